@@ -1,0 +1,53 @@
+# Test programs are Windows programs: ctest runs them under Wine in a throwaway
+# prefix of this build (build/<arch>/wine-prefix). The fixtures below start an
+# Xvfb display, boot the prefix and keep one wineserver alive for the whole run,
+# and make the project's test CA; every test requires them.
+if(IXO_TRIPLET STREQUAL "i686-w64-mingw32")
+    set(IXO_WINE_LOADER /usr/lib/wine/wine)
+else()
+    set(IXO_WINE_LOADER /usr/lib/wine/wine64)
+endif()
+set(IXO_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+set(IXO_TEST_CA_DIR ${CMAKE_BINARY_DIR}/test-ca)
+set(IXO_HARNESS_DIR ${PROJECT_SOURCE_DIR}/tests/harness)
+
+configure_file(${IXO_HARNESS_DIR}/wine-env.sh.in ${CMAKE_BINARY_DIR}/wine-env.sh @ONLY)
+configure_file(${IXO_HARNESS_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
+               @ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
+
+find_package(GTest CONFIG REQUIRED)
+
+add_test(NAME harness.display.start COMMAND ${IXO_HARNESS_DIR}/display.sh start ${CMAKE_BINARY_DIR})
+add_test(NAME harness.display.stop  COMMAND ${IXO_HARNESS_DIR}/display.sh stop ${CMAKE_BINARY_DIR})
+set_tests_properties(harness.display.start PROPERTIES FIXTURES_SETUP display)
+set_tests_properties(harness.display.stop PROPERTIES FIXTURES_CLEANUP display)
+
+add_test(NAME harness.wine.start COMMAND ${IXO_HARNESS_DIR}/wine-prefix.sh start ${CMAKE_BINARY_DIR})
+add_test(NAME harness.wine.stop  COMMAND ${IXO_HARNESS_DIR}/wine-prefix.sh stop ${CMAKE_BINARY_DIR})
+set_tests_properties(harness.wine.start PROPERTIES FIXTURES_SETUP wine FIXTURES_REQUIRED display)
+set_tests_properties(harness.wine.stop PROPERTIES FIXTURES_CLEANUP wine)
+
+add_test(NAME harness.test_ca COMMAND ${IXO_HARNESS_DIR}/make-test-ca.sh ${IXO_TEST_CA_DIR})
+set_tests_properties(harness.test_ca PROPERTIES FIXTURES_SETUP test_ca)
+
+# ixo_add_test(<name> SOURCES ... [LIBS ...] [FIXTURES ...])
+# One Windows test program per call, one ctest entry per program: starting a
+# Wine process per test case would be too slow.
+function(ixo_add_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;FIXTURES" ${ARGN})
+    if(NOT T_SOURCES)
+        return()
+    endif()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE
+        IXO_TEST_CA_DIR="${IXO_TEST_CA_DIR}"
+        IXO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        IXO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+    set_tests_properties(${name} PROPERTIES
+        FIXTURES_REQUIRED "display;wine;${T_FIXTURES}"
+        TIMEOUT 900)
+endfunction()

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# build.sh [x86_64|i686 ...]: configures and builds the given targets (default
+# both) into build/<arch>. Dependencies must be set up (scripts/setup.sh).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(x86_64 i686)
+for arch in "${targets[@]}"; do
+    dir=$here/build/$arch
+    cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-$arch-w64-mingw32.cmake" >/dev/null
+    cmake --build "$dir"
+    "$here/tests/harness/check-exe-format.sh" "$dir/app/QuilloryInstaller.exe" "$arch"
+done

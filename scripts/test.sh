@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The test command: sets the machine up (as root), builds the shipped i686
+# program and its x86_64 twin, and runs the test suite under Wine against the
+# x86_64 build. Where the machine can execute 32-bit code, the suite also runs
+# against the i686 build under a 32-bit Wine.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+
+if [ "$(id -u)" -eq 0 ]; then
+    scripts/setup.sh
+elif [ ! -f /opt/ixo-deps/x86_64-w64-mingw32/current/.complete ]; then
+    echo "Dependencies are missing: run scripts/setup.sh as root first." >&2
+    exit 1
+fi
+
+scripts/build.sh x86_64 i686
+
+jobs=${IXO_TEST_JOBS:-$(nproc)}
+status=0
+(cd build/x86_64 && ctest --output-on-failure --timeout 900 -j "$jobs") || status=1
+
+if scripts/can-run-32bit.sh; then
+    if ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
+        dpkg --add-architecture i386
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -q wine32:i386 >/dev/null
+    fi
+    (cd build/i686 && ctest --output-on-failure --timeout 900 -j "$jobs") || status=1
+else
+    echo "[test] this machine runs no 32-bit code: the i686 build was built and checked, not run"
+fi
+exit $status

@@ -1,0 +1,204 @@
+#include "foundation/log/simple_log.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <ctime>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "foundation/system/text_convert.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::ScratchDir;
+using testsupport::WriteFileBytes;
+
+std::string Narrow(const std::wstring& path) { return UnicodeToAnsi(path); }
+
+std::string TodaySuffix() {
+    time_t now = time(nullptr);
+    tm t = {};
+    localtime_s(&t, &now);
+    char text[32];
+    snprintf(text, sizeof text, "_%4d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    return text;
+}
+
+void SetModifiedTime(const std::wstring& path, int daysAgo) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t;
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    t.QuadPart -= static_cast<ULONGLONG>(daysAgo) * 24 * 3600 * 10000000ULL;
+    FILETIME when;
+    when.dwLowDateTime = t.LowPart;
+    when.dwHighDateTime = t.HighPart;
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &when));
+    CloseHandle(file);
+}
+
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Installs a logger as the process's global one for the test's duration.
+class GlobalLogger {
+public:
+    explicit GlobalLogger(const std::string& path) : m_log(path), m_previous(g_simpleLog) { g_simpleLog = &m_log; }
+    ~GlobalLogger() { g_simpleLog = m_previous; }
+    simpleLog& Log() { return m_log; }
+
+private:
+    simpleLog m_log;
+    simpleLog* m_previous;
+};
+
+TEST(SimpleLog, TimeStampHasNoLeadingZeroOnTheHour) {
+    tm t = {};
+    t.tm_year = 2024 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 2;
+    t.tm_hour = 9;
+    t.tm_min = 5;
+    t.tm_sec = 3;
+    EXPECT_EQ(simpleLog::FormatTimeStamp(t), "[2024-03-02 9:05:03]");
+    t.tm_hour = 23;
+    EXPECT_EQ(simpleLog::FormatTimeStamp(t), "[2024-03-02 23:05:03]");
+}
+
+TEST(SimpleLog, LineHasStampThreadIdAndMessage) {
+    ScratchDir dir;
+    GlobalLogger logger(Narrow(dir.File(L"a.log")));
+    simpleLog::Log();
+    g_simpleLog->Write(LOG_INFO, "[INFO] value=[%d] name=[%s]", 42, "x");
+    std::string text = ReadFileBytes(dir.File(L"a.log"));
+    std::regex line(R"(\[\d{4}-\d\d-\d\d \d{1,2}:\d\d:\d\d\] (\d+) - \[INFO\] value=\[42\] name=\[x\]\r\n)");  // text mode: CR LF
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(text, match, line)) << text;
+    EXPECT_EQ(match[1].str(), std::to_string(GetCurrentThreadId()));
+}
+
+TEST(SimpleLog, LineWrittenBeforeStartIsDropped) {
+    ScratchDir dir;
+    GlobalLogger logger(Narrow(dir.File(L"a.log")));
+    g_simpleLog->Write(LOG_ERROR, "[ERROR] too early");
+    EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
+
+TEST(SimpleLog, StartKeepsFiveNewestAndArchivesThePreviousLog) {
+    ScratchDir dir;
+    const std::vector<std::wstring> earlier = {L"a_2020-01-01.log", L"a_2020-01-02.log", L"a_2020-01-03.log",
+                                               L"a_2020-01-04.log", L"a_2020-01-05.log", L"a_2020-01-06.log"};
+    for (size_t i = 0; i < earlier.size(); ++i) {
+        ASSERT_TRUE(WriteFileBytes(dir.File(earlier[i]), "old"));
+        SetModifiedTime(dir.File(earlier[i]), 10 - static_cast<int>(i));  // 01 oldest
+    }
+    ASSERT_TRUE(WriteFileBytes(dir.File(L"a.log"), "previous run"));
+    ASSERT_TRUE(WriteFileBytes(dir.File(L"other.txt"), "not ours"));
+
+    GlobalLogger logger(Narrow(dir.File(L"a.log")));
+    simpleLog::Log();
+
+    std::wstring archived = L"a" + Utf8ToWide(TodaySuffix()) + L".log";
+    std::vector<std::wstring> expected = {L"a_2020-01-03.log", L"a_2020-01-04.log", L"a_2020-01-05.log",
+                                          L"a_2020-01-06.log", archived, L"other.txt"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesIn(dir.Path()), expected);
+    EXPECT_EQ(ReadFileBytes(dir.File(archived)), "previous run");
+}
+
+TEST(SimpleLog, NameThatOnlyContainsBaseAndExtensionCountsAmongTheFive) {
+    ScratchDir dir;
+    for (int i = 1; i <= 5; ++i) {
+        std::wstring name = L"a_2020-01-0" + std::to_wstring(i) + L".log";
+        ASSERT_TRUE(WriteFileBytes(dir.File(name), "old"));
+        SetModifiedTime(dir.File(name), 10 - i);
+    }
+    ASSERT_TRUE(WriteFileBytes(dir.File(L"a.log.bak"), "backup"));  // the oldest of all
+    SetModifiedTime(dir.File(L"a.log.bak"), 20);
+    ASSERT_TRUE(WriteFileBytes(dir.File(L"a.log"), "previous run"));
+
+    GlobalLogger logger(Narrow(dir.File(L"a.log")));
+    simpleLog::Log();
+
+    std::vector<std::wstring> files = FilesIn(dir.Path());
+    EXPECT_EQ(files.size(), 5u);
+    EXPECT_EQ(std::count(files.begin(), files.end(), L"a.log.bak"), 0);
+}
+
+TEST(SimpleLog, TakenDatedNamesGetACounter) {
+    ScratchDir dir;
+    std::string base = Narrow(dir.File(L"a"));
+    std::string today = TodaySuffix();
+    EXPECT_EQ(simpleLog::GetArchiveFileName(base + ".log"), base + today + ".log");
+    ASSERT_TRUE(WriteFileBytes(dir.File(L"a" + Utf8ToWide(today) + L".log"), "x"));
+    EXPECT_EQ(simpleLog::GetArchiveFileName(base + ".log"), base + today + "_1.log");
+    ASSERT_TRUE(WriteFileBytes(dir.File(L"a" + Utf8ToWide(today) + L"_1.log"), "x"));
+    EXPECT_EQ(simpleLog::GetArchiveFileName(base + ".log"), base + today + "_2.log");
+}
+
+TEST(SimpleLog, EmptyPathWritesNothingAndRotatesNothing) {
+    ScratchDir dir;
+    ASSERT_TRUE(WriteFileBytes(dir.File(L"keep.txt"), "x"));
+    wchar_t previous[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    SetCurrentDirectoryW(dir.Path().c_str());
+    {
+        GlobalLogger logger("");
+        simpleLog::Log();
+        g_simpleLog->Write(LOG_INFO, "[INFO] nowhere");
+    }
+    SetCurrentDirectoryW(previous);
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::wstring>{L"keep.txt"});
+}
+
+TEST(SimpleLog, LinesFromManyThreadsNeverInterleave) {
+    ScratchDir dir;
+    GlobalLogger logger(Narrow(dir.File(L"a.log")));
+    simpleLog::Log();
+
+    const int threads = 8, lines = 150;
+    const std::string payload(300, 'p');
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < lines; ++i) g_simpleLog->Write(LOG_INFO, "[INFO] t=%d i=%d %s end", t, i, payload.c_str());
+        });
+    for (auto& w : workers) w.join();
+
+    std::istringstream text(ReadFileBytes(dir.File(L"a.log")));
+    std::regex shape(R"(\[[^\]]+\] \d+ - \[INFO\] t=(\d) i=(\d+) p{300} end)");
+    std::vector<int> seen(threads, 0);
+    std::string line;
+    int count = 0;
+    while (std::getline(text, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(line, match, shape)) << line.substr(0, 80);
+        int t = std::stoi(match[1].str());
+        EXPECT_EQ(std::stoi(match[2].str()), seen[t]++) << "lines of one thread stay in order";
+        ++count;
+    }
+    EXPECT_EQ(count, threads * lines);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# check-exe-format.sh <exe> <i686|x86_64>
+# The shipped program is a 32-bit GUI executable; its twin a 64-bit one.
+set -eu
+exe=$1
+arch=$2
+desc=$(file -b "$exe")
+case "$arch" in
+i686)   want='PE32 executable (GUI) Intel 80386' ;;
+x86_64) want='PE32+ executable (GUI) x86-64' ;;
+*)      echo "unknown architecture $arch" >&2; exit 2 ;;
+esac
+case "$desc" in
+"$want"*) echo "$exe: $desc" ;;
+*) echo "$exe: expected '$want', got '$desc'" >&2; exit 1 ;;
+esac
+if [ "$arch" = i686 ]; then
+    # Large-address aware: the 32-bit program may use up to 4 GiB on 64-bit Windows.
+    chars=$(i686-w64-mingw32-objdump -p "$exe" | awk '/^Characteristics/{print $2}')
+    if [ $(( 0x$chars & 0x20 )) -eq 0 ]; then
+        echo "$exe: not large-address aware (characteristics 0x$chars)" >&2; exit 1
+    fi
+fi

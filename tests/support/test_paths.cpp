@@ -1,0 +1,71 @@
+#include "tests/support/test_paths.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace testsupport {
+
+std::wstring WinePath(const std::string& unixPath) {
+    std::wstring out = L"Z:";
+    for (char c : unixPath) out.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::wstring TestCaDir() {
+#ifdef IXO_TEST_CA_DIR
+    return WinePath(IXO_TEST_CA_DIR);
+#else
+    return L"";
+#endif
+}
+
+ScratchDir::ScratchDir() {
+    static std::atomic<unsigned> counter{0};
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    for (;;) {
+        wchar_t name[64];
+        swprintf(name, 64, L"ixo-test-%lu-%u\\", GetCurrentProcessId(), counter++);
+        std::wstring candidate = std::wstring(temp) + name;
+        if (CreateDirectoryW(candidate.c_str(), nullptr)) {
+            m_path = candidate;
+            return;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return;
+    }
+}
+
+ScratchDir::~ScratchDir() {
+    if (m_path.empty()) return;
+    // SHFileOperation wants a double-terminated list without the trailing slash.
+    std::wstring from = m_path.substr(0, m_path.size() - 1);
+    from.push_back(L'\0');
+    SHFILEOPSTRUCTW op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NO_UI;
+    SHFileOperationW(&op);
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (!f) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+    std::string out;
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f) return out;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    fclose(f);
+    return out;
+}
+
+}  // namespace testsupport
