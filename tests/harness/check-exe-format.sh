@@ -17,7 +17,7 @@ esac
 if [ "$arch" = i686 ]; then
     # Large-address aware: the 32-bit program may use up to 4 GiB on 64-bit Windows.
     chars=$(i686-w64-mingw32-objdump -p "$exe" | awk '/^Characteristics/{print $2}')
-    if [ $(( 0x$chars & 0x20 )) -eq 0 ]; then
-        echo "$exe: not large-address aware (characteristics 0x$chars)" >&2; exit 1
+    if [ $(( chars & 0x20 )) -eq 0 ]; then
+        echo "$exe: not large-address aware (characteristics $chars)" >&2; exit 1
     fi
 fi
