@@ -1,0 +1,17 @@
+#pragma once
+// Where certificates of HTTPS servers are checked against. By default the
+// system's trusted roots; a deployment (or a test run) may name a CA file
+// instead, at build time (IXO_HTTP_CA_FILE) or at start-up, and then the
+// chain must lead to a certificate of that file.
+#include <curl/curl.h>
+
+#include <string>
+
+// Names the CA file for every later verified request; empty restores the
+// system's roots. Meant for start-up, before requests run on other threads.
+void SetHttpCaFile(const std::wstring& path);
+std::wstring GetHttpCaFile();
+
+// verify: check peer and host name (with the CA file when one is named);
+// otherwise accept any certificate.
+void ApplyTlsPolicy(CURL* handle, bool verify);

@@ -1,0 +1,355 @@
+"""Request handling shared by every listener: the route table, faults chosen
+per request, and the journal that tests read back.
+
+A route module registers its handlers with @route(prefix, methods); a handler
+gets a Request and answers through req.send() or req.send_data(), which apply
+the faults named in the URL. See README.md for the URL grammar."""
+
+import hashlib
+import io
+import os
+import http.server
+import socket
+import socketserver
+import struct
+import sys
+import threading
+import time
+import urllib.parse
+
+ROUTES = []  # (prefix, methods, handler), longest prefix wins
+
+
+def route(prefix, methods=("GET", "HEAD")):
+    def register(handler):
+        ROUTES.append((prefix, tuple(methods), handler))
+        ROUTES.sort(key=lambda r: -len(r[0]))
+        return handler
+    return register
+
+
+CONTROL_ROUTES = {}  # exact path -> handler(state, query) -> (status, text)
+
+
+def control(path):
+    def register(handler):
+        CONTROL_ROUTES[path] = handler
+        return handler
+    return register
+
+
+class Journal:
+    """Every request except control requests, in arrival order."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._entries = []
+
+    def add(self, entry):
+        with self._lock:
+            entry["id"] = len(self._entries) + 1
+            self._entries.append(entry)
+        return entry
+
+    def render(self, match="", listener=""):
+        with self._lock:
+            entries = [e for e in self._entries
+                       if match in e["target"] and (not listener or e["listener"] == listener)]
+            lines = []
+            for e in entries:
+                lines.append("entry %d" % e["id"])
+                lines.append("listener %s" % e["listener"])
+                lines.append("local %s" % e["local"])
+                lines.append("request %s %s %s" % (e["method"], e["target"], e["version"]))
+                lines.extend("header %s: %s" % h for h in e["headers"])
+                lines.append("body %d %s %s" % (e["body_size"], e["body_md5"], e["body_head"].hex()))
+                lines.extend("note %s" % n for n in e["notes"])
+                lines.append("end")
+        return "".join(line + "\n" for line in lines)
+
+
+class State:
+    """What all listeners share."""
+
+    def __init__(self, files, account):
+        self.journal = Journal()
+        self.files = files          # name -> bytes
+        self.account = account      # dict: uid, secret, ak
+        self.doh_answers = {}       # (listener, host name) -> behaviour text
+        self.counters = {}          # fault key -> requests seen
+        self.lock = threading.Lock()
+
+    def count(self, key):
+        with self.lock:
+            self.counters[key] = self.counters.get(key, 0) + 1
+            return self.counters[key]
+
+
+def parse_faults(path):
+    """/x/a=1,b/rest -> ([("a", "1"), ("b", None)], "a=1,b", "/rest")."""
+    if not path.startswith("/x/"):
+        return [], "", path
+    fault_text, _, rest = path[3:].partition("/")
+    faults = []
+    for item in filter(None, fault_text.split(",")):
+        name, eq, value = item.partition("=")
+        faults.append((name, value if eq else None))
+    return faults, fault_text, "/" + rest
+
+
+def pattern_bytes(size):
+    """size bytes of i % 251: deterministic, and no period aligned with blocks."""
+    block = bytes(range(251))
+    return (block * (size // 251 + 1))[:size]
+
+
+class Request:
+    def __init__(self, handler, entry, faults, fault_text, path, query, body):
+        self.handler = handler
+        self.state = handler.server.state
+        self.listener = handler.server.name
+        self.entry = entry
+        self.faults = dict(faults)
+        self.fault_text = fault_text
+        self.method = handler.command
+        self.path = path
+        self.query = query
+        self.body = body
+        self.headers = handler.headers
+
+    def note(self, text):
+        self.entry["notes"].append(text)
+
+    def fault(self, name, default=None):
+        value = self.faults.get(name, default)
+        return default if value is None else value
+
+    # -- answers -------------------------------------------------------------
+    def send(self, status, body=b"", headers=(), length=None):
+        """Status, headers and body, with the body faults applied. length:
+        the announced Content-Length when it differs from the body's."""
+        h = self.handler
+        if isinstance(body, str):
+            body = body.encode()
+        nolength = "nolength" in self.faults
+        # "lowercase": header names as some servers and proxies send them
+        case = str.lower if "lowercase" in self.faults else str
+        h.send_response(status)
+        for name, value in headers:
+            h.send_header(case(name), value)
+        if nolength:
+            h.send_header(case("Connection"), "close")
+            h.close_connection = True
+        else:
+            h.send_header(case("Content-Length"), str(len(body) if length is None else length))
+        h.end_headers()
+        if self.method == "HEAD":
+            return
+        limit = len(body)
+        cut = self.fault("cut")
+        reset = self.fault("reset")
+        if cut is not None:
+            limit = min(limit, int(cut))
+        if reset is not None:
+            limit = min(limit, int(reset))
+        rate = self.fault("rate") or self.fault("trickle")
+        try:
+            if rate:
+                write_throttled(h.wfile, body[:limit], int(rate))
+            else:
+                h.wfile.write(body[:limit])
+            h.wfile.flush()
+        except OSError:
+            self.note("client hung up")
+            h.close_connection = True
+            return
+        if reset is not None:
+            reset_connection(h)
+        elif cut is not None and limit < len(body):
+            h.close_connection = True
+
+    def send_data(self, data, content_type="application/octet-stream"):
+        """A file: HEAD, "bytes=a-b" and "bytes=a-" ranges (206, 416 past the
+        end), unless the fault "norange" makes the server ignore Range."""
+        headers = [("Content-Type", content_type), ("Accept-Ranges", "bytes")]
+        wanted = self.headers.get("Range")
+        if not wanted or "norange" in self.faults:
+            return self.send(200, data, headers)
+        size = len(data)
+        first, last = parse_range(wanted, size)
+        if first is None:
+            return self.send(416, b"", [("Content-Range", "bytes */%d" % size)])
+        headers.append(("Content-Range", "bytes %d-%d/%d" % (first, last, size)))
+        return self.send(206, data[first:last + 1], headers)
+
+
+def parse_range(text, size):
+    """(first, last) of "bytes=a-b" or "bytes=a-"; (None, None) when it is
+    unsatisfiable or malformed."""
+    unit, _, bounds = text.partition("=")
+    start, dash, end = bounds.strip().partition("-")
+    if unit.strip() != "bytes" or not dash or not start.isdigit() or (end and not end.isdigit()):
+        return None, None
+    first = int(start)
+    last = min(int(end), size - 1) if end else size - 1
+    if first >= size or last < first:
+        return None, None
+    return first, last
+
+
+def write_throttled(out, data, bytes_per_second):
+    chunk = max(1, bytes_per_second // 20)
+    for at in range(0, len(data), chunk):
+        out.write(data[at:at + chunk])
+        out.flush()
+        time.sleep(chunk / bytes_per_second)
+
+
+def reset_connection(handler):
+    """Closes with RST instead of FIN (and, under TLS, without a close alert)."""
+    sock = handler.connection
+    try:
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        os.close(sock.detach())
+    except OSError:
+        pass
+    handler.close_connection = True
+    handler.wfile = io.BytesIO()  # the handler's final flush goes nowhere
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "ixo-testserver"
+
+    def version_string(self):
+        return self.server_version
+
+    def log_message(self, fmt, *args):
+        sys.stderr.write("%s %s - %s\n" % (time.strftime("%H:%M:%S"), self.server.name, fmt % args))
+
+    def read_body(self):
+        if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
+            body = b""
+            while True:
+                size = int(self.rfile.readline().split(b";")[0].strip() or b"0", 16)
+                if size == 0:
+                    while self.rfile.readline().strip():
+                        pass
+                    return body
+                body += self.rfile.read(size)
+                self.rfile.readline()
+        length = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(length) if length > 0 else b""
+
+    def handle_any(self):
+        split = urllib.parse.urlsplit(self.path)
+        query = dict(urllib.parse.parse_qsl(split.query, keep_blank_values=True))
+        body = self.read_body()
+        if split.path in CONTROL_ROUTES:
+            status, text = CONTROL_ROUTES[split.path](self.server.state, query)
+            data = text.encode()
+            self.send_response(status)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+            return
+        local = self.connection.getsockname()
+        entry = self.server.state.journal.add({
+            "listener": self.server.name,
+            "local": "%s:%d" % local[:2],
+            "method": self.command,
+            "target": self.path,
+            "version": self.request_version,
+            "headers": list(self.headers.items()),
+            # Only the first bytes are kept: uploads may be large.
+            "body_size": len(body),
+            "body_md5": hashlib.md5(body).hexdigest(),
+            "body_head": body[:4096],
+            "notes": [],
+        })
+        faults, fault_text, path = parse_faults(split.path)
+        req = Request(self, entry, faults, fault_text, path, query, body)
+        if not apply_request_faults(req):
+            return
+        for prefix, methods, handler in ROUTES:
+            if path.startswith(prefix):
+                if self.command not in methods:
+                    req.send(405, "method not allowed\n", [("Allow", ", ".join(methods))])
+                else:
+                    handler(req)
+                return
+        req.send(404, "no route for %s\n" % path)
+
+    do_GET = do_HEAD = do_POST = do_PUT = do_DELETE = do_OPTIONS = handle_any
+
+
+def apply_request_faults(req):
+    """Faults that decide the answer before any route runs; False when one of
+    them has answered (or hung up)."""
+    h = req.handler
+    if "stall" in req.faults:
+        time.sleep(float(req.fault("stall", "12")))
+    if "empty" in req.faults:
+        h.close_connection = True
+        return False
+    if "reset" in req.faults and req.faults["reset"] is None:
+        reset_connection(h)
+        return False
+    fail_first = req.fault("failfirst")
+    if fail_first is not None and req.state.count(req.fault_text + req.path) <= int(fail_first):
+        req.send(500, "failing on purpose\n")
+        return False
+    if "status" in req.faults:
+        status = int(req.fault("status"))
+        page = ("<html><body>%d: an error page of the test server.</body></html>\n" % status).encode()
+        req.send(status, (page * 64)[:int(req.fault("bodylen", "4000"))], [("Content-Type", "text/html")])
+        return False
+    if "nohead" in req.faults and req.method == "HEAD":
+        req.send(405, b"", [("Allow", "GET")])
+        return False
+    hops = req.fault("redirect")
+    if hops is not None and int(hops) > 0:
+        items = []
+        for name, value in req.faults.items():
+            if name == "redirect":
+                value = str(int(hops) - 1)
+            items.append(name if value is None else "%s=%s" % (name, value))
+        target = "/x/" + ",".join(items) + req.path
+        split = urllib.parse.urlsplit(h.path)
+        if split.query:
+            target += "?" + split.query
+        redirect_body = b"r" * int(req.fault("redirlen", "10"))
+        req.send(302, redirect_body, [("Location", target)])
+        return False
+    return True
+
+
+class ThreadedServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, name, address, state, ssl_context=None):
+        self.name = name
+        self.state = state
+        self.ssl_context = ssl_context
+        super().__init__((address, 0), Handler)
+
+    def finish_request(self, request, client_address):
+        if self.ssl_context is None:
+            return super().finish_request(request, client_address)
+        request.settimeout(30)
+        try:
+            tls = self.ssl_context.wrap_socket(request, server_side=True)
+        except (OSError, ValueError):
+            return  # a client that refuses our certificate ends here
+        tls.settimeout(None)
+        try:
+            super().finish_request(tls, client_address)
+        finally:
+            tls.close()
+
+    def handle_error(self, request, client_address):
+        exc = sys.exc_info()[1]
+        if not isinstance(exc, OSError):
+            super().handle_error(request, client_address)

@@ -1,0 +1,126 @@
+"""Checks of the test server itself: its life cycle and the file answers that
+later download tests rely on.  python3 test_testserver.py <ca-dir>"""
+
+import http.client
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVER = os.path.join(HERE, "testserver.py")
+ACCOUNT = ["--doh-account-id", "aXhvqzR7xLXRlc3QtYWNjb3VudA==", "--doh-secret", "aXhvLuq93LXRlc3Qtc2VjcmV0",
+           "--doh-access-key", "aXhvN0pXeLXRlc3QtYWNjZXNzLWtleQ=="]
+CA_DIR = None
+
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+        return True
+    except ProcessLookupError:
+        return False
+
+
+def read_ports(state):
+    ports = {}
+    with open(os.path.join(state, "ports.txt")) as f:
+        for line in f:
+            name, address, port = line.split()
+            ports[name] = (address, int(port))
+    return ports
+
+
+class LifeCycle(unittest.TestCase):
+    def test_server_ends_with_the_process_that_started_it(self):
+        with tempfile.TemporaryDirectory() as state:
+            # The starting process stays for a moment and then ends, like ctest.
+            starter = subprocess.run(
+                [sys.executable, "-c",
+                 "import subprocess, sys, time; subprocess.run(sys.argv[1:], check=True, "
+                 "stdout=subprocess.DEVNULL); time.sleep(0.5)",
+                 sys.executable, SERVER, "start", "--state-dir", state, "--ca-dir", CA_DIR] + ACCOUNT)
+            self.assertEqual(starter.returncode, 0)
+            with open(os.path.join(state, "pid")) as f:
+                pid = int(f.read())
+            deadline = time.time() + 5
+            while alive(pid) and time.time() < deadline:
+                time.sleep(0.1)
+            self.assertFalse(alive(pid), "the server outlived its test run")
+
+    def test_listens_on_loopback_only(self):
+        with tempfile.TemporaryDirectory() as state:
+            subprocess.run([sys.executable, SERVER, "start", "--state-dir", state, "--ca-dir", CA_DIR] + ACCOUNT,
+                           check=True, stdout=subprocess.DEVNULL)
+            try:
+                for name, (address, port) in read_ports(state).items():
+                    self.assertTrue(address.startswith("127."), name)
+            finally:
+                subprocess.run([sys.executable, SERVER, "stop", "--state-dir", state], check=True)
+            self.assertFalse(os.path.exists(os.path.join(state, "pid")))
+
+
+class Answers(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.state = tempfile.TemporaryDirectory()
+        subprocess.run([sys.executable, SERVER, "start", "--state-dir", cls.state.name, "--ca-dir", CA_DIR]
+                       + ACCOUNT, check=True, stdout=subprocess.DEVNULL)
+        cls.address = read_ports(cls.state.name)["http"]
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run([sys.executable, SERVER, "stop", "--state-dir", cls.state.name], check=True)
+        cls.state.cleanup()
+
+    def request(self, method, path, headers=None):
+        connection = http.client.HTTPConnection(*self.address, timeout=10)
+        connection.request(method, path, headers=headers or {})
+        response = connection.getresponse()
+        body = response.read()
+        connection.close()
+        return response.status, dict(response.getheaders()), body
+
+    def test_ranges(self):
+        data = bytes(i % 251 for i in range(1000))
+        cases = [
+            # range header, status, Content-Range, body
+            (None, 200, None, data),
+            ("bytes=0-9", 206, "bytes 0-9/1000", data[0:10]),
+            ("bytes=990-", 206, "bytes 990-999/1000", data[990:]),
+            ("bytes=990-5000", 206, "bytes 990-999/1000", data[990:]),
+            ("bytes=999-999", 206, "bytes 999-999/1000", data[999:]),
+            ("bytes=1000-", 416, "bytes */1000", b""),
+            ("bytes=5-4", 416, "bytes */1000", b""),
+            ("items=0-1", 416, "bytes */1000", b""),
+        ]
+        for wanted, status, content_range, body in cases:
+            headers = {"Range": wanted} if wanted else {}
+            got_status, got_headers, got_body = self.request("GET", "/bytes/1000", headers)
+            self.assertEqual((got_status, got_headers.get("Content-Range"), got_body),
+                             (status, content_range, body), wanted)
+            self.assertEqual(int(got_headers["Content-Length"]), len(body), wanted)
+
+    def test_faults_that_later_tests_lean_on(self):
+        status, headers, body = self.request("GET", "/x/norange/bytes/100", {"Range": "bytes=10-19"})
+        self.assertEqual((status, len(body)), (200, 100))
+        status, headers, body = self.request("HEAD", "/files/medium.bin")
+        self.assertEqual((status, headers["Content-Length"], body), (200, str(3 * 1024 * 1024 + 17), b""))
+        statuses = [self.request("GET", "/x/id=ff,failfirst=2/bytes/3")[0] for _ in range(4)]
+        self.assertEqual(statuses, [500, 500, 200, 200])
+
+    def test_generated_files_match_the_manifest(self):
+        import hashlib
+        with open(os.path.join(self.state.name, "files.txt")) as f:
+            manifest = [line.split() for line in f]
+        self.assertEqual(len(manifest), 3)
+        for name, size, md5 in manifest:
+            status, _, body = self.request("GET", "/files/" + name)
+            self.assertEqual((status, len(body), hashlib.md5(body).hexdigest()), (200, int(size), md5), name)
+
+
+if __name__ == "__main__":
+    CA_DIR = sys.argv.pop(1)
+    unittest.main()
