@@ -17,10 +17,17 @@ start)
         "$server" -w  # the registry files are written when the server ends
     fi
     [ -f "$WINEPREFIX/system.reg" ] || { echo "wine prefix $WINEPREFIX did not boot" >&2; exit 1; }
+    # Wine links the user's Desktop, Documents and similar folders to the build
+    # machine's home folder; tests must never write there.
+    for link in "$WINEPREFIX"/drive_c/users/*/*; do
+        if [ -L "$link" ]; then rm -f "$link"; mkdir -p "$link"; fi
+    done
     # The persistent server and the prefix's own processes (services, explorer)
     # must not hold ctest's pipes, or the fixture never ends.
-    "$server" -p </dev/null >/dev/null 2>&1
-    "$IXO_WINE_LOADER" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
+    # (A server that is already running, from an earlier start, is kept.)
+    "$server" -p </dev/null >/dev/null 2>&1 || true
+    "$IXO_WINE_LOADER" cmd /c exit 0 </dev/null >/dev/null 2>&1 \
+        || { echo "wine cannot start programs in $WINEPREFIX" >&2; exit 1; }
     ;;
 stop)
     "$server" -k 2>/dev/null || true

@@ -1,0 +1,155 @@
+#include "foundation/system/process_launch.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <vector>
+
+#include "foundation/log/simple_log.h"
+#include "foundation/system/text_convert.h"
+
+namespace {
+
+constexpr DWORD kAuxiliaryWaitMs = 20000;
+
+// Owns one kernel handle; invalid values of both kinds mean "none".
+class ScopedHandle {
+public:
+    explicit ScopedHandle(HANDLE handle = nullptr) : m_handle(handle) {}
+    ~ScopedHandle() { Reset(); }
+    ScopedHandle(const ScopedHandle&) = delete;
+    ScopedHandle& operator=(const ScopedHandle&) = delete;
+
+    HANDLE Get() const { return m_handle; }
+    bool Valid() const { return m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE; }
+    void Reset() {
+        if (Valid()) CloseHandle(m_handle);
+        m_handle = nullptr;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+// The real Windows version: RtlGetVersion is not subject to the manifest
+// compatibility shims that make GetVersionEx report older versions.
+bool GetWindowsMajorVersion(DWORD& major) {
+    using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll) return false;
+    auto rtlGetVersion =
+        reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+    if (!rtlGetVersion) return false;
+    OSVERSIONINFOW info = {};
+    info.dwOSVersionInfoSize = sizeof(info);
+    if (rtlGetVersion(&info) != 0) return false;
+    major = info.dwMajorVersion;
+    return true;
+}
+
+bool IsExistingFile(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// An unquoted program path with blanks is ambiguous to CreateProcess: for
+// "C:\My Tools\check.exe" it would first try to start "C:\My.exe". The longest
+// prefix ending at a blank (or the end) that names an existing file is taken as
+// the program and quoted.
+std::wstring QuoteProgramPath(const std::wstring& commandLine) {
+    if (commandLine.empty() || commandLine[0] == L'"') return commandLine;
+    size_t end = commandLine.size();
+    for (;;) {
+        std::wstring candidate = commandLine.substr(0, end);
+        if (candidate.find(L' ') == std::wstring::npos) return commandLine;
+        if (IsExistingFile(candidate)) return L"\"" + candidate + L"\"" + commandLine.substr(end);
+        size_t blank = commandLine.rfind(L' ', end - 1);
+        if (blank == std::wstring::npos || blank == 0) return commandLine;
+        end = blank;
+    }
+}
+
+}  // namespace
+
+int RunExe(const std::wstring& path, const std::wstring& params, bool doNotHold) {
+    if (g_simpleLog) {
+        g_simpleLog->Write(LOG_INFO, "[INFO] RunExe: \n path=[%s] \n param=[%s] \n hide=[%d], block=[%d].",
+                           UnicodeToAnsi(path).c_str(), UnicodeToAnsi(params).c_str(), 0, 1);
+    }
+
+    ScopedHandle heldFile(doNotHold ? nullptr
+                                    : CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!doNotHold && !heldFile.Valid()) {
+        DWORD error = GetLastError();
+        if (g_simpleLog) g_simpleLog->Write(LOG_ERROR, "[ERROR] RunExe failed! err=[%d]", static_cast<int>(error));
+        return -1;
+    }
+
+    DWORD major = 0;
+    const wchar_t* verb = GetWindowsMajorVersion(major) && major >= 6 ? L"runas" : L"open";
+
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = verb;
+    info.lpFile = path.c_str();
+    info.lpParameters = params.empty() ? nullptr : params.c_str();
+    info.lpDirectory = nullptr;
+    info.nShow = SW_SHOWNORMAL;
+    BOOL started = ShellExecuteExW(&info);
+    ScopedHandle process(info.hProcess);
+    if (!started || !process.Valid()) {
+        DWORD error = GetLastError();
+        if (g_simpleLog) g_simpleLog->Write(LOG_ERROR, "[ERROR] RunExe failed! err=[%d]", static_cast<int>(error));
+        return -1;
+    }
+
+    WaitForSingleObject(process.Get(), INFINITE);
+    DWORD exitCode = 0;
+    int result = GetExitCodeProcess(process.Get(), &exitCode) ? static_cast<int>(exitCode) : -1;
+    heldFile.Reset();
+    process.Reset();
+    if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] RunExe ret=[%d].", result);
+    return result;
+}
+
+bool RunProcessAndWait(const std::wstring& commandLine) {
+    // CreateProcessW may write into the command line, so it gets its own
+    // buffer, sized to the command.
+    std::wstring quoted = QuoteProgramPath(commandLine);
+    std::vector<wchar_t> buffer(quoted.begin(), quoted.end());
+    buffer.push_back(L'\0');
+
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &process)) {
+        DWORD error = GetLastError();
+        if (g_simpleLog) {
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] RunProcessAndWait, create process failed, err=[%d], cmd=[%s].",
+                               static_cast<int>(error), UnicodeToAnsi(quoted).c_str());
+        }
+        return false;
+    }
+    ScopedHandle processHandle(process.hProcess);
+    ScopedHandle threadHandle(process.hThread);
+
+    if (WaitForSingleObject(processHandle.Get(), kAuxiliaryWaitMs) == WAIT_TIMEOUT) {
+        if (g_simpleLog) {
+            g_simpleLog->Write(LOG_WARN, "[WARN] RunProcessAndWait, time-out, terminating cmd=[%s].",
+                               UnicodeToAnsi(quoted).c_str());
+        }
+        TerminateProcess(processHandle.Get(), static_cast<UINT>(-1));
+        // Termination is asynchronous; the exit code is final only once the
+        // process has ended.
+        WaitForSingleObject(processHandle.Get(), 5000);
+    }
+
+    DWORD exitCode = 1;
+    if (!GetExitCodeProcess(processHandle.Get(), &exitCode)) return false;
+    return exitCode == 0;
+}

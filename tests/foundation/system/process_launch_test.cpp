@@ -1,0 +1,189 @@
+#include "foundation/system/process_launch.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "foundation/log/simple_log.h"
+#include "tests/support/test_paths.h"
+
+using testsupport::ReadFileBytes;
+using testsupport::ScratchDir;
+using testsupport::WinePath;
+
+namespace {
+
+const std::wstring kExitWithCode = WinePath(IXO_HELPER_EXIT_WITH_CODE);
+const std::wstring kSleepFor = WinePath(IXO_HELPER_SLEEP_FOR);
+const std::wstring kRecordCommandLine = WinePath(IXO_HELPER_RECORD_COMMAND_LINE);
+
+bool FileExists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring RecordedCommandLine(const std::wstring& recorderPath) {
+    std::string bytes = ReadFileBytes(recorderPath + L".cmdline");
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+}
+
+// Points the program log at a scratch file for the test's lifetime.
+class CapturedLog {
+public:
+    explicit CapturedLog(const ScratchDir& dir) : m_path(dir.File(L"run.log")) {
+        m_log = new simpleLog(std::string(m_path.begin(), m_path.end()));
+        m_log->SetRotate(0);
+        m_previous = g_simpleLog;
+        g_simpleLog = m_log;
+        simpleLog::Log();
+    }
+    ~CapturedLog() {
+        g_simpleLog = m_previous;
+        delete m_log;
+    }
+    std::string Text() const { return ReadFileBytes(m_path); }
+
+private:
+    std::wstring m_path;
+    simpleLog* m_log = nullptr;
+    simpleLog* m_previous = nullptr;
+};
+
+// The shell reports a program it cannot start in a message box on the calling
+// thread; this closes every dialog box of the process until it goes out of
+// scope, so that such a call returns.
+class BoxCloser {
+public:
+    BoxCloser() : m_thread([this] { Run(); }) {}
+    ~BoxCloser() {
+        m_stop = true;
+        m_thread.join();
+    }
+    int Closed() const { return m_closed; }
+
+private:
+    void Run() {
+        while (!m_stop) {
+            EnumWindows(CloseIfOurBox, reinterpret_cast<LPARAM>(this));
+            Sleep(50);
+        }
+    }
+    static BOOL CALLBACK CloseIfOurBox(HWND window, LPARAM self) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        wchar_t className[16] = {};
+        GetClassNameW(window, className, 16);
+        if (pid == GetCurrentProcessId() && IsWindowVisible(window) && std::wstring(className) == L"#32770") {
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+            ++reinterpret_cast<BoxCloser*>(self)->m_closed;
+        }
+        return TRUE;
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_closed{0};
+    std::thread m_thread;
+};
+
+}  // namespace
+
+TEST(RunExeTest, ReturnsTheProgramsExitCode) {
+    struct Case {
+        const wchar_t* argument;
+        int expected;
+    };
+    const Case cases[] = {{L"0", 0}, {L"7", 7}, {L"1234", 1234}, {L"-2", -2}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected, RunExe(kExitWithCode, c.argument)) << c.argument;
+        EXPECT_EQ(c.expected, RunExe(kExitWithCode, c.argument, true)) << c.argument << " without holding";
+    }
+}
+
+TEST(RunExeTest, ReleasesTheHeldProgramFileAfterItEnds) {
+    ScratchDir dir;
+    std::wstring copy = dir.File(L"setup copy.exe");
+    ASSERT_TRUE(CopyFileW(kExitWithCode.c_str(), copy.c_str(), FALSE));
+
+    EXPECT_EQ(5, RunExe(copy, L"5"));
+    EXPECT_TRUE(DeleteFileW(copy.c_str())) << "error " << GetLastError();
+}
+
+TEST(RunExeTest, MissingProgramGivesMinusOneAndIsLogged) {
+    ScratchDir dir;
+    CapturedLog log(dir);
+    std::wstring missing = dir.File(L"no-such-setup.exe");
+
+    EXPECT_EQ(-1, RunExe(missing, L"/VERYSILENT"));
+    std::string text = log.Text();
+    EXPECT_NE(std::string::npos, text.find("[ERROR] RunExe failed! err=[2]")) << text;
+    EXPECT_NE(std::string::npos, text.find("param=[/VERYSILENT]")) << text;
+
+    // Without the held file the shell itself finds nothing to start.
+    BoxCloser closer;
+    EXPECT_EQ(-1, RunExe(missing, L"", true));
+}
+
+TEST(RunProcessAndWaitTest, TrueOnlyForExitCodeZero) {
+    EXPECT_TRUE(RunProcessAndWait(L"\"" + kExitWithCode + L"\" 0"));
+    EXPECT_FALSE(RunProcessAndWait(L"\"" + kExitWithCode + L"\" 1"));
+    EXPECT_FALSE(RunProcessAndWait(L"\"" + kExitWithCode + L"\" -1"));
+    ScratchDir dir;
+    EXPECT_FALSE(RunProcessAndWait(dir.File(L"missing.exe")));
+    EXPECT_FALSE(RunProcessAndWait(L""));
+}
+
+// A command far longer than MAX_PATH reaches the program whole.
+TEST(RunProcessAndWaitTest, PassesALongCommandLineWhole) {
+    ScratchDir dir;
+    std::wstring recorder = dir.File(L"record.exe");
+    ASSERT_TRUE(CopyFileW(kRecordCommandLine.c_str(), recorder.c_str(), FALSE));
+    std::wstring command = L"\"" + recorder + L"\" VALUE=" + std::wstring(700, L'x') + L" END=1";
+
+    EXPECT_TRUE(RunProcessAndWait(command));
+    EXPECT_EQ(command, RecordedCommandLine(recorder));
+}
+
+// Unquoted, "<dir>\app dir\check.exe" would start "<dir>\app.exe" instead.
+TEST(RunProcessAndWaitTest, QuotesAProgramPathWithBlanks) {
+    ScratchDir dir;
+    std::wstring decoy = dir.File(L"app.exe");
+    ASSERT_TRUE(CopyFileW(kRecordCommandLine.c_str(), decoy.c_str(), FALSE));
+    ASSERT_TRUE(CreateDirectoryW(dir.File(L"app dir").c_str(), nullptr));
+    std::wstring checker = dir.File(L"app dir\\check.exe");
+    ASSERT_TRUE(CopyFileW(kRecordCommandLine.c_str(), checker.c_str(), FALSE));
+
+    EXPECT_TRUE(RunProcessAndWait(checker));
+    EXPECT_EQ(L"\"" + checker + L"\"", RecordedCommandLine(checker));
+
+    EXPECT_TRUE(RunProcessAndWait(checker + L" A=1 \"B c\""));
+    EXPECT_EQ(L"\"" + checker + L"\" A=1 \"B c\"", RecordedCommandLine(checker));
+
+    EXPECT_FALSE(FileExists(decoy + L".cmdline"));
+}
+
+// Takes the full 20 s wait: the child sleeps far longer and must be ended.
+TEST(RunProcessAndWaitTest, EndsAChildThatOutlivesTheWaitLimit) {
+    ScratchDir dir;
+    std::wstring sleeper = dir.File(L"sleeper.exe");
+    ASSERT_TRUE(CopyFileW(kSleepFor.c_str(), sleeper.c_str(), FALSE));
+
+    EXPECT_FALSE(RunProcessAndWait(L"\"" + sleeper + L"\" 120000"));
+
+    std::string pidText = ReadFileBytes(sleeper + L".pid");
+    ASSERT_FALSE(pidText.empty());
+    DWORD pid = static_cast<DWORD>(std::strtoul(pidText.c_str(), nullptr, 10));
+    HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (child) {
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child, 0)) << "the child still runs";
+        DWORD exitCode = 0;
+        EXPECT_TRUE(GetExitCodeProcess(child, &exitCode));
+        EXPECT_EQ(static_cast<DWORD>(-1), exitCode);
+        CloseHandle(child);
+    }
+    // Once the child is gone its program file can be removed.
+    EXPECT_TRUE(DeleteFileW(sleeper.c_str())) << "error " << GetLastError();
+}
