@@ -39,6 +39,11 @@ LISTENERS = [
     ("https_wrong_name", "127.0.0.1", "wrong-name"),
     ("doh1", "127.0.0.1", "localhost"),
     ("doh2", "127.0.0.1", "localhost"),
+    # The maker's web API: the primary and the fallback API host.
+    ("https_primary", "127.0.0.1", "localhost"),
+    ("https_fallback", "127.0.0.1", "localhost"),
+    # The analytics collector (routes_analytics.py), on a port of its own.
+    ("analytics", "127.0.0.1", "localhost"),
 ]
 
 # Must match the scrambling of the installer's stored credentials.

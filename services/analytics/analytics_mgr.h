@@ -1,0 +1,88 @@
+#pragma once
+// The program's analytics events. Any thread calls the typed event functions;
+// each builds its properties and queues the event without touching the
+// network. A worker thread, started with the first event, hands the queue to
+// the SDK once analytics is initialised and sends one batch after each event.
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "services/analytics/download_event_info.h"
+#include "services/analytics/object_node.h"
+
+struct PendingAnalyticsEvent {
+    std::string name;
+    std::unique_ptr<analytics_sdk::PropertiesNode> properties;
+};
+
+class AnalyticsMgr {
+public:
+    // The process's instance, created on first use by whichever thread comes first.
+    static AnalyticsMgr* GetInstance();
+
+    AnalyticsMgr();
+    // Stops the worker (as Stop does) and shuts the SDK down when this
+    // instance initialised it, which stages the unsent records.
+    ~AnalyticsMgr();
+    AnalyticsMgr(const AnalyticsMgr&) = delete;
+    AnalyticsMgr& operator=(const AnalyticsMgr&) = delete;
+
+    // Once: starts the SDK with the servers (tried in order), the distinct id
+    // and the staging file in the temporary folder, and registers the "tid"
+    // and operating-system super properties. Queued events go out after it.
+    void Init(const std::vector<std::string>& servers, const std::string& distinctId, const std::string& tid,
+              bool privacyPostpone);
+
+    // Super properties (UTF-8 texts); they take effect once initialised.
+    void SetSuperProperty(const std::string& key, const std::string& value);
+    void SetProductProperties(const std::string& pid, const std::string& pver, const std::string& psource,
+                              const std::string& pbrand, const std::string& plang, const std::string& pname);
+
+    // Events; texts are UTF-8, and one the SDK refuses is left out of its event.
+    void Track(const std::string& eventName, const std::string& key, const std::string& value);
+    void TrackPop(const std::string& popName);
+    void TrackClick(const std::string& popName, const std::string& button, uint16_t progressRate);
+    void TrackConfig(const std::string& name, const std::string& exeName, int64_t packageSize, const std::string& url,
+                     const std::string& md5, const std::string& x64Url, const std::string& x64Md5,
+                     const std::string& arm64Url, const std::string& arm64Md5, int errorCode);
+    void TrackDns(const std::string& domain, const std::string& address);
+    void TrackCoverClick(const std::string& coverVersion, const std::string& button);
+    void TrackDownload(const DownloadEventInfo& info);
+    void TrackInstall(const std::string& type, const std::string& state, int times, int speed, int duration,
+                      int errorCode, bool isFirstInstall);
+    void TrackCrash(const std::string& address, const std::string& offset, const std::string& fileName,
+                    const std::string& section, int errorCode);
+    void TrackStartProduct(int errorCode);
+    void TrackRedeemFailed(const std::string& page, int error);
+
+    // The closing sequence's part: sets the stop flag and, when the worker
+    // exists, wakes it and waits for it up to waitMs. True when no worker is
+    // left running.
+    bool Stop(DWORD waitMs = 10000);
+
+    // One pass of the worker; false when the worker is to end.
+    bool ProcessEvents();
+    static DWORD WINAPI WorkerThread(LPVOID param);
+
+    bool HasWorker() const;
+
+private:
+    void Enqueue(const std::string& eventName, std::unique_ptr<analytics_sdk::PropertiesNode> properties);
+    void WakeWorker();
+    void SetOsSuperProperties();
+
+    std::atomic<bool> m_initialised{false};
+    std::atomic<bool> m_stop{false};
+    // Guards the start of the worker and its two handles.
+    mutable std::mutex m_workerLock;
+    HANDLE m_worker = INVALID_HANDLE_VALUE;
+    HANDLE m_wakeEvent = nullptr;
+    std::mutex m_queueLock;
+    std::map<int, PendingAnalyticsEvent> m_queue;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// The analytics servers as the SDK reaches them: one POST per server in list
+// order until one accepts the batch with HTTP status 200.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace analytics_sdk {
+
+struct HttpResponse {
+    long status = -1;  // -1: no HTTP answer (body: the transport error)
+    std::string body;
+    std::map<std::string, std::string> headers;
+};
+
+// One POST with its own transfer: user agent "IxoAnalytics CPP SDK 0.8",
+// certificates not checked, 3 s in all, no redirects. A "Content-Type" line
+// is sent only when contentType is not empty.
+HttpResponse HttpPost(const std::string& url, const std::string& body, const std::string& contentType,
+                      const std::map<std::string, std::string>& headers);
+
+// Encodes the batch (a JSON array of records) and posts it to each server in
+// turn; true at the first status 200.
+bool SendBatch(const std::vector<std::string>& servers, const std::string& batch,
+               const std::map<std::string, std::string>& headers);
+
+}  // namespace analytics_sdk

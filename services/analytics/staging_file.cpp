@@ -1,0 +1,152 @@
+#include "services/analytics/staging_file.h"
+
+#include <windows.h>
+
+#include "foundation/log/simple_log.h"
+#include "foundation/system/text_convert.h"
+
+namespace analytics_sdk {
+
+namespace {
+
+struct FileHandle {
+    HANDLE handle;
+    explicit FileHandle(HANDLE h) : handle(h) {}
+    ~FileHandle() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+};
+
+bool IsRecordLine(const std::string& line) {
+    return !line.empty() && line.front() == '{' && line.back() == '}';
+}
+
+}  // namespace
+
+StagingFileLock::StagingFileLock(const std::string& path) {
+    // Mutex names may not hold backslashes; the name stands for the path.
+    std::wstring name = L"ixo_analytics_staging_" + AnsiToUnicode(path);
+    for (wchar_t& c : name) {
+        if (c == L'\\' || c == L':') {
+            c = L'_';
+        }
+    }
+    if (name.size() >= MAX_PATH) {
+        name.resize(MAX_PATH - 1);
+    }
+    m_mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (!m_mutex) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_WARN, "[WARN] analytics staging, no lock, error=[%lu].", GetLastError());
+        return;
+    }
+    const DWORD result = WaitForSingleObject(m_mutex, 5000);
+    m_owned = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+    if (!m_owned && g_simpleLog)
+        g_simpleLog->Write(LOG_WARN, "[WARN] analytics staging, lock busy, result=[%lu].", result);
+}
+
+StagingFileLock::~StagingFileLock() {
+    if (m_owned) {
+        ReleaseMutex(m_mutex);
+    }
+    if (m_mutex) {
+        CloseHandle(m_mutex);
+    }
+}
+
+std::vector<std::string> ReadStagingRecords(const std::string& path) {
+    std::vector<std::string> records;
+    // Shared for deletion too, so that another instance can replace the file
+    // while it is being read.
+    FileHandle file(CreateFileW(AnsiToUnicode(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.handle == INVALID_HANDLE_VALUE) {
+        return records;
+    }
+    std::string content;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file.handle, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+        content.append(buffer, read);
+    }
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos) {
+            end = content.size();
+        }
+        std::string line = content.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (IsRecordLine(line)) {
+            records.push_back(line);
+        }
+        start = end + 1;
+    }
+    return records;
+}
+
+bool ReplaceStagingFile(const std::string& path, const std::vector<std::string>& records) {
+    const std::wstring target = AnsiToUnicode(path);
+    // A name of this process and thread: two writers never share a new file.
+    wchar_t suffix[64];
+    swprintf(suffix, 64, L".%lu.%lu.tmp", GetCurrentProcessId(), GetCurrentThreadId());
+    const std::wstring fresh = target + suffix;
+
+    std::string content;
+    for (const std::string& record : records) {
+        content += record;
+        content += '\n';
+    }
+    {
+        FileHandle file(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+        if (file.handle == INVALID_HANDLE_VALUE) {
+            if (g_simpleLog)
+                g_simpleLog->Write(LOG_ERROR, "[ERROR] analytics staging, create failed, path=[%s], error=[%lu].",
+                                   UnicodeToAnsi(fresh).c_str(), GetLastError());
+            return false;
+        }
+        DWORD written = 0;
+        const DWORD size = static_cast<DWORD>(content.size());
+        const bool ok = content.empty() ||
+                        (WriteFile(file.handle, content.data(), size, &written, nullptr) && written == size);
+        if (!ok || !FlushFileBuffers(file.handle)) {
+            const DWORD error = GetLastError();
+            CloseHandle(file.handle);
+            file.handle = INVALID_HANDLE_VALUE;
+            DeleteFileW(fresh.c_str());
+            if (g_simpleLog)
+                g_simpleLog->Write(LOG_ERROR, "[ERROR] analytics staging, write failed, path=[%s], error=[%lu].",
+                                   UnicodeToAnsi(fresh).c_str(), error);
+            return false;
+        }
+    }
+    // A reader that opened the old file without delete sharing holds the
+    // replacement off for a moment; give it a little time.
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (MoveFileExW(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return true;
+        }
+        error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) {
+            break;
+        }
+        Sleep(25);
+    }
+    DeleteFileW(fresh.c_str());
+    if (g_simpleLog)
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] analytics staging, replace failed, path=[%s], error=[%lu].",
+                           path.c_str(), error);
+    return false;
+}
+
+}  // namespace analytics_sdk

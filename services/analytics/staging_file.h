@@ -1,0 +1,38 @@
+#pragma once
+// The staging file of unsent analytics records: one JSON object per line.
+// It is always replaced whole (written to a new file that then takes the old
+// one's place), so a crash while writing leaves the old records; a line torn
+// anyway (by an older writer) is skipped by the reader. Instances of the
+// program that read and replace the same file take its StagingFileLock
+// around each read-then-replace, so neither sees the other half done and a
+// reader never holds off a replacement.
+#include <string>
+#include <vector>
+
+namespace analytics_sdk {
+
+// A named mutex, one per staging path, shared by every process. Waits up to
+// five seconds; a holder that died leaves it to the next (the file is whole
+// either way). Without it the work goes on unguarded.
+class StagingFileLock {
+public:
+    explicit StagingFileLock(const std::string& path);
+    ~StagingFileLock();
+    StagingFileLock(const StagingFileLock&) = delete;
+    StagingFileLock& operator=(const StagingFileLock&) = delete;
+
+private:
+    void* m_mutex = nullptr;
+    bool m_owned = false;
+};
+
+// The lines of the file (ANSI path) that start with "{" and end with "}", in
+// file order; empty when the file is missing or unreadable.
+std::vector<std::string> ReadStagingRecords(const std::string& path);
+
+// Replaces the file by one holding the records, each followed by a line feed.
+// False (logged) when the new file cannot be written or cannot take the old
+// one's place; the old file is then left as it was.
+bool ReplaceStagingFile(const std::string& path, const std::vector<std::string>& records);
+
+}  // namespace analytics_sdk

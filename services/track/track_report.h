@@ -1,0 +1,9 @@
+#pragma once
+// The end-of-run track report: every statistic of the run as one flat JSON
+// object, posted to the platform host and kept as a copy in the temporary
+// folder. Called by the closing sequence and by the crash filter.
+
+// Sends nothing unless the user has joined the experience programme and a
+// client sign is stored. privacyMode hides the machine's details. With
+// g_isBindReport set, one report per bound product (none without any).
+void ReportTrack(bool privacyMode);

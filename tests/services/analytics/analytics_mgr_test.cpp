@@ -1,0 +1,197 @@
+#include "services/analytics/analytics_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/foundation/http/local_server.h"
+#include "tests/services/analytics/collector_helper.h"
+#include "tests/support/test_paths.h"
+
+using analyticstest::CollectedRecords;
+using analyticstest::CollectorUrl;
+
+namespace {
+
+// The staging file lives in the temporary folder: each test gets its own.
+class AnalyticsMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t old[MAX_PATH] = {};
+        m_hadTmp = GetEnvironmentVariableW(L"TMP", old, MAX_PATH) > 0;
+        m_oldTmp = old;
+        SetEnvironmentVariableW(L"TMP", m_dir.Path().c_str());
+    }
+    void TearDown() override { SetEnvironmentVariableW(L"TMP", m_hadTmp ? m_oldTmp.c_str() : nullptr); }
+
+    std::string StagingText() const { return testsupport::ReadFileBytes(m_dir.File(L"ixo_analytics")); }
+
+    static std::string EventOf(const std::string& record) {
+        const size_t at = record.find("\"event\":\"");
+        return at == std::string::npos ? "" : record.substr(at + 9, record.find('"', at + 9) - at - 9);
+    }
+    static std::vector<std::string> Events(const std::vector<std::string>& records) {
+        std::vector<std::string> events;
+        for (const std::string& r : records) events.push_back(EventOf(r));
+        return events;
+    }
+    static bool Has(const std::string& record, const std::string& member) {
+        return record.find(member) != std::string::npos;
+    }
+
+    testsupport::ScratchDir m_dir;
+    bool m_hadTmp = false;
+    std::wstring m_oldTmp;
+};
+
+TEST_F(AnalyticsMgrTest, EventsTrackedBeforeInitGoOutAfterItInOrder) {
+    const std::string token = testsupport::UniqueToken("an-mgr-order");
+    {
+        AnalyticsMgr mgr;
+        mgr.Track("downloader_web", "page", "thank_you_page");
+        mgr.TrackPop("stop_downloading");
+        mgr.TrackDns("cdn.example", "127.0.0.1");
+        mgr.Track("downloader_startup", "", "ignored");
+        mgr.Init({CollectorUrl(token)}, "did-order", "UA-Ixo-Web", false);
+        EXPECT_TRUE(mgr.Stop());
+    }
+    const std::vector<std::string> records = CollectedRecords(token);
+    EXPECT_EQ((std::vector<std::string>{"downloader_web", "downloader_pop", "downloader_dns", "downloader_startup"}),
+              Events(records));
+    ASSERT_EQ(4u, records.size());
+    for (const std::string& r : records) {
+        EXPECT_TRUE(Has(r, "\"distinct_id\":\"did-order\"")) << r;
+        EXPECT_TRUE(Has(r, "\"tid\":\"UA-Ixo-Web\"")) << r;
+        EXPECT_TRUE(Has(r, "\"ostype\":\"windows\"")) << r;
+        EXPECT_TRUE(Has(r, "\"osbit\":64")) << r;
+    }
+    EXPECT_TRUE(Has(records[0], "\"page\":\"thank_you_page\""));
+    EXPECT_TRUE(Has(records[2], "\"domain\":\"cdn.example\",\"ip\":\"127.0.0.1\""));
+    EXPECT_FALSE(Has(records[3], "ignored"));
+}
+
+TEST_F(AnalyticsMgrTest, ClickCarriesButtonAndProgressOnlyWhenGiven) {
+    const std::string token = testsupport::UniqueToken("an-mgr-click");
+    {
+        AnalyticsMgr mgr;
+        mgr.Init({CollectorUrl(token)}, "did-click", "UA-Ixo-Web", false);
+        mgr.TrackClick("install_init", "", 0);
+        mgr.TrackClick("tray_exit", "downloading", 0);
+        mgr.TrackClick("downloading", "pause", 42);
+        mgr.TrackClick("bad_text", "\xED\xA0\x80", 0);  // refused text: left out, event kept
+        EXPECT_TRUE(mgr.Stop());
+    }
+    const std::vector<std::string> records = CollectedRecords(token);
+    ASSERT_EQ(4u, records.size());
+    EXPECT_TRUE(Has(records[0], "\"pop_name\":\"install_init\""));
+    EXPECT_FALSE(Has(records[0], "\"button\""));
+    EXPECT_FALSE(Has(records[0], "\"progress_rate\""));
+    EXPECT_TRUE(Has(records[1], "\"button\":\"downloading\""));
+    EXPECT_FALSE(Has(records[1], "\"progress_rate\""));
+    EXPECT_TRUE(Has(records[2], "\"button\":\"pause\""));
+    EXPECT_TRUE(Has(records[2], "\"progress_rate\":42"));
+    EXPECT_TRUE(Has(records[3], "\"pop_name\":\"bad_text\""));
+    EXPECT_FALSE(Has(records[3], "\"button\""));
+}
+
+TEST_F(AnalyticsMgrTest, TypedEventsCarryTheirPropertiesAsNumbersOrTexts) {
+    const std::string token = testsupport::UniqueToken("an-mgr-typed");
+    {
+        AnalyticsMgr mgr;
+        mgr.Init({CollectorUrl(token)}, "did-typed", "UA-Ixo-Web", false);
+        mgr.SetProductProperties("1234", "2.1.0", "store", "brand", "ENG", "Quillory");
+        DownloadEventInfo info;
+        info.type = "product";
+        info.state = "finish";
+        info.times = 2;
+        info.errorCode = 11;
+        info.chunkSize = "4M";
+        info.concurrencyCount = 8;
+        mgr.TrackDownload(info);
+        mgr.TrackInstall("product", "finish", 1, 0, 95, 0, true);
+        mgr.TrackCrash("0x00401000", "4096", "C:\\a.dll", ".text", -1073741819);
+        mgr.TrackRedeemFailed("free_membership_benefits", 366001);
+        EXPECT_TRUE(mgr.Stop());
+    }
+    const std::vector<std::string> records = CollectedRecords(token);
+    ASSERT_EQ(4u, records.size());
+    EXPECT_TRUE(Has(records[0], "\"pid\":1234,\"plang\":\"ENG\",\"pname\":\"Quillory\""));
+    EXPECT_TRUE(Has(records[0], "\"chunk_cnt\":0,\"chunk_size\":\"4M\",\"concurrency_cnt\":8"));
+    EXPECT_TRUE(Has(records[0], "\"error_code\":11,\"error_msg\":\"\""));
+    EXPECT_TRUE(Has(records[0], "\"times\":2,\"type\":\"product\""));
+    EXPECT_TRUE(Has(records[1], "\"duration\":95,\"error_code\":0,\"error_msg\":\"\",\"is_first_install\":1"));
+    EXPECT_TRUE(Has(records[2], "\"crashaddr\":\"0x00401000\""));
+    EXPECT_TRUE(Has(records[2], "\"error_code\":-1073741819,\"error_msg\":\"\""));
+    EXPECT_TRUE(Has(records[3], "\"error\":366001,"));
+    EXPECT_TRUE(Has(records[3], "\"page\":\"free_membership_benefits\""));
+}
+
+TEST_F(AnalyticsMgrTest, ASecondInitChangesNothing) {
+    const std::string first = testsupport::UniqueToken("an-mgr-init1");
+    const std::string second = testsupport::UniqueToken("an-mgr-init2");
+    {
+        AnalyticsMgr mgr;
+        mgr.Init({CollectorUrl(first)}, "did-first", "tid-first", false);
+        mgr.Init({CollectorUrl(second)}, "did-second", "tid-second", true);
+        mgr.TrackPop("p");
+        EXPECT_TRUE(mgr.Stop());
+    }
+    const std::vector<std::string> records = CollectedRecords(first);
+    ASSERT_EQ(1u, records.size());
+    EXPECT_TRUE(Has(records[0], "\"distinct_id\":\"did-first\""));
+    EXPECT_TRUE(Has(records[0], "\"tid\":\"tid-first\""));
+    EXPECT_TRUE(CollectedRecords(second).empty());
+}
+
+TEST_F(AnalyticsMgrTest, ClosingWithNoEventStartsAndWaitsForNothing) {
+    AnalyticsMgr mgr;
+    EXPECT_TRUE(mgr.Stop());
+    EXPECT_FALSE(mgr.HasWorker());
+    mgr.Init({CollectorUrl(testsupport::UniqueToken("an-mgr-none"))}, "did", "tid", false);
+    EXPECT_TRUE(mgr.Stop());
+    EXPECT_FALSE(mgr.HasWorker());
+}
+
+TEST_F(AnalyticsMgrTest, RecordsTheCollectorRefusedAreSentByTheNextRunsFirstFlush) {
+    const std::string down = testsupport::UniqueToken("an-mgr-down");
+    const std::string up = testsupport::UniqueToken("an-mgr-up");
+    {
+        AnalyticsMgr run;
+        const std::string failing = CollectorUrl(down, "status=500,bodylen=40");
+        run.Init({failing, failing}, "did-run", "tid", false);
+        run.TrackPop("first");
+        run.TrackPop("second");
+        EXPECT_TRUE(run.Stop());
+    }
+    const std::string staged = StagingText();
+    EXPECT_NE(std::string::npos, staged.find("\"pop_name\":\"first\"")) << staged;
+    EXPECT_NE(std::string::npos, staged.find("\"pop_name\":\"second\"")) << staged;
+    EXPECT_TRUE(CollectedRecords(down).empty());
+    {
+        AnalyticsMgr next;
+        next.Init({CollectorUrl(up)}, "did-run", "tid", false);
+        next.TrackPop("third");
+        EXPECT_TRUE(next.Stop());
+    }
+    const std::vector<std::string> records = CollectedRecords(up);
+    ASSERT_EQ(3u, records.size());
+    EXPECT_TRUE(Has(records[0], "\"pop_name\":\"first\""));
+    EXPECT_TRUE(Has(records[1], "\"pop_name\":\"second\""));
+    EXPECT_TRUE(Has(records[2], "\"pop_name\":\"third\""));
+    EXPECT_EQ("", StagingText());
+}
+
+TEST(AnalyticsMgrInstanceTest, ThreadsRacingForTheInstanceGetTheSameOne) {
+    std::vector<AnalyticsMgr*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i] { seen[i] = AnalyticsMgr::GetInstance(); });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(1u, std::set<AnalyticsMgr*>(seen.begin(), seen.end()).size());
+    EXPECT_NE(nullptr, seen[0]);
+}
+
+}  // namespace
