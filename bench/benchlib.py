@@ -1,0 +1,174 @@
+"""Shared by the scripts of bench/: generated files, a loopback nginx serving
+them (/capped/ at 1 MiB/s per request, /free/ without limit), the Wine world
+of a build directory, and measured runs of download_cli and aria2c.
+
+Environment: B (build directory with download_cli built, x86_64 toolchain),
+WORK (scratch folder, default /tmp/ixo-bench), PORT (default 18481)."""
+import hashlib
+import os
+import resource
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import time
+import urllib.request
+
+B = os.environ.get("B") or sys.exit("set B to the build directory")
+WORK = os.environ.get("WORK", "/tmp/ixo-bench")
+PORT = int(os.environ.get("PORT", "18481"))
+CLI = os.path.join(B, "tools", "download_cli", "download_cli.exe")
+WINE_RUN = os.path.join(B, "wine-run.sh")
+MiB = 1048576
+
+
+def make_file(name, mib):
+    """Random bytes, generated once; returns (path, md5)."""
+    os.makedirs(os.path.join(WORK, "www"), exist_ok=True)
+    path = os.path.join(WORK, "www", name)
+    if not os.path.exists(path) or os.path.getsize(path) != mib * MiB:
+        with open(path + ".part", "wb") as out:
+            for _ in range(mib):
+                out.write(os.urandom(MiB))
+        os.replace(path + ".part", path)
+    return path, file_md5(path)
+
+
+def file_md5(path):
+    digest = hashlib.md5()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(4 * MiB), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+class Nginx:
+    def __enter__(self):
+        base = os.path.join(WORK, "nginx")
+        os.makedirs(os.path.join(base, "tmp"), exist_ok=True)
+        www = os.path.join(WORK, "www") + "/"
+        conf = os.path.join(base, "nginx.conf")
+        temps = "".join("    %s_temp_path %s/tmp;\n" % (k, base)
+                        for k in ("client_body", "proxy", "fastcgi", "uwsgi", "scgi"))
+        with open(conf, "w") as f:
+            f.write("daemon off;\nworker_processes 4;\npid %s/nginx.pid;\n"
+                    "error_log %s/error.log warn;\nevents { worker_connections 4096; }\n"
+                    "http {\n    access_log off;\n    sendfile on;\n%s"
+                    "    server {\n        listen 127.0.0.1:%d;\n"
+                    "        location /capped/ { alias %s; limit_rate 1m; }\n"
+                    "        location /free/ { alias %s; }\n    }\n}\n"
+                    % (base, base, temps, PORT, www, www))
+        self.proc = subprocess.Popen(["nginx", "-p", base, "-c", conf])
+        for _ in range(100):
+            try:
+                urllib.request.urlopen("http://127.0.0.1:%d/free/" % PORT, timeout=1).close()
+            except urllib.error.HTTPError:
+                return self  # up (403 on the folder)
+            except OSError:
+                time.sleep(0.1)
+                continue
+            return self
+        raise RuntimeError("nginx did not start")
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def url(kind, name):
+    return "http://127.0.0.1:%d/%s/%s" % (PORT, kind, name)
+
+
+class Wine:
+    """The display and Wine prefix of the build's test harness."""
+    def __enter__(self):
+        subprocess.run(["ctest", "-R", "harness.display.start|harness.wine.start"], cwd=B,
+                       check=True, stdout=subprocess.DEVNULL)
+        return self
+
+    def __exit__(self, *exc):
+        subprocess.run(["ctest", "-R", "harness.(wine|display).stop"], cwd=B, stdout=subprocess.DEVNULL)
+
+
+def wine_prefix():
+    for line in open(os.path.join(B, "wine-env.sh")):
+        if line.startswith("export WINEPREFIX="):
+            return line.split("=", 1)[1].strip().strip('"')
+    return ""
+
+
+def wineserver_cpu():
+    """CPU seconds used so far by the wineserver of this build's prefix."""
+    prefix = "WINEPREFIX=" + wine_prefix()
+    hz = os.sysconf("SC_CLK_TCK")
+    total = 0.0
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if b"wineserver" not in open("/proc/%s/cmdline" % pid, "rb").read():
+                continue
+            if prefix.encode() not in open("/proc/%s/environ" % pid, "rb").read().split(b"\0"):
+                continue
+            fields = open("/proc/%s/stat" % pid).read().rsplit(")", 1)[1].split()
+            total += (int(fields[11]) + int(fields[12])) / hz
+        except OSError:
+            continue
+    return total
+
+
+def winpath(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def measured(cmd, wine=False):
+    """Runs cmd to its end: wall seconds, CPU seconds (children, plus the
+    wineserver's share for Wine runs), peak RSS in MiB, exit code, output."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    server_before = wineserver_cpu() if wine else 0.0
+    start = time.monotonic()
+    proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    wall = time.monotonic() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    if wine:
+        cpu += wineserver_cpu() - server_before
+    # ru_maxrss of children is the largest of any child so far: each run is
+    # measured in a fresh helper process for that reason (see run_isolated).
+    return {"wall": wall, "cpu": cpu, "rss": after.ru_maxrss / 1024.0, "code": proc.returncode,
+            "out": proc.stdout.decode(errors="replace")}
+
+
+def run_isolated(cmd, wine=False):
+    """measured() in a fresh Python process, so that peak memory is this run's."""
+    import json
+    code = ("import json,sys; sys.path.insert(0,%r); import benchlib; "
+            "print(json.dumps(benchlib.measured(%r, %r)))" % (os.path.dirname(__file__), cmd, wine))
+    out = subprocess.run([sys.executable, "-c", code], stdout=subprocess.PIPE, check=True).stdout
+    return json.loads(out.decode().strip().splitlines()[-1])
+
+
+def engine_cmd(source_url, folder, connections=0, md5="", log=""):
+    cmd = [WINE_RUN, CLI, source_url, winpath(folder), "--quiet"]
+    if connections:
+        cmd += ["--connections", str(connections)]
+    if md5:
+        cmd += ["--md5", md5]
+    if log:
+        cmd += ["--log", winpath(log)]
+    return cmd
+
+
+def aria2_cmd(source_url, folder, name):
+    return ["aria2c", "-x16", "-s16", "-k1M", "-q", "--allow-overwrite=true", "--auto-file-renaming=false",
+            "-d", folder, "-o", name, source_url]
+
+
+def fresh_dir(name):
+    path = os.path.join(WORK, "out", name)
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def median(values):
+    return statistics.median(values)

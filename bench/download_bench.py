@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Download benchmark: the engine (download_cli under Wine) against aria2c,
+both fetching generated files from nginx on loopback. Prints every figure, the
+median of RUNS runs (default 3), and the ratios. Not a test: it only measures.
+
+    B=build/bench python3 bench/download_bench.py
+
+Cases:
+  capped:  256 MiB, nginx limit_rate 1 MiB/s per request; aria2c -x16 -s16 -k1M
+           against the engine's weak-network configuration with 16 segments
+           and 16 connections; then the engine's own default (24, up to 48).
+  free:    1 GiB without limit: wall time and CPU seconds per GiB (the Wine
+           process and the wineserver included).
+  memory:  the engine's peak resident memory against connections x buffer + 16 MB.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import benchlib as bl  # noqa: E402
+
+RUNS = int(os.environ.get("RUNS", "3"))
+CAPPED_MIB = int(os.environ.get("CAPPED_MIB", "256"))
+FREE_MIB = int(os.environ.get("FREE_MIB", "1024"))
+BUFFER = 5242880
+
+
+def series(label, make_cmd, check, wine):
+    results = []
+    for i in range(RUNS):
+        folder = bl.fresh_dir(label)
+        r = bl.run_isolated(make_cmd(folder), wine)
+        ok = r["code"] == 0 and check(folder)
+        print("  %-22s run %d: wall %7.2f s  cpu %7.2f s  peak %7.1f MiB  %s"
+              % (label, i + 1, r["wall"], r["cpu"], r["rss"], "ok" if ok else "FAILED (%d)" % r["code"]),
+              flush=True)
+        if not ok:
+            print(r["out"][-2000:])
+        results.append(r)
+    return {k: bl.median([r[k] for r in results]) for k in ("wall", "cpu", "rss")}
+
+
+def checker(name, md5):
+    return lambda folder: bl.file_md5(os.path.join(folder, name)) == md5
+
+
+def main():
+    capped_name = "capped%d.bin" % CAPPED_MIB
+    free_name = "free%d.bin" % FREE_MIB
+    _, capped_md5 = bl.make_file(capped_name, CAPPED_MIB)
+    _, free_md5 = bl.make_file(free_name, FREE_MIB)
+    with bl.Nginx(), bl.Wine():
+        cu = bl.url("capped", capped_name)
+        fu = bl.url("free", free_name)
+        print("capped %d MiB at 1 MiB/s per request, median of %d" % (CAPPED_MIB, RUNS), flush=True)
+        a_cap = series("aria2c -x16", lambda d: bl.aria2_cmd(cu, d, capped_name), checker(capped_name, capped_md5),
+                       False)
+        e_cap16 = series("engine 16", lambda d: bl.engine_cmd(cu, d, 16), checker(capped_name, capped_md5), True)
+        e_capdef = series("engine default", lambda d: bl.engine_cmd(cu, d), checker(capped_name, capped_md5), True)
+        print("free %d MiB, median of %d" % (FREE_MIB, RUNS), flush=True)
+        a_free = series("aria2c -x16", lambda d: bl.aria2_cmd(fu, d, free_name), checker(free_name, free_md5), False)
+        e_free = series("engine default", lambda d: bl.engine_cmd(fu, d), checker(free_name, free_md5), True)
+        e_free16 = series("engine 16", lambda d: bl.engine_cmd(fu, d, 16), checker(free_name, free_md5), True)
+
+    gib = FREE_MIB / 1024.0
+    print()
+    print("figures (medians)")
+    print("  capped wall: aria2c %.2f s, engine 16 %.2f s, engine default %.2f s" %
+          (a_cap["wall"], e_cap16["wall"], e_capdef["wall"]))
+    print("  ratio engine 16 / aria2c (goal <= 1.02): %.3f" % (e_cap16["wall"] / a_cap["wall"]))
+    print("  ratio engine default / aria2c: %.3f" % (e_capdef["wall"] / a_cap["wall"]))
+    print("  free wall: aria2c %.2f s, engine default %.2f s, engine 16 %.2f s" %
+          (a_free["wall"], e_free["wall"], e_free16["wall"]))
+    print("  ratio engine default / aria2c wall: %.3f" % (e_free["wall"] / a_free["wall"]))
+    print("  CPU s per GiB: aria2c %.2f, engine default %.2f, engine 16 %.2f; ratio default/aria2c %.3f" %
+          (a_free["cpu"] / gib, e_free["cpu"] / gib, e_free16["cpu"] / gib, e_free["cpu"] / a_free["cpu"]))
+    for label, figures, connections in (("engine 16 capped", e_cap16, 16), ("engine default capped", e_capdef, 48),
+                                        ("engine default free", e_free, 48), ("engine 16 free", e_free16, 16)):
+        limit = connections * BUFFER / bl.MiB + 16
+        print("  peak memory %-22s %7.1f MiB, limit %d x 5 MiB + 16 MB = %.0f MiB: %s" %
+              (label, figures["rss"], connections, limit, "within" if figures["rss"] <= limit else "ABOVE"))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,573 @@
+// The temporary file beside the target and its resume trailer.
+//
+// Trailer layout behind the file's total size bytes (little-endian):
+//   n pairs of int64 (first byte still missing, last byte of that range)
+//   int64 n
+// The trailer names every byte not yet in the file, whatever the state of the
+// connection or segment that owned it; bytes it does not name count as held.
+#include "download/multi_downloader.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "download/engine_sleep.h"
+#include "foundation/log/simple_log.h"
+#include "foundation/system/download_error_code.h"
+#include "foundation/system/paths.h"
+#include "foundation/system/text_convert.h"
+
+namespace ns_FYR {
+
+namespace {
+
+constexpr int kCutTries = 15;
+constexpr int64_t kPairBytes = 16;
+
+int HandleNumber(HANDLE handle)
+{
+    return static_cast<int>(reinterpret_cast<intptr_t>(handle));
+}
+
+bool SeekTo(HANDLE file, int64_t offset)
+{
+    LARGE_INTEGER position;
+    position.QuadPart = offset;
+    return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != FALSE;
+}
+
+bool ReadAt(HANDLE file, int64_t offset, void* data, DWORD length)
+{
+    DWORD read = 0;
+    return SeekTo(file, offset) && ReadFile(file, data, length, &read, nullptr) && read == length;
+}
+
+bool GetSize(HANDLE file, int64_t* size)
+{
+    LARGE_INTEGER value;
+    if (!GetFileSizeEx(file, &value)) {
+        return false;
+    }
+    *size = value.QuadPart;
+    return true;
+}
+
+struct FileCloser {
+    HANDLE handle;
+    ~FileCloser()
+    {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+    }
+};
+
+} // namespace
+
+int CMultiDownloader::CreatePresizedFile(const std::wstring& path, int* error, int64_t size)
+{
+    int ignored = 0;
+    int& lastError = error != nullptr ? *error : ignored;
+    lastError = 0;
+    if (path.empty()) {
+        return 3;
+    }
+    const std::string utf8Path = WideToUtf8(path);
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES && !DeleteFileW(path.c_str())) {
+        lastError = static_cast<int>(GetLastError());
+        if (g_simpleLog) {
+            g_simpleLog->Write(LOG_WARN, "[WARN] before create, delete file=[%s], error=[%d].", utf8Path.c_str(),
+                               lastError);
+        }
+    }
+    const size_t slash = path.rfind(L'\\');
+    if (slash != std::wstring::npos) {
+        const std::wstring folder = path.substr(0, slash);
+        if (!folder.empty() && !IsDirectory(folder)) {
+            CreateDirectories(folder);
+        }
+    }
+
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    lastError = static_cast<int>(GetLastError());
+    if (g_simpleLog) {
+        g_simpleLog->Write(LOG_INFO, "[INFO] create file=[%s], hFile=[%d], error=[%d].", utf8Path.c_str(),
+                           HandleNumber(file), lastError);
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        if (lastError != ERROR_ALREADY_EXISTS && lastError != ERROR_SHARING_VIOLATION) {
+            return 1;
+        }
+        file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        lastError = static_cast<int>(GetLastError());
+        if (g_simpleLog) {
+            g_simpleLog->Write(LOG_INFO, "[INFO] open file=[%s] for write, hFile=[%d], error=[%d].", utf8Path.c_str(),
+                               HandleNumber(file), lastError);
+        }
+        if (file == INVALID_HANDLE_VALUE) {
+            return 1;
+        }
+    }
+
+    int result = 0;
+    if (size > 0) {
+        LARGE_INTEGER position;
+        position.QuadPart = size;
+        LARGE_INTEGER reached;
+        reached.QuadPart = 0;
+        if (!SetFilePointerEx(file, position, &reached, FILE_BEGIN)) {
+            lastError = static_cast<int>(GetLastError());
+            result = lastError == ERROR_NEGATIVE_SEEK ? 2 : 1;
+        } else if (reached.QuadPart != size) {
+            lastError = static_cast<int>(GetLastError());
+            result = 1;
+        } else if (!SetEndOfFile(file)) {
+            lastError = static_cast<int>(GetLastError());
+            result = 2;
+        }
+    }
+    CloseHandle(file);
+    if (result != 0) {
+        DeleteFileW(path.c_str());
+    }
+    return result;
+}
+
+bool CMultiDownloader::CreateTempFile(const std::wstring& path, int64_t totalSize)
+{
+    int error = 0;
+    const int result = CreatePresizedFile(path, &error, totalSize);
+    if (g_simpleLog) {
+        g_simpleLog->Write(LOG_INFO, "[INFO] multi, create tmp file=[%s], ret=[%d][%d].", WideToUtf8(path).c_str(),
+                           result, error);
+    }
+    if (result == 0) {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+        return true;
+    }
+    if (result == 2) {
+        if (g_simpleLog) {
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, disk space not enough!");
+        }
+        m_status.store(DOWNLOAD_DISK_FULL);
+        Notify(TASK_EVT_PKG_OPT_FAILED, nullptr, PKG_OPT_DISK_SPACE, error);
+        return false;
+    }
+    if (g_simpleLog) {
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, create null file failed!");
+    }
+    m_status.store(DOWNLOAD_FILE_OPERATION_FAILED);
+    Notify(TASK_EVT_PKG_OPT_FAILED, nullptr, PKG_OPT_CREATE_TEMP, error);
+    return false;
+}
+
+bool CMultiDownloader::OpenTempFile(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    if (m_tempFile != INVALID_HANDLE_VALUE) {
+        CloseHandle(m_tempFile);
+    }
+    m_tempFile = file;
+    return true;
+}
+
+void CMultiDownloader::CloseTempFile()
+{
+    // A trailer write still running would otherwise lose its file, or land
+    // behind a file whose trailer was just cut.
+    WaitForTrailerWriter();
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    if (m_tempFile == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    const ULONGLONG start = GetTickCount64();
+    const BOOL flushed = FlushFileBuffers(m_tempFile);
+    const DWORD error = GetLastError();
+    const int cost = static_cast<int>(GetTickCount64() - start);
+    if (g_simpleLog) {
+        if (flushed) {
+            g_simpleLog->Write(LOG_INFO, "[INFO] multi, flush file buffers ok, cost=[%d]ms.", cost);
+        } else {
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, flush file buffers failed! err=[%d], cost=[%d]ms.",
+                               static_cast<int>(error), cost);
+        }
+    }
+    CloseHandle(m_tempFile);
+    m_tempFile = INVALID_HANDLE_VALUE;
+}
+
+int64_t CMultiDownloader::Write(int64_t offset, int64_t length, const void* data)
+{
+    return WriteAt(offset, length, data, false) ? length : 0;
+}
+
+bool CMultiDownloader::WriteAt(int64_t offset, int64_t length, const void* data, bool cut)
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    return WriteAtLocked(offset, length, data, cut);
+}
+
+bool CMultiDownloader::WriteAtLocked(int64_t offset, int64_t length, const void* data, bool cut)
+{
+    if (m_tempFile == INVALID_HANDLE_VALUE || length < 0 || (length > 0 && data == nullptr)) {
+        return false;
+    }
+    if (!SeekTo(m_tempFile, offset)) {
+        if (g_simpleLog) {
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, write file data failed! seek failed, err=[%d].",
+                               static_cast<int>(GetLastError()));
+        }
+        return false;
+    }
+    const char* bytes = static_cast<const char*>(data);
+    int64_t left = length;
+    while (left > 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<int64_t>(left, 0x40000000));
+        DWORD written = 0;
+        if (!WriteFile(m_tempFile, bytes, chunk, &written, nullptr) || written != chunk) {
+            if (g_simpleLog) {
+                g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, write file data failed! write size=[%d], err=[%d].",
+                                   static_cast<int>(length), static_cast<int>(GetLastError()));
+            }
+            return false;
+        }
+        bytes += chunk;
+        left -= chunk;
+    }
+    if (cut && !SetEndOfFile(m_tempFile) && g_simpleLog) {
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, write file data failed! set end, err=[%d].",
+                           static_cast<int>(GetLastError()));
+    }
+    return true;
+}
+
+bool CMultiDownloader::ReadResumeTrailer(const std::wstring& path, int64_t totalSize,
+                                         std::map<int64_t, int64_t>* ranges)
+{
+    if (ranges == nullptr || totalSize <= 0) {
+        return false;
+    }
+    ranges->clear();
+    FileCloser file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    int64_t size = 0;
+    if (file.handle == INVALID_HANDLE_VALUE || !GetSize(file.handle, &size) || size <= totalSize) {
+        return false;
+    }
+    int64_t count = 0;
+    if (size - totalSize < 8 || !ReadAt(file.handle, size - 8, &count, sizeof(count)) || count < 1) {
+        return false;
+    }
+    // A trailer is exactly as long as its count says. A write cut short by a
+    // kill leaves a length that does not fit, or a count still zero: either
+    // way no trailer, and the next run starts afresh rather than trusting it.
+    if (count > (size - totalSize - 8) / kPairBytes || totalSize + kPairBytes * count + 8 != size) {
+        return false;
+    }
+    int64_t sum = 0;
+    for (int64_t k = count - 1; k >= 0; --k) {
+        int64_t pair[2] = {0, 0};
+        if (!ReadAt(file.handle, totalSize + kPairBytes * k, pair, sizeof(pair))) {
+            ranges->clear();
+            return false;
+        }
+        const int64_t first = pair[0];
+        const int64_t last = pair[1];
+        if (first < 0 || first > last || last >= totalSize) {
+            ranges->clear();
+            return false;
+        }
+        // Overlapping pairs would count bytes twice and make the held count wrong.
+        auto next = ranges->lower_bound(first);
+        if ((next != ranges->end() && next->first <= last) ||
+            (next != ranges->begin() && std::prev(next)->second >= first)) {
+            ranges->clear();
+            return false;
+        }
+        (*ranges)[first] = last;
+        sum += last - first + 1;
+        if (sum > totalSize) {
+            ranges->clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::pair<int64_t, int64_t>> CMultiDownloader::CollectMissingRanges()
+{
+    const int64_t total = m_totalSize.load();
+    std::vector<std::pair<int64_t, int64_t>> owned;
+    std::vector<std::pair<int64_t, int64_t>> saved;
+    auto add = [total](std::vector<std::pair<int64_t, int64_t>>* list, int64_t first, int64_t last) {
+        if (last > total - 1) {
+            last = total - 1;
+        }
+        if (first >= 0 && first <= last) {
+            list->emplace_back(first, last);
+        }
+    };
+    {
+        std::lock_guard<std::mutex> lock(m_connectionMutex);
+        for (const auto& connection : m_connections) {
+            // Whatever the state: a failed, stalled or never started
+            // connection leaves its unsaved bytes missing just the same.
+            const int64_t last = connection->GetLast() >= 0 ? connection->GetLast() : total - 1;
+            add(&owned, connection->GetFirst(), last);
+            add(&saved, connection->GetFirst(), connection->GetFirst() + connection->GetSaved() - 1);
+        }
+        for (const auto& segment : m_pending) {
+            add(&owned, segment.first, segment.second);
+        }
+    }
+    auto merge = [](std::vector<std::pair<int64_t, int64_t>> ranges) {
+        std::sort(ranges.begin(), ranges.end());
+        std::vector<std::pair<int64_t, int64_t>> merged;
+        for (const auto& range : ranges) {
+            if (!merged.empty() && range.first <= merged.back().second + 1) {
+                merged.back().second = std::max(merged.back().second, range.second);
+            } else {
+                merged.push_back(range);
+            }
+        }
+        return merged;
+    };
+    // A failed range restarted from its first unsaved byte stays in the list
+    // beside its replacement: bytes that any connection saved are held, so
+    // they are taken out of every range that still names them.
+    const std::vector<std::pair<int64_t, int64_t>> held = merge(saved);
+    std::vector<std::pair<int64_t, int64_t>> missing;
+    size_t h = 0;
+    for (const auto& range : merge(owned)) {
+        int64_t first = range.first;
+        while (h < held.size() && held[h].second < first) {
+            ++h;
+        }
+        for (size_t k = h; k < held.size() && held[k].first <= range.second && first <= range.second; ++k) {
+            if (held[k].first > first) {
+                missing.emplace_back(first, held[k].first - 1);
+            }
+            first = std::max(first, held[k].second + 1);
+        }
+        if (first <= range.second) {
+            missing.emplace_back(first, range.second);
+        }
+    }
+    return missing;
+}
+
+bool CMultiDownloader::WriteResumeTrailer()
+{
+    const std::vector<std::pair<int64_t, int64_t>> ranges = CollectMissingRanges();
+    if (ranges.empty()) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    // After an attempt the file is closed: open it for the trailer alone.
+    bool openedHere = false;
+    if (m_tempFile == INVALID_HANDLE_VALUE) {
+        m_tempFile = CreateFileW(m_tempPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (m_tempFile == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        openedHere = true;
+    }
+    const bool written = WriteResumeTrailerLocked(ranges);
+    if (openedHere) {
+        CloseHandle(m_tempFile);
+        m_tempFile = INVALID_HANDLE_VALUE;
+    }
+    return written;
+}
+
+// The order of the steps keeps the file safe against a kill at any moment:
+// it never shows a trailer that names fewer bytes than are missing.
+//   1. cut the old trailer: the file is plain data (no trailer, a fresh start);
+//   2. grow to the new length with zeros: the count reads 0, no trailer;
+//   3. write the pairs: still count 0;
+//   4. flush (so a power cut keeps the order too), then write the count in
+//      one 8-byte write: only now is the trailer valid.
+bool CMultiDownloader::WriteResumeTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges)
+{
+    if (m_tempFile == INVALID_HANDLE_VALUE || ranges.empty()) {
+        return false;
+    }
+    const int64_t total = m_totalSize.load();
+    const int64_t count = static_cast<int64_t>(ranges.size());
+    std::vector<int64_t> pairs;
+    pairs.reserve(ranges.size() * 2);
+    for (const auto& range : ranges) {
+        pairs.push_back(range.first);
+        pairs.push_back(range.second);
+    }
+    const bool prepared = SeekTo(m_tempFile, total) && SetEndOfFile(m_tempFile) &&
+                          SeekTo(m_tempFile, total + kPairBytes * count + 8) && SetEndOfFile(m_tempFile) &&
+                          WriteAtLocked(total, kPairBytes * count, pairs.data(), false);
+    FlushFileBuffers(m_tempFile);
+    if (!prepared || !WriteAtLocked(total + kPairBytes * count, sizeof(count), &count, false)) {
+        if (g_simpleLog) {
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, write cache info failed! write count.");
+        }
+        return false;
+    }
+    return true;
+}
+
+bool CMultiDownloader::TryResume(const std::wstring& path, int64_t totalSize)
+{
+    std::map<int64_t, int64_t> ranges;
+    if (!ReadResumeTrailer(path, totalSize, &ranges) || ranges.empty()) {
+        return false;
+    }
+    // The file is open before any connection can deliver bytes into it.
+    if (!OpenTempFile(path)) {
+        return false;
+    }
+    if (g_simpleLog) {
+        g_simpleLog->Write(LOG_INFO, "[INFO] multi, resume download.");
+    }
+    int64_t remaining = 0;
+    for (const auto& range : ranges) {
+        remaining += range.second - range.first + 1;
+    }
+    m_resumedBytes.store(totalSize - remaining);
+    m_lastTrailerWrite = totalSize - remaining;
+    for (const auto& range : ranges) {
+        const size_t before = m_connections.size();
+        if (!StartRange(range.first, range.second, m_bufferSize, path, std::string()) &&
+            m_connections.size() == before) {
+            // Refused before a connection existed: the range stays on record.
+            std::lock_guard<std::mutex> lock(m_connectionMutex);
+            m_pending.emplace_back(range.first, range.second);
+        }
+    }
+    if (g_simpleLog) {
+        g_simpleLog->Write(LOG_INFO, "[INFO] multi, total=[%lld], cached=[%lld], undownloaded=[%lld].",
+                           static_cast<long long>(totalSize), static_cast<long long>(totalSize - remaining),
+                           static_cast<long long>(remaining));
+    }
+    return true;
+}
+
+bool CMultiDownloader::PrepareTempFile(bool* resumed)
+{
+    if (resumed != nullptr) {
+        *resumed = false;
+    }
+    m_resumedBytes.store(0);
+    m_lastTrailerWrite = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_connectionMutex);
+        m_pending.clear();
+    }
+    CloseTempFile();
+    const int64_t total = m_totalSize.load();
+    if (TryResume(m_tempPath, total)) {
+        if (resumed != nullptr) {
+            *resumed = true;
+        }
+        return true;
+    }
+    if (!CreateTempFile(m_tempPath, total)) {
+        return false;
+    }
+    if (!OpenTempFile(m_tempPath)) {
+        m_status.store(DOWNLOAD_FILE_OPERATION_FAILED);
+        return false;
+    }
+    return true;
+}
+
+bool CMultiDownloader::CutResumeTrailer(const std::wstring& path)
+{
+    const int64_t total = m_totalSize.load();
+    for (int attempt = 1; attempt <= kCutTries; ++attempt) {
+        DWORD error = 0;
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            error = GetLastError();
+        } else {
+            if (!SeekTo(file, total) || !SetEndOfFile(file)) {
+                error = GetLastError();
+            }
+            CloseHandle(file);
+        }
+        if (error == 0) {
+            return true;
+        }
+        if (g_simpleLog) {
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, remove cache info failed! err=[%d].",
+                               static_cast<int>(error));
+        }
+        if (error != ERROR_USER_MAPPED_FILE && error != ERROR_SHARING_VIOLATION) {
+            return false;
+        }
+        LogLockingProcesses(path);
+        EngineSleep(static_cast<uint32_t>(attempt) * 1000);
+    }
+    return false;
+}
+
+void CMultiDownloader::ReportProgress()
+{
+    const int64_t downloaded = GetDownloadedBytes();
+    if (downloaded != m_lastReported) {
+        m_lastReported = downloaded;
+        const int64_t start = m_attemptStart.load();
+        int64_t elapsed = start > 0 ? static_cast<int64_t>(time(nullptr)) - start : 1;
+        if (elapsed < 1) {
+            elapsed = 1;
+        }
+        ProgressInfo* info = new ProgressInfo;
+        info->reserved = -1;
+        info->total = m_totalSize.load();
+        info->downloaded = downloaded;
+        info->speed = static_cast<int>((downloaded - m_resumedBytes.load()) / elapsed);
+        Notify(TASK_EVT_PROGRESS, info, 0, 0);
+    }
+
+    if (downloaded < m_lastTrailerWrite) {
+        m_lastTrailerWrite = 0;
+    }
+    if (downloaded - m_lastTrailerWrite < kTrailerInterval || m_trailerWriterBusy.load()) {
+        return; // a writer still busy: the next pass tries again
+    }
+    m_lastTrailerWrite = downloaded;
+    // The ranges are taken here, on the download thread, which alone changes
+    // the pending segments; only the file work runs beside it.
+    std::vector<std::pair<int64_t, int64_t>> ranges = CollectMissingRanges();
+    if (ranges.empty()) {
+        return;
+    }
+    if (m_trailerWriter.joinable()) {
+        m_trailerWriter.join();
+    }
+    m_trailerWriterBusy.store(true);
+    try {
+        m_trailerWriter = std::thread([this, ranges]() {
+            {
+                std::lock_guard<std::mutex> lock(m_fileMutex);
+                WriteResumeTrailerLocked(ranges);
+            }
+            m_trailerWriterBusy.store(false);
+        });
+    } catch (...) {
+        m_trailerWriterBusy.store(false);
+    }
+}
+
+void CMultiDownloader::WaitForTrailerWriter()
+{
+    if (m_trailerWriter.joinable()) {
+        m_trailerWriter.join();
+    }
+}
+
+} // namespace ns_FYR

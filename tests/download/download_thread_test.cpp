@@ -1,0 +1,477 @@
+// The download thread end to end against the local test server: the events of
+// a clean run, the early endings, the attempts with their waits, cancel and
+// resume, and the server faults, each ending with the exact file or with a
+// failure, never with a success for a wrong file.
+#include "download/multi_downloader.h"
+#include "foundation/hash/md5.h"
+#include "foundation/system/download_error_code.h"
+#include "tests/download/downloader_probe.h"
+#include "tests/foundation/http/local_server.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using dlprobe::CapturedLog;
+using dlprobe::FakeMachine;
+using dlprobe::RecordedWaits;
+using testsupport::LocalServer;
+using testsupport::ScratchDir;
+
+// The pattern the test server's /bytes/N serves: byte i is i % 251.
+std::string Pattern(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(i % 251);
+    }
+    return bytes;
+}
+
+std::string Md5Of(const std::string& bytes)
+{
+    return GetBufferMd5(bytes.data(), bytes.size());
+}
+
+std::string HttpUrl(const std::string& path)
+{
+    return "http://127.0.0.1:" + std::to_string(LocalServer::Get().Port("http")) + path;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// One event with the integer that its pointer payload pointed to (finished,
+// retry, size-query failure, DNS flush).
+struct Seen {
+    int type;
+    int number;
+    int value1;
+    int value2;
+};
+
+class ThreadObserver : public ns_FYR::IObserver {
+public:
+    void Update(ns_FYR::TaskEvent* event, int) override
+    {
+        Seen seen{event->type, 0, event->value1, event->value2};
+        switch (event->type) {
+        case ns_FYR::TASK_EVT_FINISHED:
+        case ns_FYR::TASK_EVT_RETRY:
+        case ns_FYR::TASK_EVT_GET_PKG_INFO_FAILED:
+        case ns_FYR::TASK_EVT_CLEAR_DNS_CACHE:
+            seen.number = *static_cast<int*>(event->payload);
+            break;
+        case ns_FYR::TASK_EVT_PROGRESS:
+            delete static_cast<ns_FYR::ProgressInfo*>(event->payload);
+            break;
+        default:
+            break;
+        }
+        delete event;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(seen);
+    }
+
+    std::vector<Seen> Events()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
+    }
+    std::vector<Seen> OfType(int type)
+    {
+        std::vector<Seen> found;
+        for (const auto& event : Events()) {
+            if (event.type == type) {
+                found.push_back(event);
+            }
+        }
+        return found;
+    }
+    // Event types without the progress reports.
+    std::vector<int> Types()
+    {
+        std::vector<int> types;
+        for (const auto& event : Events()) {
+            if (event.type != ns_FYR::TASK_EVT_PROGRESS) {
+                types.push_back(event.type);
+            }
+        }
+        return types;
+    }
+    bool WaitForFinished(int seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!OfType(ns_FYR::TASK_EVT_FINISHED).empty()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Seen> m_events;
+};
+
+class ThreadProbe : public dlprobe::ProbeDownloader {
+public:
+    explicit ThreadProbe(ns_FYR::IObserver* observer) : ProbeDownloader(observer) {}
+    using CMultiDownloader::m_attempt;
+    using CMultiDownloader::m_targetPath;
+};
+
+// One download of a URL into a scratch folder, run to its end.
+struct DownloadRun {
+    ScratchDir dir;
+    CapturedLog log{dir};
+    ThreadObserver events;
+    ThreadProbe downloader{&events};
+
+    int Download(const std::string& url, const std::string& md5 = "", int seconds = 120)
+    {
+        if (!md5.empty()) {
+            downloader.SetServerMd5(md5);
+        }
+        EXPECT_TRUE(downloader.StartDownload(1, url, Narrow(dir.Path())));
+        EXPECT_TRUE(events.WaitForFinished(seconds)) << url;
+        const auto finished = events.OfType(ns_FYR::TASK_EVT_FINISHED);
+        EXPECT_EQ(finished.size(), 1u);
+        return finished.empty() ? -1 : finished.back().number;
+    }
+    bool Exists(const std::wstring& name) const
+    {
+        return GetFileAttributesW(dir.File(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+};
+
+// The whole order of a clean first attempt, with an expected MD5, and the
+// file it leaves: exact, named, visible, without its temporary twin.
+TEST(DownloadThreadTest, ACleanFirstAttemptSendsEveryEventInOrderAndLeavesTheExactFile)
+{
+    RecordedWaits waits;
+    const size_t size = 3 * 1048576 + 17;
+    const std::string expected = Pattern(size);
+    DownloadRun run;
+    ASSERT_EQ(run.Download(HttpUrl("/bytes/3145745"), Md5Of(expected)), 0) << run.log.Text();
+
+    const std::vector<int> types = run.events.Types();
+    using namespace ns_FYR;
+    std::vector<int> head = {TASK_EVT_PREPARE_DOWNLOAD, TASK_EVT_STARTED};
+    size_t at = 2;
+    if (types.size() > 2 && types[2] == TASK_EVT_QUERY_DNS) {
+        head.push_back(TASK_EVT_QUERY_DNS);
+        ++at;
+    }
+    head.insert(head.end(), {TASK_EVT_FILE_NAME, TASK_EVT_FILE_SIZE, TASK_EVT_THREAD_BUFFER});
+    ASSERT_GE(types.size(), head.size() + 6);
+    EXPECT_EQ(std::vector<int>(types.begin(), types.begin() + head.size()), head);
+    at = head.size();
+    // Connection pairs, the retry event, more pairs, then the checks.
+    int pairsBefore = 0;
+    while (at + 1 < types.size() && types[at] == TASK_EVT_RANGE_IP && types[at + 1] == TASK_EVT_SEGMENT_STARTED) {
+        at += 2;
+        ++pairsBefore;
+    }
+    EXPECT_EQ(pairsBefore, 24);
+    ASSERT_LT(at, types.size());
+    EXPECT_EQ(types[at++], TASK_EVT_RETRY);
+    while (at + 1 < types.size() && types[at] == TASK_EVT_RANGE_IP && types[at + 1] == TASK_EVT_SEGMENT_STARTED) {
+        at += 2;
+    }
+    EXPECT_EQ(std::vector<int>(types.begin() + at, types.end()),
+              (std::vector<int>{TASK_EVT_FILE_MD5, TASK_EVT_MATCH_MD5, TASK_EVT_DOWNLOAD_END, TASK_EVT_FINISHED}));
+    const auto end = run.events.OfType(TASK_EVT_DOWNLOAD_END);
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_EQ(end[0].value1, 0);
+    EXPECT_EQ(end[0].value2, 0);
+    EXPECT_EQ(run.events.OfType(TASK_EVT_RETRY)[0].number, 0);
+    EXPECT_EQ(ns_FYR::FileSizeFromEvent(ns_FYR::TaskEvent{-1, 1, TASK_EVT_FILE_SIZE,
+                                                          ns_FYR::FileSizePayload(static_cast<int64_t>(size)),
+                                                          ns_FYR::FileSizeHigh(static_cast<int64_t>(size)), 0}),
+              static_cast<int64_t>(size));
+
+    EXPECT_TRUE(testsupport::ReadFileBytes(run.dir.File(L"3145745")) == expected);
+    EXPECT_FALSE(run.Exists(L"3145745.~P2S"));
+    EXPECT_EQ(GetFileAttributesW(run.dir.File(L"3145745").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(run.downloader.GetFileName(), "3145745");
+    EXPECT_EQ(run.log.Count("[INFO] multi, download success."), 1u);
+    EXPECT_TRUE(waits.Get().empty());
+}
+
+// Without a size nothing is attempted; a complete target with a matching MD5
+// is not fetched again, one without an expected MD5 is.
+TEST(DownloadThreadTest, EndsEarlyWithoutASizeOrWithACompleteTargetButNotWithoutAnMd5)
+{
+    RecordedWaits waits;
+    {
+        DownloadRun run;
+        EXPECT_EQ(run.Download(HttpUrl("/x/status=404/bytes/1000")), DOWNLOAD_SITE_INFO_FAILED);
+        const auto failed = run.events.OfType(ns_FYR::TASK_EVT_GET_PKG_INFO_FAILED);
+        ASSERT_EQ(failed.size(), 1u);
+        EXPECT_EQ(failed[0].number, 2);
+        EXPECT_TRUE(run.events.OfType(ns_FYR::TASK_EVT_RETRY).empty());
+        EXPECT_TRUE(run.events.OfType(ns_FYR::TASK_EVT_FILE_SIZE).empty());
+        EXPECT_EQ(run.events.Types().back(), ns_FYR::TASK_EVT_FINISHED);
+        EXPECT_EQ(run.log.Count("[ERROR] multi, get file size from server failed!"), 1u);
+        EXPECT_FALSE(run.Exists(L"1000.~P2S"));
+    }
+    const std::string bytes = Pattern(5000);
+    struct Case {
+        const char* md5;
+        int status;
+        bool downloaded;
+    } cases[] = {
+        {"", DOWNLOAD_OK, true},
+        {nullptr, DOWNLOAD_ALREADY_DONE, false}, // the file's own MD5
+    };
+    for (const Case& c : cases) {
+        DownloadRun run;
+        ASSERT_TRUE(testsupport::WriteFileBytes(run.dir.File(L"5000"), bytes));
+        const std::string md5 = c.md5 != nullptr ? c.md5 : Md5Of(bytes);
+        EXPECT_EQ(run.Download(HttpUrl("/bytes/5000"), md5), c.status) << run.log.Text();
+        EXPECT_EQ(run.events.OfType(ns_FYR::TASK_EVT_RETRY).size(), c.downloaded ? 1u : 0u);
+        EXPECT_EQ(run.log.Count("[INFO] multi, is already downloaded."), c.downloaded ? 0u : 1u);
+        EXPECT_FALSE(run.Exists(L"5000.~P2S"));
+        EXPECT_TRUE(testsupport::ReadFileBytes(run.dir.File(L"5000")) == bytes);
+    }
+}
+
+// A server that ignores Range: the first attempt ends as for 416 (status 3,
+// nothing written at a wrong offset), the next fetches the whole file over one
+// connection, and the result is exact although no MD5 guards it.
+TEST(DownloadThreadTest, ARefusedRangeEndsTheAttemptAndTheNextFetchesTheFileWhole)
+{
+    RecordedWaits waits;
+    DownloadRun run;
+    const std::string expected = Pattern(3145745);
+    ASSERT_EQ(run.Download(HttpUrl("/x/norange/bytes/3145745")), 0) << run.log.Text();
+    EXPECT_TRUE(testsupport::ReadFileBytes(run.dir.File(L"3145745")) == expected);
+    const auto ends = run.events.OfType(ns_FYR::TASK_EVT_DOWNLOAD_END);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].value2, DOWNLOAD_RECEIVE_FAILED);
+    EXPECT_EQ(ends[1].value1, 1);
+    EXPECT_EQ(ends[1].value2, 0);
+    EXPECT_EQ(run.log.Count("[WARN] not support range download."), 1u);
+    // After the failed attempt 0, one second; before attempt 1, two.
+    EXPECT_EQ(waits.Get(), (std::vector<uint32_t>{1000, 2000}));
+}
+
+// Ten attempts whose bytes never match the expected MD5: each mismatch steps
+// the connections down (24, 12, 8, 4, then no ranges), the waits follow the
+// rule, the host is re-examined before the sixth attempt only, and the end is
+// status 11 with neither the file nor its temporary twin left.
+TEST(DownloadThreadTest, Md5MismatchesStepTheConnectionsDownAndTheAttemptsWaitByTheRule)
+{
+    RecordedWaits waits;
+    DownloadRun run;
+    ns_FYR::DownloadConfig config;
+    config.custom = true;
+    config.segments = 24;
+    config.concurrent = 24;
+    config.maxConcurrent = 24;
+    config.bufferSize = 1048576;
+    run.downloader.SetDownloadConfig(config);
+    EXPECT_EQ(run.Download(HttpUrl("/bytes/300000"), "0123456789ABCDEF0123456789ABCDEF"), DOWNLOAD_MD5_MISMATCH);
+
+    std::vector<int> counts;
+    for (const auto& event : run.events.OfType(ns_FYR::TASK_EVT_THREAD_BUFFER)) {
+        counts.push_back(event.value1);
+    }
+    EXPECT_EQ(counts, (std::vector<int>{24, 12, 8, 4, 4, 4, 4, 4, 4, 4}));
+    // Without ranges on attempts 4 and 6 to 9; attempt 5 turns ranges on again.
+    EXPECT_EQ(run.log.Count("[WARN] not support range download."), 5u);
+
+    std::vector<uint32_t> expected;
+    for (uint32_t attempt = 0; attempt < 10; ++attempt) {
+        if (attempt > 0) {
+            expected.push_back(std::min(2 * attempt, 10u) * 1000);
+        }
+        expected.insert(expected.end(), {300, 600, 900, 1200, 1000}); // the MD5 re-checks
+        expected.push_back(std::min(2 * attempt + 1, 12u) * 1000);
+    }
+    EXPECT_EQ(waits.Get(), expected);
+
+    // The flush comes between the retry events of attempts 4 and 5.
+    int retriesBefore = -1;
+    int flushes = 0;
+    int retries = 0;
+    for (const auto& event : run.events.Events()) {
+        retries += event.type == ns_FYR::TASK_EVT_RETRY;
+        if (event.type == ns_FYR::TASK_EVT_CLEAR_DNS_CACHE) {
+            ++flushes;
+            retriesBefore = retries;
+        }
+    }
+    EXPECT_LE(flushes, 1);
+    if (flushes == 1) {
+        EXPECT_EQ(retriesBefore, 5);
+    }
+    EXPECT_EQ(run.log.Count("[INFO] multi, retry=5, waiting 10 seconds before next attempt"), 1u);
+    EXPECT_FALSE(run.Exists(L"300000"));
+    EXPECT_FALSE(run.Exists(L"300000.~P2S"));
+}
+
+// A cancel keeps the temporary file with its trailer and sends no further
+// attempt; a later run resumes from it and completes the exact file.
+TEST(DownloadThreadTest, ACancelKeepsTheTemporaryFileAndALaterRunResumesIt)
+{
+    RecordedWaits waits;
+    const int64_t size = 4 * 1048576;
+    const std::string expected = Pattern(static_cast<size_t>(size));
+    ScratchDir dir;
+    CapturedLog log(dir);
+    ns_FYR::DownloadConfig config;
+    config.custom = true;
+    config.segments = 4;
+    config.concurrent = 4;
+    config.maxConcurrent = 4;
+    config.bufferSize = 524288;
+    {
+        ThreadObserver events;
+        ThreadProbe downloader(&events);
+        downloader.SetDownloadConfig(config);
+        ASSERT_TRUE(downloader.StartDownload(1, HttpUrl("/x/rate=150000/bytes/4194304"), Narrow(dir.Path())));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (downloader.GetDownloadedBytes() < 1048576 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_GE(downloader.GetDownloadedBytes(), 1048576);
+        downloader.Cancel();
+        ASSERT_TRUE(events.WaitForFinished(30));
+        EXPECT_EQ(events.OfType(ns_FYR::TASK_EVT_FINISHED)[0].number, DOWNLOAD_CANCELED);
+        EXPECT_EQ(events.OfType(ns_FYR::TASK_EVT_RETRY).size(), 1u);
+        EXPECT_EQ(events.OfType(ns_FYR::TASK_EVT_DOWNLOAD_END)[0].value2, DOWNLOAD_CANCELED);
+    }
+    const std::wstring temp = dir.File(L"4194304.~P2S");
+    const std::string partial = testsupport::ReadFileBytes(temp);
+    ASSERT_GT(static_cast<int64_t>(partial.size()), size) << "no trailer behind the data";
+    EXPECT_FALSE(GetFileAttributesW(dir.File(L"4194304").c_str()) != INVALID_FILE_ATTRIBUTES);
+
+    ThreadObserver events;
+    {
+        ThreadProbe downloader(&events);
+        downloader.SetDownloadConfig(config);
+        ASSERT_TRUE(downloader.StartDownload(2, HttpUrl("/x/id=resume2/bytes/4194304"), Narrow(dir.Path())));
+        ASSERT_TRUE(events.WaitForFinished(60));
+        EXPECT_EQ(downloader.GetStatus(), 0);
+    }
+    EXPECT_EQ(log.Count("[INFO] multi, resume download."), 1u);
+    EXPECT_TRUE(testsupport::ReadFileBytes(dir.File(L"4194304")) == expected);
+    EXPECT_EQ(GetFileAttributesW(temp.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Server faults that a download survives: each ends with the exact file, with
+// or without an expected MD5.
+TEST(DownloadThreadFaultTest, RecoverableFaultsEndWithTheExactFile)
+{
+    RecordedWaits waits;
+    const LocalServer& server = LocalServer::Get();
+    const std::string dohHost = "pkg-" + testsupport::UniqueToken("dl") + ".ixo-cdn.test";
+    ASSERT_TRUE(server.Control("/_ctl/doh?name=" + dohHost + "&doh1=list:127.0.0.1&doh2=list:127.0.0.1"));
+    struct Case {
+        std::string url;
+        bool withMd5;
+    } cases[] = {
+        {HttpUrl("/x/id=cut1,cut=200000/bytes/3145745"), false},       // every connection dropped mid-range
+        {HttpUrl("/x/id=reset1,reset=150000/bytes/3145745"), true},     // every connection reset mid-range
+        {HttpUrl("/x/id=fail1,failfirst=6/bytes/3145745"), false},      // 500s for the first requests
+        {"http://" + dohHost + ":" + std::to_string(server.Port("http")) + "/bytes/3145745", false},
+    };
+    const std::string expected = Pattern(3145745);
+    for (const Case& c : cases) {
+        DownloadRun run;
+        EXPECT_EQ(run.Download(c.url, c.withMd5 ? Md5Of(expected) : ""), 0) << c.url << "\n" << run.log.Text();
+        EXPECT_TRUE(testsupport::ReadFileBytes(run.dir.File(L"3145745")) == expected) << c.url;
+        EXPECT_FALSE(run.Exists(L"3145745.~P2S")) << c.url;
+    }
+}
+
+// Faults no attempt can overcome: two attempts each (the second without
+// ranges where the first turned them off) end with the failure status, no
+// target file and no temporary file.
+TEST(DownloadThreadFaultTest, FaultsThatCannotBeOvercomeNeverPassForSuccess)
+{
+    RecordedWaits waits;
+    FakeMachine machine;
+    struct Case {
+        const char* path;
+        int64_t size;    // what the size query reports
+        int firstStatus; // -1: any failure
+        int attempts;
+    } cases[] = {
+        {"/dl/total/4000000/3145745", 3145745, DOWNLOAD_OTHER_TRANSFER_ERROR, 2}, // the file changed size
+        {"/dl/lenlie/8000000/3145745", 8000000, -1, 2}, // a lying Content-Length: 416s and other totals
+        {"/dl/hang/100000/12/3145745", 3145745, DOWNLOAD_STALLED, 1}, // a stall after the first data
+    };
+    for (const Case& c : cases) {
+        DownloadRun run;
+        ns_FYR::DownloadConfig config;
+        config.custom = true;
+        config.segments = 4;
+        config.concurrent = 4;
+        config.maxConcurrent = 4;
+        config.bufferSize = 1048576;
+        run.downloader.SetDownloadConfig(config);
+        run.downloader.m_url = HttpUrl(c.path);
+        EXPECT_EQ(run.downloader.QueryFileSize(run.downloader.m_url), c.size) << c.path;
+        run.downloader.m_totalSize = c.size;
+        run.downloader.m_targetPath = run.dir.File(L"pkg.bin");
+        run.downloader.m_tempPath = run.dir.File(L"pkg.bin.~P2S");
+        for (int attempt = 0; attempt < c.attempts; ++attempt) {
+            run.downloader.m_attempt = attempt;
+            EXPECT_TRUE(run.downloader.RunAttempt()) << c.path << " attempt " << attempt;
+            if (attempt == 0 && c.firstStatus >= 0) {
+                EXPECT_EQ(run.downloader.GetStatus(), c.firstStatus) << c.path << "\n" << run.log.Text();
+            } else {
+                EXPECT_NE(run.downloader.GetStatus(), 0) << c.path;
+            }
+        }
+        EXPECT_TRUE(run.events.OfType(ns_FYR::TASK_EVT_MATCH_MD5).empty());
+        EXPECT_EQ(run.log.Count("[INFO] multi, download success."), 0u) << c.path;
+        EXPECT_FALSE(run.Exists(L"pkg.bin")) << c.path;
+        EXPECT_FALSE(run.Exists(L"pkg.bin.~P2S")) << c.path;
+    }
+}
+
+// A connection whose set-up failed never runs: the watching loop takes it as
+// failed and restarts its range (ranged mode), or ends without it.
+TEST(DownloadThreadTest, AConnectionWhoseSetUpFailedNeitherHoldsTheLoopNorLosesItsRange)
+{
+    FakeMachine machine;
+    for (const bool ranged : {false, true}) {
+        DownloadRun run;
+        const std::string expected = Pattern(200000);
+        run.downloader.m_url = HttpUrl("/bytes/200000");
+        run.downloader.m_totalSize = 200000;
+        run.downloader.m_tempPath = run.dir.File(L"pkg.~P2S");
+        run.downloader.m_rangedMode = ranged;
+        run.downloader.m_connectionCount = 2;
+        ASSERT_TRUE(run.downloader.CreateTempFile(run.downloader.m_tempPath, 200000));
+        ASSERT_TRUE(run.downloader.OpenTempFile(run.downloader.m_tempPath));
+        run.downloader.AddIdleConnection(0, 199999, 0);
+        run.downloader.WatchConnections();
+        run.downloader.CloseTempFile();
+        if (ranged) {
+            EXPECT_EQ(run.downloader.GetStatus(), 0) << run.log.Text();
+            EXPECT_TRUE(run.downloader.CollectMissingRanges().empty());
+            EXPECT_TRUE(testsupport::ReadFileBytes(run.downloader.m_tempPath) == expected);
+        } else {
+            EXPECT_EQ(run.downloader.GetStatus(), DOWNLOAD_OTHER_TRANSFER_ERROR);
+            EXPECT_EQ(run.downloader.CollectMissingRanges().size(), 1u);
+        }
+        EXPECT_EQ(run.log.Count("[ERROR] multi, connection set-up failed, range(0~199999)."), 1u);
+    }
+}
+
+} // namespace

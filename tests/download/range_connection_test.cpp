@@ -1,0 +1,265 @@
+// Range connections against the local test server: the exact request, the
+// answers a ranged request may get (only the bytes asked for reach the file),
+// the end states, and pinning the host to an address on the URL's own port.
+#include "download/range_connection.h"
+
+#include "tests/download/downloader_probe.h"
+#include "tests/foundation/http/local_server.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using ns_FYR::CRangeConnection;
+using testsupport::JournalEntry;
+using testsupport::LocalServer;
+using testsupport::UniqueToken;
+
+namespace {
+
+const LocalServer& Server() { return LocalServer::Get(); }
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+std::string Url(const std::string& listener, const std::string& path)
+{
+    return Narrow(Server().Url(listener, path));
+}
+
+// The server's pattern files: byte i is i % 251.
+char PatternByte(int64_t offset) { return static_cast<char>(offset % 251); }
+
+// The file a connection writes into, in memory.
+class MemoryFile : public ns_FYR::IFileWriter {
+public:
+    explicit MemoryFile(size_t size) : m_data(size, '\0'), m_written(size, false) {}
+
+    int64_t Write(int64_t offset, int64_t length, const void* data) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (offset < 0 || length < 0 || static_cast<size_t>(offset + length) > m_data.size()) {
+            return 0;
+        }
+        memcpy(&m_data[static_cast<size_t>(offset)], data, static_cast<size_t>(length));
+        for (int64_t i = 0; i < length; ++i) {
+            m_written[static_cast<size_t>(offset + i)] = true;
+        }
+        m_total += length;
+        return length;
+    }
+
+    int64_t Total()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_total;
+    }
+
+    // Every byte written holds the pattern, and exactly [first, first + count) was written.
+    ::testing::AssertionResult HoldsPattern(int64_t first, int64_t count)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (size_t i = 0; i < m_data.size(); ++i) {
+            const bool expected = static_cast<int64_t>(i) >= first && static_cast<int64_t>(i) < first + count;
+            if (m_written[i] != expected) {
+                return ::testing::AssertionFailure() << "byte " << i << (expected ? " not written" : " written");
+            }
+            if (expected && m_data[i] != PatternByte(static_cast<int64_t>(i))) {
+                return ::testing::AssertionFailure() << "byte " << i << " holds the wrong value";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_data;
+    std::vector<bool> m_written;
+    int64_t m_total = 0;
+};
+
+// Waits (bounded, so that a fault cannot hang the run) until the connection's
+// thread has finished.
+bool WaitEnded(const CRangeConnection& connection, int seconds = 40)
+{
+    for (int i = 0; i < seconds * 20 && !connection.HasEnded(); ++i) {
+        Sleep(50);
+    }
+    return connection.HasEnded();
+}
+
+bool StartConnection(CRangeConnection& connection, MemoryFile& file, const std::string& url, int64_t first,
+                     int64_t last, int64_t total, const std::string& address = std::string())
+{
+    if (!connection.Init(url, first, last, address, L"")) {
+        return false;
+    }
+    connection.SetTotalSize(total);
+    connection.SetBufferSize(262144);
+    connection.SetOwner(&file);
+    return connection.Start();
+}
+
+} // namespace
+
+TEST(RangeConnection, SendsTheRangeAndNoCompressionOrCachingHeaders)
+{
+    struct Case {
+        const char* listener;
+        int64_t first;
+        int64_t last;
+        const char* range;
+        const char* version; // HTTP/1.0 for http only
+    } cases[] = {
+        {"http", 0, 1048575, "Range: bytes=0-1048575", "HTTP/1.0"},
+        {"http", 1000, -1, "Range: bytes=1000-", "HTTP/1.0"},
+        {"https", 1000, -1, "Range: bytes=1000-", "HTTP/1.1"},
+    };
+    for (const Case& c : cases) {
+        const std::string tag = UniqueToken("id=rc-req");
+        MemoryFile file(2000000);
+        CRangeConnection connection;
+        ASSERT_TRUE(StartConnection(connection, file, Url(c.listener, "/x/" + tag + "/bytes/2000000"), c.first, c.last,
+                                    2000000));
+        ASSERT_TRUE(WaitEnded(connection));
+        EXPECT_EQ(connection.GetState(), ns_FYR::RANGE_DONE) << c.listener << " " << c.range;
+
+        const std::vector<JournalEntry> journal = Server().Journal(tag);
+        ASSERT_EQ(journal.size(), 1u);
+        EXPECT_EQ(journal[0].method, "GET");
+        EXPECT_EQ(journal[0].version, c.version) << c.listener;
+        const std::vector<std::string> expected = {
+            "Host: localhost:" + std::to_string(Server().Port(c.listener)),
+            std::string("User-Agent: ") + CRangeConnection::kUserAgent,
+            "Accept: */*",
+            c.range,
+            "Accept-Encoding: identity",
+            "Cache-Control: no-cache",
+            "Pragma: no-cache",
+        };
+        EXPECT_EQ(journal[0].headers, expected) << c.listener << " " << c.range;
+    }
+}
+
+// Whatever the server answers, the file receives only the bytes that were
+// asked for, at their own offsets; any other answer ends the connection.
+TEST(RangeConnection, WritesOnlyTheBytesAskedFor)
+{
+    struct Case {
+        const char* name;
+        const char* target; // after "/x/<id>"
+        int64_t first;
+        int64_t last;
+        int expectedState;
+        bool refused; // the server did not serve ranges: fetch without them
+        int expectedHttp;
+        int64_t written; // bytes from first on
+    } cases[] = {
+        {"206 with the whole range", "/bytes/2000000", 1000000, 1499999, ns_FYR::RANGE_DONE, false, 206, 500000},
+        {"206 up to the end", "/bytes/2000000", 1999000, -1, ns_FYR::RANGE_DONE, false, 206, 1000},
+        {"200 for a range from 0", ",norange/bytes/2000000", 0, 99999, ns_FYR::RANGE_DONE, false, 200, 100000},
+        {"200 for a range from 0, another size", ",norange/bytes/300000", 0, 99999, ns_FYR::RANGE_FAILED, false, 200, 0},
+        {"200 for a range from 1,000,000", ",norange/bytes/2000000", 1000000, -1, ns_FYR::RANGE_FAILED, true, 200, 0},
+        {"206 naming another total", "/dl/total/1999999/2000000", 1000, -1, ns_FYR::RANGE_FAILED, false, 206, 0},
+        {"404 with an error page", ",status=404/bytes/2000000", 0, 9999, ns_FYR::RANGE_FAILED, false, 404, 0},
+        {"416 past the end", "/bytes/1000", 5000, -1, ns_FYR::RANGE_FAILED, false, 416, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string tag = UniqueToken("id=rc-ans");
+        const std::string path = "/x/" + tag + c.target;
+        MemoryFile file(2000000);
+        CRangeConnection connection;
+        ASSERT_TRUE(StartConnection(connection, file, Url("http", path), c.first, c.last, 2000000)) << c.name;
+        ASSERT_TRUE(WaitEnded(connection)) << c.name;
+        EXPECT_EQ(connection.GetState(), c.expectedState) << c.name;
+        EXPECT_EQ(connection.IsRangeRefused(), c.refused) << c.name;
+        EXPECT_EQ(connection.GetHttpStatus(), c.expectedHttp) << c.name;
+        EXPECT_EQ(connection.GetSaved(), c.written) << c.name;
+        EXPECT_TRUE(file.HoldsPattern(c.first, c.written)) << c.name;
+        if (c.expectedState == ns_FYR::RANGE_DONE) {
+            EXPECT_EQ(connection.GetRemaining(), 0) << c.name;
+            const int code = connection.GetResultCode();
+            EXPECT_TRUE(code == 0 || code == 23 || code == 42) << c.name << ": " << code;
+        }
+    }
+}
+
+TEST(RangeConnection, AnHttpErrorEndsFailedWithItsLogLine)
+{
+    testsupport::ScratchDir dir;
+    dlprobe::CapturedLog log(dir);
+    MemoryFile file(10000);
+    CRangeConnection connection;
+    ASSERT_TRUE(StartConnection(connection, file, Url("http", "/x/" + UniqueToken("id=rc-404") + ",status=404/bytes/10000"),
+                                0, 9999, 10000));
+    ASSERT_TRUE(WaitEnded(connection));
+    EXPECT_EQ(connection.GetState(), ns_FYR::RANGE_FAILED);
+    char line[64];
+    snprintf(line, sizeof(line), "[WARN] easy=[%p], http code=[404].", static_cast<void*>(&connection));
+    EXPECT_EQ(log.Count(line), 1u) << log.Text();
+    EXPECT_EQ(file.Total(), 0);
+}
+
+TEST(RangeConnection, NoDataForMoreThanTenSecondsAfterDataEndsStalled)
+{
+    MemoryFile file(100000);
+    CRangeConnection connection;
+    // 1000 bytes, then nothing for 25 s.
+    ASSERT_TRUE(StartConnection(connection, file, Url("http", "/x/" + UniqueToken("id=rc-stall") + "/dl/hang/1000/25/100000"),
+                                0, 99999, 100000));
+    ASSERT_TRUE(WaitEnded(connection));
+    EXPECT_EQ(connection.GetState(), ns_FYR::RANGE_STALLED);
+    EXPECT_EQ(connection.GetReceived(), 1000);
+    // The buffered bytes reached the file when the connection ended.
+    EXPECT_EQ(connection.GetSaved(), 1000);
+    EXPECT_TRUE(file.HoldsPattern(0, 1000));
+}
+
+TEST(RangeConnection, CancelWritesTheBufferedBytesBeforeItEnds)
+{
+    MemoryFile file(100000);
+    CRangeConnection connection;
+    ASSERT_TRUE(StartConnection(connection, file, Url("http", "/x/" + UniqueToken("id=rc-cancel") + "/dl/hang/5000/20/100000"),
+                                0, 99999, 100000));
+    for (int i = 0; i < 400 && connection.GetReceived() < 5000; ++i) {
+        Sleep(50);
+    }
+    ASSERT_EQ(connection.GetReceived(), 5000);
+    EXPECT_EQ(connection.GetSaved(), 0); // still in the buffer
+    ASSERT_TRUE(connection.Cancel());
+    EXPECT_FALSE(connection.Cancel()); // a final state never changes
+    ASSERT_TRUE(WaitEnded(connection));
+    EXPECT_EQ(connection.GetState(), ns_FYR::RANGE_CANCELLED);
+    EXPECT_EQ(connection.GetSaved(), 5000);
+    EXPECT_TRUE(file.HoldsPattern(0, 5000));
+}
+
+// The chosen address must carry the request on the URL's own port too, and
+// on https the certificate is still checked against the host's name.
+TEST(RangeConnection, PinsTheHostToTheAddressOnTheUrlsOwnPort)
+{
+    struct Case {
+        const char* listener;
+        const char* address;
+    } cases[] = {
+        {"http2", "127.0.0.2"}, // localhost alone would reach 127.0.0.1, where this port is not served
+        {"https", "127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        const std::string tag = UniqueToken("id=rc-pin");
+        MemoryFile file(5000);
+        CRangeConnection connection;
+        const std::string url = (std::string(c.listener) == "https" ? "https" : "http") + std::string("://localhost:") +
+                                std::to_string(Server().Port(c.listener)) + "/x/" + tag + "/bytes/5000";
+        ASSERT_TRUE(StartConnection(connection, file, url, 0, 4999, 5000, c.address));
+        ASSERT_TRUE(WaitEnded(connection));
+        EXPECT_EQ(connection.GetState(), ns_FYR::RANGE_DONE) << c.listener;
+        EXPECT_TRUE(file.HoldsPattern(0, 5000)) << c.listener;
+        EXPECT_EQ(Server().Journal(tag, c.listener).size(), 1u) << c.listener;
+    }
+}

@@ -1,0 +1,559 @@
+// The temporary file and its resume trailer: pre-sizing and its failures,
+// reading and rejecting trailers, a cancelled download recorded and resumed
+// to a byte-exact file against the local test server, the periodic writer,
+// and a process killed while it writes trailers.
+#include "tests/download/downloader_probe.h"
+
+#include "foundation/system/download_error_code.h"
+#include "tests/foundation/http/local_server.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+using dlprobe::ProbeDownloader;
+using dlprobe::RecordingObserver;
+using ns_FYR::CMultiDownloader;
+using testsupport::LocalServer;
+using testsupport::ReadFileBytes;
+using testsupport::ScratchDir;
+using testsupport::UniqueToken;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+using Ranges = std::map<int64_t, int64_t>;
+
+constexpr int64_t MiB = 1048576;
+
+// The downloader with the members the file tests set or read.
+class FileDownloader : public ProbeDownloader {
+public:
+    explicit FileDownloader(ns_FYR::IObserver* observer) : ProbeDownloader(observer) {}
+    using CMultiDownloader::m_lastTrailerWrite;
+    using CMultiDownloader::m_resumedBytes;
+    using CMultiDownloader::m_connectionMutex;
+};
+
+// The server's pattern files: byte i is i % 251.
+std::string Pattern(int64_t first, int64_t count)
+{
+    std::string bytes(static_cast<size_t>(count), '\0');
+    for (int64_t i = 0; i < count; ++i) {
+        bytes[static_cast<size_t>(i)] = static_cast<char>((first + i) % 251);
+    }
+    return bytes;
+}
+
+std::string PatternUrl(const std::string& faults, int64_t size)
+{
+    const std::wstring url = LocalServer::Get().Url("http", "/x/" + UniqueToken("id=tf") + faults + "/bytes/" +
+                                                                std::to_string(size));
+    return std::string(url.begin(), url.end());
+}
+
+std::string Int64Bytes(int64_t value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+std::string Trailer(const std::vector<std::pair<int64_t, int64_t>>& pairs, int64_t count)
+{
+    std::string bytes;
+    for (const auto& pair : pairs) {
+        bytes += Int64Bytes(pair.first) + Int64Bytes(pair.second);
+    }
+    return bytes + Int64Bytes(count);
+}
+
+int64_t FileSize(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        return -1;
+    }
+    return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool WaitConnectionsEnded(FileDownloader& downloader, int seconds = 60)
+{
+    for (int i = 0; i < seconds * 20; ++i) {
+        bool ended = true;
+        for (const auto& connection : downloader.m_connections) {
+            ended = ended && (connection->HasEnded() || connection->GetState() == ns_FYR::RANGE_IDLE);
+        }
+        if (ended) {
+            return true;
+        }
+        Sleep(50);
+    }
+    return false;
+}
+
+// Every byte outside the missing ranges holds the pattern.
+::testing::AssertionResult HeldBytesMatch(const std::string& data, int64_t total, const Ranges& missing)
+{
+    int64_t at = 0;
+    auto check = [&](int64_t from, int64_t to) -> bool {
+        for (int64_t i = from; i < to; ++i) {
+            if (data[static_cast<size_t>(i)] != static_cast<char>(i % 251)) {
+                at = i;
+                return false;
+            }
+        }
+        return true;
+    };
+    int64_t next = 0;
+    for (const auto& range : missing) {
+        if (!check(next, range.first)) {
+            return ::testing::AssertionFailure() << "byte " << at << " is recorded as held but is wrong";
+        }
+        next = range.second + 1;
+    }
+    if (!check(next, total)) {
+        return ::testing::AssertionFailure() << "byte " << at << " is recorded as held but is wrong";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A downloader of one URL into the scratch folder's temporary file.
+struct FileFixture {
+    ScratchDir dir;
+    RecordingObserver observer;
+    FileDownloader downloader{&observer};
+
+    FileFixture(const std::string& url, int64_t total)
+    {
+        Configure(downloader, url, total);
+    }
+
+    void Configure(FileDownloader& target, const std::string& url, int64_t total)
+    {
+        target.m_url = url;
+        target.m_totalSize = total;
+        target.m_tempPath = dir.File(L"package.bin.~P2S");
+    }
+};
+
+// A second run over the same temporary file, fetching at full speed, to the end.
+::testing::AssertionResult ResumeToTheEnd(FileFixture& fixture, int64_t total, const Ranges& recorded)
+{
+    RecordingObserver observer;
+    FileDownloader second(&observer);
+    fixture.Configure(second, PatternUrl("", total), total);
+    second.m_connectionCount = 2;
+    second.m_bufferSize = static_cast<int>(MiB);
+    bool resumed = false;
+    if (!second.PrepareTempFile(&resumed) || !resumed) {
+        return ::testing::AssertionFailure() << "the trailer was not used";
+    }
+    Ranges started;
+    int64_t remaining = 0;
+    for (const auto& connection : second.m_connections) {
+        started[connection->GetFirst()] = connection->GetLast();
+        remaining += connection->GetLast() - connection->GetFirst() + 1;
+    }
+    if (started != recorded) {
+        return ::testing::AssertionFailure() << "the connections are not the recorded ranges";
+    }
+    if (second.m_resumedBytes.load() != total - remaining) {
+        return ::testing::AssertionFailure() << "resumed " << second.m_resumedBytes.load() << ", expected "
+                                             << total - remaining;
+    }
+    if (!WaitConnectionsEnded(second)) {
+        return ::testing::AssertionFailure() << "the connections did not end";
+    }
+    for (const auto& connection : second.m_connections) {
+        if (connection->GetState() != ns_FYR::RANGE_DONE) {
+            return ::testing::AssertionFailure() << "a connection ended in state " << connection->GetState();
+        }
+    }
+    second.CloseTempFile();
+    if (!second.CutResumeTrailer(second.m_tempPath)) {
+        return ::testing::AssertionFailure() << "the trailer was not cut";
+    }
+    const std::string data = ReadFileBytes(second.m_tempPath);
+    if (static_cast<int64_t>(data.size()) != total) {
+        return ::testing::AssertionFailure() << "the file holds " << data.size() << " bytes";
+    }
+    return HeldBytesMatch(data, total, Ranges());
+}
+
+} // namespace
+
+TEST(CreatePresizedFileTest, CreatesTheFileAtItsSizeAndReportsWhatFailed)
+{
+    ScratchDir dir;
+    int error = -1;
+    // Missing folders are created, an existing file is replaced.
+    const std::wstring path = dir.File(L"a\\b\\package.bin.~P2S");
+    ASSERT_EQ(CMultiDownloader::CreatePresizedFile(path, &error, 12345), 0);
+    EXPECT_EQ(FileSize(path), 12345);
+    ASSERT_EQ(CMultiDownloader::CreatePresizedFile(path, &error, 100), 0);
+    EXPECT_EQ(ReadFileBytes(path), std::string(100, '\0'));
+
+    EXPECT_EQ(CMultiDownloader::CreatePresizedFile(L"", &error, 100), 3);
+    // A size no disk holds fails and leaves no file behind. (Windows refuses
+    // the end of file, 2; under Wine the files are sparse and only the move
+    // beyond the largest file size fails, 1.)
+    const std::wstring huge = dir.File(L"huge.~P2S");
+    const int hugeResult = CMultiDownloader::CreatePresizedFile(huge, &error, int64_t(1) << 62);
+    EXPECT_TRUE(hugeResult == 1 || hugeResult == 2) << hugeResult;
+    EXPECT_EQ(GetFileAttributesW(huge.c_str()), INVALID_FILE_ATTRIBUTES);
+    // A folder of that name cannot become a file.
+    CreateDirectoryW(dir.File(L"taken").c_str(), nullptr);
+    EXPECT_EQ(CMultiDownloader::CreatePresizedFile(dir.File(L"taken"), &error, 100), 1);
+    EXPECT_NE(error, 0);
+}
+
+TEST(CreateTempFileTest, AFailureSetsTheStatusAndReportsTheOperation)
+{
+    // (A full disk, status 10, cannot be brought about under Wine: see above.)
+    ScratchDir dir;
+    CreateDirectoryW(dir.File(L"taken").c_str(), nullptr);
+    RecordingObserver observer;
+    FileDownloader downloader(&observer);
+    EXPECT_FALSE(downloader.CreateTempFile(dir.File(L"taken"), 100));
+    EXPECT_EQ(downloader.m_status.load(), DOWNLOAD_FILE_OPERATION_FAILED);
+    const auto events = observer.OfType(ns_FYR::TASK_EVT_PKG_OPT_FAILED);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].value1, ns_FYR::PKG_OPT_CREATE_TEMP);
+
+    ASSERT_TRUE(downloader.CreateTempFile(dir.File(L"p.~P2S"), 1000));
+    EXPECT_NE(GetFileAttributesW(dir.File(L"p.~P2S").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    // Nothing can be written while the file is closed; the caller learns it.
+    EXPECT_EQ(downloader.Write(0, 4, "data"), 0);
+}
+
+TEST(ReadResumeTrailerTest, AcceptsOnlyATrailerThatFitsTheFile)
+{
+    const int64_t total = 1000;
+    const std::string data = Pattern(0, total);
+    const std::string good = Trailer({{500, 999}, {10, 19}}, 2);
+    struct Case {
+        const char* name;
+        std::string tail; // behind the data
+        bool accepted;
+    } cases[] = {
+        {"two pairs", good, true},
+        {"no trailer", "", false},
+        {"count 0", Trailer({}, 0), false},
+        {"count below 0", Trailer({{10, 19}}, -1), false},
+        {"count above the pairs present", Trailer({{10, 19}, {30, 39}}, 3), false},
+        {"count below the pairs present", Trailer({{10, 19}, {30, 39}}, 1), false},
+        {"cut short by a kill", good.substr(0, good.size() - 1), false},
+        {"grown but not yet counted", Trailer({{10, 19}, {30, 39}}, 0), false},
+        {"first after last", Trailer({{20, 19}}, 1), false},
+        {"last beyond the file", Trailer({{990, 1000}}, 1), false},
+        {"pairs summing beyond the file", Trailer({{0, 999}, {0, 999}}, 2), false},
+        {"overlapping pairs", Trailer({{0, 99}, {50, 149}}, 2), false},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        const std::wstring path = dir.File(L"p.~P2S");
+        ASSERT_TRUE(WriteFileBytes(path, data + c.tail));
+        RecordingObserver observer;
+        FileDownloader downloader(&observer);
+        Ranges ranges;
+        EXPECT_EQ(downloader.ReadResumeTrailer(path, total, &ranges), c.accepted) << c.name;
+        if (c.accepted) {
+            EXPECT_EQ(ranges, (Ranges{{10, 19}, {500, 999}})) << c.name;
+        }
+    }
+
+    // A trailer that does not fit is ignored: the attempt starts a fresh file.
+    FileFixture fixture(PatternUrl("", total), total);
+    ASSERT_TRUE(WriteFileBytes(fixture.downloader.m_tempPath, data + Trailer({{0, 999}, {0, 999}}, 2)));
+    bool resumed = true;
+    ASSERT_TRUE(fixture.downloader.PrepareTempFile(&resumed));
+    EXPECT_FALSE(resumed);
+    EXPECT_TRUE(fixture.downloader.m_connections.empty());
+    fixture.downloader.CloseTempFile();
+    EXPECT_EQ(ReadFileBytes(fixture.downloader.m_tempPath), std::string(total, '\0'));
+}
+
+TEST(WriteResumeTrailerTest, ANewTrailerReplacesTheOldOneWhateverItsLength)
+{
+    const int64_t total = 1000;
+    FileFixture fixture(PatternUrl("", total), total);
+    FileDownloader& downloader = fixture.downloader;
+    ASSERT_TRUE(downloader.CreateTempFile(downloader.m_tempPath, total));
+    ASSERT_TRUE(downloader.OpenTempFile(downloader.m_tempPath));
+    const std::vector<Ranges> writes = {
+        {{0, 9}, {20, 29}, {40, 49}},
+        {{40, 49}},
+        {{0, 9}, {20, 29}, {40, 49}, {990, 999}},
+    };
+    for (const Ranges& missing : writes) {
+        downloader.m_pending.assign(missing.begin(), missing.end());
+        ASSERT_TRUE(downloader.WriteResumeTrailer());
+        EXPECT_EQ(FileSize(downloader.m_tempPath), total + 16 * static_cast<int64_t>(missing.size()) + 8);
+        Ranges read;
+        ASSERT_TRUE(downloader.ReadResumeTrailer(downloader.m_tempPath, total, &read));
+        EXPECT_EQ(read, missing);
+    }
+    // Adjacent and overlapping ranges are recorded once.
+    downloader.m_pending.assign({{0, 9}, {10, 19}, {15, 29}});
+    ASSERT_TRUE(downloader.WriteResumeTrailer());
+    Ranges read;
+    ASSERT_TRUE(downloader.ReadResumeTrailer(downloader.m_tempPath, total, &read));
+    EXPECT_EQ(read, (Ranges{{0, 29}}));
+}
+
+// Two running connections of a 100 MiB file, cancelled: the trailer holds
+// exactly their two remainders, and a later run fetches just those.
+TEST(ResumeTest, ACancelledDownloadResumesWithItsTwoRunningRanges)
+{
+    const int64_t total = 100 * MiB;
+    FileFixture fixture(PatternUrl(",rate=3000000", total), total);
+    FileDownloader& downloader = fixture.downloader;
+    downloader.m_connectionCount = 2;
+    downloader.m_bufferSize = static_cast<int>(MiB);
+    bool resumed = true;
+    ASSERT_TRUE(downloader.PrepareTempFile(&resumed));
+    ASSERT_FALSE(resumed);
+    ASSERT_TRUE(downloader.StartRange(0, total / 2 - 1, downloader.m_bufferSize, downloader.m_tempPath, ""));
+    ASSERT_TRUE(downloader.StartRange(total / 2, total - 1, downloader.m_bufferSize, downloader.m_tempPath, ""));
+    for (int i = 0; i < 400; ++i) {
+        if (downloader.m_connections[0]->GetSaved() > 0 && downloader.m_connections[1]->GetSaved() > 0) {
+            break;
+        }
+        Sleep(50);
+    }
+    ASSERT_TRUE(downloader.Cancel());
+    ASSERT_TRUE(WaitConnectionsEnded(downloader));
+    ASSERT_TRUE(downloader.WriteResumeTrailer());
+    downloader.CloseTempFile();
+
+    EXPECT_EQ(FileSize(downloader.m_tempPath), total + 40);
+    Ranges recorded;
+    ASSERT_TRUE(downloader.ReadResumeTrailer(downloader.m_tempPath, total, &recorded));
+    const Ranges expected = {{downloader.m_connections[0]->GetSaved(), total / 2 - 1},
+                             {total / 2 + downloader.m_connections[1]->GetSaved(), total - 1}};
+    EXPECT_EQ(recorded, expected);
+    EXPECT_TRUE(HeldBytesMatch(ReadFileBytes(downloader.m_tempPath), total, recorded));
+
+    EXPECT_TRUE(ResumeToTheEnd(fixture, total, recorded));
+}
+
+// Every byte not in the file is recorded, whoever owned it: a running
+// connection's remainder, a failed connection's range and the pending
+// segments. The resumed file is byte-exact without any MD5 to catch a hole.
+TEST(ResumeTest, FailedConnectionsAndPendingSegmentsStayOnRecord)
+{
+    const int64_t total = 8 * MiB;
+    FileFixture fixture(PatternUrl(",rate=1000000", total), total);
+    FileDownloader& downloader = fixture.downloader;
+    downloader.m_connectionCount = 1;
+    downloader.m_bufferSize = 262144;
+    bool resumed = true;
+    ASSERT_TRUE(downloader.PrepareTempFile(&resumed));
+
+    // Finished parts, written as their connections would have.
+    for (const auto& done : std::vector<std::pair<int64_t, int64_t>>{
+             {2 * MiB, 3000000 - 1}, {4 * MiB, 5000000 - 1}, {6000001, 7000000 - 1}}) {
+        const std::string bytes = Pattern(done.first, done.second - done.first + 1);
+        ASSERT_TRUE(downloader.WriteAt(done.first, static_cast<int64_t>(bytes.size()), bytes.data(), false));
+    }
+    // A running connection, a failed one (the server answered 404) and two pending segments.
+    ASSERT_TRUE(downloader.StartRange(0, 2 * MiB - 1, downloader.m_bufferSize, downloader.m_tempPath, ""));
+    std::unique_ptr<ns_FYR::CRangeConnection> failed(new ns_FYR::CRangeConnection);
+    const std::wstring missing = LocalServer::Get().Url("http", "/x/" + UniqueToken("id=tf") + ",status=404/bytes/1");
+    ASSERT_TRUE(failed->Init(std::string(missing.begin(), missing.end()), 3000000, 4 * MiB - 1, "",
+                             downloader.m_tempPath));
+    failed->SetTotalSize(total);
+    failed->SetOwner(&downloader);
+    ASSERT_TRUE(failed->Start());
+    for (int i = 0; i < 400 && !failed->HasEnded(); ++i) {
+        Sleep(50);
+    }
+    ASSERT_EQ(failed->GetState(), ns_FYR::RANGE_FAILED);
+    {
+        std::lock_guard<std::mutex> lock(downloader.m_connectionMutex);
+        downloader.m_connections.push_back(std::move(failed));
+        downloader.m_pending.assign({{5000000, 6000000}, {7000000, total - 1}});
+    }
+    for (int i = 0; i < 400 && downloader.m_connections[0]->GetSaved() == 0; ++i) {
+        Sleep(50);
+    }
+    ASSERT_TRUE(downloader.Cancel());
+    ASSERT_TRUE(WaitConnectionsEnded(downloader));
+    ASSERT_TRUE(downloader.WriteResumeTrailer());
+    downloader.CloseTempFile();
+
+    Ranges recorded;
+    ASSERT_TRUE(downloader.ReadResumeTrailer(downloader.m_tempPath, total, &recorded));
+    const Ranges expected = {{downloader.m_connections[0]->GetSaved(), 2 * MiB - 1},
+                             {3000000, 4 * MiB - 1},
+                             {5000000, 6000000},
+                             {7000000, total - 1}};
+    EXPECT_EQ(recorded, expected);
+    EXPECT_TRUE(ResumeToTheEnd(fixture, total, recorded));
+}
+
+// Every 30 MiB the progress report has the trailer written beside the
+// download thread; the downloader does not go before that writer.
+TEST(ReportProgressTest, WritesTheTrailerEvery30MiBAndWaitsForTheWriter)
+{
+    const int64_t total = 64 * MiB;
+    FileFixture fixture(PatternUrl("", total), total);
+    const std::wstring path = fixture.downloader.m_tempPath;
+    {
+        RecordingObserver observer;
+        FileDownloader downloader(&observer);
+        fixture.Configure(downloader, PatternUrl("", total), total);
+        ASSERT_TRUE(downloader.CreateTempFile(path, total));
+        ASSERT_TRUE(downloader.OpenTempFile(path));
+        downloader.m_pending.assign({{40 * MiB, total - 1}});
+
+        downloader.m_resumedBytes = 30 * MiB - 1;
+        downloader.ReportProgress();
+        downloader.WaitForTrailerWriter();
+        EXPECT_EQ(FileSize(path), total);
+        EXPECT_EQ(observer.OfType(ns_FYR::TASK_EVT_PROGRESS).size(), 1u);
+
+        downloader.m_resumedBytes = 30 * MiB;
+        downloader.ReportProgress();
+        EXPECT_EQ(downloader.m_lastTrailerWrite, 30 * MiB);
+        // Destroyed at once: the writer must finish first, and the file be closed.
+    }
+    EXPECT_EQ(FileSize(path), total + 24);
+    RecordingObserver observer;
+    FileDownloader reader(&observer);
+    Ranges recorded;
+    ASSERT_TRUE(reader.ReadResumeTrailer(path, total, &recorded));
+    EXPECT_EQ(recorded, (Ranges{{40 * MiB, total - 1}}));
+    EXPECT_TRUE(DeleteFileW(path.c_str()));
+}
+
+namespace {
+
+const int64_t kKillTotal = 4 * MiB;
+const int64_t kKillChunk = 4096;
+const wchar_t kKillFileVariable[] = L"IXO_TRAILER_KILL_FILE";
+
+// Never zero, so that a byte written differs from one never written.
+char KillPattern(int64_t offset) { return static_cast<char>(offset % 251 + 1); }
+
+} // namespace
+
+// Run only as the child of the test below: fills a file chunk by chunk in
+// random order, writing the trailer after each chunk, over and over until it
+// is killed.
+TEST(TrailerKillChild, WritesTrailersUntilKilled)
+{
+    wchar_t path[MAX_PATH] = {0};
+    if (GetEnvironmentVariableW(kKillFileVariable, path, MAX_PATH) == 0) {
+        GTEST_SKIP() << "runs only as the child of the kill test";
+    }
+    RecordingObserver observer;
+    FileDownloader downloader(&observer);
+    downloader.m_totalSize = kKillTotal;
+    downloader.m_tempPath = path;
+    std::mt19937 random(GetCurrentProcessId());
+    for (;;) {
+        ASSERT_TRUE(downloader.CreateTempFile(path, kKillTotal));
+        ASSERT_TRUE(downloader.OpenTempFile(path));
+        std::vector<int64_t> chunks;
+        for (int64_t at = 0; at < kKillTotal; at += kKillChunk) {
+            chunks.push_back(at);
+        }
+        std::shuffle(chunks.begin(), chunks.end(), random);
+        std::map<int64_t, int64_t> missing;
+        for (int64_t at : chunks) {
+            missing[at] = at + kKillChunk - 1;
+        }
+        for (int64_t at : chunks) {
+            std::string bytes(static_cast<size_t>(kKillChunk), '\0');
+            for (int64_t i = 0; i < kKillChunk; ++i) {
+                bytes[static_cast<size_t>(i)] = KillPattern(at + i);
+            }
+            ASSERT_TRUE(downloader.WriteAt(at, kKillChunk, bytes.data(), false));
+            missing.erase(at);
+            downloader.m_pending.assign(missing.begin(), missing.end());
+            downloader.WriteResumeTrailer();
+            // A pause now and then, so that some kills find a finished trailer.
+            Sleep(random() % 4);
+        }
+        downloader.CloseTempFile();
+    }
+}
+
+// Killed at random moments, most of them inside a trailer write: the file
+// left behind has no trailer, or one under which every byte it does not name
+// is really in the file.
+TEST(TrailerKillTest, AKilledWriterNeverLeavesATrailerThatSkipsMissingBytes)
+{
+    ScratchDir dir;
+    const std::wstring path = dir.File(L"killed.~P2S");
+    wchar_t exe[MAX_PATH] = {0};
+    ASSERT_NE(GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
+    std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=TrailerKillChild.*";
+    std::mt19937 random(12345);
+    int withTrailer = 0;
+    for (int trial = 0; trial < 8; ++trial) {
+        DeleteFileW(path.c_str());
+        SetEnvironmentVariableW(kKillFileVariable, path.c_str());
+        // The child's own test output goes nowhere.
+        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+        HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                                 nullptr);
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = nul;
+        startup.hStdError = nul;
+        PROCESS_INFORMATION process = {};
+        std::vector<wchar_t> line(command.begin(), command.end());
+        line.push_back(L'\0');
+        const BOOL created = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                            &startup, &process);
+        if (nul != INVALID_HANDLE_VALUE) {
+            CloseHandle(nul);
+        }
+        SetEnvironmentVariableW(kKillFileVariable, nullptr);
+        ASSERT_TRUE(created);
+        // Until the child has written its first trailer, then a random while.
+        for (int i = 0; i < 600 && FileSize(path) <= kKillTotal; ++i) {
+            Sleep(50);
+        }
+        Sleep(std::uniform_int_distribution<int>(0, 400)(random));
+        TerminateProcess(process.hProcess, 9);
+        WaitForSingleObject(process.hProcess, 10000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+
+        const std::string data = ReadFileBytes(path);
+        RecordingObserver observer;
+        FileDownloader reader(&observer);
+        Ranges missing;
+        if (!reader.ReadResumeTrailer(path, kKillTotal, &missing)) {
+            continue; // no trailer: the next run starts afresh
+        }
+        ++withTrailer;
+        int64_t next = 0;
+        auto held = [&](int64_t from, int64_t to) {
+            for (int64_t i = from; i < to; ++i) {
+                if (data[static_cast<size_t>(i)] != KillPattern(i)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        for (const auto& range : missing) {
+            ASSERT_TRUE(held(next, range.first)) << "trial " << trial << ": bytes before " << range.first;
+            next = range.second + 1;
+        }
+        ASSERT_TRUE(held(next, kKillTotal)) << "trial " << trial;
+    }
+    EXPECT_GT(withTrailer, 0) << "no kill left a trailer to check";
+}
