@@ -127,8 +127,6 @@ protected:
 // the task concerned; text arguments are valid only during the call.
 class IDownloaderManagerCallBack {
 public:
-    virtual ~IDownloaderManagerCallBack() = default;
-
     virtual void OnFileName(int taskId, const std::wstring& fileName) = 0;
     virtual void OnFileSize(int taskId, int64_t total) = 0;
     virtual void OnProgress(int taskId, int64_t downloaded, int64_t total, int speed) = 0;
@@ -147,6 +145,11 @@ public:
     virtual void OnQueryDns(int taskId, const std::string& host, const std::string& addresses) = 0;
     virtual void OnPrepareDownload(int taskId) = 0;
     virtual void OnThreadBuffer(int taskId, int connections, int bufferSize) = 0;
+
+protected:
+    // Not deleted through this interface: the engine never owns its callback,
+    // and the 18 callbacks keep slots 0 to 17.
+    ~IDownloaderManagerCallBack() = default;
 };
 
 // The engine as the installer core holds it.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using dltest::CapturedLog;
@@ -15,6 +16,11 @@ using ns_FYR::DownloaderManager;
 using ns_FYR::TaskEvent;
 
 namespace {
+
+// The installer core implements the callbacks by slot: the interface holds the
+// 18 callbacks and nothing before them.
+static_assert(!std::has_virtual_destructor<ns_FYR::IDownloaderManagerCallBack>::value,
+              "a virtual destructor would move every callback one slot down");
 
 // A manager around a recording task manager it owns; shut down on scope exit.
 struct ManagerFixture {
