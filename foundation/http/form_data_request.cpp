@@ -14,6 +14,8 @@ std::string CurlFormDataRequest(const std::string& url, const std::vector<std::s
     }
     CURL* curl = handle.get();
     CurlList headerList = BuildCurlList(headers);
+    // libcurl's mime parts: its older form-post functions are deprecated and
+    // build the same multipart body (a "file" part with the file's name).
     CurlMime form(curl_mime_init(curl));
     curl_mimepart* part = form ? curl_mime_addpart(form.get()) : nullptr;
     CURLcode code = part ? curl_mime_name(part, "file") : CURLE_OUT_OF_MEMORY;

@@ -13,7 +13,7 @@ namespace {
 
 // Every function takes the position of its first byte and returns the position
 // after what it consumed, or null after setting g_jsonErrorPos.
-const char* ParseValue(JsonNode* item, const char* p, int depth);
+const char* JsonParseValue(JsonNode* item, const char* p, int depth);
 
 const char* Fail(const char* at)
 {
@@ -107,7 +107,7 @@ const char* DecodeUnicodeEscape(const char* p, const char* end, char** out)
 // A string ends at its closing quote or at the end of the text. The end is
 // found first, so decoding never looks past it; no escape makes the text
 // longer, so the input length bounds the output.
-const char* ParseString(JsonNode* item, const char* p)
+const char* JsonParseString(JsonNode* item, const char* p)
 {
     if (*p != '"')
         return Fail(p);
@@ -182,7 +182,7 @@ double ScaleByPowerOfTen(double n, int64_t e)
     return -e <= 22 ? n / kExact[-e] : n / std::pow(10.0, static_cast<double>(-e));
 }
 
-const char* ParseNumber(JsonNode* item, const char* p)
+const char* JsonParseNumber(JsonNode* item, const char* p)
 {
     int sign = 1;
     double n = 0;
@@ -271,7 +271,7 @@ const char* ParseArray(JsonNode* item, const char* p, int depth)
             item->child = child;
         }
         last = child;
-        p = ParseValue(child, SkipBlanks(p), depth + 1);
+        p = JsonParseValue(child, SkipBlanks(p), depth + 1);
         if (!p)
             return nullptr;
         p = SkipBlanks(p);
@@ -304,7 +304,7 @@ const char* ParseObject(JsonNode* item, const char* p, int depth)
             item->child = child;
         }
         last = child;
-        p = ParseString(child, SkipBlanks(p));
+        p = JsonParseString(child, SkipBlanks(p));
         if (!p)
             return nullptr;
         child->key = child->valueString;
@@ -313,7 +313,7 @@ const char* ParseObject(JsonNode* item, const char* p, int depth)
         p = SkipBlanks(p);
         if (*p != ':')
             return Fail(p);
-        p = ParseValue(child, SkipBlanks(p + 1), depth + 1);
+        p = JsonParseValue(child, SkipBlanks(p + 1), depth + 1);
         if (!p)
             return nullptr;
         p = SkipBlanks(p);
@@ -325,7 +325,7 @@ const char* ParseObject(JsonNode* item, const char* p, int depth)
     }
 }
 
-const char* ParseValue(JsonNode* item, const char* p, int depth)
+const char* JsonParseValue(JsonNode* item, const char* p, int depth)
 {
     if (strncmp(p, "null", 4) == 0) {
         item->type = JSON_NULL;
@@ -341,9 +341,9 @@ const char* ParseValue(JsonNode* item, const char* p, int depth)
         return p + 4;
     }
     if (*p == '"')
-        return ParseString(item, p);
+        return JsonParseString(item, p);
     if (*p == '-' || IsDigit(*p))
-        return ParseNumber(item, p);
+        return JsonParseNumber(item, p);
     if (*p == '[')
         return ParseArray(item, p, depth);
     if (*p == '{')
@@ -361,7 +361,7 @@ JsonNode* JsonParse(const char* text)
     JsonNode* root = JsonNewNode();
     if (!root)
         return nullptr;
-    if (!ParseValue(root, SkipBlanks(text), 0)) {
+    if (!JsonParseValue(root, SkipBlanks(text), 0)) {
         JsonDeleteNode(root);
         return nullptr;
     }

@@ -51,7 +51,7 @@ void PrintDouble(double value, std::string& out)
 }
 
 // A null text prints as nothing at all, not even quotes.
-void PrintString(const char* text, std::string& out)
+void JsonPrintString(const char* text, std::string& out)
 {
     if (!text)
         return;
@@ -95,7 +95,7 @@ void PrintObject(const JsonNode* node, int depth, bool formatted, std::string& o
     if (!formatted) {
         out += '{';
         for (const JsonNode* member = node->child; member; member = member->next) {
-            PrintString(member->key, out);
+            JsonPrintString(member->key, out);
             out += ':';
             PrintValue(member, depth + 1, false, out);
             if (member->next)
@@ -107,7 +107,7 @@ void PrintObject(const JsonNode* node, int depth, bool formatted, std::string& o
     out += "{\n";
     for (const JsonNode* member = node->child; member; member = member->next) {
         out.append(static_cast<size_t>(depth) + 1, '\t');
-        PrintString(member->key, out);
+        JsonPrintString(member->key, out);
         out += ":\t";
         PrintValue(member, depth + 1, true, out);
         if (member->next)
@@ -126,7 +126,7 @@ void PrintValue(const JsonNode* node, int depth, bool formatted, std::string& ou
     case JSON_NULL: out += "null"; break;
     case JSON_INT: PrintInt(node, out); break;
     case JSON_DOUBLE: PrintDouble(node->valueDouble, out); break;
-    case JSON_STRING: PrintString(node->valueString, out); break;
+    case JSON_STRING: JsonPrintString(node->valueString, out); break;
     case JSON_ARRAY: PrintArray(node, depth, formatted, out); break;
     case JSON_OBJECT: PrintObject(node, depth, formatted, out); break;
     default: break;

@@ -103,6 +103,8 @@ bool WriteRegDword(const std::wstring& subKey, const std::wstring& valueName, in
 int ReadRegDword(const std::wstring& subKey, const std::wstring& valueName)
 {
     RegKey key;
+    // Read access only: a key the user may read but not change must still
+    // give its value rather than a silent 0.
     if (!key.Open(HKEY_CURRENT_USER, subKey, KEY_READ | OwnRegistryView()))
         return 0;
     DWORD value = 0;

@@ -120,12 +120,12 @@ bool CXmlDocument::ParseDocument()
         AddMessage(L"Document longer than " + std::to_wstring(kMaxDocumentLength) + L" characters");
         m_positions[0].levelFlags |= kXmlNotWellFormed;
     } else {
-        struct OpenElement {
+        struct XmlNodeStackEntry {
             uint32_t index;
             uint32_t nameStart;
             uint32_t nameLength;
         };
-        std::vector<OpenElement> open;
+        std::vector<XmlNodeStackEntry> open;
         open.reserve(6);
         const wchar_t* text = m_document.c_str();
         const uint32_t length = static_cast<uint32_t>(size);
@@ -178,7 +178,7 @@ bool CXmlDocument::ParseDocument()
                 }
                 size_t match = open.size();
                 while (match > 0) {
-                    const OpenElement& candidate = open[match - 1];
+                    const XmlNodeStackEntry& candidate = open[match - 1];
                     if (XmlNamesEqual(text + candidate.nameStart, candidate.nameLength, name.data(), name.size(), m_docFlags))
                         break;
                     --match;
@@ -190,7 +190,7 @@ bool CXmlDocument::ParseDocument()
                 }
                 const size_t matched = match - 1;
                 if (matched + 1 < open.size()) {
-                    const OpenElement& inner = open.back();
+                    const XmlNodeStackEntry& inner = open.back();
                     AddMessage(L"End tag " + Quoted(name, node.start) + L" does not match start tag " +
                                Quoted(std::wstring(text + inner.nameStart, inner.nameLength), m_positions[inner.index].start));
                     // Outermost first: each closed element is then the last
@@ -206,10 +206,10 @@ bool CXmlDocument::ParseDocument()
             }
         }
         if (!open.empty()) {
-            const OpenElement& inner = open.back();
+            const XmlNodeStackEntry& inner = open.back();
             AddMessage(L"Element " + Quoted(std::wstring(text + inner.nameStart, inner.nameLength), m_positions[inner.index].start) +
                        L" not ended");
-            for (const OpenElement& element : open)
+            for (const XmlNodeStackEntry& element : open)
                 CloseNotEnded(element.index);
         }
     }
