@@ -123,8 +123,11 @@ void AnalyticsMgr::Enqueue(const std::string& eventName, std::unique_ptr<Propert
 void AnalyticsMgr::WakeWorker() {
     std::lock_guard<std::mutex> lock(m_workerLock);
     if (m_worker == INVALID_HANDLE_VALUE) {
-        // The event first: the worker waits on it from its first pass.
-        m_wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        // The event first: the worker waits on it from its first pass. A start
+        // that failed before keeps its event for the next attempt.
+        if (!m_wakeEvent) {
+            m_wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        }
         HANDLE thread = CreateThread(nullptr, 0, &AnalyticsMgr::WorkerThread, this, 0, nullptr);
         if (thread) {
             m_worker = thread;

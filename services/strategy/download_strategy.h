@@ -59,6 +59,6 @@ std::string GetRawJsonString(const std::string& text, const std::string& key);
 // True when "true" follows.
 bool GetRawJsonBool(const std::string& text, const std::string& key);
 // The product ids of the text between "[" and "]" of a relation reply: items
-// separated by commas, each a run of digits (optionally quoted) greater than
-// 0; any other item (a sign, a fraction, a word) is skipped.
+// separated by commas or blanks, each a run of digits (optionally quoted)
+// greater than 0; any other item (a sign, a fraction, a word) is skipped.
 std::vector<int> ParseRelationIdList(const std::string& listText);

@@ -56,15 +56,15 @@ bool GetRawJsonBool(const std::string& text, const std::string& key) {
 
 std::vector<int> ParseRelationIdList(const std::string& listText) {
     // Item by item, so every character is passed exactly once: an item that is
-    // not a plain id ("-5", "1.5", "x") is dropped instead of half-read.
+    // not a plain id ("-5", "1.5", "x") is dropped instead of half-read. Blanks
+    // separate items just as commas do.
     std::vector<int> ids;
     size_t at = 0;
     while (at <= listText.size()) {
-        size_t comma = listText.find(',', at);
-        if (comma == std::string::npos) comma = listText.size();
-        size_t begin = at, end = comma;
-        while (begin < end && IsBlank(listText[begin])) ++begin;
-        while (end > begin && IsBlank(listText[end - 1])) --end;
+        size_t separator = at;
+        while (separator < listText.size() && listText[separator] != ',' && !IsBlank(listText[separator]))
+            ++separator;
+        size_t begin = at, end = separator;
         if (end - begin >= 2 && listText[begin] == '"' && listText[end - 1] == '"') {
             ++begin;
             --end;
@@ -75,7 +75,7 @@ std::vector<int> ParseRelationIdList(const std::string& listText) {
             int value = DigitsValue(listText, begin, end);
             if (value > 0 && value < INT_MAX) ids.push_back(value);
         }
-        at = comma + 1;
+        at = separator + 1;
     }
     return ids;
 }

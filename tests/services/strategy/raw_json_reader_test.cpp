@@ -55,6 +55,7 @@ TEST(ParseRelationIdList, KeepsPositiveIdsAndStepsOverAnythingElse) {
         {"", {}},
         {"7", {7}},
         {" , ,9,", {9}},
+        {"12 34\t56", {12, 34, 56}},      // blanks alone separate ids too
         {"\"5\", 6", {5, 6}},             // quoted ids
         {"-3, 4", {4}},                    // a negative id is not read as 3
         {"1.5, 2", {2}},                   // nor a fraction as 1 and 5
