@@ -32,6 +32,24 @@ set_tests_properties(harness.wine.stop PROPERTIES FIXTURES_CLEANUP wine)
 add_test(NAME harness.test_ca COMMAND ${IXO_HARNESS_DIR}/make-test-ca.sh ${IXO_TEST_CA_DIR})
 set_tests_properties(harness.test_ca PROPERTIES FIXTURES_SETUP test_ca)
 
+# The local test server (tools/testserver) for every network test of the run:
+# started before the first test that needs it, stopped after the last; it also
+# stops by itself when the ctest process that started it ends.
+# Debian's own interpreter: it starts in a fraction of the time of a user-level shim.
+find_program(IXO_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(IXO_PYTHON3 python3 REQUIRED)
+set(IXO_TESTSERVER_STATE ${CMAKE_BINARY_DIR}/testserver)
+add_test(NAME harness.testserver.start
+    COMMAND ${IXO_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/testserver/testserver.py start
+        --state-dir ${IXO_TESTSERVER_STATE} --ca-dir ${IXO_TEST_CA_DIR}
+        --doh-account-id ${IXO_DOH_ACCOUNT_ID} --doh-secret ${IXO_DOH_SECRET}
+        --doh-access-key ${IXO_DOH_ACCESS_KEY})
+add_test(NAME harness.testserver.stop
+    COMMAND ${IXO_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/testserver/testserver.py stop
+        --state-dir ${IXO_TESTSERVER_STATE})
+set_tests_properties(harness.testserver.start PROPERTIES FIXTURES_SETUP testserver FIXTURES_REQUIRED test_ca)
+set_tests_properties(harness.testserver.stop PROPERTIES FIXTURES_CLEANUP testserver)
+
 # ixo_add_test(<name> SOURCES ... [LIBS ...] [FIXTURES ...])
 # One Windows test program per call, one ctest entry per program: starting a
 # Wine process per test case would be too slow.

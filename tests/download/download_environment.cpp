@@ -5,7 +5,7 @@
 #include "download/system_resolver.h"
 #include "foundation/http/http_dns_config.h"
 #include "foundation/http/tls_settings.h"
-#include "tests/foundation/http/local_server.h"
+#include "tests/support/local_server.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "foundation/hash/md5.h"
 #include "foundation/system/download_error_code.h"
 #include "tests/download/downloader_probe.h"
-#include "tests/foundation/http/local_server.h"
+#include "tests/support/local_server.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

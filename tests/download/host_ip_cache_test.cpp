@@ -5,7 +5,7 @@
 #include "download/host_ip_cache.h"
 
 #include "tests/download/downloader_probe.h"
-#include "tests/foundation/http/local_server.h"
+#include "tests/support/local_server.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "download/range_connection.h"
 
 #include "tests/download/downloader_probe.h"
-#include "tests/foundation/http/local_server.h"
+#include "tests/support/local_server.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "tests/download/downloader_probe.h"
 
 #include "foundation/system/download_error_code.h"
-#include "tests/foundation/http/local_server.h"
+#include "tests/support/local_server.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "foundation/http/curl_request.h"
 
-#include "tests/foundation/http/local_server.h"
+#include "tests/support/local_server.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "foundation/http/form_data_request.h"
 
 #include "foundation/system/text_convert.h"
-#include "tests/foundation/http/local_server.h"
+#include "tests/support/local_server.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "foundation/http/http_dns.h"
 #include "foundation/http/http_dns_config.h"
 
-#include "tests/foundation/http/local_server.h"
+#include "tests/support/local_server.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "foundation/http/remote_file_size.h"
 
-#include "tests/foundation/http/local_server.h"
+#include "tests/support/local_server.h"
 
 #include <gtest/gtest.h>
 

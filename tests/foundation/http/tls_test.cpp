@@ -3,7 +3,7 @@
 #include "foundation/http/curl_request.h"
 #include "foundation/http/tls_settings.h"
 
-#include "tests/foundation/http/local_server.h"
+#include "tests/support/local_server.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/foundation/http/local_server.h"
+#include "tests/support/local_server.h"
 #include "tests/services/analytics/collector_helper.h"
 #include "tests/support/test_paths.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/foundation/http/local_server.h"
+#include "tests/support/local_server.h"
 
 namespace analyticstest {
 

@@ -12,7 +12,7 @@
 
 #include "foundation/system/text_convert.h"
 #include "services/analytics/staging_file.h"
-#include "tests/foundation/http/local_server.h"
+#include "tests/support/local_server.h"
 #include "tests/services/analytics/collector_helper.h"
 #include "tests/support/test_paths.h"
 

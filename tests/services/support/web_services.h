@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/log/simple_log.h"
-#include "tests/foundation/http/local_server.h"
+#include "tests/support/local_server.h"
 #include "tests/support/test_paths.h"
 
 namespace testsupport {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/foundation/http/local_server.h"
+#include "tests/support/local_server.h"
 
 namespace tracktest {
 

@@ -1,4 +1,4 @@
-#include "tests/foundation/http/local_server.h"
+#include "tests/support/local_server.h"
 
 #include "tests/support/test_paths.h"
 
