@@ -206,6 +206,9 @@ private:
     // WriteAt without taking the file mutex (the caller holds it).
     bool WriteAtLocked(int64_t offset, int64_t length, const void* data, bool cut);
     bool WriteResumeTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges);
+    bool PrepareTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges);
+    bool CommitTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges, bool prepared);
+    void WritePeriodicTrailer(const std::vector<std::pair<int64_t, int64_t>>& ranges);
 };
 
 } // namespace ns_FYR

@@ -1,5 +1,7 @@
 #include "download/range_connection.h"
 
+#include <windows.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -15,9 +17,16 @@ const char* const CRangeConnection::kUserAgent = "Mozilla/4.0 (compatible; MSIE 
 
 namespace {
 
+// Seconds since 1970. The data and progress callbacks read the clock on every
+// block; the C runtime's time() costs a system call and a time-zone file check
+// per call under Wine, the system time read here costs neither.
 int64_t Now()
 {
-    return static_cast<int64_t>(time(nullptr));
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const int64_t ticks = (static_cast<int64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    constexpr int64_t kTicksTo1970 = 116444736000000000LL; // 100 ns ticks from 1601 to 1970
+    return (ticks - kTicksTo1970) / 10000000;
 }
 
 curl_slist* BuildList(const std::vector<std::string>& lines)
@@ -144,6 +153,7 @@ bool CRangeConnection::Init(const std::string& url, int64_t first, int64_t last,
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(kReceiveBlockSize));
     return true;
 }
 

@@ -33,6 +33,12 @@ inline bool IsFinalRangeState(int state)
 class CRangeConnection {
 public:
     static constexpr int kDefaultBufferSize = 5242880;
+    // libcurl's receive block. Its default (16 KiB) means one socket read,
+    // one poll and one data callback per 16 KiB; under Wine each socket read
+    // and poll is a round trip to the wineserver, which made the transfer cost
+    // ten times the CPU of a native client. 512 KiB blocks cut those calls to
+    // a few per block actually waiting in the socket.
+    static constexpr int kReceiveBlockSize = 524288;
     // No data for longer than this (after data had come) ends the connection stalled.
     static constexpr int64_t kStallSeconds = 10;
     static const char* const kUserAgent;

@@ -51,6 +51,39 @@ bool GetSize(HANDLE file, int64_t* size)
     return true;
 }
 
+// Recorded ranges are cut into about equal pieces, none below this, when
+// there are fewer of them than connections.
+constexpr int64_t kSmallestResumePiece = 1048576;
+
+// Neighbouring remainders are recorded as one range, so a file killed before
+// its connections had saved much names the whole file in a single range:
+// resumed as it stands, that range would come over one connection while the
+// others sit idle. With fewer ranges than connections, each range is cut into
+// pieces of about the missing bytes' share per connection.
+std::vector<std::pair<int64_t, int64_t>> SpreadOverConnections(const std::map<int64_t, int64_t>& ranges,
+                                                               int connections)
+{
+    std::vector<std::pair<int64_t, int64_t>> pieces(ranges.begin(), ranges.end());
+    int64_t missing = 0;
+    for (const auto& range : ranges) {
+        missing += range.second - range.first + 1;
+    }
+    if (connections <= static_cast<int>(ranges.size()) || missing <= 0) {
+        return pieces;
+    }
+    const int64_t share = std::max<int64_t>((missing + connections - 1) / connections, kSmallestResumePiece);
+    pieces.clear();
+    for (const auto& range : ranges) {
+        const int64_t length = range.second - range.first + 1;
+        const int64_t count = std::max<int64_t>(length / share, 1);
+        const int64_t size = (length + count - 1) / count;
+        for (int64_t first = range.first; first <= range.second; first += size) {
+            pieces.emplace_back(first, std::min(first + size - 1, range.second));
+        }
+    }
+    return pieces;
+}
+
 struct FileCloser {
     HANDLE handle;
     ~FileCloser()
@@ -363,6 +396,8 @@ std::vector<std::pair<int64_t, int64_t>> CMultiDownloader::CollectMissingRanges(
 
 bool CMultiDownloader::WriteResumeTrailer()
 {
+    // A periodic writer still at work would put its count behind this trailer.
+    WaitForTrailerWriter();
     const std::vector<std::pair<int64_t, int64_t>> ranges = CollectMissingRanges();
     if (ranges.empty()) {
         return false;
@@ -395,6 +430,16 @@ bool CMultiDownloader::WriteResumeTrailer()
 //      one 8-byte write: only now is the trailer valid.
 bool CMultiDownloader::WriteResumeTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges)
 {
+    if (!PrepareTrailerLocked(ranges)) {
+        return CommitTrailerLocked(ranges, false);
+    }
+    FlushFileBuffers(m_tempFile);
+    return CommitTrailerLocked(ranges, true);
+}
+
+// Steps 1 to 3.
+bool CMultiDownloader::PrepareTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges)
+{
     if (m_tempFile == INVALID_HANDLE_VALUE || ranges.empty()) {
         return false;
     }
@@ -406,10 +451,19 @@ bool CMultiDownloader::WriteResumeTrailerLocked(const std::vector<std::pair<int6
         pairs.push_back(range.first);
         pairs.push_back(range.second);
     }
-    const bool prepared = SeekTo(m_tempFile, total) && SetEndOfFile(m_tempFile) &&
-                          SeekTo(m_tempFile, total + kPairBytes * count + 8) && SetEndOfFile(m_tempFile) &&
-                          WriteAtLocked(total, kPairBytes * count, pairs.data(), false);
-    FlushFileBuffers(m_tempFile);
+    return SeekTo(m_tempFile, total) && SetEndOfFile(m_tempFile) &&
+           SeekTo(m_tempFile, total + kPairBytes * count + 8) && SetEndOfFile(m_tempFile) &&
+           WriteAtLocked(total, kPairBytes * count, pairs.data(), false);
+}
+
+// Step 4's count, once the pairs are prepared and flushed.
+bool CMultiDownloader::CommitTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges, bool prepared)
+{
+    if (m_tempFile == INVALID_HANDLE_VALUE || ranges.empty()) {
+        return false;
+    }
+    const int64_t total = m_totalSize.load();
+    const int64_t count = static_cast<int64_t>(ranges.size());
     if (!prepared || !WriteAtLocked(total + kPairBytes * count, sizeof(count), &count, false)) {
         if (g_simpleLog) {
             g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, write cache info failed! write count.");
@@ -417,6 +471,28 @@ bool CMultiDownloader::WriteResumeTrailerLocked(const std::vector<std::pair<int6
         return false;
     }
     return true;
+}
+
+// The periodic trailer, on its own thread. The flush of step 4 writes out
+// every dirty byte of the file and can take long: it runs without the file
+// mutex, so that the connections' writes go on meanwhile. Their bytes lie
+// below the trailer and are named missing by it, so the order still holds;
+// no other trailer write can come in between, as every other one waits for
+// this thread first (CloseTempFile, WriteResumeTrailer).
+void CMultiDownloader::WritePeriodicTrailer(const std::vector<std::pair<int64_t, int64_t>>& ranges)
+{
+    HANDLE file = INVALID_HANDLE_VALUE;
+    bool prepared = false;
+    {
+        std::lock_guard<std::mutex> lock(m_fileMutex);
+        prepared = PrepareTrailerLocked(ranges);
+        file = m_tempFile;
+    }
+    if (prepared) {
+        FlushFileBuffers(file);
+    }
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    CommitTrailerLocked(ranges, prepared);
 }
 
 bool CMultiDownloader::TryResume(const std::wstring& path, int64_t totalSize)
@@ -438,7 +514,7 @@ bool CMultiDownloader::TryResume(const std::wstring& path, int64_t totalSize)
     }
     m_resumedBytes.store(totalSize - remaining);
     m_lastTrailerWrite = totalSize - remaining;
-    for (const auto& range : ranges) {
+    for (const auto& range : SpreadOverConnections(ranges, m_connectionCount)) {
         const size_t before = m_connections.size();
         if (!StartRange(range.first, range.second, m_bufferSize, path, std::string()) &&
             m_connections.size() == before) {
@@ -552,10 +628,7 @@ void CMultiDownloader::ReportProgress()
     m_trailerWriterBusy.store(true);
     try {
         m_trailerWriter = std::thread([this, ranges]() {
-            {
-                std::lock_guard<std::mutex> lock(m_fileMutex);
-                WriteResumeTrailerLocked(ranges);
-            }
+            WritePeriodicTrailer(ranges);
             m_trailerWriterBusy.store(false);
         });
     } catch (...) {

@@ -348,6 +348,57 @@ TEST(ResumeTest, ACancelledDownloadResumesWithItsTwoRunningRanges)
 // Every byte not in the file is recorded, whoever owned it: a running
 // connection's remainder, a failed connection's range and the pending
 // segments. The resumed file is byte-exact without any MD5 to catch a hole.
+// A file killed before its connections had saved much records the whole file
+// as one range: the resume spreads the recorded ranges over the attempt's
+// connections, in pieces of at least 1 MiB, as long as there are fewer ranges
+// than connections.
+TEST(ResumeTest, FewRecordedRangesAreSpreadOverTheConnections)
+{
+    const int64_t total = 8 * MiB;
+    struct Case {
+        Ranges recorded;
+        int connections;
+        Ranges started;
+    };
+    const std::vector<Case> cases = {
+        {{{0, total - 1}}, 4, {{0, 2 * MiB - 1}, {2 * MiB, 4 * MiB - 1}, {4 * MiB, 6 * MiB - 1}, {6 * MiB, total - 1}}},
+        {{{0, total - 1}},
+         24,
+         {{0, MiB - 1}, {MiB, 2 * MiB - 1}, {2 * MiB, 3 * MiB - 1}, {3 * MiB, 4 * MiB - 1}, {4 * MiB, 5 * MiB - 1},
+          {5 * MiB, 6 * MiB - 1}, {6 * MiB, 7 * MiB - 1}, {7 * MiB, total - 1}}},
+        {{{0, MiB - 1}, {2 * MiB, total - 1}},
+         4,
+         {{0, MiB - 1}, {2 * MiB, 4 * MiB - 1}, {4 * MiB, 6 * MiB - 1}, {6 * MiB, total - 1}}},
+        {{{100, 2 * MiB}, {3 * MiB, 5 * MiB - 1}}, 2, {{100, 2 * MiB}, {3 * MiB, 5 * MiB - 1}}},
+        {{{5 * MiB, 5 * MiB + 999}}, 24, {{5 * MiB, 5 * MiB + 999}}},
+    };
+    for (const Case& c : cases) {
+        FileFixture fixture(PatternUrl(",rate=1000000", total), total);
+        FileDownloader& downloader = fixture.downloader;
+        downloader.m_connectionCount = c.connections;
+        downloader.m_bufferSize = static_cast<int>(MiB);
+        std::vector<std::pair<int64_t, int64_t>> pairs(c.recorded.begin(), c.recorded.end());
+        WriteFileBytes(downloader.m_tempPath,
+                       std::string(static_cast<size_t>(total), '\0') +
+                           Trailer(pairs, static_cast<int64_t>(pairs.size())));
+        bool resumed = false;
+        ASSERT_TRUE(downloader.PrepareTempFile(&resumed));
+        EXPECT_TRUE(resumed);
+        Ranges started;
+        int64_t missing = 0;
+        for (const auto& connection : downloader.m_connections) {
+            EXPECT_EQ(started.count(connection->GetFirst()), 0u);
+            started[connection->GetFirst()] = connection->GetLast();
+            missing += connection->GetLast() - connection->GetFirst() + 1;
+        }
+        EXPECT_EQ(started, c.started) << c.connections << " connections";
+        EXPECT_EQ(downloader.m_resumedBytes.load(), total - missing);
+        downloader.Cancel();
+        EXPECT_TRUE(WaitConnectionsEnded(downloader));
+        downloader.CloseTempFile();
+    }
+}
+
 TEST(ResumeTest, FailedConnectionsAndPendingSegmentsStayOnRecord)
 {
     const int64_t total = 8 * MiB;

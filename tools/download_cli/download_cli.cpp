@@ -28,9 +28,25 @@ constexpr int kUsageError = 64;
 class FinalStatus : public ns_FYR::IDownloaderManagerCallBack {
 public:
     std::atomic<int> status{-1};
+    // Set with the status, so that the program ends as soon as the download
+    // does rather than at its next progress line (the benchmark times it).
+    HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
-    void OnFinished(int, int value) override { status.store(value); }
-    void OnFailed(int, int value) override { status.store(value); }
+    ~FinalStatus()
+    {
+        if (finished != nullptr) {
+            CloseHandle(finished);
+        }
+    }
+    void OnFinished(int, int value) override { SetStatus(value); }
+    void OnFailed(int, int value) override { SetStatus(value); }
+    void SetStatus(int value)
+    {
+        status.store(value);
+        if (finished != nullptr) {
+            SetEvent(finished);
+        }
+    }
     void OnFileName(int, const std::wstring&) override {}
     void OnFileSize(int, int64_t) override {}
     void OnProgress(int, int64_t, int64_t, int) override {}
@@ -127,7 +143,14 @@ int wmain(int argc, wchar_t** argv)
             return kUsageError;
         }
         while (final.status.load() < 0) {
-            Sleep(500);
+            if (final.finished != nullptr) {
+                WaitForSingleObject(final.finished, 500);
+            } else {
+                Sleep(500);
+            }
+            if (final.status.load() >= 0) {
+                break;
+            }
             ns_FYR::TaskProgress progress;
             if (!quiet && manager.GetTaskProgress(kTaskId, &progress) && progress.total > 0) {
                 printf("progress %lld %lld %d\n", static_cast<long long>(progress.downloaded),
