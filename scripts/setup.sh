@@ -12,7 +12,6 @@ jobs=$(nproc)
 
 curl_version=7.88.1
 zlib_source_version=1:1.2.13.dfsg-1
-deps_key=curl-${curl_version}_zlib-1.2.13_gtest-$(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo none)_v1
 
 log() { printf '[setup] %s\n' "$*"; }
 
@@ -58,6 +57,7 @@ build_target() {
     local prefix=$deps_root/$triplet/$deps_key
     if [ -f "$prefix/.complete" ]; then
         log "$triplet: dependencies present in $prefix"
+        ln -sfn "$prefix" "$deps_root/$triplet/current"
         return
     fi
     log "$triplet: building dependencies into $prefix"
@@ -103,6 +103,8 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
 fi
 install_packages
+# Keyed by the versions that go into the build (known once googletest is installed).
+deps_key=curl-${curl_version}_zlib-1.2.13_gtest-$(dpkg-query -W -f='${Version}' googletest)_v1
 fetch_sources
 build_target x86_64-w64-mingw32
 build_target i686-w64-mingw32
