@@ -8,7 +8,8 @@ targets=("$@")
 for arch in "${targets[@]}"; do
     dir=$here/build/$arch
     cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-$arch-w64-mingw32.cmake" >/dev/null
+        -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-$arch-w64-mingw32.cmake" \
+        -DIXO_DEPS_PREFIX="${IXO_DEPS:-/opt/ixo-deps}/$arch-w64-mingw32/current" >/dev/null
     cmake --build "$dir"
     "$here/tests/harness/check-exe-format.sh" "$dir/app/QuilloryInstaller.exe" "$arch"
 done

@@ -9,7 +9,7 @@ cd "$here"
 
 if [ "$(id -u)" -eq 0 ]; then
     scripts/setup.sh
-elif [ ! -f /opt/ixo-deps/x86_64-w64-mingw32/current/.complete ]; then
+elif [ ! -f "${IXO_DEPS:-/opt/ixo-deps}/x86_64-w64-mingw32/current/.complete" ]; then
     echo "Dependencies are missing: run scripts/setup.sh as root first." >&2
     exit 1
 fi
