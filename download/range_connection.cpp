@@ -255,6 +255,20 @@ void CRangeConnection::OnHeader(const char* data, size_t length)
     }
 }
 
+// The answer does not start at the asked byte: nothing of it may reach the
+// file, and the download goes on without ranges.
+bool CRangeConnection::RefuseRange(long code)
+{
+    if (g_simpleLog) {
+        g_simpleLog->Write(LOG_ERROR,
+                           "[ERROR] easy=[%p], range not served! http code=[%ld], content-range=[%s], "
+                           "asked from=[%lld].",
+                           static_cast<void*>(this), code, m_contentRange.c_str(), static_cast<long long>(m_first));
+    }
+    m_rangeRefused.store(true);
+    return false;
+}
+
 // Decides, at the first body bytes of the final response, whether they are
 // the bytes this connection asked for. A server that ignores Range answers 200
 // with the file's first bytes; written at this range's offset they would
@@ -269,15 +283,7 @@ bool CRangeConnection::CheckRangeAnswer()
         int64_t last = 0;
         int64_t total = 0;
         if (!ParseContentRange(m_contentRange, &first, &last, &total) || first != m_first) {
-            if (g_simpleLog) {
-                g_simpleLog->Write(LOG_ERROR,
-                                   "[ERROR] easy=[%p], range not served! http code=[%ld], content-range=[%s], "
-                                   "asked from=[%lld].",
-                                   static_cast<void*>(this), code, m_contentRange.c_str(),
-                                   static_cast<long long>(m_first));
-            }
-            m_rangeRefused.store(true);
-            return false;
+            return RefuseRange(code);
         }
         if (total >= 0 && m_totalSize > 0 && total != m_totalSize) {
             if (g_simpleLog) {
@@ -291,15 +297,7 @@ bool CRangeConnection::CheckRangeAnswer()
     }
     if (code >= 200 && code < 300) {
         if (m_first != 0) {
-            if (g_simpleLog) {
-                g_simpleLog->Write(LOG_ERROR,
-                                   "[ERROR] easy=[%p], range not served! http code=[%ld], content-range=[%s], "
-                                   "asked from=[%lld].",
-                                   static_cast<void*>(this), code, m_contentRange.c_str(),
-                                   static_cast<long long>(m_first));
-            }
-            m_rangeRefused.store(true);
-            return false;
+            return RefuseRange(code);
         }
         // The whole file from its first byte: right for a range from 0, as
         // long as it is still the same file.

@@ -100,6 +100,7 @@ private:
     size_t OnData(const char* data, size_t length);
     void OnHeader(const char* data, size_t length);
     int OnProgress();
+    bool RefuseRange(long code);
     bool CheckRangeAnswer();
     void Flush(const char* data, int64_t length);
     void FlushBuffer();

@@ -8,21 +8,12 @@ first bytes of a body), and the reply's `data` names the file so that the
 final request can refer to it."""
 
 import hashlib
-import json
 
 from core import route
 from routes_echo import disposition_params, multipart_parts
-from webapi_support import answer, bearer_ok, override, send_json
+from webapi_support import answer, bearer_ok, json_body, override, send_json
 
 TICKET_FORM_ID = 10310875932697
-
-
-def json_body(req):
-    try:
-        value = json.loads(req.body.decode("utf-8"))
-    except (UnicodeDecodeError, ValueError):
-        return None
-    return value if isinstance(value, dict) else None
 
 
 def refuse(req, why):

@@ -4,21 +4,12 @@ the product series. Shared behaviour (faults, scripted replies, bearer check)
 is in webapi_support.py; the bandwidth probe downloads /x/rate=<bytes/s>/bytes/<N>
 of routes_files.py."""
 
-import json
 
 from core import route
-from webapi_support import answer, issue_token, override, send_json
+from webapi_support import answer, issue_token, json_body, override, send_json
 
 APP_KEY = "e89a9p41e0t1r13d19g5q14s.gafl"
 CLIENT_SECRET = "Vw7kLq2RnTz9bXe4HcY1uJm6PdGs3fAo8N"
-
-
-def json_body(req):
-    try:
-        value = json.loads(req.body.decode("utf-8"))
-    except (UnicodeDecodeError, ValueError):
-        return None
-    return value if isinstance(value, dict) else None
 
 
 @route("/v3/user/client/token", methods=("POST",))

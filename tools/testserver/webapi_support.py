@@ -93,3 +93,12 @@ def script_reply(state, query):
         else:
             replies.pop(key, None)
     return 200, "ok\n"
+
+
+# The request's body as a JSON object, or None when it is not one.
+def json_body(req):
+    try:
+        value = json.loads(req.body.decode("utf-8"))
+    except (UnicodeDecodeError, ValueError):
+        return None
+    return value if isinstance(value, dict) else None
