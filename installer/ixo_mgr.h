@@ -1,0 +1,148 @@
+#pragma once
+// IxoMgr: the one object of the installer core (g_ixoMgr). It holds the three
+// configuration records, the task list, the download engine's manager and the
+// state of the run; every installer step is one of its operations. The engine
+// reports into it through IDownloaderManagerCallBack on each task's download
+// thread; results flow to the main window through IxoNotifyHandler.
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "download/download_interfaces.h"
+#include "installer/product_config.h"
+#include "installer/run_config.h"
+#include "installer/server_runtime_config.h"
+#include "installer/task_info.h"
+#include "services/webapi/redeem_client.h"
+
+// Implemented by the main window. OnFinished and OnProgress run on the engine's
+// download threads, OnInstall on the window's install thread.
+class IxoNotifyHandler {
+public:
+    // result: 0 downloaded, 1 already downloaded, else the download error code.
+    virtual void OnFinished(TaskInfo& task, int result) = 0;
+    // Sums of totalSize and downloadedSize over every task, the number of
+    // tasks, and the number of tasks with both sizes above 0.
+    virtual void OnProgress(int64_t total, int64_t downloaded, int taskCount, int activeCount) = 0;
+    // result: the installer's exit code, 0 when the run counts as a success.
+    virtual void OnInstall(TaskInfo& task, int result) = 0;
+
+protected:
+    ~IxoNotifyHandler() = default;
+};
+
+// Where a manager gets its download engine: the program's global takes the
+// real one; tests hand in one that records the calls.
+using DownloadManagerFactory = std::unique_ptr<ns_FYR::IDownloaderManager> (*)();
+std::unique_ptr<ns_FYR::IDownloaderManager> CreateEngineDownloadManager();
+
+// The program's version resource: "%d.%d.%d.%d", or "%d.%d.%d" without the
+// revision; "4.5.14" when the program has no version resource.
+std::wstring GetIxoVersion(bool fourParts);
+
+class IxoMgr : public ns_FYR::IDownloaderManagerCallBack {
+public:
+    // A null factory, or one that gives no manager, leaves downloadManager null.
+    explicit IxoMgr(DownloadManagerFactory factory);
+    ~IxoMgr();
+    IxoMgr(const IxoMgr&) = delete;
+    IxoMgr& operator=(const IxoMgr&) = delete;
+
+    // Product configuration from resource 106; settles the save folder and
+    // the run-config path and sends the product series request. False when
+    // the resource is missing, empty, unparsable or has no <Product>.
+    bool LoadLocalXml();
+
+    void ReadRunConfig();
+    void WriteRunConfig();
+    void DeleteRunConfig();
+    void SetSelectLang(const std::wstring& code);
+
+    std::wstring GetLicenseUrl() const { return licenseUrl; }
+    std::wstring GetBannerUrl() const { return bannerUrl; }
+    std::wstring GetDefaultInstallDir() const { return defaultInstallDir; }
+    std::wstring GetLanguages() const { return languageList; }
+    std::wstring GetSaveDir() const { return saveFolder; }
+
+    // md5Matched and errorReportCounts are written from several download
+    // threads at once; these take their lock.
+    void SetMd5Matched(int pid);
+    bool IsMd5Matched(int pid) const;
+    void ClearMd5Matched(int pid);
+    // Counts one more failure under key and returns the count, 1 the first time.
+    int CountErrorReport(int key);
+    int GetErrorReportCount(int key) const;
+
+    // --- Server runtime configuration, installed products, storage folders ---
+    // (declarations of these operations are kept together in this block)
+
+    // --- end of block ---
+
+    void OnFileName(int taskId, const std::wstring& fileName) override;
+    void OnFileSize(int taskId, int64_t total) override;
+    void OnProgress(int taskId, int64_t downloaded, int64_t total, int speed) override;
+    void OnFinished(int taskId, int status) override;
+    void OnFailed(int taskId, int status) override;
+    void OnSegmentEvent(int taskId, int reserved, int kind, int64_t value) override;
+    void OnStarted(int taskId) override;
+    void OnRangeIp(int taskId, const std::string& ip) override;
+    void OnRetry(int taskId, int attempt) override;
+    void OnDownloadEnd(int taskId, int attempt, int status) override;
+    void OnFileMd5(int taskId, const std::string& md5) override;
+    void OnMatchMd5(int taskId) override;
+    void OnPkgOptFailed(int taskId, int operation, int error) override;
+    void OnGetPkgInfoFailed(int taskId, int error) override;
+    void OnClearDnsCache(int taskId, int status) override;
+    void OnQueryDns(int taskId, const std::string& host, const std::string& addresses) override;
+    void OnPrepareDownload(int taskId) override;
+    void OnThreadBuffer(int taskId, int connections, int bufferSize) override;
+
+    ProductConfig productConfig;
+    ServerRuntimeConfig serverConfig;
+    RunConfig runConfig;
+    std::wstring saveFolder;      // always ends in a backslash
+    std::wstring runConfigPath;   // saveFolder + "IXO_DOWNTASK_" + ProductID + ".xml"
+    std::wstring bannerUrl;
+    std::wstring thankYouUrl;
+    std::wstring licenseUrl;
+    std::wstring defaultInstallDir;
+    std::wstring languageList;    // comma-separated native language names
+    int32_t installTimeEstimate = 240; // seconds
+    std::wstring dotNetMinVersion;
+    std::wstring dotNetUrl;
+    std::vector<TaskInfo> tasks;  // insertion order; structure fixed once downloads start
+    std::unique_ptr<ns_FYR::IDownloaderManager> downloadManager;
+    IxoNotifyHandler* notifyHandler = nullptr;
+    HWND mainWindow = nullptr;
+    bool hasForkDependents = false;
+    bool isForkInstance = false;
+    std::wstring hostVersion;
+    HWND hostHwnd = nullptr;
+    bool resume = false;
+    bool startupEventSent = false;
+    uint64_t packageSize = 0;
+    CRedeemClient redeemClient;
+    std::wstring clipboardParam;
+    // Set at construction from the machine; tests set them before LoadLocalXml.
+    bool isWow64 = false;
+    bool isArm64 = false;
+    bool folderDialogOpen = false;
+    bool installFolderConfirmed = false;
+
+    std::wstring programFilesX86;    // ends in a backslash
+    std::wstring programFilesNative; // ends in a backslash
+
+private:
+    mutable std::mutex m_taskMapsLock; // md5Matched and errorReportCounts
+    std::map<int, int> md5Matched;
+    std::map<int, int> errorReportCounts;
+
+    std::mutex m_runConfigLock; // the run-config record while the file is written
+};
+
+extern IxoMgr g_ixoMgr;

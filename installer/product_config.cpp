@@ -1,0 +1,3 @@
+#include "installer/ixo_mgr.h"
+
+bool IxoMgr::LoadLocalXml() { return false; }

@@ -1,0 +1,83 @@
+#pragma once
+// One download-and-install task of the run and its enumerations. The task list
+// is built on the prepare thread before any download starts; afterwards each
+// engine callback writes only the record of its own task.
+#include <cstdint>
+#include <string>
+
+// Stored and compared as numbers.
+enum TaskType {
+    PT_DOTNET = 0,
+    PT_DEPENDENT = 1,
+    PT_PRODUCT = 2,
+};
+
+enum DownState {
+    DOWN_NOT_STARTED = 0,
+    DOWN_DOWNLOADING = 1,
+    DOWN_FAILED = 2,
+    DOWN_DOWNLOADED = 3,
+};
+
+enum InstallState {
+    INSTALL_NOT_INSTALLED = 0,
+    INSTALL_INSTALLING = 1,
+    INSTALL_FAILED = 2,
+    INSTALL_INSTALLED = 3,
+};
+
+// Times are seconds since 1970, sizes byte counts.
+struct TaskInfo {
+    int32_t pid = 0;
+    std::wstring url;
+    std::wstring saveDir;
+    std::wstring md5List;
+    std::wstring historyMd5;
+    std::wstring fileVersion;
+    std::wstring productVersion;
+    int64_t packageSize = 0;
+    std::wstring fileName;
+    int64_t totalSize = 0;
+    int64_t downloadedSize = 0;
+    int64_t speed = 0;
+    int64_t downStart = 0;
+    int64_t downEnd = 0;
+    int64_t lastRetryTime = 0;
+    int64_t downloadEndTime = 0;
+    DownState downState = DOWN_NOT_STARTED;
+    int32_t downError = 0;
+    int32_t downRestartCount = 0;
+    int32_t installRestartCount = 0;
+    int32_t retryCount = 0;
+    std::wstring productName;
+    std::wstring productExe;
+    std::wstring productArg;
+    std::wstring installArg;
+    std::wstring compatLayer;
+    std::wstring filePath;
+    std::wstring installDir;
+    std::wstring installParams;
+    std::wstring exePath;
+    int64_t installStart = 0;
+    int64_t installEnd = 0;
+    InstallState installState = INSTALL_NOT_INSTALLED;
+    int32_t installCode = 0;
+    bool startup = false;
+    TaskType type = PT_PRODUCT;
+    bool forceInstall = true;
+    std::wstring sceneCode;
+    int32_t threadCount = 0;
+    int32_t bufferSize = 0;
+    int32_t strategyFlags = 0;
+    int32_t sliceCount = 0;
+    int32_t concurrency = 0;
+    std::string strategyVersion;
+    std::string networkTier;
+    std::string packageTierMinMb;
+    std::string packageTierMaxMb;
+
+    // Prepares the task for another download: clears the MD5 lists, the
+    // download and install progress, times and results and the engine's
+    // figures; the restart counters stay.
+    void ResetForRetry();
+};
