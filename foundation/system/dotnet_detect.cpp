@@ -97,24 +97,16 @@ bool IsDotNetInstalled(const std::wstring& minimumVersion)
     if (!ndp.Open(HKEY_LOCAL_MACHINE, kNdpKey, KEY_READ | OwnRegistryView()))
         return false;
     const size_t kVersionMaxChars = 255;
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[256];
-        DWORD nameChars = 256;
-        LONG status = RegEnumKeyExW(ndp.Get(), index, name, &nameChars, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_NO_MORE_ITEMS)
-            return false;
-        if (status != ERROR_SUCCESS)
-            continue;
+    bool accepted = false;
+    ForEachSubKey(ndp.Get(), [&](const std::wstring& subKey) {
         // Subkeys are a letter and a version ("v2.0.50727", "v3.5", "v4"); the
         // text up to the first "." names the major version.
-        std::wstring subKey(name, nameChars);
         if (subKey.size() < 2)
-            continue;
-        const std::wstring major = subKey.substr(1, subKey.find(L'.') == std::wstring::npos
-                                                        ? std::wstring::npos
-                                                        : subKey.find(L'.') - 1);
+            return true;
+        const size_t dot = subKey.find(L'.');
+        const std::wstring major = subKey.substr(1, dot == std::wstring::npos ? std::wstring::npos : dot - 1);
         if (major != L"2" && major != L"3" && major != L"4")
-            continue;
+            return true;
         const int installedMajor = major[0] - L'0';
         std::wstring path = std::wstring(kNdpKey) + L"\\" + subKey;
         if (installedMajor == 4)
@@ -122,16 +114,16 @@ bool IsDotNetInstalled(const std::wstring& minimumVersion)
 
         RegKey version;
         if (!version.Open(HKEY_LOCAL_MACHINE, path, KEY_READ | OwnRegistryView()) || !IsInstallFlagSet(version.Get()))
-            continue;
+            return true;
         std::wstring versionText;
         if (!ReadRegStringValue(version.Get(), L"Version", kVersionMaxChars, versionText, true))
-            continue;
+            return true;
         const int installedMinor = MinorOf(versionText);
 
-        bool accepted = installedMajor == 4
-                            ? wantMajor == 4 && installedMinor >= wantMinor
-                            : wantMajor < installedMajor || (wantMajor == installedMajor && installedMinor >= wantMinor);
-        if (accepted)
-            return true;
-    }
+        accepted = installedMajor == 4
+                       ? wantMajor == 4 && installedMinor >= wantMinor
+                       : wantMajor < installedMajor || (wantMajor == installedMajor && installedMinor >= wantMinor);
+        return !accepted;
+    });
+    return accepted;
 }

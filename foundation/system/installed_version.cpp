@@ -7,7 +7,6 @@
 namespace {
 
 const size_t kValueMaxChars = 254;
-const DWORD kSubKeyNameChars = 256;
 
 // Walks the subkeys of one Uninstall key in enumeration order.
 bool FindVersionByPid(const wchar_t* uninstallKey, REGSAM view, const std::wstring& productId,
@@ -16,26 +15,23 @@ bool FindVersionByPid(const wchar_t* uninstallKey, REGSAM view, const std::wstri
     RegKey uninstall;
     if (!uninstall.Open(HKEY_LOCAL_MACHINE, uninstallKey, KEY_READ | view))
         return false;
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[kSubKeyNameChars];
-        DWORD nameChars = kSubKeyNameChars;
-        LONG status = RegEnumKeyExW(uninstall.Get(), index, name, &nameChars, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_NO_MORE_ITEMS)
-            return false;
-        if (status != ERROR_SUCCESS)
-            continue;  // a name too long for the walk: skip it
+    bool found = false;
+    ForEachSubKey(uninstall.Get(), [&](const std::wstring& name) {
         RegKey product;
-        if (!product.Open(uninstall.Get(), std::wstring(name, nameChars), KEY_READ | view))
-            continue;
+        if (!product.Open(uninstall.Get(), name, KEY_READ | view))
+            return true;
         std::wstring pid;
         if (!ReadRegStringValue(product.Get(), L"PID", kValueMaxChars, pid, true) || pid != productId)
-            continue;
-        std::wstring found;
-        if (ReadRegStringValue(product.Get(), L"Version", kValueMaxChars, found, true) && !found.empty()) {
-            version = found;
             return true;
+        std::wstring text;
+        if (ReadRegStringValue(product.Get(), L"Version", kValueMaxChars, text, true) && !text.empty()) {
+            version = text;
+            found = true;
+            return false;
         }
-    }
+        return true;
+    });
+    return found;
 }
 
 }  // namespace

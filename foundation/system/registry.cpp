@@ -43,6 +43,24 @@ void RegKey::Close()
     }
 }
 
+bool ForEachSubKey(HKEY key, const std::function<bool(const std::wstring& name)>& visit, RegEnumKeyFn enumerate)
+{
+    const DWORD kNameChars = 256;  // key names hold at most 255 characters
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[kNameChars];
+        DWORD nameChars = kNameChars;
+        LONG status = enumerate(key, index, name, &nameChars, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_NO_MORE_ITEMS)
+            return true;
+        if (status == ERROR_MORE_DATA)
+            continue;
+        if (status != ERROR_SUCCESS)
+            return false;
+        if (!visit(std::wstring(name, nameChars)))
+            return true;
+    }
+}
+
 bool ReadRegStringValue(HKEY key, const wchar_t* valueName, size_t maxChars, std::wstring& text, bool szOnly)
 {
     if (!key)

@@ -3,6 +3,7 @@
 // string reads that always give terminated text, and the program's HKCU DWORD
 // settings. Failures are reported through results only, never logged.
 #include <windows.h>
+#include <functional>
 #include <string>
 
 // Owns one open registry key; closes it when it goes out of scope.
@@ -27,6 +28,15 @@ public:
 private:
     HKEY m_key = nullptr;
 };
+
+// Calls visit with each subkey name of the key, in enumeration order, until
+// visit returns false or the names run out (then true). A name that does not
+// fit the 255-character buffer is skipped; any other failure (the key was
+// deleted or lost its access meanwhile) ends the walk with false, since every
+// later index would fail the same way. enumerate stands in for RegEnumKeyExW.
+using RegEnumKeyFn = LONG(WINAPI*)(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPWSTR, LPDWORD, PFILETIME);
+bool ForEachSubKey(HKEY key, const std::function<bool(const std::wstring& name)>& visit,
+                   RegEnumKeyFn enumerate = RegEnumKeyExW);
 
 // Reads a string value of at most maxChars characters. The text ends at the
 // first NUL or at the end of the data, so data stored without a terminator, or

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/system/client_sign.h"
 #include "foundation/system/lumahub_install.h"
 #include "foundation/system/os_version.h"
@@ -101,6 +103,124 @@ TEST(RegistryDword, WritesAndReadsUnderTheUsersKey)
     EXPECT_EQ(ReadRegDword(subKey, L"Missing"), 0);
     EXPECT_EQ(ReadRegDword(subKey, L"Text"), 0) << "a string is not a DWORD";
     regtest::DeleteTree(HKEY_CURRENT_USER, subKey, 0);
+}
+
+// The walk goes through this stand-in for RegEnumKeyExW: it counts the calls
+// and, past a limit no sound walk of these keys reaches, answers "no more
+// items", so a walk that goes on after a lasting failure fails the test at
+// once instead of running through four billion indices.
+const int kEnumCallLimit = 100;
+int g_enumCalls = 0;
+LONG g_scripted[3] = {};  // for ScriptedEnum: the answer at index 0, 1, 2
+
+LONG WINAPI CountingEnum(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChars, LPDWORD reserved, LPWSTR cls,
+                         LPDWORD classChars, PFILETIME written)
+{
+    if (++g_enumCalls > kEnumCallLimit)
+        return ERROR_NO_MORE_ITEMS;
+    return RegEnumKeyExW(key, index, name, nameChars, reserved, cls, classChars, written);
+}
+
+LONG WINAPI ScriptedEnum(HKEY, DWORD index, LPWSTR name, LPDWORD nameChars, LPDWORD, LPWSTR, LPDWORD, PFILETIME)
+{
+    if (++g_enumCalls > kEnumCallLimit || index >= 3)
+        return ERROR_NO_MORE_ITEMS;
+    if (g_scripted[index] == ERROR_SUCCESS) {
+        name[0] = static_cast<wchar_t>(L'a' + index);
+        name[1] = L'\0';
+        *nameChars = 1;
+    }
+    return g_scripted[index];
+}
+
+class SubKeyWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_enumCalls = 0;
+        m_subKey = regtest::UniqueName(L"Software\\IxoTest\\walk");
+        for (const wchar_t* child : {L"\\a", L"\\b", L"\\c"})
+            ASSERT_TRUE(regtest::SetString(HKEY_CURRENT_USER, m_subKey + child, 0, L"", L""));
+        ASSERT_TRUE(m_key.Open(HKEY_CURRENT_USER, m_subKey, KEY_READ));
+    }
+    void TearDown() override
+    {
+        m_key.Close();
+        regtest::DeleteTree(HKEY_CURRENT_USER, m_subKey, 0);
+    }
+
+    // Walks m_key, stopping after stopAfter names, and collects what it saw.
+    bool Walk(RegEnumKeyFn enumerate, size_t stopAfter = 100, const std::function<void()>& onFirst = nullptr)
+    {
+        return ForEachSubKey(
+            m_key.Get(),
+            [&](const std::wstring& name) {
+                m_seen.push_back(name);
+                if (m_seen.size() == 1 && onFirst)
+                    onFirst();
+                return m_seen.size() < stopAfter;
+            },
+            enumerate);
+    }
+
+    std::wstring m_subKey;
+    RegKey m_key;
+    std::vector<std::wstring> m_seen;
+};
+
+TEST_F(SubKeyWalkTest, VisitsEveryNameUntilTheVisitorStops)
+{
+    EXPECT_TRUE(Walk(CountingEnum));
+    EXPECT_EQ(m_seen, (std::vector<std::wstring>{L"a", L"b", L"c"}));
+    EXPECT_EQ(g_enumCalls, 4);
+
+    m_seen.clear();
+    g_enumCalls = 0;
+    EXPECT_TRUE(Walk(CountingEnum, 2));
+    EXPECT_EQ(m_seen.size(), 2u);
+    EXPECT_EQ(g_enumCalls, 2);
+}
+
+TEST_F(SubKeyWalkTest, StopsWhenTheKeyIsDeletedBeforeOrDuringTheWalk)
+{
+    // The open handle outlives its key: every index then fails alike.
+    const std::wstring subKey = m_subKey;
+    EXPECT_FALSE(Walk(CountingEnum, 100, [&] { regtest::DeleteTree(HKEY_CURRENT_USER, subKey, 0); }));
+    EXPECT_FALSE(regtest::KeyExists(HKEY_CURRENT_USER, m_subKey, 0));
+    EXPECT_EQ(g_enumCalls, 2) << "the walk went on after the key was deleted";
+    EXPECT_EQ(m_seen.size(), 1u);
+
+    m_seen.clear();
+    g_enumCalls = 0;
+    EXPECT_FALSE(Walk(CountingEnum));
+    EXPECT_EQ(g_enumCalls, 1) << "the walk went on over a deleted key";
+    EXPECT_TRUE(m_seen.empty());
+}
+
+TEST_F(SubKeyWalkTest, SkipsOnlyANameTooLongAndStopsOnAnyOtherFailure)
+{
+    struct Case {
+        const char* what;
+        LONG answers[3];
+        bool complete;
+        std::vector<std::wstring> seen;
+        int calls;
+    } cases[] = {
+        {"all names", {ERROR_SUCCESS, ERROR_SUCCESS, ERROR_SUCCESS}, true, {L"a", L"b", L"c"}, 4},
+        {"a name too long", {ERROR_MORE_DATA, ERROR_SUCCESS, ERROR_MORE_DATA}, true, {L"b"}, 4},
+        {"access lost", {ERROR_SUCCESS, ERROR_ACCESS_DENIED, ERROR_SUCCESS}, false, {L"a"}, 2},
+        {"key deleted", {ERROR_KEY_DELETED, ERROR_SUCCESS, ERROR_SUCCESS}, false, {}, 1},
+        {"bad handle", {ERROR_INVALID_HANDLE, ERROR_SUCCESS, ERROR_SUCCESS}, false, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::copy(std::begin(c.answers), std::end(c.answers), g_scripted);
+        g_enumCalls = 0;
+        m_seen.clear();
+        EXPECT_EQ(Walk(ScriptedEnum), c.complete);
+        EXPECT_EQ(m_seen, c.seen);
+        EXPECT_EQ(g_enumCalls, c.calls);
+    }
 }
 
 // Reading must leave the machine as it was: no key appears in HKLM (or in the
