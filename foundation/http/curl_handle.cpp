@@ -13,11 +13,11 @@ CurlList BuildCurlList(const std::vector<std::string>& lines) {
     return list;
 }
 
-void ApplyCommonCurlOptions(CURL* handle, long timeoutSeconds, TlsCheck tls) {
+void ApplyCommonCurlOptions(CURL* handle, long timeoutSeconds, TlsCheck tls, const std::string& url) {
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 5L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, timeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    ApplyTlsPolicy(handle, tls == TlsCheck::Verify);
+    ApplyTlsPolicy(handle, tls == TlsCheck::Verify, url);
 }

@@ -33,5 +33,6 @@ enum class TlsCheck {
 };
 
 // Follow redirects, IPv4 only, connect time-out 5 s, the given total time-out,
-// no signals, and the certificate policy.
-void ApplyCommonCurlOptions(CURL* handle, long timeoutSeconds, TlsCheck tls);
+// no signals, and the certificate policy for the request's URL (whose host may
+// be an IP address; see ApplyTlsPolicy).
+void ApplyCommonCurlOptions(CURL* handle, long timeoutSeconds, TlsCheck tls, const std::string& url = std::string());

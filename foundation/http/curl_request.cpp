@@ -43,7 +43,7 @@ std::string PerformRequest(CurlRequestType type, const std::wstring& url, const 
     curl_easy_setopt(curl, CURLOPT_URL, utf8Url.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CurlWriteToString);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    ApplyCommonCurlOptions(curl, timeoutSeconds, tls);
+    ApplyCommonCurlOptions(curl, timeoutSeconds, tls, utf8Url);
 
     CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK) {

@@ -36,7 +36,7 @@ std::string CurlFormDataRequest(const std::string& url, const std::vector<std::s
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CurlWriteToString);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    ApplyCommonCurlOptions(curl, 10L, TlsCheck::Verify);
+    ApplyCommonCurlOptions(curl, 10L, TlsCheck::Verify, url);
 
     code = curl_easy_perform(curl);
     if (code != CURLE_OK) {

@@ -2,7 +2,8 @@
 // Host addresses from a DNS-over-HTTPS resolver, for hosts the system
 // resolver finds no IPv4 address for. The query is signed with the account of
 // http_dns_config.h; resolver 2 is asked when resolver 1 fails or answers
-// nothing. The resolvers must prove their name with a trusted certificate.
+// nothing. The resolvers are addressed by IP and must prove that address
+// with a trusted certificate (peer_address_check.h).
 #include <cstdint>
 #include <string>
 #include <vector>

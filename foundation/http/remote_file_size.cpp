@@ -81,7 +81,7 @@ int64_t ProbeSize(const std::string& url, const std::string& resolve, bool head)
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
     curl_easy_setopt(curl, CURLOPT_RESOLVE, resolveList.get());
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    ApplyCommonCurlOptions(curl, 10L, TlsCheck::Verify);
+    ApplyCommonCurlOptions(curl, 10L, TlsCheck::Verify, url);
 
     CURLcode code = curl_easy_perform(curl);
     // The GET try ends with a write error by design once the body starts.

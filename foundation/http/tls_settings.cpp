@@ -1,8 +1,10 @@
 #include "foundation/http/tls_settings.h"
 
+#include "foundation/http/peer_address_check.h"
 #include "foundation/system/text_convert.h"
 
 #include <mutex>
+#include <vector>
 
 // Build-time default, UTF-8; empty means the system's roots.
 #ifndef IXO_HTTP_CA_FILE
@@ -30,7 +32,7 @@ std::wstring GetHttpCaFile() {
     return CaFile();
 }
 
-void ApplyTlsPolicy(CURL* handle, bool verify) {
+void ApplyTlsPolicy(CURL* handle, bool verify, const std::string& url) {
     if (!verify) {
         curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
         curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
@@ -47,4 +49,6 @@ void ApplyTlsPolicy(CURL* handle, bool verify) {
         std::string utf8 = WideToUtf8(caFile);
         curl_easy_setopt(handle, CURLOPT_CAINFO, utf8.c_str());
     }
+    std::vector<unsigned char> address;
+    if (!url.empty() && UrlHostAddress(url, &address)) RequirePeerAddressInCertificate(handle);
 }

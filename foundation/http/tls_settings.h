@@ -13,5 +13,7 @@ void SetHttpCaFile(const std::wstring& path);
 std::wstring GetHttpCaFile();
 
 // verify: check peer and host name (with the CA file when one is named);
-// otherwise accept any certificate.
-void ApplyTlsPolicy(CURL* handle, bool verify);
+// otherwise accept any certificate. url is the request's URL: when its host is
+// an IP address, the certificate must name that address instead (see
+// peer_address_check.h); without it every host counts as a name.
+void ApplyTlsPolicy(CURL* handle, bool verify, const std::string& url = std::string());

@@ -37,8 +37,13 @@ LISTENERS = [
     ("https", "127.0.0.1", "localhost"),
     ("https_other_ca", "127.0.0.1", "other-localhost"),
     ("https_wrong_name", "127.0.0.1", "wrong-name"),
-    ("doh1", "127.0.0.1", "localhost"),
-    ("doh2", "127.0.0.1", "localhost"),
+    # The DNS-over-HTTPS resolvers, addressed by IP like the real ones; the
+    # last two must be refused: a certificate for another address, one of
+    # another CA.
+    ("doh1", "127.0.0.1", "doh"),
+    ("doh2", "127.0.0.1", "doh"),
+    ("doh_other_address", "127.0.0.1", "doh-other-address"),
+    ("doh_other_ca", "127.0.0.1", "doh-other-ca"),
     # The maker's web API: the primary and the fallback API host.
     ("https_primary", "127.0.0.1", "localhost"),
     ("https_fallback", "127.0.0.1", "localhost"),
@@ -63,6 +68,13 @@ def journal(state, query):
 @core.control("/_ctl/ping")
 def ping(state, query):
     return 200, "pong\n"
+
+
+@core.control("/_ctl/release")
+def release(state, query):
+    """?name=<name>: ends the wait of the requests held by the fault hold=<name>."""
+    state.hold(query.get("name", "")).set()
+    return 200, "released\n"
 
 
 def load_routes():

@@ -121,3 +121,21 @@ TEST(QueryHttpDns, Resolver1TimingOutMakesExactlyOneRequestToResolver2) {
     EXPECT_EQ(RequestsTo("doh1", host), 1u);
     EXPECT_EQ(RequestsTo("doh2", host), 1u);
 }
+
+// The resolvers are addressed by IP: one whose certificate does not name its
+// address, or does not chain to the trusted CA, is treated as failing, and the
+// signed query never reaches it.
+TEST(QueryHttpDns, AResolverThatCannotProveItsAddressNeverReceivesTheQuery) {
+    const std::string saved1 = GetHttpDnsResolver1(), saved2 = GetHttpDnsResolver2();
+    for (const char* listener : {"doh_other_address", "doh_other_ca", "https"}) {
+        SetHttpDnsResolvers("https://127.0.0.1:" + std::to_string(Server().Port(listener)), saved2);
+        std::string host = UniqueHost("proof");
+        SetAnswers(host, "list:10.0.0.1", "list:10.6.6.6");
+        std::vector<std::string> addresses;
+        EXPECT_TRUE(QueryHttpDns(host, addresses)) << listener;
+        EXPECT_EQ(addresses, std::vector<std::string>{"10.6.6.6"}) << listener;
+        EXPECT_EQ(RequestsTo(listener, host), 0u) << listener;
+        EXPECT_EQ(RequestsTo("doh2", host), 1u) << listener;
+    }
+    SetHttpDnsResolvers(saved1, saved2);
+}
