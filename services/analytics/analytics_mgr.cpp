@@ -17,14 +17,36 @@ std::unique_ptr<PropertiesNode> NewNode() {
     return std::unique_ptr<PropertiesNode>(new PropertiesNode());
 }
 
-std::string StagingPath() {
+// Kept wide to the file itself: a temporary folder whose name the ANSI code
+// page cannot spell must still hold the staging file.
+std::wstring StagingPath() {
     wchar_t folder[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
     std::wstring path = (length > 0 && length <= MAX_PATH) ? std::wstring(folder, length) : std::wstring();
-    return UnicodeToAnsi(path + L"ixo_analytics");
+    return path + L"ixo_analytics";
 }
 
+// Left for cutting off a batch in flight at the exit and for the worker to
+// end after it: libcurl checks for the abort at least once a second.
+const DWORD kAbortWaitMs = 1500;
+
 }  // namespace
+
+struct AnalyticsMgr::WorkerState {
+    std::atomic<bool> initialised{false};
+    std::atomic<bool> stop{false};
+    // Created once, before the first worker starts, and never replaced, so
+    // the worker reads it without a lock.
+    HANDLE wakeEvent = nullptr;
+    std::mutex queueLock;
+    std::map<int, PendingAnalyticsEvent> queue;
+
+    ~WorkerState() {
+        if (wakeEvent) {
+            CloseHandle(wakeEvent);
+        }
+    }
+};
 
 AnalyticsMgr* AnalyticsMgr::GetInstance() {
     // Function-local statics are created once even when threads race here.
@@ -32,30 +54,52 @@ AnalyticsMgr* AnalyticsMgr::GetInstance() {
     return &instance;
 }
 
-AnalyticsMgr::AnalyticsMgr() = default;
+AnalyticsMgr::AnalyticsMgr() : m_state(std::make_shared<WorkerState>()) {}
 
 AnalyticsMgr::~AnalyticsMgr() {
-    Stop();
-    if (m_initialised) {
+    // Every wait here happens outside m_workerLock: the worker may still be
+    // sending, and the closing sequence's wait and this one share one deadline.
+    bool ended = StopAndWait(kExitWaitMs, kAbortWaitMs);
+    std::shared_ptr<analytics_sdk::RecordQueue> queue;
+    if (m_state->initialised) {
+        queue = analytics_sdk::Tracker::Queue();
+    }
+    if (!ended && queue) {
+        // A server that never answers, and a backlog behind it: cut the batch
+        // off. Every later flush fails at once, so the worker turns what it
+        // still holds into records and ends.
+        queue->AbortSending();
+        ended = WaitForWorker(kAbortWaitMs);
+    }
+    if (ended && queue) {
+        // Events that no worker will take any more (they came after the
+        // worker's last pass): records now, so that the shutdown stages them.
+        std::map<int, PendingAnalyticsEvent> left;
+        {
+            std::lock_guard<std::mutex> lock(m_state->queueLock);
+            left.swap(m_state->queue);
+        }
+        for (const auto& entry : left) {
+            analytics_sdk::Tracker::Track(entry.second.name, *entry.second.properties);
+        }
+    }
+    if (m_state->initialised) {
         // Waits for a batch in flight, then stages what is left; a worker
         // still busy afterwards finds the SDK gone and ends at once.
         analytics_sdk::Tracker::Shutdown();
     }
+    if (!ended && g_simpleLog)
+        g_simpleLog->Write(LOG_WARN, "[WARN] analytics, worker still running at exit.");
     std::lock_guard<std::mutex> lock(m_workerLock);
     if (m_worker != INVALID_HANDLE_VALUE) {
-        WaitForSingleObject(m_worker, INFINITE);
         CloseHandle(m_worker);
         m_worker = INVALID_HANDLE_VALUE;
-    }
-    if (m_wakeEvent) {
-        CloseHandle(m_wakeEvent);
-        m_wakeEvent = nullptr;
     }
 }
 
 void AnalyticsMgr::Init(const std::vector<std::string>& servers, const std::string& distinctId,
                         const std::string& tid, bool privacyPostpone) {
-    if (m_initialised) {
+    if (m_state->initialised) {
         return;
     }
     const bool result = analytics_sdk::Tracker::Init(StagingPath(), servers, distinctId);
@@ -72,10 +116,10 @@ void AnalyticsMgr::Init(const std::vector<std::string>& servers, const std::stri
     SetOsSuperProperties();
     // Set last: the worker hands events to the SDK only once the super
     // properties that every event carries are in place.
-    m_initialised = true;
+    m_state->initialised = true;
     std::lock_guard<std::mutex> lock(m_workerLock);
-    if (m_wakeEvent) {
-        SetEvent(m_wakeEvent);
+    if (m_state->wakeEvent) {
+        SetEvent(m_state->wakeEvent);
     }
 }
 
@@ -111,9 +155,9 @@ void AnalyticsMgr::SetProductProperties(const std::string& pid, const std::strin
 
 void AnalyticsMgr::Enqueue(const std::string& eventName, std::unique_ptr<PropertiesNode> properties) {
     {
-        std::lock_guard<std::mutex> lock(m_queueLock);
-        const int key = static_cast<int>(m_queue.size());
-        PendingAnalyticsEvent& entry = m_queue[key];
+        std::lock_guard<std::mutex> lock(m_state->queueLock);
+        const int key = static_cast<int>(m_state->queue.size());
+        PendingAnalyticsEvent& entry = m_state->queue[key];
         entry.name = eventName;
         entry.properties = std::move(properties);
     }
@@ -122,22 +166,34 @@ void AnalyticsMgr::Enqueue(const std::string& eventName, std::unique_ptr<Propert
 
 void AnalyticsMgr::WakeWorker() {
     std::lock_guard<std::mutex> lock(m_workerLock);
+    if (m_worker != INVALID_HANDLE_VALUE && !m_state->stop && WaitForSingleObject(m_worker, 0) == WAIT_OBJECT_0) {
+        // Only the stop flag ends a worker; one that ended otherwise would
+        // leave the events to pile up unseen.
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_WARN, "[WARN] analytics, worker ended unexpectedly, starting a new one.");
+        CloseHandle(m_worker);
+        m_worker = INVALID_HANDLE_VALUE;
+    }
     if (m_worker == INVALID_HANDLE_VALUE) {
         // The event first: the worker waits on it from its first pass. A start
         // that failed before keeps its event for the next attempt.
-        if (!m_wakeEvent) {
-            m_wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (!m_state->wakeEvent) {
+            m_state->wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         }
-        HANDLE thread = CreateThread(nullptr, 0, &AnalyticsMgr::WorkerThread, this, 0, nullptr);
+        // The worker owns a share of the state, so that it may outlive this manager.
+        std::shared_ptr<WorkerState>* share = new std::shared_ptr<WorkerState>(m_state);
+        HANDLE thread = CreateThread(nullptr, 0, &AnalyticsMgr::WorkerThread, share, 0, nullptr);
         if (thread) {
             m_worker = thread;
-        } else if (g_simpleLog) {
-            g_simpleLog->Write(LOG_ERROR, "[ERROR] analytics, create worker thread failed, error=[%lu].",
-                               GetLastError());
+        } else {
+            delete share;
+            if (g_simpleLog)
+                g_simpleLog->Write(LOG_ERROR, "[ERROR] analytics, create worker thread failed, error=[%lu].",
+                                   GetLastError());
         }
     }
-    if (m_wakeEvent) {
-        SetEvent(m_wakeEvent);
+    if (m_state->wakeEvent) {
+        SetEvent(m_state->wakeEvent);
     }
 }
 
@@ -147,40 +203,58 @@ bool AnalyticsMgr::HasWorker() const {
 }
 
 bool AnalyticsMgr::Stop(DWORD waitMs) {
-    m_stop = true;
+    return StopAndWait(waitMs, 0);
+}
+
+// Waits at most waitMs, and never past the exit's deadline less reserveMs.
+bool AnalyticsMgr::StopAndWait(DWORD waitMs, DWORD reserveMs) {
+    m_state->stop = true;
+    DWORD wait = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_workerLock);
+        const ULONGLONG now = GetTickCount64();
+        if (m_exitDeadline == 0) {
+            m_exitDeadline = now + waitMs;
+        }
+        if (!m_state->wakeEvent || m_worker == INVALID_HANDLE_VALUE) {
+            return true;
+        }
+        SetEvent(m_state->wakeEvent);
+        const ULONGLONG end = m_exitDeadline > reserveMs ? m_exitDeadline - reserveMs : 0;
+        const ULONGLONG left = end > now ? end - now : 0;
+        wait = static_cast<DWORD>(left < waitMs ? left : waitMs);
+    }
+    return WaitForWorker(wait);
+}
+
+bool AnalyticsMgr::WaitForWorker(DWORD waitMs) const {
     HANDLE worker = INVALID_HANDLE_VALUE;
     {
         std::lock_guard<std::mutex> lock(m_workerLock);
-        if (!m_wakeEvent) {
-            return true;
-        }
-        SetEvent(m_wakeEvent);
         worker = m_worker;
     }
-    if (worker == INVALID_HANDLE_VALUE) {
-        return true;
-    }
-    return WaitForSingleObject(worker, waitMs) == WAIT_OBJECT_0;
+    // Once stopping, no restart replaces this handle, and only the
+    // destructor closes it.
+    return worker == INVALID_HANDLE_VALUE || WaitForSingleObject(worker, waitMs) == WAIT_OBJECT_0;
 }
 
-bool AnalyticsMgr::ProcessEvents() {
-    HANDLE wake = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_workerLock);
-        wake = m_wakeEvent;
+bool AnalyticsMgr::ProcessEvents(WorkerState& state) {
+    // Once stopping, the wake-up has been given: a pass that still finds
+    // events goes straight on instead of waiting for one that never comes.
+    if (!state.stop) {
+        if (state.wakeEvent) {
+            WaitForSingleObject(state.wakeEvent, INFINITE);
+        } else {
+            Sleep(1000);
+        }
     }
-    if (wake) {
-        WaitForSingleObject(wake, INFINITE);
-    } else {
-        Sleep(1000);
-    }
-    if (!m_initialised) {
-        return !m_stop;
+    if (!state.initialised) {
+        return !state.stop;
     }
     std::map<int, PendingAnalyticsEvent> taken;
     {
-        std::lock_guard<std::mutex> lock(m_queueLock);
-        taken.swap(m_queue);
+        std::lock_guard<std::mutex> lock(state.queueLock);
+        taken.swap(state.queue);
     }
     for (auto& entry : taken) {
         const PendingAnalyticsEvent& event = entry.second;
@@ -197,9 +271,9 @@ bool AnalyticsMgr::ProcessEvents() {
                 g_simpleLog->Write(LOG_ERROR, "[ERROR] analytics flush failed! event=[%s]", event.name.c_str());
         }
     }
-    if (m_stop) {
-        std::lock_guard<std::mutex> lock(m_queueLock);
-        if (m_queue.empty()) {
+    if (state.stop) {
+        std::lock_guard<std::mutex> lock(state.queueLock);
+        if (state.queue.empty()) {
             return false;
         }
     }
@@ -207,13 +281,22 @@ bool AnalyticsMgr::ProcessEvents() {
 }
 
 DWORD WINAPI AnalyticsMgr::WorkerThread(LPVOID param) {
-    AnalyticsMgr* self = static_cast<AnalyticsMgr*>(param);
-    try {
-        while (self->ProcessEvents()) {
+    std::unique_ptr<std::shared_ptr<WorkerState>> share(static_cast<std::shared_ptr<WorkerState>*>(param));
+    WorkerState& state = **share;
+    for (;;) {
+        // A failed pass loses the events it had taken, not the worker: the
+        // events after it still go out.
+        try {
+            if (!ProcessEvents(state)) {
+                break;
+            }
+        } catch (const std::exception& error) {
+            if (g_simpleLog)
+                g_simpleLog->Write(LOG_ERROR, "[ERROR] analytics, worker pass failed: %s", error.what());
+        } catch (...) {
+            if (g_simpleLog)
+                g_simpleLog->Write(LOG_ERROR, "[ERROR] analytics, worker pass failed.");
         }
-    } catch (const std::exception& error) {
-        if (g_simpleLog)
-            g_simpleLog->Write(LOG_ERROR, "[ERROR] analytics, worker failed: %s", error.what());
     }
     if (g_simpleLog)
         g_simpleLog->Write(LOG_INFO, "[INFO] analytics, exit thread.");

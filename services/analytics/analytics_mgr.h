@@ -27,8 +27,9 @@ public:
     static AnalyticsMgr* GetInstance();
 
     AnalyticsMgr();
-    // Stops the worker (as Stop does) and shuts the SDK down when this
-    // instance initialised it, which stages the unsent records.
+    // Stops the worker (as Stop does, within the exit's deadline) and shuts
+    // the SDK down when this instance initialised it, which stages the
+    // unsent records. A batch still in flight at the deadline is cut off.
     ~AnalyticsMgr();
     AnalyticsMgr(const AnalyticsMgr&) = delete;
     AnalyticsMgr& operator=(const AnalyticsMgr&) = delete;
@@ -62,27 +63,34 @@ public:
     void TrackRedeemFailed(const std::string& page, int error);
 
     // The closing sequence's part: sets the stop flag and, when the worker
-    // exists, wakes it and waits for it up to waitMs. True when no worker is
-    // left running.
-    bool Stop(DWORD waitMs = 10000);
+    // exists, wakes it and waits for it up to waitMs. The first call fixes the
+    // exit's deadline (now + waitMs); no later wait, the destructor's
+    // included, goes past it. True when no worker is left running.
+    bool Stop(DWORD waitMs = kExitWaitMs);
 
-    // One pass of the worker; false when the worker is to end.
-    bool ProcessEvents();
     static DWORD WINAPI WorkerThread(LPVOID param);
 
     bool HasWorker() const;
 
+    static constexpr DWORD kExitWaitMs = 10000;
+
 private:
+    // What the worker thread reads, shared with it so that a worker still
+    // busy when the manager is destroyed touches nothing freed.
+    struct WorkerState;
+
+    // One pass of the worker; false when the worker is to end.
+    static bool ProcessEvents(WorkerState& state);
     void Enqueue(const std::string& eventName, std::unique_ptr<analytics_sdk::PropertiesNode> properties);
     void WakeWorker();
     void SetOsSuperProperties();
+    bool StopAndWait(DWORD waitMs, DWORD reserveMs);
+    bool WaitForWorker(DWORD waitMs) const;
 
-    std::atomic<bool> m_initialised{false};
-    std::atomic<bool> m_stop{false};
-    // Guards the start of the worker and its two handles.
+    std::shared_ptr<WorkerState> m_state;
+    // Guards the start of the worker, its handle, the wake event's creation
+    // and the exit's deadline. The worker itself never takes it.
     mutable std::mutex m_workerLock;
     HANDLE m_worker = INVALID_HANDLE_VALUE;
-    HANDLE m_wakeEvent = nullptr;
-    std::mutex m_queueLock;
-    std::map<int, PendingAnalyticsEvent> m_queue;
+    ULONGLONG m_exitDeadline = 0;
 };

@@ -36,8 +36,13 @@ static size_t CollectHeader(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+static int CheckAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* abort = static_cast<const std::atomic<bool>*>(user);
+    return abort && *abort ? 1 : 0;
+}
+
 HttpResponse HttpPost(const std::string& url, const std::string& body, const std::string& contentType,
-                      const std::map<std::string, std::string>& headers) {
+                      const std::map<std::string, std::string>& headers, const std::atomic<bool>* abort) {
     HttpResponse response;
     CurlEasy curl(curl_easy_init());
     if (!curl) {
@@ -72,6 +77,11 @@ HttpResponse HttpPost(const std::string& url, const std::string& body, const std
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, CollectHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &response.headers);
+    if (abort) {
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, CheckAbort);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, abort);
+    }
     const CURLcode result = curl_easy_perform(handle);
     if (result != CURLE_OK) {
         response.status = -1;
@@ -85,14 +95,17 @@ HttpResponse HttpPost(const std::string& url, const std::string& body, const std
 }
 
 bool SendBatch(const std::vector<std::string>& servers, const std::string& batch,
-               const std::map<std::string, std::string>& headers) {
+               const std::map<std::string, std::string>& headers, const std::atomic<bool>* abort) {
     std::string body;
     if (!EncodeRecords(batch, body)) {
         return false;
     }
     HttpResponse last;
     for (const std::string& server : servers) {
-        last = HttpPost(server, body, "", headers);
+        if (abort && *abort) {
+            break;
+        }
+        last = HttpPost(server, body, "", headers, abort);
         if (last.status == 200) {
             return true;
         }

@@ -8,7 +8,7 @@
 
 namespace analytics_sdk {
 
-RecordQueue::RecordQueue(const std::string& stagingPath, const std::vector<std::string>& servers)
+RecordQueue::RecordQueue(const std::wstring& stagingPath, const std::vector<std::string>& servers)
     : m_stagingPath(stagingPath), m_servers(servers) {}
 
 void RecordQueue::Add(const std::string& record) {
@@ -49,6 +49,9 @@ void RecordQueue::LoadStagingLocked() {
 bool RecordQueue::Flush() {
     LoadStaging();
     std::lock_guard<std::mutex> sending(m_sendingLock);
+    if (m_abortSending) {
+        return false;
+    }
     std::vector<std::string> batch;
     std::vector<std::string> servers;
     {
@@ -78,7 +81,7 @@ bool RecordQueue::Flush() {
     }
     bool sent = false;
     try {
-        sent = SendBatch(servers, text, headers);
+        sent = SendBatch(servers, text, headers, &m_abortSending);
     } catch (const std::exception& error) {
         fprintf(stderr, "Exception when flush failed: (%s) \n", error.what());
     }
@@ -126,6 +129,10 @@ void RecordQueue::Close() {
     DumpStagingLocked();
     m_servers.clear();
     m_closed = true;
+}
+
+void RecordQueue::AbortSending() {
+    m_abortSending = true;
 }
 
 void RecordQueue::SetVerbose(bool verbose) {

@@ -3,6 +3,7 @@
 // flushed to the servers in batches of up to 30, kept across runs in the
 // staging file. Owned by the tracker; used by the analytics worker thread and,
 // at shutdown, by Close.
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <map>
@@ -17,7 +18,7 @@ public:
     static const size_t kLimit = 100;
     static const size_t kBatchSize = 30;
 
-    RecordQueue(const std::string& stagingPath, const std::vector<std::string>& servers);
+    RecordQueue(const std::wstring& stagingPath, const std::vector<std::string>& servers);
 
     // Appends a record; beyond the limit the oldest one is dropped.
     void Add(const std::string& record);
@@ -39,6 +40,11 @@ public:
     // Nothing is sent; the queue sends nothing afterwards.
     void Close();
 
+    // The exit's last resort against a server that never answers: the batch
+    // in flight ends at once (its records return to the queue), and every
+    // later flush fails at once, keeping its records for the staging file.
+    void AbortSending();
+
     void SetVerbose(bool verbose);
     bool Empty() const;
     size_t Size() const;
@@ -51,12 +57,13 @@ private:
     std::string m_cookie;
     bool m_verbose = false;
     std::deque<std::string> m_records;
-    std::string m_stagingPath;
+    std::wstring m_stagingPath;
     bool m_stagingPending = true;
     // The loaded records are still in the file too (emptying it failed): a
     // dump must not add them a second time.
     bool m_stagingStillFull = false;
     bool m_closed = false;
+    std::atomic<bool> m_abortSending{false};
     std::vector<std::string> m_servers;
     mutable std::mutex m_recordsLock;
     // Serialises whole flushes; always taken before m_recordsLock.

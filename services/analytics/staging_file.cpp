@@ -27,9 +27,9 @@ bool IsRecordLine(const std::string& line) {
 
 }  // namespace
 
-StagingFileLock::StagingFileLock(const std::string& path) {
+StagingFileLock::StagingFileLock(const std::wstring& path) {
     // Mutex names may not hold backslashes; the name stands for the path.
-    std::wstring name = L"ixo_analytics_staging_" + AnsiToUnicode(path);
+    std::wstring name = L"ixo_analytics_staging_" + path;
     for (wchar_t& c : name) {
         if (c == L'\\' || c == L':') {
             c = L'_';
@@ -59,11 +59,11 @@ StagingFileLock::~StagingFileLock() {
     }
 }
 
-std::vector<std::string> ReadStagingRecords(const std::string& path) {
+std::vector<std::string> ReadStagingRecords(const std::wstring& path) {
     std::vector<std::string> records;
     // Shared for deletion too, so that another instance can replace the file
     // while it is being read.
-    FileHandle file(CreateFileW(AnsiToUnicode(path).c_str(), GENERIC_READ,
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.handle == INVALID_HANDLE_VALUE) {
@@ -93,12 +93,11 @@ std::vector<std::string> ReadStagingRecords(const std::string& path) {
     return records;
 }
 
-bool ReplaceStagingFile(const std::string& path, const std::vector<std::string>& records) {
-    const std::wstring target = AnsiToUnicode(path);
+bool ReplaceStagingFile(const std::wstring& path, const std::vector<std::string>& records) {
     // A name of this process and thread: two writers never share a new file.
     wchar_t suffix[64];
     swprintf(suffix, 64, L".%lu.%lu.tmp", GetCurrentProcessId(), GetCurrentThreadId());
-    const std::wstring fresh = target + suffix;
+    const std::wstring fresh = path + suffix;
 
     std::string content;
     for (const std::string& record : records) {
@@ -133,7 +132,7 @@ bool ReplaceStagingFile(const std::string& path, const std::vector<std::string>&
     // replacement off for a moment; give it a little time.
     DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        if (MoveFileExW(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             return true;
         }
         error = GetLastError();
@@ -145,7 +144,7 @@ bool ReplaceStagingFile(const std::string& path, const std::vector<std::string>&
     DeleteFileW(fresh.c_str());
     if (g_simpleLog)
         g_simpleLog->Write(LOG_ERROR, "[ERROR] analytics staging, replace failed, path=[%s], error=[%lu].",
-                           path.c_str(), error);
+                           UnicodeToAnsi(path).c_str(), error);
     return false;
 }
 

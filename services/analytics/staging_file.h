@@ -16,7 +16,7 @@ namespace analytics_sdk {
 // either way). Without it the work goes on unguarded.
 class StagingFileLock {
 public:
-    explicit StagingFileLock(const std::string& path);
+    explicit StagingFileLock(const std::wstring& path);
     ~StagingFileLock();
     StagingFileLock(const StagingFileLock&) = delete;
     StagingFileLock& operator=(const StagingFileLock&) = delete;
@@ -26,13 +26,13 @@ private:
     bool m_owned = false;
 };
 
-// The lines of the file (ANSI path) that start with "{" and end with "}", in
-// file order; empty when the file is missing or unreadable.
-std::vector<std::string> ReadStagingRecords(const std::string& path);
+// The lines of the file that start with "{" and end with "}", in file order;
+// empty when the file is missing or unreadable.
+std::vector<std::string> ReadStagingRecords(const std::wstring& path);
 
 // Replaces the file by one holding the records, each followed by a line feed.
 // False (logged) when the new file cannot be written or cannot take the old
 // one's place; the old file is then left as it was.
-bool ReplaceStagingFile(const std::string& path, const std::vector<std::string>& records);
+bool ReplaceStagingFile(const std::wstring& path, const std::vector<std::string>& records);
 
 }  // namespace analytics_sdk

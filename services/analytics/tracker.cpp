@@ -31,14 +31,14 @@ int64_t NowMilliseconds() {
 
 }  // namespace
 
-Tracker::Tracker(const std::string& stagingPath, const std::vector<std::string>& servers,
+Tracker::Tracker(const std::wstring& stagingPath, const std::vector<std::string>& servers,
                  const std::string& distinctId)
     : m_distinctId(distinctId), m_queue(std::make_shared<RecordQueue>(stagingPath, servers)) {
     m_superProperties.SetString("$lib", kLibName);
     m_superProperties.SetString("$lib_version", kLibVersion);
 }
 
-bool Tracker::Init(const std::string& stagingPath, const std::vector<std::string>& servers,
+bool Tracker::Init(const std::wstring& stagingPath, const std::vector<std::string>& servers,
                    const std::string& distinctId) {
     if (!utils::CheckIdText(distinctId, "Distinct ID")) {
         return false;

@@ -16,7 +16,7 @@ class Tracker {
 public:
     // False when the distinct id fails its check. A second call keeps the
     // first instance (and answers true).
-    static bool Init(const std::string& stagingPath, const std::vector<std::string>& servers,
+    static bool Init(const std::wstring& stagingPath, const std::vector<std::string>& servers,
                      const std::string& distinctId);
 
     // AddEvent of type "track" with the instance's distinct id; nothing
@@ -39,7 +39,7 @@ public:
     static std::shared_ptr<RecordQueue> Queue();
 
 private:
-    Tracker(const std::string& stagingPath, const std::vector<std::string>& servers, const std::string& distinctId);
+    Tracker(const std::wstring& stagingPath, const std::vector<std::string>& servers, const std::string& distinctId);
     bool AddEventLocked(const std::string& type, const std::string& eventName, const PropertiesNode& properties,
                         const std::string& distinctId, const std::string& originalId);
 

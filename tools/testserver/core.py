@@ -77,7 +77,14 @@ class State:
         self.account = account      # dict: uid, secret, ak
         self.doh_answers = {}       # (listener, host name) -> behaviour text
         self.counters = {}          # fault key -> requests seen
+        self.holds = {}             # hold name -> threading.Event, set on release
         self.lock = threading.Lock()
+
+    def hold(self, name):
+        """The event that /_ctl/release?name=<name> sets (made on first use,
+        so a release that comes first lets the request pass at once)."""
+        with self.lock:
+            return self.holds.setdefault(name, threading.Event())
 
     def count(self, key):
         with self.lock:
@@ -290,6 +297,9 @@ def apply_request_faults(req):
     h = req.handler
     if "stall" in req.faults:
         time.sleep(float(req.fault("stall", "12")))
+    if "hold" in req.faults:
+        # Journaled already: a test sees the request arrive, then releases it.
+        req.state.hold(req.fault("hold")).wait(float(req.fault("holdmax", "60")))
     if "empty" in req.faults:
         h.close_connection = True
         return False

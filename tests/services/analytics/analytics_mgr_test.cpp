@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -12,9 +15,44 @@
 #include "tests/support/test_paths.h"
 
 using analyticstest::CollectedRecords;
+using analyticstest::CollectorRequests;
 using analyticstest::CollectorUrl;
 
+// An allocation failure on another thread, the way one would reach the
+// analytics worker: armed with the arming thread's id, the next allocation
+// made by any other thread throws std::bad_alloc.
+static std::atomic<DWORD> g_failNextForeignAllocation{0};
+
+void* operator new(size_t size) {
+    DWORD armed = g_failNextForeignAllocation.load();
+    if (armed != 0 && armed != GetCurrentThreadId() && g_failNextForeignAllocation.compare_exchange_strong(armed, 0))
+        throw std::bad_alloc();
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, size_t) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
+
 namespace {
+
+// Polls a condition that another thread will make true; false when it does
+// not within the limit (a guard against hanging, not a speed check).
+template <typename Condition>
+bool WaitUntil(Condition condition, DWORD limitMs = 20000) {
+    for (DWORD waited = 0; waited < limitMs; waited += 20) {
+        if (condition()) return true;
+        Sleep(20);
+    }
+    return condition();
+}
+
+DWORD WINAPI DestroyManager(LPVOID manager) {
+    delete static_cast<AnalyticsMgr*>(manager);
+    return 0;
+}
 
 // The staging file lives in the temporary folder: each test gets its own.
 class AnalyticsMgrTest : public ::testing::Test {
@@ -155,33 +193,97 @@ TEST_F(AnalyticsMgrTest, ClosingWithNoEventStartsAndWaitsForNothing) {
     EXPECT_FALSE(mgr.HasWorker());
 }
 
+// The staging file lives in the temporary folder, whose name the ANSI code
+// page may not be able to spell.
 TEST_F(AnalyticsMgrTest, RecordsTheCollectorRefusedAreSentByTheNextRunsFirstFlush) {
-    const std::string down = testsupport::UniqueToken("an-mgr-down");
-    const std::string up = testsupport::UniqueToken("an-mgr-up");
-    {
-        AnalyticsMgr run;
-        const std::string failing = CollectorUrl(down, "status=500,bodylen=40");
-        run.Init({failing, failing}, "did-run", "tid", false);
-        run.TrackPop("first");
-        run.TrackPop("second");
-        EXPECT_TRUE(run.Stop());
+    const struct {
+        const char* label;
+        std::wstring folder;
+    } cases[] = {{"plain", L"plain"}, {"non-ansi", L"temp-\u65E5\u672C-\u0436-\u00E9"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::wstring temp = m_dir.File(c.folder) + L"\\";
+        ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+        SetEnvironmentVariableW(L"TMP", temp.c_str());
+        const std::wstring staging = temp + L"ixo_analytics";
+        const std::string down = testsupport::UniqueToken("an-mgr-down");
+        const std::string up = testsupport::UniqueToken("an-mgr-up");
+        {
+            AnalyticsMgr run;
+            const std::string failing = CollectorUrl(down, "status=500,bodylen=40");
+            run.Init({failing, failing}, "did-run", "tid", false);
+            run.TrackPop("first");
+            run.TrackPop("second");
+            EXPECT_TRUE(run.Stop());
+        }
+        const std::string staged = testsupport::ReadFileBytes(staging);
+        EXPECT_NE(std::string::npos, staged.find("\"pop_name\":\"first\"")) << staged;
+        EXPECT_NE(std::string::npos, staged.find("\"pop_name\":\"second\"")) << staged;
+        EXPECT_TRUE(CollectedRecords(down).empty());
+        {
+            AnalyticsMgr next;
+            next.Init({CollectorUrl(up)}, "did-run", "tid", false);
+            next.TrackPop("third");
+            EXPECT_TRUE(next.Stop());
+        }
+        const std::vector<std::string> records = CollectedRecords(up);
+        ASSERT_EQ(3u, records.size());
+        EXPECT_TRUE(Has(records[0], "\"pop_name\":\"first\""));
+        EXPECT_TRUE(Has(records[1], "\"pop_name\":\"second\""));
+        EXPECT_TRUE(Has(records[2], "\"pop_name\":\"third\""));
+        EXPECT_EQ(GetFileAttributesW(staging.c_str()) != INVALID_FILE_ATTRIBUTES, true);
+        EXPECT_EQ("", testsupport::ReadFileBytes(staging));
     }
+}
+
+// A collector that takes the connection and never answers, a backlog the
+// worker has taken, and one more event after that: the manager's destruction
+// still ends, and every event is staged for the next run.
+TEST_F(AnalyticsMgrTest, TeardownEndsWhileTheCollectorNeverAnswers) {
+    const std::string token = testsupport::UniqueToken("an-mgr-hang");
+    AnalyticsMgr* mgr = new AnalyticsMgr;
+    mgr->Init({CollectorUrl(token, "stall=60")}, "did-hang", "tid", false);
+    mgr->TrackPop("backlog0");
+    ASSERT_TRUE(WaitUntil([&] { return CollectorRequests(token).size() == 1; }));  // its batch is in flight
+    for (int i = 1; i < 8; ++i) mgr->TrackPop("backlog" + std::to_string(i));
+    // The first batch timed out and the worker's next pass, with the backlog, sends again.
+    ASSERT_TRUE(WaitUntil([&] { return CollectorRequests(token).size() == 2; }));
+    mgr->TrackPop("late");
+    EXPECT_FALSE(mgr->Stop(100));  // the closing sequence gives up on the worker
+
+    HANDLE teardown = CreateThread(nullptr, 0, &DestroyManager, mgr, 0, nullptr);
+    ASSERT_NE(nullptr, teardown);
+    // Far beyond the exit's bound: only a hang gets here.
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(teardown, 30000)) << "the manager's destruction hangs";
+    CloseHandle(teardown);
+
     const std::string staged = StagingText();
-    EXPECT_NE(std::string::npos, staged.find("\"pop_name\":\"first\"")) << staged;
-    EXPECT_NE(std::string::npos, staged.find("\"pop_name\":\"second\"")) << staged;
-    EXPECT_TRUE(CollectedRecords(down).empty());
-    {
-        AnalyticsMgr next;
-        next.Init({CollectorUrl(up)}, "did-run", "tid", false);
-        next.TrackPop("third");
-        EXPECT_TRUE(next.Stop());
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NE(std::string::npos, staged.find("\"pop_name\":\"backlog" + std::to_string(i) + "\"")) << i;
     }
-    const std::vector<std::string> records = CollectedRecords(up);
-    ASSERT_EQ(3u, records.size());
-    EXPECT_TRUE(Has(records[0], "\"pop_name\":\"first\""));
-    EXPECT_TRUE(Has(records[1], "\"pop_name\":\"second\""));
-    EXPECT_TRUE(Has(records[2], "\"pop_name\":\"third\""));
-    EXPECT_EQ("", StagingText());
+    EXPECT_NE(std::string::npos, staged.find("\"pop_name\":\"late\"")) << staged;
+}
+
+// An exception in one pass of the worker (here an allocation that fails)
+// must not leave the events after it unsent.
+TEST_F(AnalyticsMgrTest, EventsAfterAFailedWorkerPassStillGoOut) {
+    const std::string token = testsupport::UniqueToken("an-mgr-throw");
+    {
+        AnalyticsMgr mgr;
+        mgr.Init({CollectorUrl(token)}, "did-throw", "tid", false);
+        mgr.TrackPop("before");
+        ASSERT_TRUE(WaitUntil([&] { return CollectedRecords(token).size() == 1; }));
+        g_failNextForeignAllocation = GetCurrentThreadId();
+        mgr.TrackPop("lost");
+        ASSERT_TRUE(WaitUntil([] { return g_failNextForeignAllocation == 0; }));  // the worker's pass threw
+        mgr.TrackPop("after");
+        EXPECT_TRUE(mgr.Stop());
+    }
+    g_failNextForeignAllocation = 0;
+    const std::vector<std::string> records = CollectedRecords(token);
+    ASSERT_FALSE(records.empty());
+    EXPECT_TRUE(Has(records.front(), "\"pop_name\":\"before\""));
+    EXPECT_TRUE(Has(records.back(), "\"pop_name\":\"after\"")) << records.back();
 }
 
 TEST(AnalyticsMgrInstanceTest, ThreadsRacingForTheInstanceGetTheSameOne) {

@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/system/text_convert.h"
 #include "services/analytics/staging_file.h"
 #include "tests/support/local_server.h"
 #include "tests/services/analytics/collector_helper.h"
@@ -35,7 +34,7 @@ std::vector<std::string> Records(int first, int count) {
 
 class RecordQueueTest : public ::testing::Test {
 protected:
-    std::string StagingPath() const { return UnicodeToAnsi(m_dir.File(L"ixo_analytics")); }
+    std::wstring StagingPath() const { return m_dir.File(L"ixo_analytics"); }
     std::string StagingText() const { return testsupport::ReadFileBytes(m_dir.File(L"ixo_analytics")); }
     void Stage(const std::string& text) const {
         ASSERT_TRUE(testsupport::WriteFileBytes(m_dir.File(L"ixo_analytics"), text));

@@ -6,7 +6,6 @@
 #include <string>
 #include <thread>
 
-#include "foundation/system/text_convert.h"
 #include "tests/support/test_paths.h"
 
 using analytics_sdk::PropertiesNode;
@@ -17,7 +16,7 @@ namespace {
 class TrackerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Tracker::Init(UnicodeToAnsi(m_dir.File(L"ixo_analytics")), {}, "did-1"));
+        ASSERT_TRUE(Tracker::Init(m_dir.File(L"ixo_analytics"), {}, "did-1"));
     }
     void TearDown() override { Tracker::Shutdown(); }
 
@@ -97,7 +96,7 @@ TEST_F(TrackerTest, RefusedNamesAndTypedKeysDropTheEvent) {
 
 TEST(TrackerInitTest, RefusesBadDistinctIdsAndKeepsTheFirstInstance) {
     testsupport::ScratchDir dir;
-    const std::string path = UnicodeToAnsi(dir.File(L"ixo_analytics"));
+    const std::wstring path = dir.File(L"ixo_analytics");
     EXPECT_FALSE(Tracker::Init(path, {}, ""));
     EXPECT_FALSE(Tracker::Init(path, {}, std::string(256, 'd')));
     EXPECT_EQ(nullptr, Tracker::Queue());
