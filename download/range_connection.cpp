@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -299,11 +300,20 @@ bool CRangeConnection::CheckRangeAnswer()
         if (m_first != 0) {
             return RefuseRange(code);
         }
-        // The whole file from its first byte: right for a range from 0, as
-        // long as it is still the same file.
+        // The whole file from its first byte: right for a range from 0 only
+        // when it announces the file's own length. An answer without a length
+        // (chunked, or ended by closing) is as likely a generated page as the
+        // package, and once written nothing would tell its bytes apart.
         curl_off_t length = -1;
         curl_easy_getinfo(m_handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (length >= 0 && m_totalSize > 0 && length != m_totalSize) {
+        if (length < 0) {
+            if (g_simpleLog) {
+                g_simpleLog->Write(LOG_ERROR, "[ERROR] easy=[%p], whole-file answer without a length! http code=[%ld].",
+                                   static_cast<void*>(this), code);
+            }
+            return false;
+        }
+        if (length != m_totalSize) {
             if (g_simpleLog) {
                 g_simpleLog->Write(LOG_ERROR, "[ERROR] easy=[%p], file size changed! total=[%lld], server total=[%lld].",
                                    static_cast<void*>(this), static_cast<long long>(m_totalSize),
@@ -342,7 +352,7 @@ size_t CRangeConnection::OnData(const char* data, size_t length)
     m_lastDataTime.store(Now());
 
     int64_t taken = static_cast<int64_t>(length);
-    const bool bounded = m_last.load() >= 0 || m_totalSize > 0;
+    const bool bounded = IsBounded();
     if (bounded) {
         const int64_t remaining = GetRemaining();
         if (taken > remaining) {
@@ -350,6 +360,12 @@ size_t CRangeConnection::OnData(const char* data, size_t length)
         }
     }
     if (taken <= 0) {
+        if (bounded && GetRemaining() == 0) {
+            // Complete, its end lowered by a split since the last block: the
+            // transfer ends with the refused block before the progress
+            // callback could see it, so the connection ends done here.
+            SetState(RANGE_DONE);
+        }
         return 0;
     }
 
@@ -373,7 +389,7 @@ size_t CRangeConnection::OnData(const char* data, size_t length)
         SetState(RANGE_FAILED);
         return 0;
     }
-    m_received.fetch_add(taken);
+    AddReceived(taken);
     if (bounded && m_first + m_received.load() > GetRangeEnd()) {
         // Complete: ending here keeps a server that sends more than the range
         // (libcurl then reports a refused write) from failing the connection.
@@ -382,17 +398,54 @@ size_t CRangeConnection::OnData(const char* data, size_t length)
     return static_cast<size_t>(taken);
 }
 
+void CRangeConnection::SetLast(int64_t last)
+{
+    std::lock_guard<std::mutex> lock(m_rangeMutex);
+    m_last.store(last);
+    // Bytes already taken beyond the new end are another connection's now:
+    // they stay in the buffer unwritten and leave the received count.
+    const int64_t length = std::max<int64_t>(GetRangeEnd() - m_first + 1, 0);
+    if (IsBounded() && m_received.load() > length) {
+        m_received.store(length);
+    }
+}
+
+void CRangeConnection::AddReceived(int64_t taken)
+{
+    std::lock_guard<std::mutex> lock(m_rangeMutex);
+    int64_t received = m_received.load() + taken;
+    if (IsBounded()) {
+        // The end may have been lowered since the block was measured.
+        received = std::min(received, std::max<int64_t>(GetRangeEnd() - m_first + 1, 0));
+    }
+    m_received.store(received);
+}
+
 void CRangeConnection::Flush(const char* data, int64_t length)
 {
     if (m_owner == nullptr || length <= 0 || m_writeFailed) {
         return;
     }
-    const int64_t written = m_owner->Write(m_first + m_saved.load(), length, data);
+    // The end is read and the block written under one lock, so that a split
+    // lowering the end cannot come in between: the bytes were taken against
+    // the end as it was then, and what lies beyond the current one is left out.
+    std::lock_guard<std::mutex> lock(m_rangeMutex);
+    const int64_t offset = m_first + m_saved.load();
+    if (IsBounded()) {
+        length = std::min(length, GetRangeEnd() - offset + 1);
+        if (length <= 0) {
+            return;
+        }
+    }
+    const int64_t written = m_owner->Write(offset, length, data);
     if (written > 0) {
         m_saved.fetch_add(written);
     }
     if (written != length) {
         m_writeFailed = true;
+        // What did not reach the file is fetched again from the first
+        // unsaved byte; counted as received it would be counted twice.
+        m_received.store(m_saved.load());
     }
 }
 
@@ -417,7 +470,7 @@ int CRangeConnection::OnProgress()
     if (state != RANGE_RUNNING) {
         return 0;
     }
-    if ((m_last.load() >= 0 || m_totalSize > 0) && m_first + m_received.load() > GetRangeEnd()) {
+    if (IsBounded() && m_first + m_received.load() > GetRangeEnd()) {
         SetState(RANGE_DONE);
         return 1;
     }
@@ -435,6 +488,11 @@ void CRangeConnection::SetState(int state)
     FlushBuffer();
     delete[] m_buffer;
     m_buffer = nullptr;
+    if (state == RANGE_DONE && m_writeFailed) {
+        // The last bytes never reached the file: the range is not done, and
+        // failing it has its remainder fetched again from the first unsaved byte.
+        state = RANGE_FAILED;
+    }
 
     if (state == RANGE_CANCELLED) {
         // Cancel changed the state from another thread; the line is logged here,

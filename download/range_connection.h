@@ -67,7 +67,9 @@ public:
     int64_t GetFirst() const { return m_first; }
     int64_t GetLast() const { return m_last.load(); }
     // Lowers the range's end while the transfer runs (splitting a range).
-    void SetLast(int64_t last) { m_last.store(last); }
+    // Once it returns, nothing beyond the new end is written, and the received
+    // count does not exceed the new length.
+    void SetLast(int64_t last);
     int64_t GetRangeEnd() const;   // the effective last byte
     int64_t GetRemaining() const;
     int64_t GetReceived() const { return m_received.load(); }
@@ -102,6 +104,8 @@ private:
     int OnProgress();
     bool RefuseRange(long code);
     bool CheckRangeAnswer();
+    bool IsBounded() const { return m_last.load() >= 0 || m_totalSize > 0; }
+    void AddReceived(int64_t taken);
     void Flush(const char* data, int64_t length);
     void FlushBuffer();
     void SetState(int state);
@@ -149,6 +153,9 @@ private:
     // A block the file refused: later blocks would land at the wrong offset,
     // so the connection takes nothing more.
     bool m_writeFailed = false;
+    // Held while a block is clipped to the range's end and written, and while
+    // the end is lowered: a split never lands in the middle of a write.
+    std::mutex m_rangeMutex;
     mutable std::mutex m_effectiveUrlMutex;
 };
 

@@ -227,12 +227,9 @@ bool CMultiDownloader::SplitRunningRange(const std::wstring& tempPath, const std
     if (!StartRange(newFirst, end, GetRangeBufferSize(), tempPath, address)) {
         return false;
     }
-    const int64_t newLast = newFirst - 1;
-    running->SetLast(newLast);
-    const int64_t newLength = newLast - running->GetFirst() + 1;
-    if (running->GetReceived() > newLength) {
-        running->SetReceived(newLength);
-    }
+    // The old connection may have taken bytes beyond newFirst meanwhile: it
+    // lowers its received count and writes none of them.
+    running->SetLast(newFirst - 1);
     return true;
 }
 

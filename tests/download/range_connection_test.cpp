@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -93,16 +94,42 @@ bool WaitEnded(const CRangeConnection& connection, int seconds = 40)
     return connection.HasEnded();
 }
 
-bool StartConnection(CRangeConnection& connection, MemoryFile& file, const std::string& url, int64_t first,
-                     int64_t last, int64_t total, const std::string& address = std::string())
+bool StartConnection(CRangeConnection& connection, ns_FYR::IFileWriter& file, const std::string& url, int64_t first,
+                     int64_t last, int64_t total, const std::string& address = std::string(), int buffer = 262144)
 {
     if (!connection.Init(url, first, last, address, L"")) {
         return false;
     }
     connection.SetTotalSize(total);
-    connection.SetBufferSize(262144);
+    connection.SetBufferSize(buffer);
     connection.SetOwner(&file);
     return connection.Start();
+}
+
+// A file that refuses every write reaching beyond a given offset, and
+// remembers the furthest byte any write touched.
+class RefusingFile : public MemoryFile {
+public:
+    RefusingFile(size_t size, int64_t refuseBeyond) : MemoryFile(size), m_refuseBeyond(refuseBeyond) {}
+
+    int64_t Write(int64_t offset, int64_t length, const void* data) override
+    {
+        if (offset + length > m_refuseBeyond) {
+            return 0;
+        }
+        return MemoryFile::Write(offset, length, data);
+    }
+
+private:
+    int64_t m_refuseBeyond;
+};
+
+bool WaitReceived(const CRangeConnection& connection, int64_t bytes)
+{
+    for (int i = 0; i < 800 && connection.GetReceived() < bytes && !connection.HasEnded(); ++i) {
+        Sleep(25);
+    }
+    return connection.GetReceived() >= bytes;
 }
 
 } // namespace
@@ -165,6 +192,13 @@ TEST(RangeConnection, WritesOnlyTheBytesAskedFor)
         {"200 for a range from 0", ",norange/bytes/2000000", 0, 99999, ns_FYR::RANGE_DONE, false, 200, 100000},
         {"200 for a range from 0, another size", ",norange/bytes/300000", 0, 99999, ns_FYR::RANGE_FAILED, false, 200, 0},
         {"200 for a range from 1,000,000", ",norange/bytes/2000000", 1000000, -1, ns_FYR::RANGE_FAILED, true, 200, 0},
+        // Without a length nothing tells the file from a page generated in its place.
+        {"200 without a length for a range from 0", ",norange,nolength/bytes/2000000", 0, 99999, ns_FYR::RANGE_FAILED,
+         false, 200, 0},
+        {"200 with a chunked HTML page for a range from 0", ",status=200,chunked/bytes/2000000", 0, 99999,
+         ns_FYR::RANGE_FAILED, false, 200, 0},
+        {"200 chunked for the whole file", ",norange,chunked/bytes/2000000", 0, -1, ns_FYR::RANGE_FAILED, false, 200,
+         0},
         {"206 naming another total", "/dl/total/1999999/2000000", 1000, -1, ns_FYR::RANGE_FAILED, false, 206, 0},
         {"404 with an error page", ",status=404/bytes/2000000", 0, 9999, ns_FYR::RANGE_FAILED, false, 404, 0},
         {"416 past the end", "/bytes/1000", 5000, -1, ns_FYR::RANGE_FAILED, false, 416, 0},
@@ -261,5 +295,133 @@ TEST(RangeConnection, PinsTheHostToTheAddressOnTheUrlsOwnPort)
         EXPECT_EQ(connection.GetState(), ns_FYR::RANGE_DONE) << c.listener;
         EXPECT_TRUE(file.HoldsPattern(0, 5000)) << c.listener;
         EXPECT_EQ(Server().Journal(tag, c.listener).size(), 1u) << c.listener;
+    }
+}
+
+// The write that holds a range's last bytes ends it: when the file refuses
+// that write the range is not complete, and the connection must say so. It
+// keeps only what reached the file as saved and received, so that its
+// remainder is fetched again from there.
+TEST(RangeConnection, AFailedWriteOfTheLastBytesEndsFailed)
+{
+    struct Case {
+        const char* name;
+        int64_t last; // of the range from 0
+        bool earlierWrites;
+    } cases[] = {
+        // Less than one buffer: the only write is the one at the end.
+        {"the range in one buffer", 99999, false},
+        {"buffers written before the last one", 899999, true},
+    };
+    for (const Case& c : cases) {
+        RefusingFile file(1000000, c.last); // a write that holds the last byte is refused
+        CRangeConnection connection;
+        ASSERT_TRUE(StartConnection(connection, file, Url("http", "/x/" + UniqueToken("id=rc-wfail") + "/bytes/1000000"),
+                                    0, c.last, 1000000))
+            << c.name;
+        ASSERT_TRUE(WaitEnded(connection)) << c.name;
+        EXPECT_EQ(connection.GetState(), ns_FYR::RANGE_FAILED) << c.name;
+        const int64_t saved = connection.GetSaved();
+        EXPECT_EQ(saved > 0, c.earlierWrites) << c.name << ": saved " << saved;
+        EXPECT_LE(saved, c.last) << c.name;
+        EXPECT_EQ(connection.GetReceived(), saved) << c.name;
+        EXPECT_EQ(connection.GetRemaining(), c.last + 1 - saved) << c.name;
+        EXPECT_TRUE(file.HoldsPattern(0, saved)) << c.name;
+    }
+}
+
+namespace {
+
+// The downloader, refusing once the write that holds a given byte.
+class RefusingOnceDownloader : public dlprobe::ProbeDownloader {
+public:
+    RefusingOnceDownloader(ns_FYR::IObserver* observer, int64_t byte) : ProbeDownloader(observer), m_byte(byte) {}
+
+    int64_t Write(int64_t offset, int64_t length, const void* data) override
+    {
+        if (offset <= m_byte && m_byte < offset + length && !m_refused.exchange(true)) {
+            return 0;
+        }
+        return CMultiDownloader::Write(offset, length, data);
+    }
+
+private:
+    int64_t m_byte;
+    std::atomic<bool> m_refused{false};
+};
+
+} // namespace
+
+TEST(RangeConnection, AFailedLastWriteIsFetchedAgainFromTheFirstUnsavedByte)
+{
+    const int64_t total = 1000000;
+    testsupport::ScratchDir dir;
+    dlprobe::FakeMachine machine;
+    dlprobe::RecordingObserver observer;
+    RefusingOnceDownloader downloader(&observer, total - 1);
+    downloader.m_url = Url("http", "/x/" + UniqueToken("id=rc-refetch") + "/bytes/1000000");
+    downloader.m_totalSize = total;
+    downloader.m_tempPath = dir.File(L"package.bin.~P2S");
+    bool resumed = true;
+    ASSERT_TRUE(downloader.PrepareTempFile(&resumed));
+    ASSERT_TRUE(downloader.StartRange(0, total - 1, 524288, downloader.m_tempPath, ""));
+    CRangeConnection* first = downloader.m_connections[0].get();
+    ASSERT_TRUE(WaitEnded(*first));
+    ASSERT_EQ(first->GetState(), ns_FYR::RANGE_FAILED);
+    const int64_t saved = first->GetSaved();
+    ASSERT_LT(saved, total);
+
+    first->SetHandled(true);
+    EXPECT_TRUE(downloader.HandleEndedConnection(first, true));
+    ASSERT_EQ(downloader.m_connections.size(), 2u);
+    CRangeConnection* again = downloader.m_connections[1].get();
+    EXPECT_EQ(again->GetFirst(), saved);
+    EXPECT_EQ(again->GetLast(), total - 1);
+    ASSERT_TRUE(WaitEnded(*again));
+    EXPECT_EQ(again->GetState(), ns_FYR::RANGE_DONE);
+    // Every byte counted once, though the first connection had taken them all.
+    EXPECT_EQ(downloader.GetDownloadedBytes(), total);
+    EXPECT_TRUE(downloader.CollectMissingRanges().empty());
+    downloader.CloseTempFile();
+    const std::string data = testsupport::ReadFileBytes(downloader.m_tempPath);
+    ASSERT_EQ(static_cast<int64_t>(data.size()), total);
+    for (int64_t i = 0; i < total; ++i) {
+        ASSERT_EQ(data[static_cast<size_t>(i)], PatternByte(i)) << "byte " << i;
+    }
+}
+
+// Splitting a running range lowers its end while bytes beyond the new end may
+// already sit in the connection's buffer or arrive in a block measured against
+// the old end. From the moment the end is lowered, nothing past it reaches the
+// file and the received count stays within the range.
+TEST(RangeConnection, ALoweredEndStopsTheWritesThere)
+{
+    struct Case {
+        const char* name;
+        int64_t receivedFirst; // before the end is lowered
+        int64_t newLast;
+    } cases[] = {
+        {"lowered below the bytes already buffered", 600000, 299999},
+        {"lowered ahead of the bytes received", 300000, 1499999},
+    };
+    for (const Case& c : cases) {
+        const int64_t total = 4000000;
+        MemoryFile file(static_cast<size_t>(total));
+        CRangeConnection connection;
+        // A buffer larger than the file: nothing is written before the end.
+        ASSERT_TRUE(StartConnection(connection, file,
+                                    Url("http", "/x/" + UniqueToken("id=rc-split") + ",rate=2000000/bytes/4000000"), 0,
+                                    total - 1, total, std::string(), CRangeConnection::kDefaultBufferSize))
+            << c.name;
+        ASSERT_TRUE(WaitReceived(connection, c.receivedFirst)) << c.name;
+        ASSERT_LT(connection.GetReceived(), total) << c.name;
+        connection.SetLast(c.newLast);
+        EXPECT_LE(connection.GetReceived(), c.newLast + 1) << c.name;
+        ASSERT_TRUE(WaitEnded(connection)) << c.name;
+        EXPECT_EQ(connection.GetState(), ns_FYR::RANGE_DONE) << c.name;
+        EXPECT_EQ(connection.GetSaved(), c.newLast + 1) << c.name;
+        EXPECT_EQ(connection.GetReceived(), c.newLast + 1) << c.name;
+        EXPECT_EQ(connection.GetRemaining(), 0) << c.name;
+        EXPECT_TRUE(file.HoldsPattern(0, c.newLast + 1)) << c.name;
     }
 }

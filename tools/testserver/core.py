@@ -139,6 +139,9 @@ class Request:
         if isinstance(body, str):
             body = body.encode()
         nolength = "nolength" in self.faults
+        # "chunked": no length announced, the body in chunks (as a page that a
+        # server generates on the fly)
+        chunked = "chunked" in self.faults and not nolength
         # "lowercase": header names as some servers and proxies send them
         case = str.lower if "lowercase" in self.faults else str
         h.send_response(status)
@@ -147,6 +150,8 @@ class Request:
         if nolength:
             h.send_header(case("Connection"), "close")
             h.close_connection = True
+        elif chunked:
+            h.send_header(case("Transfer-Encoding"), "chunked")
         else:
             h.send_header(case("Content-Length"), str(len(body) if length is None else length))
         h.end_headers()
@@ -160,11 +165,17 @@ class Request:
         if reset is not None:
             limit = min(limit, int(reset))
         rate = self.fault("rate") or self.fault("trickle")
+        payload = body[:limit]
+        if chunked:
+            pieces = [payload[at:at + 1000] for at in range(0, len(payload), 1000)]
+            payload = b"".join(b"%x\r\n%s\r\n" % (len(piece), piece) for piece in pieces)
+            if limit == len(body):
+                payload += b"0\r\n\r\n"
         try:
             if rate:
-                write_throttled(h.wfile, body[:limit], int(rate))
+                write_throttled(h.wfile, payload, int(rate))
             else:
-                h.wfile.write(body[:limit])
+                h.wfile.write(payload)
             h.wfile.flush()
         except OSError:
             self.note("client hung up")

@@ -108,6 +108,11 @@ class Answers(unittest.TestCase):
         self.assertEqual((status, len(body)), (200, 100))
         status, headers, body = self.request("HEAD", "/files/medium.bin")
         self.assertEqual((status, headers["Content-Length"], body), (200, str(3 * 1024 * 1024 + 17), b""))
+        status, headers, body = self.request("GET", "/x/status=200,chunked,bodylen=2500/bytes/100",
+                                             {"Range": "bytes=0-9"})
+        self.assertEqual((status, headers.get("Transfer-Encoding"), "Content-Length" in headers, len(body)),
+                         (200, "chunked", False, 2500))
+        self.assertTrue(body.startswith(b"<html>"))
         statuses = [self.request("GET", "/x/id=ff,failfirst=2/bytes/3")[0] for _ in range(4)]
         self.assertEqual(statuses, [500, 500, 200, 200])
 
