@@ -146,6 +146,10 @@ public:
     void LogLockingProcesses(const std::wstring& path);
 
 protected:
+    // Writes the temporary file's buffers through to the disk; the trailer
+    // writes call it between their steps, and tests look at the file there.
+    virtual bool FlushTempFile(HANDLE file);
+
     // Data members are protected so that tests reach them through a subclass.
     IObserver* m_observer = nullptr;
     int m_taskId = 0;
@@ -206,8 +210,9 @@ private:
     // WriteAt without taking the file mutex (the caller holds it).
     bool WriteAtLocked(int64_t offset, int64_t length, const void* data, bool cut);
     bool WriteResumeTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges);
-    bool PrepareTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges);
-    bool CommitTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges, bool prepared);
+    bool ClearTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges);
+    bool WritePairsLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges);
+    bool CommitTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges, bool ready);
     void WritePeriodicTrailer(const std::vector<std::pair<int64_t, int64_t>>& ranges);
 };
 

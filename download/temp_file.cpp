@@ -421,50 +421,63 @@ bool CMultiDownloader::WriteResumeTrailer()
     return written;
 }
 
-// The order of the steps keeps the file safe against a kill at any moment:
-// it never shows a trailer that names fewer bytes than are missing.
+// The order of the steps keeps the file safe against a kill or a power cut at
+// any moment: it never shows a trailer that names fewer bytes than are missing.
 //   1. cut the old trailer: the file is plain data (no trailer, a fresh start);
 //   2. grow to the new length with zeros: the count reads 0, no trailer;
-//   3. write the pairs: still count 0;
-//   4. flush (so a power cut keeps the order too), then write the count in
-//      one 8-byte write: only now is the trailer valid.
+//   3. flush: the new trailer's pairs are written over the old trailer's
+//      sectors, and without this flush a power cut could keep those pairs
+//      beside an old count that the cut and the zeros never replaced on disk;
+//   4. write the pairs: still count 0;
+//   5. flush, so that the pairs and every data byte they leave out are on the
+//      disk, then write the count in one 8-byte write: only now is the
+//      trailer valid.
+// A flush that fails leaves the count unwritten: no trailer, a fresh start.
 bool CMultiDownloader::WriteResumeTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges)
 {
-    if (!PrepareTrailerLocked(ranges)) {
-        return CommitTrailerLocked(ranges, false);
-    }
-    FlushFileBuffers(m_tempFile);
-    return CommitTrailerLocked(ranges, true);
+    const bool ready = ClearTrailerLocked(ranges) && FlushTempFile(m_tempFile) && WritePairsLocked(ranges) &&
+                       FlushTempFile(m_tempFile);
+    return CommitTrailerLocked(ranges, ready);
 }
 
-// Steps 1 to 3.
-bool CMultiDownloader::PrepareTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges)
+bool CMultiDownloader::FlushTempFile(HANDLE file)
+{
+    return FlushFileBuffers(file) != FALSE;
+}
+
+// Steps 1 and 2.
+bool CMultiDownloader::ClearTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges)
 {
     if (m_tempFile == INVALID_HANDLE_VALUE || ranges.empty()) {
         return false;
     }
     const int64_t total = m_totalSize.load();
     const int64_t count = static_cast<int64_t>(ranges.size());
+    return SeekTo(m_tempFile, total) && SetEndOfFile(m_tempFile) &&
+           SeekTo(m_tempFile, total + kPairBytes * count + 8) && SetEndOfFile(m_tempFile);
+}
+
+// Step 4.
+bool CMultiDownloader::WritePairsLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges)
+{
     std::vector<int64_t> pairs;
     pairs.reserve(ranges.size() * 2);
     for (const auto& range : ranges) {
         pairs.push_back(range.first);
         pairs.push_back(range.second);
     }
-    return SeekTo(m_tempFile, total) && SetEndOfFile(m_tempFile) &&
-           SeekTo(m_tempFile, total + kPairBytes * count + 8) && SetEndOfFile(m_tempFile) &&
-           WriteAtLocked(total, kPairBytes * count, pairs.data(), false);
+    return WriteAtLocked(m_totalSize.load(), kPairBytes * static_cast<int64_t>(ranges.size()), pairs.data(), false);
 }
 
-// Step 4's count, once the pairs are prepared and flushed.
-bool CMultiDownloader::CommitTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges, bool prepared)
+// Step 5's count, once the file is ready for it.
+bool CMultiDownloader::CommitTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges, bool ready)
 {
     if (m_tempFile == INVALID_HANDLE_VALUE || ranges.empty()) {
         return false;
     }
     const int64_t total = m_totalSize.load();
     const int64_t count = static_cast<int64_t>(ranges.size());
-    if (!prepared || !WriteAtLocked(total + kPairBytes * count, sizeof(count), &count, false)) {
+    if (!ready || !WriteAtLocked(total + kPairBytes * count, sizeof(count), &count, false)) {
         if (g_simpleLog) {
             g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, write cache info failed! write count.");
         }
@@ -473,26 +486,29 @@ bool CMultiDownloader::CommitTrailerLocked(const std::vector<std::pair<int64_t, 
     return true;
 }
 
-// The periodic trailer, on its own thread. The flush of step 4 writes out
-// every dirty byte of the file and can take long: it runs without the file
-// mutex, so that the connections' writes go on meanwhile. Their bytes lie
-// below the trailer and are named missing by it, so the order still holds;
-// no other trailer write can come in between, as every other one waits for
-// this thread first (CloseTempFile, WriteResumeTrailer).
+// The periodic trailer, on its own thread. The flushes write out every dirty
+// byte of the file and can take long: they run without the file mutex, so
+// that the connections' writes go on meanwhile. Their bytes lie below the
+// trailer and are named missing by it, so the order still holds; no other
+// trailer write can come in between, as every other one waits for this
+// thread first (CloseTempFile, WriteResumeTrailer).
 void CMultiDownloader::WritePeriodicTrailer(const std::vector<std::pair<int64_t, int64_t>>& ranges)
 {
     HANDLE file = INVALID_HANDLE_VALUE;
-    bool prepared = false;
+    bool ready = false;
     {
         std::lock_guard<std::mutex> lock(m_fileMutex);
-        prepared = PrepareTrailerLocked(ranges);
+        ready = ClearTrailerLocked(ranges);
         file = m_tempFile;
     }
-    if (prepared) {
-        FlushFileBuffers(file);
+    ready = ready && FlushTempFile(file);
+    if (ready) {
+        std::lock_guard<std::mutex> lock(m_fileMutex);
+        ready = WritePairsLocked(ranges);
     }
+    ready = ready && FlushTempFile(file);
     std::lock_guard<std::mutex> lock(m_fileMutex);
-    CommitTrailerLocked(ranges, prepared);
+    CommitTrailerLocked(ranges, ready);
 }
 
 bool CMultiDownloader::TryResume(const std::wstring& path, int64_t totalSize)

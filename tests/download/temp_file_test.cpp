@@ -309,6 +309,192 @@ TEST(WriteResumeTrailerTest, ANewTrailerReplacesTheOldOneWhateverItsLength)
     EXPECT_EQ(read, (Ranges{{0, 29}}));
 }
 
+namespace {
+
+// What the file held at one flush of a trailer write: its length and every
+// byte behind the data.
+struct FlushView {
+    int64_t size = -1;
+    std::string tail;
+};
+
+// The downloader, looking at its file at every flush of a trailer write, and
+// failing the flush numbered failAt (from 1) when it is set.
+class FlushWatcher : public FileDownloader {
+public:
+    explicit FlushWatcher(ns_FYR::IObserver* observer) : FileDownloader(observer) {}
+    ~FlushWatcher() override { WaitForTrailerWriter(); }
+
+    std::vector<FlushView> views;
+    int failAt = 0;
+
+protected:
+    bool FlushTempFile(HANDLE file) override
+    {
+        FlushView view;
+        const std::string data = ReadFileBytes(m_tempPath);
+        view.size = static_cast<int64_t>(data.size());
+        if (view.size > m_totalSize.load()) {
+            view.tail = data.substr(static_cast<size_t>(m_totalSize.load()));
+        }
+        views.push_back(view);
+        if (static_cast<int>(views.size()) == failAt) {
+            return false;
+        }
+        return FileDownloader::FlushTempFile(file);
+    }
+};
+
+} // namespace
+
+// A trailer is rewritten over the sectors of the one before: the old one is
+// cut and zeros take its place before the disk sees any new pair, and the
+// pairs are on the disk before the count that makes them valid. A flush that
+// fails leaves the file without a trailer.
+TEST(WriteResumeTrailerTest, CutsAndZerosThenFlushesBeforeThePairsAndAgainBeforeTheCount)
+{
+    const int64_t total = 1000;
+    const std::vector<std::pair<int64_t, int64_t>> before = {{0, 9}, {20, 29}, {40, 49}};
+    // As long as the old trailer: only the cut and the zeros clear its count.
+    const std::vector<std::pair<int64_t, int64_t>> after = {{5, 9}, {25, 29}, {45, 49}};
+    struct Case {
+        const char* name;
+        bool periodic; // the writer beside the download thread
+        int failAt;
+    } cases[] = {
+        {"on the download thread", false, 0},
+        {"periodic", true, 0},
+        {"first flush fails", false, 1},
+        {"second flush fails", false, 2},
+        {"periodic, second flush fails", true, 2},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        RecordingObserver observer;
+        FlushWatcher downloader(&observer);
+        downloader.m_url = PatternUrl("", total);
+        downloader.m_totalSize = total;
+        downloader.m_tempPath = dir.File(L"p.~P2S");
+        ASSERT_TRUE(WriteFileBytes(downloader.m_tempPath, Pattern(0, total) + Trailer(before, 3))) << c.name;
+        ASSERT_TRUE(downloader.OpenTempFile(downloader.m_tempPath)) << c.name;
+        downloader.failAt = c.failAt;
+        downloader.m_pending.assign(after.begin(), after.end());
+        if (c.periodic) {
+            downloader.m_resumedBytes = CMultiDownloader::kTrailerInterval;
+            downloader.ReportProgress();
+            downloader.WaitForTrailerWriter();
+        } else {
+            EXPECT_EQ(downloader.WriteResumeTrailer(), c.failAt == 0) << c.name;
+        }
+        downloader.CloseTempFile();
+
+        const std::string pairs = Trailer(after, 0);
+        const int64_t length = total + static_cast<int64_t>(pairs.size());
+        ASSERT_EQ(downloader.views.size(), c.failAt == 1 ? 1u : 2u) << c.name;
+        EXPECT_EQ(downloader.views[0].size, length) << c.name;
+        EXPECT_EQ(downloader.views[0].tail, std::string(pairs.size(), '\0')) << c.name;
+        if (c.failAt != 1) {
+            EXPECT_EQ(downloader.views[1].size, length) << c.name;
+            EXPECT_EQ(downloader.views[1].tail, pairs) << c.name;
+        }
+        Ranges read;
+        EXPECT_EQ(downloader.ReadResumeTrailer(downloader.m_tempPath, total, &read), c.failAt == 0) << c.name;
+        if (c.failAt == 0) {
+            EXPECT_EQ(read, Ranges(after.begin(), after.end())) << c.name;
+        }
+        EXPECT_EQ(ReadFileBytes(downloader.m_tempPath).substr(0, static_cast<size_t>(total)), Pattern(0, total))
+            << c.name;
+    }
+}
+
+// Offsets and trailer values past 4 GiB, in a sparse file of 5 GiB: a write
+// lands at its own offset, a trailer naming such ranges reads back as
+// written, and cutting it leaves the file at its total size.
+TEST(WriteResumeTrailerTest, WritesAndTrailersBeyondFourGiB)
+{
+    const int64_t fourGiB = int64_t(1) << 32;
+    const int64_t total = 5 * (int64_t(1) << 30) + 3;
+    FileFixture fixture(PatternUrl("", 1000), total);
+    FileDownloader& downloader = fixture.downloader;
+    ASSERT_TRUE(downloader.CreateTempFile(downloader.m_tempPath, total));
+    ASSERT_TRUE(downloader.OpenTempFile(downloader.m_tempPath));
+    const std::vector<std::pair<int64_t, std::string>> writes = {
+        {fourGiB - 3, "across 4 GiB"}, {fourGiB + 123456789, "beyond"}, {total - 20, "near the end"}};
+    for (const auto& write : writes) {
+        EXPECT_EQ(downloader.Write(write.first, static_cast<int64_t>(write.second.size()), write.second.data()),
+                  static_cast<int64_t>(write.second.size()));
+    }
+    const Ranges missing = {{10, 19}, {fourGiB - 100, fourGiB + 100}, {total - 1000, total - 5}};
+    downloader.m_pending.assign(missing.begin(), missing.end());
+    ASSERT_TRUE(downloader.WriteResumeTrailer());
+    downloader.CloseTempFile();
+
+    EXPECT_EQ(FileSize(downloader.m_tempPath), total + 16 * 3 + 8);
+    Ranges read;
+    ASSERT_TRUE(downloader.ReadResumeTrailer(downloader.m_tempPath, total, &read));
+    EXPECT_EQ(read, missing);
+    {
+        HANDLE file = CreateFileW(downloader.m_tempPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        for (const auto& write : writes) {
+            std::string back(write.second.size() + 2, 'x');
+            LARGE_INTEGER at;
+            at.QuadPart = write.first - 1;
+            DWORD got = 0;
+            ASSERT_TRUE(SetFilePointerEx(file, at, nullptr, FILE_BEGIN));
+            ASSERT_TRUE(ReadFile(file, &back[0], static_cast<DWORD>(back.size()), &got, nullptr));
+            EXPECT_EQ(back.substr(0, got), std::string(1, '\0') + write.second + std::string(1, '\0'))
+                << "at " << write.first;
+        }
+        CloseHandle(file);
+    }
+    EXPECT_TRUE(downloader.CutResumeTrailer(downloader.m_tempPath));
+    EXPECT_EQ(FileSize(downloader.m_tempPath), total);
+    EXPECT_TRUE(DeleteFileW(downloader.m_tempPath.c_str()));
+}
+
+// A split that picked its point from a stale remaining count lowers a range's
+// end below bytes its connection already holds in its buffer. None of those
+// bytes reach the file, and the trailer names every byte from the new end on
+// as missing: no range in it is inverted, and every byte it leaves out is in
+// the file.
+TEST(ResumeTest, ARangeCutBelowItsBufferedBytesLeavesAnExactTrailer)
+{
+    const int64_t total = 8 * MiB;
+    FileFixture fixture(PatternUrl(",rate=2000000", total), total);
+    FileDownloader& downloader = fixture.downloader;
+    downloader.m_connectionCount = 2;
+    bool resumed = true;
+    ASSERT_TRUE(downloader.PrepareTempFile(&resumed));
+    ASSERT_TRUE(downloader.StartRange(0, total - 1, 5 * static_cast<int>(MiB), downloader.m_tempPath, ""));
+    ns_FYR::CRangeConnection* connection = downloader.m_connections[0].get();
+    for (int i = 0; i < 800 && connection->GetReceived() < 3 * MiB / 2; ++i) {
+        Sleep(25);
+    }
+    ASSERT_GE(connection->GetReceived(), 3 * MiB / 2);
+    ASSERT_EQ(connection->GetSaved(), 0);
+    {
+        // The split-off range, recorded as not yet started.
+        std::lock_guard<std::mutex> lock(downloader.m_connectionMutex);
+        downloader.m_pending.assign({{MiB, total - 1}});
+    }
+    connection->SetLast(MiB - 1);
+    ASSERT_TRUE(WaitConnectionsEnded(downloader));
+    EXPECT_EQ(connection->GetState(), ns_FYR::RANGE_DONE);
+    EXPECT_EQ(connection->GetSaved(), MiB);
+    ASSERT_TRUE(downloader.WriteResumeTrailer());
+    downloader.CloseTempFile();
+
+    Ranges recorded;
+    ASSERT_TRUE(downloader.ReadResumeTrailer(downloader.m_tempPath, total, &recorded));
+    EXPECT_EQ(recorded, (Ranges{{MiB, total - 1}}));
+    const std::string data = ReadFileBytes(downloader.m_tempPath);
+    EXPECT_TRUE(HeldBytesMatch(data, total, recorded));
+    const size_t written = data.find_first_not_of('\0', static_cast<size_t>(MiB));
+    EXPECT_GE(written, static_cast<size_t>(2 * MiB)) << "bytes beyond the lowered end were written, from " << written;
+}
+
 // Two running connections of a 100 MiB file, cancelled: the trailer holds
 // exactly their two remainders, and a later run fetches just those.
 TEST(ResumeTest, ACancelledDownloadResumesWithItsTwoRunningRanges)
