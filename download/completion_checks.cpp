@@ -107,7 +107,9 @@ bool CMultiDownloader::CheckFileMd5(const std::wstring& path, bool report)
                 g_simpleLog->Write(LOG_INFO, "[INFO] multi, check md5 retry=[%d/%d], delay=[%d]ms.", check,
                                    kMd5Checks, static_cast<int>(delay));
             }
-            EngineSleep(delay);
+            if (!EngineSleep(delay, &m_cancel)) {
+                return StopChecksForCancel();
+            }
         }
         std::string md5 = GetFileMd5Upper(path);
         if (check == 0 && report) {
@@ -148,7 +150,9 @@ bool CMultiDownloader::CheckFileMd5(const std::wstring& path, bool report)
         if (!opened) {
             break;
         }
-        EngineSleep(kReflushSettleMs);
+        if (!EngineSleep(kReflushSettleMs, &m_cancel)) {
+            return StopChecksForCancel();
+        }
         md5 = GetFileMd5Upper(path);
         if (matches(md5)) {
             if (g_simpleLog) {
@@ -174,6 +178,16 @@ bool CMultiDownloader::CheckFileMd5(const std::wstring& path, bool report)
     return true;
 }
 
+bool CMultiDownloader::StopChecksForCancel()
+{
+    // No verdict on the file: the download ends as cancelled and the
+    // temporary file stays as it is.
+    if (g_simpleLog) {
+        g_simpleLog->Write(LOG_INFO, "[INFO] multi, checks stopped by cancel.");
+    }
+    return false;
+}
+
 bool CMultiDownloader::RenameToTarget(const std::wstring& tempPath, const std::wstring& targetPath)
 {
     for (int attempt = 1; attempt <= kRenameTries; ++attempt) {
@@ -188,7 +202,9 @@ bool CMultiDownloader::RenameToTarget(const std::wstring& tempPath, const std::w
         if (IsLockedError(error)) {
             LogLockingProcesses(tempPath);
         }
-        EngineSleep(static_cast<uint32_t>(attempt) * 1000u);
+        if (!EngineSleep(static_cast<uint32_t>(attempt) * 1000u, &m_cancel)) {
+            return StopChecksForCancel();
+        }
     }
     const int result = -1;
     if (g_simpleLog) {

@@ -25,6 +25,9 @@ namespace ns_FYR {
 namespace {
 
 constexpr uint32_t kWatchIntervalMs = 200;
+// Once every byte is in the file nothing is paced any more: the loop only
+// looks for the last connections to end, at this step.
+constexpr uint32_t kCompletePollMs = 5;
 constexpr int kSizeQueryTries = 10;
 constexpr int kFullGetFromTry = 6;
 // A connection that reached a final state has only its buffer to write out
@@ -105,6 +108,12 @@ size_t DiscardBody(char*, size_t, size_t, void*)
     return 0;
 }
 
+// Ends a size query's transfer once its download is cancelled.
+int AbortOnCancel(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const CancelSignal*>(cancel)->IsSet() ? 1 : 0;
+}
+
 struct CurlHandle {
     CURL* handle;
     curl_slist* resolve = nullptr;
@@ -127,6 +136,16 @@ void CMultiDownloader::DownloadThread()
     Notify(TASK_EVT_PREPARE_DOWNLOAD, nullptr, 0, 0);
     Notify(TASK_EVT_STARTED, nullptr, 0, 0);
 
+    // A cancel before the attempts finds no connection to stop: each step
+    // below looks for it instead, and the thread ends at once as cancelled.
+    auto finishCancelled = [this]() {
+        int status = DOWNLOAD_CANCELED;
+        Notify(TASK_EVT_FINISHED, &status, 0, 0);
+    };
+    if (CancelArrived()) {
+        finishCancelled();
+        return;
+    }
     if (!InitHost(m_url, false) && g_simpleLog) {
         g_simpleLog->Write(LOG_WARN, "[WARN] multi, init host failed; fallback to origin domain.");
     }
@@ -140,8 +159,12 @@ void CMultiDownloader::DownloadThread()
     m_targetPath = Utf8ToWide(m_saveDir) + wideName;
     Notify(TASK_EVT_FILE_NAME, const_cast<wchar_t*>(wideName.c_str()), 0, 0);
 
-    if (m_totalSize.load() <= 0) {
+    if (m_totalSize.load() <= 0 && !m_cancel.IsSet()) {
         m_totalSize.store(QueryFileSize(m_url));
+    }
+    if (CancelArrived()) {
+        finishCancelled();
+        return;
     }
     const int64_t total = m_totalSize.load();
     if (total <= 0) {
@@ -157,6 +180,10 @@ void CMultiDownloader::DownloadThread()
     }
     Notify(TASK_EVT_FILE_SIZE, FileSizePayload(total), FileSizeHigh(total), 0);
 
+    if (CancelArrived()) {
+        finishCancelled();
+        return;
+    }
     if (CheckFileSize(m_targetPath, false) && CheckFileMd5(m_targetPath, false)) {
         if (g_simpleLog) {
             g_simpleLog->Write(LOG_INFO, "[INFO] multi, is already downloaded.");
@@ -167,6 +194,10 @@ void CMultiDownloader::DownloadThread()
         return;
     }
 
+    if (CancelArrived()) {
+        finishCancelled();
+        return;
+    }
     m_rangedMode = true;
     m_tempPath = m_targetPath + kTempSuffix;
     m_attempt.store(0);
@@ -202,13 +233,16 @@ bool CMultiDownloader::RunAttempt()
             g_simpleLog->Write(LOG_INFO, "[INFO] multi, retry=%d, waiting %d seconds before next attempt", attempt,
                                wait);
         }
-        EngineSleep(static_cast<uint32_t>(wait) * 1000u);
+        EngineSleep(static_cast<uint32_t>(wait) * 1000u, &m_cancel);
     }
-    if (attempt == 5) {
+    if (attempt == 5 && !m_cancel.IsSet()) {
         if (!InitHost(m_url, true) && g_simpleLog) {
             g_simpleLog->Write(LOG_WARN, "[WARN] multi, re-init host failed after clearing dns cache; continue.");
         }
         m_rangedMode = true;
+    }
+    if (CancelArrived()) {
+        return false;
     }
 
     m_status.store(DOWNLOAD_OK);
@@ -246,6 +280,9 @@ bool CMultiDownloader::RunAttempt()
                            static_cast<long long>(m_attemptEnd - m_attemptStart.load()), m_connectionCount, 0);
     }
 
+    // A cancel ends the attempt as cancelled whatever its connections did: the
+    // file keeps its trailer and no further attempt starts.
+    CancelArrived();
     if (m_status.load() == DOWNLOAD_CANCELED) {
         // Cancelled connections write out their buffers on their own threads:
         // those bytes belong in the file before it closes.
@@ -269,8 +306,9 @@ bool CMultiDownloader::RunAttempt()
             m_status.store(DOWNLOAD_RECEIVE_FAILED);
         }
     }
-    if (m_status.load() == DOWNLOAD_OK) {
+    if (m_status.load() == DOWNLOAD_OK && !CancelArrived()) {
         CutResumeTrailer(m_tempPath);
+        CancelArrived();
     }
 
     bool success = m_status.load() == DOWNLOAD_OK && CheckFileSize(m_tempPath, true);
@@ -279,6 +317,11 @@ bool CMultiDownloader::RunAttempt()
     }
     if (success) {
         success = RenameToTarget(m_tempPath, m_targetPath);
+    }
+    if (!success) {
+        // A cancel that cut the checks or the rename short is no failure of
+        // the file: the temporary file stays for a later run.
+        CancelArrived();
     }
 
     if (success) {
@@ -319,9 +362,39 @@ bool CMultiDownloader::RunAttempt()
             m_rangedMode = false;
         }
     }
-    EngineSleep(static_cast<uint32_t>(std::min(2 * attempt + 1, 12)) * 1000u);
+    EngineSleep(static_cast<uint32_t>(std::min(2 * attempt + 1, 12)) * 1000u, &m_cancel);
+    if (CancelArrived()) {
+        return false;
+    }
     m_attempt.store(attempt + 1);
     return true;
+}
+
+bool CMultiDownloader::CancelArrived()
+{
+    if (!m_cancel.IsSet()) {
+        return false;
+    }
+    m_status.store(DOWNLOAD_CANCELED);
+    return true;
+}
+
+bool CMultiDownloader::WaitForWatchPass()
+{
+    const ULONGLONG deadline = GetTickCount64() + kWatchIntervalMs;
+    const int64_t total = m_totalSize.load();
+    for (;;) {
+        // Every byte saved was received, so the cheap count comes first; the
+        // missing ranges then name every byte not yet saved, whoever owns it.
+        if (GetDownloadedBytes() >= total && CollectMissingRanges().empty()) {
+            return true;
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) {
+            return false;
+        }
+        Sleep(static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, kCompletePollMs)));
+    }
 }
 
 void CMultiDownloader::WatchConnections()
@@ -329,11 +402,29 @@ void CMultiDownloader::WatchConnections()
     const int errorLimit = std::max(20, 2 * m_connectionCount);
     int errors = 0;
     bool again = true;
+    // Every byte of the file is in it: nothing is left to restart or split, so
+    // the passes are no longer paced and every ended connection is collected
+    // at once. It stays so: saved bytes are never taken back.
+    bool complete = false;
+    bool collectedLastPass = true;
     while (again) {
         again = false;
         const int64_t baseline = GetDownloadedBytes();
-        Sleep(kWatchIntervalMs);
+        if (!complete) {
+            complete = WaitForWatchPass();
+        } else if (!collectedLastPass) {
+            Sleep(kCompletePollMs); // only connections still finishing are left
+        }
         ReportProgress();
+        if (m_cancel.IsSet()) {
+            // The cancel may have come while connections were being started:
+            // those it did not reach are cancelled here, and none replaces them.
+            m_cancelSeen = true;
+            std::lock_guard<std::mutex> lock(m_connectionMutex);
+            for (auto& connection : m_connections) {
+                connection->Cancel();
+            }
+        }
 
         // Only this thread changes the list, so it is walked without the lock.
         std::vector<CRangeConnection*> collected;
@@ -352,10 +443,11 @@ void CMultiDownloader::WatchConnections()
             connection->SetHandled(true);
             collected.push_back(connection);
             again = true;
-            if (collected.size() == 3) {
+            if (!complete && collected.size() == 3) {
                 break;
             }
         }
+        collectedLastPass = !collected.empty();
 
         for (CRangeConnection* connection : collected) {
             const bool started = HandleEndedConnection(connection, again && m_rangedMode);
@@ -524,13 +616,16 @@ int64_t CMultiDownloader::QueryFileSize(const std::string& url)
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, CRangeConnection::kUserAgent);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &DiscardBody);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &AbortOnCancel);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, static_cast<void*>(&m_cancel));
     if (curl.resolve != nullptr) {
         curl_easy_setopt(h, CURLOPT_RESOLVE, curl.resolve);
     }
     ApplyTlsPolicy(h, true);
 
     int64_t size = 0;
-    for (int attempt = 0; attempt < kSizeQueryTries; ++attempt) {
+    for (int attempt = 0; attempt < kSizeQueryTries && !m_cancel.IsSet(); ++attempt) {
         bool fullGet = false;
         if (attempt >= kFullGetFromTry) {
             // Some servers answer HEAD without a length; the GET stops at the

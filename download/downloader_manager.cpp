@@ -188,8 +188,12 @@ int DownloaderManager::GetTaskCount()
 
 bool DownloaderManager::Shutdown()
 {
-    RemoveAllTasks();
+    // A remove-all queued here could be dropped by the stopping thread, and
+    // downloads would then run and call back after Shutdown returned. The
+    // thread stops first (dropping whatever is still queued), then every task
+    // is removed here: each is cancelled and waited for.
     if (m_operator) m_operator->Stop();
+    if (m_taskManager) m_taskManager->RemoveAllTasks();
     return true;
 }
 

@@ -81,6 +81,9 @@ bool CMultiDownloader::StartDownload(int taskId, const std::string& url, const s
 
 bool CMultiDownloader::Cancel()
 {
+    // Set before the connections are looked at: a connection added after this
+    // lock is released is cancelled by the watching loop.
+    m_cancel.Set();
     std::lock_guard<std::mutex> lock(m_connectionMutex);
     if (g_simpleLog) {
         g_simpleLog->Write(LOG_INFO, "[INFO] multi, cancel.");

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "download/download_interfaces.h"
+#include "download/engine_sleep.h"
 #include "download/file_writer.h"
 #include "download/range_connection.h"
 
@@ -53,6 +54,8 @@ public:
     void SetServerMd5(const std::string& md5);
     void SetExeVersion(const std::string& version);
     bool StartDownload(int taskId, const std::string& url, const std::string& saveDir);
+    // Cancels the running connections and is remembered for the download's
+    // life: no later step or attempt starts, and every wait ends at once.
     bool Cancel();
     bool Resume();
     // StopTask: no event is sent from then on; the thread still runs to its end.
@@ -72,6 +75,7 @@ public:
     // A copy: the download thread sets the name while other threads read it.
     std::string GetFileName() const;
     int GetStatus() const { return m_status.load(); }
+    bool IsCancelRequested() const { return m_cancel.IsSet(); }
 
     // ---- IFileWriter: every range connection writes through it ----
     int64_t Write(int64_t offset, int64_t length, const void* data) override;
@@ -92,6 +96,11 @@ public:
     // Cancels every connection and waits (bounded) until their threads have
     // written out what they buffered.
     void CancelAndWaitForConnections(uint32_t timeoutMs);
+    // True once a cancel has arrived; the status is then "cancelled".
+    bool CancelArrived();
+    // One pass interval of the watching loop, cut short once every byte of
+    // the file is in it; true when every byte is.
+    bool WaitForWatchPass();
 
     // ---- Temporary file and resume trailer (temp_file.cpp) ----
     // 0 success, 1 cannot create or open, 2 no room on the disk, 3 empty path.
@@ -144,6 +153,8 @@ public:
     std::string GetFileMd5Upper(const std::wstring& path);
     bool RenameToTarget(const std::wstring& tempPath, const std::wstring& targetPath);
     void LogLockingProcesses(const std::wstring& path);
+    // A cancel ended a wait of the checks or the rename: false, no status.
+    bool StopChecksForCancel();
 
 protected:
     // Writes the temporary file's buffers through to the disk; the trailer
@@ -202,9 +213,10 @@ protected:
     std::thread m_trailerWriter;
     std::atomic<bool> m_trailerWriterBusy{false};
 
-    // A connection of this attempt ended cancelled: the attempt ends as a
-    // cancel, whatever else the loop sees afterwards.
+    // A connection of this attempt ended cancelled, or a cancel arrived: the
+    // attempt ends as a cancel, whatever else the loop sees afterwards.
     bool m_cancelSeen = false;
+    CancelSignal m_cancel;
 
 private:
     // WriteAt without taking the file mutex (the caller holds it).

@@ -50,19 +50,27 @@ std::string Narrow(const std::wstring& text)
 }
 
 // One event with the integer that its pointer payload pointed to (finished,
-// retry, size-query failure, DNS flush).
+// retry, size-query failure, DNS flush), and the payload itself.
 struct Seen {
     int type;
     int number;
     int value1;
     int value2;
+    void* payload;
 };
 
 class ThreadObserver : public ns_FYR::IObserver {
 public:
+    // When set, the download is cancelled from inside the event of that type.
+    ns_FYR::CMultiDownloader* cancelTarget = nullptr;
+    int cancelOnType = -1;
+
     void Update(ns_FYR::TaskEvent* event, int) override
     {
-        Seen seen{event->type, 0, event->value1, event->value2};
+        Seen seen{event->type, 0, event->value1, event->value2, event->payload};
+        if (cancelTarget != nullptr && event->type == cancelOnType) {
+            cancelTarget->Cancel();
+        }
         switch (event->type) {
         case ns_FYR::TASK_EVT_FINISHED:
         case ns_FYR::TASK_EVT_RETRY:
@@ -129,6 +137,58 @@ public:
     explicit ThreadProbe(ns_FYR::IObserver* observer) : ProbeDownloader(observer) {}
     using CMultiDownloader::m_attempt;
     using CMultiDownloader::m_targetPath;
+};
+
+// Every wait of the engine is recorded instead of slept, and the wait of the
+// given length cancels the download while it lasts, as a remove arriving then
+// would.
+class CancellingWaits {
+public:
+    CancellingWaits(ns_FYR::CMultiDownloader* target, uint32_t cancelAt)
+    {
+        State& state = Get();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.waits.clear();
+        state.target = target;
+        state.cancelAt = cancelAt;
+        ns_FYR::SetEngineSleepHandler(&Record);
+    }
+    ~CancellingWaits() { ns_FYR::SetEngineSleepHandler(nullptr); }
+    CancellingWaits(const CancellingWaits&) = delete;
+    CancellingWaits& operator=(const CancellingWaits&) = delete;
+
+    std::vector<uint32_t> Waits()
+    {
+        std::lock_guard<std::mutex> lock(Get().mutex);
+        return Get().waits;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::vector<uint32_t> waits;
+        ns_FYR::CMultiDownloader* target = nullptr;
+        uint32_t cancelAt = 0;
+    };
+    static State& Get()
+    {
+        static State state;
+        return state;
+    }
+    static void Record(uint32_t milliseconds)
+    {
+        ns_FYR::CMultiDownloader* cancel = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(Get().mutex);
+            Get().waits.push_back(milliseconds);
+            if (milliseconds == Get().cancelAt) {
+                cancel = Get().target;
+            }
+        }
+        if (cancel != nullptr) {
+            cancel->Cancel();
+        }
+    }
 };
 
 // One download of a URL into a scratch folder, run to its end.
@@ -274,6 +334,11 @@ TEST(DownloadThreadTest, ARefusedRangeEndsTheAttemptAndTheNextFetchesTheFileWhol
 TEST(DownloadThreadTest, Md5MismatchesStepTheConnectionsDownAndTheAttemptsWaitByTheRule)
 {
     RecordedWaits waits;
+    // A name only the resolver knows, so that the host is in the cache and
+    // the sixth attempt has something to flush.
+    const LocalServer& server = LocalServer::Get();
+    const std::string host = "flush-" + testsupport::UniqueToken("dl") + ".ixo-cdn.test";
+    ASSERT_TRUE(server.Control("/_ctl/doh?name=" + host + "&doh1=list:127.0.0.1&doh2=list:127.0.0.1"));
     DownloadRun run;
     ns_FYR::DownloadConfig config;
     config.custom = true;
@@ -282,7 +347,8 @@ TEST(DownloadThreadTest, Md5MismatchesStepTheConnectionsDownAndTheAttemptsWaitBy
     config.maxConcurrent = 24;
     config.bufferSize = 1048576;
     run.downloader.SetDownloadConfig(config);
-    EXPECT_EQ(run.Download(HttpUrl("/bytes/300000"), "0123456789ABCDEF0123456789ABCDEF"), DOWNLOAD_MD5_MISMATCH);
+    const std::string url = "http://" + host + ":" + std::to_string(server.Port("http")) + "/bytes/300000";
+    EXPECT_EQ(run.Download(url, "0123456789ABCDEF0123456789ABCDEF"), DOWNLOAD_MD5_MISMATCH);
 
     std::vector<int> counts;
     for (const auto& event : run.events.OfType(ns_FYR::TASK_EVT_THREAD_BUFFER)) {
@@ -302,21 +368,21 @@ TEST(DownloadThreadTest, Md5MismatchesStepTheConnectionsDownAndTheAttemptsWaitBy
     }
     EXPECT_EQ(waits.Get(), expected);
 
-    // The flush comes between the retry events of attempts 4 and 5.
-    int retriesBefore = -1;
-    int flushes = 0;
-    int retries = 0;
+    // One flush, between the retry events of attempts 4 and 5, carrying the
+    // status of attempt 4; the host is examined again after it.
+    std::vector<std::string> marks;
     for (const auto& event : run.events.Events()) {
-        retries += event.type == ns_FYR::TASK_EVT_RETRY;
-        if (event.type == ns_FYR::TASK_EVT_CLEAR_DNS_CACHE) {
-            ++flushes;
-            retriesBefore = retries;
+        if (event.type == ns_FYR::TASK_EVT_RETRY) {
+            marks.push_back("retry " + std::to_string(event.number));
+        } else if (event.type == ns_FYR::TASK_EVT_CLEAR_DNS_CACHE) {
+            marks.push_back("flush " + std::to_string(event.number));
+        } else if (event.type == ns_FYR::TASK_EVT_QUERY_DNS) {
+            marks.push_back("dns");
         }
     }
-    EXPECT_LE(flushes, 1);
-    if (flushes == 1) {
-        EXPECT_EQ(retriesBefore, 5);
-    }
+    EXPECT_EQ(marks, (std::vector<std::string>{"dns", "retry 0", "retry 1", "retry 2", "retry 3", "retry 4",
+                                               "flush 11", "dns", "retry 5", "retry 6", "retry 7", "retry 8",
+                                               "retry 9"}));
     EXPECT_EQ(run.log.Count("[INFO] multi, retry=5, waiting 10 seconds before next attempt"), 1u);
     EXPECT_FALSE(run.Exists(L"300000"));
     EXPECT_FALSE(run.Exists(L"300000.~P2S"));
@@ -471,6 +537,100 @@ TEST(DownloadThreadTest, AConnectionWhoseSetUpFailedNeitherHoldsTheLoopNorLosesI
             EXPECT_EQ(run.downloader.CollectMissingRanges().size(), 1u);
         }
         EXPECT_EQ(run.log.Count("[ERROR] multi, connection set-up failed, range(0~199999)."), 1u);
+    }
+}
+
+// The size event as the download thread sends it, for a package of 5 GiB:
+// the low 32 bits in the payload's place, the high ones in value1. The size
+// comes from a server that announces it (the body behind it is small); the
+// download is cancelled from inside that event, before any attempt.
+TEST(DownloadThreadTest, TheSizeEventCarriesAFiveGiBSizeWhole)
+{
+    RecordedWaits waits;
+    const int64_t fiveGiB = 5LL << 30;
+    DownloadRun run;
+    run.events.cancelTarget = &run.downloader;
+    run.events.cancelOnType = ns_FYR::TASK_EVT_FILE_SIZE;
+    EXPECT_EQ(run.Download(HttpUrl("/dl/lenlie/5368709120/1000")), DOWNLOAD_CANCELED) << run.log.Text();
+
+    const auto sizes = run.events.OfType(ns_FYR::TASK_EVT_FILE_SIZE);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(sizes[0].payload), static_cast<intptr_t>(0x40000000));
+    EXPECT_EQ(sizes[0].value1, 1);
+    const ns_FYR::TaskEvent event{-1, 1, ns_FYR::TASK_EVT_FILE_SIZE, sizes[0].payload, sizes[0].value1,
+                                  sizes[0].value2};
+    EXPECT_EQ(ns_FYR::FileSizeFromEvent(event), fiveGiB);
+    EXPECT_EQ(run.downloader.GetTotalSize(), fiveGiB);
+
+    // The cancel came while no connection existed and was kept: no attempt.
+    EXPECT_TRUE(run.events.OfType(ns_FYR::TASK_EVT_RETRY).empty());
+    EXPECT_TRUE(run.events.OfType(ns_FYR::TASK_EVT_THREAD_BUFFER).empty());
+    EXPECT_FALSE(run.Exists(L"1000.~P2S"));
+    EXPECT_TRUE(waits.Get().empty());
+}
+
+// A cancel that arrives while the download has no connection (the waits
+// around an attempt, the MD5 re-checks, the rename tries) is kept: the wait
+// ends, no further attempt starts, and the download ends cancelled with its
+// temporary file, if one is left, as it was.
+TEST(DownloadThreadTest, ACancelWithoutConnectionsEndsTheDownloadCancelled)
+{
+    struct Case {
+        const char* label;
+        const char* path;
+        const char* md5;
+        bool holdTarget;           // the target is open without delete sharing: the rename fails
+        uint32_t cancelAt;         // the wait that the cancel arrives in
+        std::vector<uint32_t> waits;
+        int endStatus;             // status of attempt 0's end event
+        bool tempLeft;
+    };
+    const Case cases[] = {
+        // Ranges are refused: attempt 0 fails and its temporary file is
+        // deleted before the waits.
+        {"after a failed attempt", "/x/norange/bytes/3145745", "", false, 1000, {1000}, DOWNLOAD_RECEIVE_FAILED,
+         false},
+        {"before the next attempt", "/x/norange/bytes/3145745", "", false, 2000, {1000, 2000},
+         DOWNLOAD_RECEIVE_FAILED, false},
+        {"in the MD5 re-checks", "/bytes/300000", "0123456789ABCDEF0123456789ABCDEF", false, 300, {300},
+         DOWNLOAD_CANCELED, true},
+        {"in the rename tries", "/bytes/300000", "", true, 1000, {1000}, DOWNLOAD_CANCELED, true},
+    };
+    FakeMachine machine;
+    ns_FYR::DownloadConfig config;
+    config.custom = true;
+    config.segments = 2;
+    config.concurrent = 2;
+    config.maxConcurrent = 2;
+    config.bufferSize = 1048576;
+    for (const Case& c : cases) {
+        DownloadRun run;
+        run.downloader.SetDownloadConfig(config);
+        CancellingWaits waits(&run.downloader, c.cancelAt);
+        const std::string name = c.path + std::string(c.path).rfind('/') + 1;
+        const std::wstring target = run.dir.File(std::wstring(name.begin(), name.end()));
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.holdTarget) {
+            held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        EXPECT_EQ(run.Download(HttpUrl(c.path), c.md5), DOWNLOAD_CANCELED) << c.label << "\n" << run.log.Text();
+        if (held != INVALID_HANDLE_VALUE) {
+            CloseHandle(held);
+        }
+        EXPECT_EQ(waits.Waits(), c.waits) << c.label;
+        EXPECT_EQ(run.events.OfType(ns_FYR::TASK_EVT_RETRY).size(), 1u) << c.label;
+        const auto ends = run.events.OfType(ns_FYR::TASK_EVT_DOWNLOAD_END);
+        ASSERT_EQ(ends.size(), 1u) << c.label;
+        EXPECT_EQ(ends[0].value2, c.endStatus) << c.label;
+        // A cut-short check or rename is no verdict on the file.
+        EXPECT_TRUE(run.events.OfType(ns_FYR::TASK_EVT_PKG_OPT_FAILED).empty()) << c.label;
+        EXPECT_EQ(run.log.Count("[ERROR] multi, check md5 failed after all retries!"), 0u) << c.label;
+        EXPECT_EQ(run.Exists(std::wstring(name.begin(), name.end()) + L".~P2S"), c.tempLeft) << c.label;
+        if (c.tempLeft) {
+            EXPECT_EQ(run.log.Count("[INFO] multi, checks stopped by cancel."), 1u) << c.label;
+        }
     }
 }
 

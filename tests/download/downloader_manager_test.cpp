@@ -1,11 +1,14 @@
 #include "download/downloader_manager.h"
 
 #include "tests/download/recording_task_manager.h"
+#include "tests/support/local_server.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -144,8 +147,10 @@ TEST(DownloaderManager, AddTaskQueuesCopiesAndReturnsAtOnce) {
     ASSERT_TRUE(fixture.tasks->WaitForEntered(1));
     fixture.manager.Shutdown();
 
+    // The add, then Shutdown's own removal.
     const auto commands = fixture.tasks->Commands();
-    ASSERT_EQ(commands.size(), 1u);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[1].name, "removeall");
     EXPECT_EQ(commands[0].name, "add");
     EXPECT_EQ(commands[0].taskId, 12);
     EXPECT_EQ(commands[0].url, L"http://127.0.0.1/p/a.exe");
@@ -173,7 +178,7 @@ TEST(DownloaderManager, NullUrlIsRefusedOnlyWithoutATaskId) {
     ASSERT_TRUE(fixture.tasks->WaitForEntered(1));
     fixture.manager.Shutdown();
     const auto commands = fixture.tasks->Commands();
-    ASSERT_EQ(commands.size(), 1u);
+    ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[0].taskId, 5);
     EXPECT_TRUE(commands[0].url.empty());
 }
@@ -195,14 +200,38 @@ TEST(DownloaderManager, RemoveQueriesQueueOnlyForKnownTasks) {
     EXPECT_TRUE(fixture.manager.RemoveAllTasks());
     ASSERT_TRUE(fixture.tasks->WaitForEntered(5));
 
-    // Shutdown queues one more remove-all, then ends the command thread.
+    // Shutdown ends the command thread, then removes every task itself: its
+    // removal never depends on the thread taking one more command.
     EXPECT_TRUE(fixture.manager.Shutdown());
     const auto commands = fixture.tasks->Commands();
     std::vector<std::string> seen;
     for (const auto& c : commands) seen.push_back(c.name + " " + std::to_string(c.taskId));
-    const std::vector<std::string> expected = {"remove 4", "stop 9", "resume 9", "remove 9", "removeall 0"};
-    ASSERT_GE(seen.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 5), expected);
+    const std::vector<std::string> expected = {"remove 4", "stop 9",      "resume 9",
+                                               "remove 9", "removeall 0", "removeall 0"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(fixture.manager.GetTaskCount(), 0);
+}
+
+// Shutdown while the command thread is busy with a command: whether or not
+// the thread still takes what is queued behind it, Shutdown's own removal is
+// the last command and no task is left.
+TEST(DownloaderManager, ShutdownRemovesTheTasksWhileTheCommandThreadIsBusy) {
+    for (int run = 0; run < 20; ++run) {
+        ManagerFixture fixture;
+        fixture.tasks->known = {1, 2};
+        fixture.tasks->Hold();
+        fixture.manager.RemoveTask(1);
+        ASSERT_TRUE(fixture.tasks->WaitForEntered(1));
+        fixture.manager.RemoveTask(2);
+        std::thread shutdown([&fixture] { fixture.manager.Shutdown(); });
+        fixture.tasks->Release();
+        shutdown.join();
+        const auto commands = fixture.tasks->Commands();
+        ASSERT_GE(commands.size(), 2u) << "run " << run;
+        EXPECT_EQ(commands.front().name + " " + std::to_string(commands.front().taskId), "remove 1");
+        EXPECT_EQ(commands.back().name, "removeall") << "run " << run;
+        EXPECT_EQ(fixture.manager.GetTaskCount(), 0) << "run " << run;
+    }
 }
 
 TEST(DownloaderManager, GetTaskProgressFillsOnlyKnownTasksWithASize) {
@@ -315,4 +344,51 @@ TEST(DownloaderManagerNotifyWindow, EventIsFreedWhenThePostFails) {
     int status = 0;
     fixture.manager.Update(NewEvent(ns_FYR::TASK_EVT_FINISHED, &status), 0);
     EXPECT_TRUE(log.Contains("[ERROR] post task event failed, type=[2], task_id=[7]")) << log.Text();
+}
+
+// Shutdown with downloads at work, one transferring and one between its
+// attempts: it returns only once each has ended cancelled (its final callback
+// made, no further attempt started), and no task is left.
+TEST(DownloaderManagerShutdown, EndsRunningDownloadsBeforeItReturns) {
+    CapturedLog log;
+    testsupport::ScratchDir dir;
+    const std::string token = testsupport::UniqueToken("shutdown");
+    const int port = testsupport::LocalServer::Get().Port("http");
+    auto url = [&](const std::string& path) {
+        const std::string text = "http://127.0.0.1:" + std::to_string(port) + "/x/id=" + token + path;
+        return std::wstring(text.begin(), text.end());
+    };
+    RecordingCallBack callBack;
+    {
+        DownloaderManager manager;
+        manager.SetCallBack(&callBack);
+        // Two connections each (flag bit 0). 16 MiB at 20 kB/s per connection:
+        // minutes of transfer.
+        ASSERT_EQ(manager.AddTask(url(",rate=20000/bytes/16777216").c_str(), dir.Path().c_str(), L"", 31, L"1.0",
+                                  L"", 0, 1, 2, 2),
+                  31);
+        // Ranges are refused: each attempt fails at once and the next one
+        // waits its turn.
+        ASSERT_EQ(manager.AddTask(url(",norange/bytes/3145745").c_str(), dir.Path().c_str(), L"", 32, L"1.0", L"", 0,
+                                  1, 2, 2),
+                  32);
+        ASSERT_TRUE(callBack.WaitForCall("OnProgress 31 "));
+        ASSERT_TRUE(callBack.WaitForCall("OnDownloadEnd 32 0 "));
+        EXPECT_TRUE(manager.Shutdown());
+        EXPECT_EQ(manager.GetTaskCount(), 0);
+    }
+    const auto calls = callBack.Snapshot();
+    for (int id : {31, 32}) {
+        std::vector<std::string> finals;
+        int retries = 0;
+        for (const auto& line : calls) {
+            if (RecordingCallBack::IsFinal(line, id)) finals.push_back(line);
+            retries += line.rfind("OnRetry " + std::to_string(id) + " ", 0) == 0;
+        }
+        EXPECT_EQ(finals, std::vector<std::string>{"OnFailed " + std::to_string(id) + " 13"});
+        EXPECT_EQ(retries, 1) << id;
+    }
+    // The transferring download keeps its temporary file with a trailer.
+    const std::string partial = testsupport::ReadFileBytes(dir.File(L"16777216.~P2S"));
+    EXPECT_GT(partial.size(), 16777216u);
 }

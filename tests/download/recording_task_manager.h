@@ -86,7 +86,14 @@ public:
     }
     bool StopTask(int taskId) override { return RecordId("stop", taskId); }
     bool ResumeTask(int taskId) override { return RecordId("resume", taskId); }
-    bool RemoveAllTasks() override { return RecordId("removeall", 0); }
+    // Forgets the known tasks: read `known` again only once the command
+    // thread has stopped.
+    bool RemoveAllTasks() override
+    {
+        RecordId("removeall", 0);
+        known.clear();
+        return true;
+    }
     bool RemoveTask(int taskId) override { return RecordId("remove", taskId); }
     bool HasTask(int taskId) override
     {
