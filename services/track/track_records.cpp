@@ -24,6 +24,7 @@ int64_t g_trackStartTime = static_cast<int64_t>(std::time(nullptr));
 std::wstring g_trackBaseUrl = L"http://" IXO_PLATFORM_HOST "/";
 std::wstring g_trackId;
 std::wstring g_installerLogPath;
+std::mutex g_trackTextLock;
 bool g_isJoinExp = false;
 bool g_isBindReport = false;
 bool g_isFirstInstall = true;
@@ -82,6 +83,32 @@ void SetBindInstallError(int productId, int error) {
     g_bindTasks[productId].installError = error;
 }
 
+void SetTrackBaseUrl(const std::wstring& url) {
+    std::lock_guard<std::mutex> guard(g_trackTextLock);
+    g_trackBaseUrl = url;
+}
+
+std::wstring GetTrackBaseUrl() {
+    std::lock_guard<std::mutex> guard(g_trackTextLock);
+    return g_trackBaseUrl;
+}
+
+void SetTrackId(const std::wstring& trackId) {
+    std::lock_guard<std::mutex> guard(g_trackTextLock);
+    g_trackId = trackId;
+}
+
+std::wstring GetTrackId() {
+    std::lock_guard<std::mutex> guard(g_trackTextLock);
+    return g_trackId;
+}
+
+void SetInstallerLogPath(const std::wstring& path) {
+    std::lock_guard<std::mutex> guard(g_trackTextLock);
+    g_installerLogPath = path;
+}
+
 std::wstring GetInstallerLogPath() {
+    std::lock_guard<std::mutex> guard(g_trackTextLock);
     return g_installerLogPath;
 }

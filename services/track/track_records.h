@@ -2,8 +2,12 @@
 // The process-wide download-track statistics: a key/value table, the CDN
 // counters, the bound products, the remarks, the page events and the crash
 // record. They are filled from every thread during the run and read by
-// ReportTrack at its end; each structure has a lock of its own, taken for
-// every write and every read (never two of them at once).
+// ReportTrack at its end. The table, the CDN counters, the bound products,
+// the two remark lists and the three configured texts each have a lock of
+// their own, taken for every write and every read (never two of them at
+// once). The crash record and the flags are plain values without a lock:
+// each is set by one thread at a known point of the run (the crash record by
+// the crash filter, just before its own report).
 #include <cstdint>
 #include <list>
 #include <map>
@@ -53,9 +57,14 @@ extern std::mutex g_trackRemarkLock;
 
 extern CrashInfo g_crashInfo;
 extern int64_t g_trackStartTime;      // taken during static initialisation
+
+// Set during start-up and read by other threads: use the functions below,
+// which take g_trackTextLock.
 extern std::wstring g_trackBaseUrl;   // "http://" + platform host + "/" until configured
 extern std::wstring g_trackId;
 extern std::wstring g_installerLogPath;
+extern std::mutex g_trackTextLock;
+
 extern bool g_isJoinExp;
 extern bool g_isBindReport;
 extern bool g_isFirstInstall;
@@ -76,4 +85,9 @@ void SetBindTaskMd5List(int productId, const std::wstring& md5List);
 void SetBindDownloadError(int productId, int error);
 void SetBindInstallError(int productId, int error);
 
+void SetTrackBaseUrl(const std::wstring& url);
+std::wstring GetTrackBaseUrl();
+void SetTrackId(const std::wstring& trackId);
+std::wstring GetTrackId();
+void SetInstallerLogPath(const std::wstring& path);
 std::wstring GetInstallerLogPath();

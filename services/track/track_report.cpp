@@ -14,6 +14,7 @@
 
 #include "foundation/http/curl_request.h"
 #include "foundation/json/json_doc.h"
+#include "foundation/log/simple_log.h"
 #include "foundation/system/exe_path.h"
 #include "foundation/system/file_version.h"
 #include "foundation/system/folders.h"
@@ -28,6 +29,12 @@
 namespace {
 
 const int kReportTimeoutSeconds = 10;
+
+// Serialises whole reports (the closing sequence's and the crash filter's) so
+// that no statistic's lock is held across the POST: setters never wait for
+// the network. Recursive, because a crash inside a report reports again on
+// the same thread.
+std::recursive_mutex g_trackReportLock;
 
 // The statistics that other threads may still be writing, copied under their
 // locks so that the report is built from one consistent picture.
@@ -145,33 +152,57 @@ std::string BuildReport(const ReportSubject& subject, const TrackSnapshot& snaps
     return report.ToString();
 }
 
-// Writes the copy unless a file of that name exists already; a failure is
-// not the report's concern.
+// The copy is written under a name of its own and takes its real name only
+// once the whole text is on disk, so a failed write leaves no truncated copy.
+// A copy of that name written before (a report of the same second) stays.
 void SaveReportCopy(const std::string& productId, const std::string& text) {
     std::wstring folder = GetTempDir();
     if (folder.empty())
         return;
     std::wstring path = folder + L"IXO_" + AnsiToUnicode(productId) + L"_T" + GetLocalTimeString() + L".json";
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    wchar_t suffix[48];
+    std::swprintf(suffix, 48, L".%lu.%lu.part", GetCurrentProcessId(), GetCurrentThreadId());
+    std::wstring fresh = path + suffix;
+    DWORD error = ERROR_SUCCESS;
+    HANDLE file = CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+    } else {
+        DWORD written = 0;
+        const DWORD size = static_cast<DWORD>(text.size());
+        if (!WriteFile(file, text.data(), size, &written, nullptr))
+            error = GetLastError();
+        else if (written != size)
+            error = ERROR_WRITE_FAULT;
+        else if (!FlushFileBuffers(file))
+            error = GetLastError();
+        CloseHandle(file);
+        if (error == ERROR_SUCCESS && !MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
+            error = GetLastError();
+        if (error != ERROR_SUCCESS)
+            DeleteFileW(fresh.c_str());
+    }
+    if (error == ERROR_SUCCESS || error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
         return;
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
+    if (g_simpleLog)
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] track report, save copy failed, path=[%s], error=[%lu].",
+                           UnicodeToAnsi(path).c_str(), error);
 }
 
+// The reply is not used, but the request carries the client sign and the
+// install token: an https platform host must prove who it is.
 void SendReport(const std::string& clientSign, const std::string& productId, const std::string& text) {
-    std::wstring url = g_trackBaseUrl + L"rest/v2/downloader/track?client_sign=" + AnsiToUnicode(clientSign);
+    std::wstring url = GetTrackBaseUrl() + L"rest/v2/downloader/track?client_sign=" + AnsiToUnicode(clientSign);
     std::vector<std::string> headers = {"Content-Type: application/json"};
-    std::lock_guard<std::mutex> guard(g_trackValueLock);
     int result = 0;
-    CurlRequestUnverified(CURL_REQUEST_POST, url, headers, true, false, text, result, kReportTimeoutSeconds);
+    CurlRequest(CURL_REQUEST_POST, url, headers, true, false, text, result, kReportTimeoutSeconds);
     SaveReportCopy(productId, text);
 }
 
 }  // namespace
 
 void ReportTrack(bool privacyMode) {
+    std::lock_guard<std::recursive_mutex> report(g_trackReportLock);
     std::string clientSign = GetTrackValue("client_sign");
     if (!g_isJoinExp || clientSign.empty())
         return;

@@ -6,11 +6,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "foundation/http/tls_settings.h"
+#include "foundation/log/simple_log.h"
+#include "foundation/system/folders.h"
 #include "foundation/system/text_convert.h"
 #include "services/track/track_records.h"
 #include "services/track/track_remarks.h"
@@ -24,6 +30,32 @@ using tracktest::ReceivedReports;
 using tracktest::ReportCopies;
 using tracktest::RemoveReportCopies;
 using tracktest::UseTrackServer;
+
+// Polls for what another thread will bring about; false when it does not
+// come within the limit (a guard against hanging, not a speed check).
+template <typename Condition>
+bool WaitUntil(Condition condition, DWORD limitMs = 20000) {
+    for (DWORD waited = 0; waited < limitMs; waited += 20) {
+        if (condition())
+            return true;
+        Sleep(20);
+    }
+    return condition();
+}
+
+// Files of the temporary folder that match the pattern.
+size_t CountTempFiles(const std::wstring& pattern) {
+    size_t count = 0;
+    WIN32_FIND_DATAW data = {};
+    HANDLE find = FindFirstFileW((GetTempDir() + pattern).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        ++count;
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return count;
+}
 
 const wchar_t kClientSign[] = L"{5c0ffee0-0000-4000-8000-00000000abcdG}";
 
@@ -238,7 +270,95 @@ TEST_F(TrackReportTest, FailingOrHangingServerStillLeavesTheCopy) {
         ReportTrack(false);
         EXPECT_EQ(ReceivedReports(token).size(), 1u) << c.fault;
         EXPECT_EQ(ReportCopies(id).size(), 1u) << c.fault;
+        EXPECT_EQ(CountTempFiles(L"IXO_" + AnsiToUnicode(id) + L"_T*.part"), 0u) << c.fault;
     }
+}
+
+// The report carries the client sign and the install token: an https
+// platform host must hold a certificate of the trusted CA for its name. The
+// copy is written either way.
+TEST_F(TrackReportTest, HttpsPlatformHostMustProveItsName) {
+    const std::wstring savedCa = GetHttpCaFile();
+    SetHttpCaFile(testsupport::TestCaDir() + L"\\ca.pem");
+    const struct {
+        const char* listener;
+        const char* productId;
+        bool sent;
+    } cases[] = {{"https", "9100061", true},
+                 {"https_other_ca", "9100062", false},
+                 {"https_wrong_name", "9100063", false}};
+    for (const auto& c : cases) {
+        std::string id = ProductId(c.productId);
+        std::string token = Token(std::string("track-tls-") + c.listener);
+        SetTrackBaseUrl(testsupport::LocalServer::Get().Url(c.listener, "/x/" + token + "/"));
+        SetTrackString("product_id", AnsiToUnicode(id));
+        ReportTrack(false);
+        EXPECT_EQ(ReceivedReports(token, c.listener).size(), c.sent ? 1u : 0u) << c.listener;
+        EXPECT_EQ(ReportCopies(id).size(), 1u) << c.listener;
+    }
+    SetHttpCaFile(savedCa);
+}
+
+// A copy that cannot be written is left out (and logged); the report still goes.
+TEST_F(TrackReportTest, ACopyThatCannotBeWrittenLeavesNothingAndIsLogged) {
+    std::string id = ProductId("9100071");
+    std::string token = UseTrackServer(Token("track-nocopy"));
+    SetTrackString("product_id", AnsiToUnicode(id));
+    testsupport::ScratchDir dir;
+    simpleLog log(UnicodeToAnsi(dir.File(L"test.log")));
+    simpleLog* previousLog = g_simpleLog;
+    g_simpleLog = &log;
+    simpleLog::Log();
+    wchar_t previousTmp[MAX_PATH] = {};
+    const bool hadTmp = GetEnvironmentVariableW(L"TMP", previousTmp, MAX_PATH) > 0;
+    const std::wstring missing = dir.File(L"missing\\");
+    SetEnvironmentVariableW(L"TMP", missing.c_str());
+
+    ReportTrack(false);
+
+    SetEnvironmentVariableW(L"TMP", hadTmp ? previousTmp : nullptr);
+    g_simpleLog = previousLog;
+    EXPECT_EQ(ReceivedReports(token).size(), 1u);
+    EXPECT_EQ(GetFileAttributesW(missing.c_str()), INVALID_FILE_ATTRIBUTES);
+    const std::string text = testsupport::ReadFileBytes(dir.File(L"test.log"));
+    EXPECT_NE(text.find("[ERROR] track report, save copy failed, path=["), std::string::npos) << text;
+}
+
+// A report waits up to ten seconds for the platform host; the values it
+// copied are its own by then, so the setters of every other thread go on.
+TEST_F(TrackReportTest, SettersGoOnWhileAReportWaitsForTheServer) {
+    std::string id = ProductId("9100081");
+    std::string token = Token("track-held");
+    UseTrackServer(token + ",hold=" + token);
+    SetTrackString("product_id", AnsiToUnicode(id));
+    std::atomic<bool> reported(false);
+    std::thread reporter([&reported] {
+        ReportTrack(false);
+        reported = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return !ReceivedReports(token).empty(); }));  // held by the server now
+
+    std::promise<std::string> stored;
+    std::future<std::string> storedValue = stored.get_future();
+    std::thread setter([&stored] {
+        SetTrackInt("closetype", 7);
+        SetTrackString("channel", L"web");
+        stored.set_value(GetTrackValue("closetype"));
+    });
+    // Well within the report's own time-out: a setter that waited for the
+    // report would still be waiting here.
+    const bool setterDone = storedValue.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(setterDone) << "a setter waited for the report in flight";
+    EXPECT_FALSE(reported);
+
+    EXPECT_TRUE(testsupport::LocalServer::Get().Control("/_ctl/release?name=" + token));
+    setter.join();
+    reporter.join();
+    if (setterDone) {
+        EXPECT_EQ(storedValue.get(), "7");
+    }
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(ReportCopies(id).size(), 1u);
 }
 
 // Writers on other threads while reports are built: every structure the

@@ -30,9 +30,9 @@ void ResetTrackRecords() {
         g_pageEvents.clear();
     }
     g_crashInfo = CrashInfo();
-    g_trackBaseUrl = L"http://ixo-platform.test/";
-    g_trackId.clear();
-    g_installerLogPath.clear();
+    SetTrackBaseUrl(L"http://ixo-platform.test/");
+    SetTrackId(L"");
+    SetInstallerLogPath(L"");
     g_isJoinExp = false;
     g_isBindReport = false;
     g_isFirstInstall = true;
@@ -44,13 +44,13 @@ std::string ReceivedReport::Value(const std::string& key) const {
 }
 
 std::string UseTrackServer(const std::string& faults) {
-    g_trackBaseUrl = testsupport::LocalServer::Get().Url("http", "/x/" + faults + "/");
+    SetTrackBaseUrl(testsupport::LocalServer::Get().Url("http", "/x/" + faults + "/"));
     return faults.substr(0, faults.find(','));
 }
 
-std::vector<ReceivedReport> ReceivedReports(const std::string& token) {
+std::vector<ReceivedReport> ReceivedReports(const std::string& token, const std::string& listener) {
     std::vector<ReceivedReport> reports;
-    for (const testsupport::JournalEntry& entry : testsupport::LocalServer::Get().Journal(token, "http")) {
+    for (const testsupport::JournalEntry& entry : testsupport::LocalServer::Get().Journal(token, listener)) {
         ReceivedReport report;
         report.request = entry;
         for (const std::string& note : entry.notes) {

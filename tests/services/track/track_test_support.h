@@ -31,10 +31,10 @@ struct ReceivedReport {
     std::string Value(const std::string& key) const;
 };
 
-// Points g_trackBaseUrl at the plain listener with the faults (which should
+// Points the track base URL at the plain listener with the faults (which should
 // begin with a unique "id=<token>") and returns the token to match.
 std::string UseTrackServer(const std::string& faults);
-std::vector<ReceivedReport> ReceivedReports(const std::string& token);
+std::vector<ReceivedReport> ReceivedReports(const std::string& token, const std::string& listener = "http");
 
 // Report copies "IXO_<productId>_T*.json" in the temporary folder.
 std::vector<std::wstring> ReportCopies(const std::string& productId);
