@@ -166,14 +166,6 @@ void AnalyticsMgr::Enqueue(const std::string& eventName, std::unique_ptr<Propert
 
 void AnalyticsMgr::WakeWorker() {
     std::lock_guard<std::mutex> lock(m_workerLock);
-    if (m_worker != INVALID_HANDLE_VALUE && !m_state->stop && WaitForSingleObject(m_worker, 0) == WAIT_OBJECT_0) {
-        // Only the stop flag ends a worker; one that ended otherwise would
-        // leave the events to pile up unseen.
-        if (g_simpleLog)
-            g_simpleLog->Write(LOG_WARN, "[WARN] analytics, worker ended unexpectedly, starting a new one.");
-        CloseHandle(m_worker);
-        m_worker = INVALID_HANDLE_VALUE;
-    }
     if (m_worker == INVALID_HANDLE_VALUE) {
         // The event first: the worker waits on it from its first pass. A start
         // that failed before keeps its event for the next attempt.
@@ -233,8 +225,7 @@ bool AnalyticsMgr::WaitForWorker(DWORD waitMs) const {
         std::lock_guard<std::mutex> lock(m_workerLock);
         worker = m_worker;
     }
-    // Once stopping, no restart replaces this handle, and only the
-    // destructor closes it.
+    // The handle, once there, stays until the destructor closes it.
     return worker == INVALID_HANDLE_VALUE || WaitForSingleObject(worker, waitMs) == WAIT_OBJECT_0;
 }
 

@@ -215,10 +215,12 @@ TEST_F(AnalyticsMgrTest, RecordsTheCollectorRefusedAreSentByTheNextRunsFirstFlus
             run.TrackPop("first");
             run.TrackPop("second");
             EXPECT_TRUE(run.Stop());
+            run.TrackPop("closing");  // after the worker's last pass: staged all the same
         }
         const std::string staged = testsupport::ReadFileBytes(staging);
         EXPECT_NE(std::string::npos, staged.find("\"pop_name\":\"first\"")) << staged;
         EXPECT_NE(std::string::npos, staged.find("\"pop_name\":\"second\"")) << staged;
+        EXPECT_NE(std::string::npos, staged.find("\"pop_name\":\"closing\"")) << staged;
         EXPECT_TRUE(CollectedRecords(down).empty());
         {
             AnalyticsMgr next;
@@ -227,10 +229,11 @@ TEST_F(AnalyticsMgrTest, RecordsTheCollectorRefusedAreSentByTheNextRunsFirstFlus
             EXPECT_TRUE(next.Stop());
         }
         const std::vector<std::string> records = CollectedRecords(up);
-        ASSERT_EQ(3u, records.size());
+        ASSERT_EQ(4u, records.size());
         EXPECT_TRUE(Has(records[0], "\"pop_name\":\"first\""));
         EXPECT_TRUE(Has(records[1], "\"pop_name\":\"second\""));
-        EXPECT_TRUE(Has(records[2], "\"pop_name\":\"third\""));
+        EXPECT_TRUE(Has(records[2], "\"pop_name\":\"closing\""));
+        EXPECT_TRUE(Has(records[3], "\"pop_name\":\"third\""));
         EXPECT_EQ(GetFileAttributesW(staging.c_str()) != INVALID_FILE_ATTRIBUTES, true);
         EXPECT_EQ("", testsupport::ReadFileBytes(staging));
     }
