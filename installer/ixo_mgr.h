@@ -81,6 +81,30 @@ public:
     // --- Server runtime configuration, installed products, storage folders ---
     // (declarations of these operations are kept together in this block)
 
+    // Fetches the server's runtime configuration into serverConfig (bind items
+    // replace or add dependents), reports it and obtains the run's track id.
+    // True when the reply held <vqrp><downloader>. Runs on the prepare thread.
+    bool LoadServerXml();
+    // The product-web host's track id for ProductID, else a local one.
+    std::wstring RequestTrackId();
+    // Removes the local dependents with the dependent's ProductID.
+    void RemoveDependent(const DependentProduct& dependent);
+
+    // The folder that InstallerStorageDirectory demands; "" when none.
+    std::wstring GetInstallerStorageFolder(const std::wstring& brand);
+    // Moves saveFolder to a new download folder when the package does not fit,
+    // then points every task's saveDir at saveFolder.
+    void UpdateSaveFolder();
+    // With InstallerStorageDirectory "3": follows the install folder's drive.
+    void UpdateInstallerStorageFolder();
+    // The preferred install folder (server, local, installed copy); "" when none.
+    std::wstring ResolveInstallPath();
+    // The installed product's InstallPath up to and including "\<brand>\".
+    std::wstring GetInstalledProductBaseDir();
+    // Whether the folder's volume has room for the package (and, withInstall,
+    // for unpacking and installing it).
+    bool CheckInstallSpace(const std::wstring& folder, bool withInstall);
+
     // --- end of block ---
 
     void OnFileName(int taskId, const std::wstring& fileName) override;

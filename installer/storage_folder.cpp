@@ -1,0 +1,296 @@
+#include "installer/storage_folder.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cwchar>
+
+#include "foundation/log/simple_log.h"
+#include "foundation/system/folders.h"
+#include "installer/installed_products.h"
+#include "installer/ixo_mgr.h"
+#include "installer/storage_volumes.h"
+
+namespace {
+
+const wchar_t kMakerName[] = L"Talvenor";
+const wchar_t kDownloadSubfolder[] = L"Download";
+
+// brand + "\" when there is a brand, nothing otherwise.
+std::wstring BrandPart(const std::wstring& brand) {
+    return brand.empty() ? std::wstring() : brand + L"\\";
+}
+
+bool FolderExists(const std::wstring& folder) {
+    DWORD attributes = GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Creates the folder with all missing parents; true when it exists afterwards.
+bool CreateFolderTree(const std::wstring& folder) {
+    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    return FolderExists(folder);
+}
+
+std::wstring WithTrailingBackslash(const std::wstring& folder) {
+    return (folder.empty() || folder.back() == L'\\') ? folder : folder + L"\\";
+}
+
+bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
+    if (prefix.empty() || text.size() < prefix.size()) return false;
+    return CompareStringOrdinal(text.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
+                                static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+}
+
+enum class DriveFolderResult { kReady, kCreateFailed, kNotWritable };
+
+// drive + brand part + "Download", created and probed for writing.
+DriveFolderResult MakeDriveDownloadFolder(const std::wstring& drive, const std::wstring& brand,
+                                          std::wstring& folder) {
+    folder = drive + BrandPart(brand) + kDownloadSubfolder;
+    if (!CreateFolderTree(folder)) return DriveFolderResult::kCreateFailed;
+    folder += L"\\";
+    return IsFolderWritable(folder) ? DriveFolderResult::kReady : DriveFolderResult::kNotWritable;
+}
+
+void Log(LogLevel level, const char* format, const std::wstring& text) {
+    if (g_simpleLog) g_simpleLog->Write(level, format, text.c_str());
+}
+
+}  // namespace
+
+std::wstring GetMaxFreeSpaceDrive() {
+    const StorageVolumes& volumes = GetStorageVolumes();
+    std::wstring best;
+    uint64_t bestFree = 0;
+    for (const std::wstring& drive : volumes.FixedDrives()) {
+        uint64_t free = volumes.FreeBytes(drive);
+        // Strictly more: on a tie the drive met first stays.
+        if (best.empty() || free > bestFree) {
+            best = drive;
+            bestFree = free;
+        }
+    }
+    return best;
+}
+
+bool IsSystemDrive(const std::wstring& drive) {
+    const StorageVolumes& volumes = GetStorageVolumes();
+    std::wstring systemDrive = volumes.DriveOf(volumes.WindowsFolder());
+    return !systemDrive.empty() && drive == systemDrive;
+}
+
+std::wstring CreateDownloadFolder(const std::wstring& brand) {
+    std::wstring drive = GetMaxFreeSpaceDrive();
+    if (drive.empty()) {
+        // Without a drive the folder would be relative to whatever the current
+        // directory happens to be.
+        if (g_simpleLog) g_simpleLog->Write(LOG_ERROR, "[ERROR] create download folder, no fixed drive found!");
+        return std::wstring();
+    }
+    if (IsSystemDrive(drive)) {
+        std::wstring folder = GetDocumentsWorkFolder(brand.empty() ? kMakerName : brand);
+        if (folder.empty() || !FolderExists(folder)) {
+            Log(LOG_ERROR, "[ERROR] create folder=[%ls] failed!", folder);
+            return std::wstring();
+        }
+        return folder;
+    }
+    std::wstring folder = drive + BrandPart(brand) + kDownloadSubfolder;
+    if (!CreateFolderTree(folder)) {
+        Log(LOG_ERROR, "[ERROR] create folder=[%ls] failed!", folder);
+        return std::wstring();
+    }
+    return folder + L"\\";
+}
+
+std::wstring GetSaveFolder(const std::wstring& brand, bool newOnly) {
+    const StorageVolumes& volumes = GetStorageVolumes();
+    std::wstring folder;
+    if (!newOnly) {
+        for (const std::wstring& drive : volumes.FixedDrives()) {
+            std::wstring candidate = drive + BrandPart(brand) + kDownloadSubfolder;
+            if (!FolderExists(candidate)) continue;
+            folder = candidate + L"\\";
+            if (IsSystemDrive(drive)) {
+                std::wstring maxDrive = GetMaxFreeSpaceDrive();
+                if (!maxDrive.empty() && !IsSystemDrive(maxDrive)) {
+                    if (g_simpleLog)
+                        g_simpleLog->Write(LOG_INFO,
+                                           "[INFO] GetSaveFolder, existing folder on system disk=[%ls], redirect to "
+                                           "max free disk=[%ls].",
+                                           folder.c_str(), maxDrive.c_str());
+                    folder.clear();
+                }
+            }
+            break;
+        }
+    }
+    if (folder.empty()) folder = CreateDownloadFolder(brand);
+
+    if (!IsFolderWritable(folder)) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_WARN, "[WARN] get default folder=[%ls] failed, err=[%lu].", folder.c_str(),
+                               GetLastError());
+        folder = GetExeWorkFolder(brand);
+        if (!IsFolderWritable(folder)) {
+            if (g_simpleLog)
+                g_simpleLog->Write(LOG_WARN, "[WARN] get exe folder=[%ls] failed, err=[%lu].", folder.c_str(),
+                                   GetLastError());
+            folder = GetTempWorkFolder(brand);
+            if (!IsFolderWritable(folder) && g_simpleLog)
+                g_simpleLog->Write(LOG_ERROR, "[ERROR] get temp folder=[%ls] failed! err=[%lu].", folder.c_str(),
+                                   GetLastError());
+        }
+    }
+    return folder;
+}
+
+std::wstring IxoMgr::GetInstallerStorageFolder(const std::wstring& brand) {
+    const StorageVolumes& volumes = GetStorageVolumes();
+    const std::wstring& policy = productConfig.InstallerStorageDirectory;
+    std::wstring folder;
+    if (policy == L"1") {
+        if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] InstallerStorageDict=1: use max free disk.");
+        folder = CreateDownloadFolder(brand);
+    } else if (policy == L"2") {
+        if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] InstallerStorageDict=2: prefer system disk.");
+        std::wstring drive = volumes.DriveOf(volumes.WindowsFolder());
+        std::wstring candidate;
+        DriveFolderResult result = drive.empty() ? DriveFolderResult::kCreateFailed
+                                                 : MakeDriveDownloadFolder(drive, brand, candidate);
+        if (result == DriveFolderResult::kCreateFailed)
+            Log(LOG_WARN, "[WARN] InstallerStorageDict=2: create folder=[%ls] failed!", candidate);
+        else if (result == DriveFolderResult::kNotWritable)
+            Log(LOG_WARN, "[WARN] InstallerStorageDict=2: folder=[%ls] no write access!", candidate);
+        else
+            folder = candidate;
+    } else if (policy == L"3") {
+        if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] InstallerStorageDict=3: prefer install path disk.");
+        std::wstring path = runConfig.InstallPath.empty() ? ResolveInstallPath() : runConfig.InstallPath;
+        std::wstring drive = volumes.DriveOf(path);
+        if (!drive.empty() && volumes.DriveExists(drive)) {
+            std::wstring candidate;
+            DriveFolderResult result = MakeDriveDownloadFolder(drive, brand, candidate);
+            if (result == DriveFolderResult::kCreateFailed)
+                Log(LOG_WARN, "[WARN] InstallerStorageDict=3: create folder=[%ls] failed!", candidate);
+            else if (result == DriveFolderResult::kNotWritable)
+                Log(LOG_WARN, "[WARN] InstallerStorageDict=3: folder=[%ls] no write access!", candidate);
+            else
+                folder = candidate;
+        }
+    }
+
+    if (!folder.empty()) {
+        Log(LOG_INFO, "[INFO] InstallerStorageDict: use folder=[%ls].", folder);
+        return folder;
+    }
+    if (policy.empty() || policy == L"0") return std::wstring();
+    Log(LOG_WARN, "[WARN] InstallerStorageDict=%ls: fallback to default.", policy);
+    return GetSaveFolder(brand, false);
+}
+
+void IxoMgr::UpdateSaveFolder() {
+    uint64_t free = GetStorageVolumes().FreeBytes(saveFolder);
+    if (free < packageSize) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_WARN, "[WARN] update save folder, dir=[%ls], disk_free_size=[%llu]",
+                               saveFolder.c_str(), static_cast<unsigned long long>(free));
+        std::wstring folder = CreateDownloadFolder(productConfig.ProductBrand);
+        if (folder.empty()) {
+            if (g_simpleLog) g_simpleLog->Write(LOG_ERROR, "[ERROR] update save folder, not enough disk space.");
+        } else {
+            saveFolder = folder;
+        }
+    }
+    for (TaskInfo& task : tasks) task.saveDir = saveFolder;
+}
+
+void IxoMgr::UpdateInstallerStorageFolder() {
+    if (productConfig.InstallerStorageDirectory != L"3") return;
+    const StorageVolumes& volumes = GetStorageVolumes();
+    std::wstring path = runConfig.InstallPath.empty() ? ResolveInstallPath() : runConfig.InstallPath;
+    if (path.size() < 3) {
+        if (g_simpleLog) g_simpleLog->Write(LOG_WARN, "[WARN] UpdateInstallerStorageFolder: install path empty, skip.");
+        return;
+    }
+    std::wstring drive = volumes.DriveOf(path);
+    if (!volumes.DriveExists(drive)) {
+        Log(LOG_WARN, "[WARN] UpdateInstallerStorageFolder: disk=[%ls] not exist, skip.", drive);
+        return;
+    }
+    std::wstring folder;
+    DriveFolderResult result = MakeDriveDownloadFolder(drive, productConfig.ProductBrand, folder);
+    if (result == DriveFolderResult::kCreateFailed) {
+        Log(LOG_WARN, "[WARN] UpdateInstallerStorageFolder: create folder=[%ls] failed, skip.", folder);
+        return;
+    }
+    if (result == DriveFolderResult::kNotWritable) {
+        Log(LOG_WARN, "[WARN] UpdateInstallerStorageFolder: folder=[%ls] no write access, skip.", folder);
+        return;
+    }
+    if (folder == saveFolder) {
+        Log(LOG_INFO, "[INFO] UpdateInstallerStorageFolder: folder unchanged=[%ls].", folder);
+        return;
+    }
+    if (g_simpleLog)
+        g_simpleLog->Write(LOG_INFO, "[INFO] UpdateInstallerStorageFolder: old=[%ls], new=[%ls].", saveFolder.c_str(),
+                           folder.c_str());
+    saveFolder = folder;
+    for (TaskInfo& task : tasks) task.saveDir = folder;
+}
+
+std::wstring IxoMgr::ResolveInstallPath() {
+    const StorageVolumes& volumes = GetStorageVolumes();
+    std::wstring path =
+        serverConfig.custom_install_path.empty() ? productConfig.CustomInstallPath : serverConfig.custom_install_path;
+    if (!path.empty()) {
+        if (CompareStringOrdinal(path.c_str(), -1, L"%localappdata%", -1, TRUE) == CSTR_EQUAL) {
+            // The installer runs elevated, perhaps as another account: the
+            // product belongs to the user at the desktop.
+            path = GetShellUserLocalAppData();
+        } else if (!volumes.DriveExists(volumes.DriveOf(path))) {
+            path.clear();
+        }
+    }
+    if (path.empty()) path = GetInstalledProductBaseDir();
+    return WithTrailingBackslash(path);
+}
+
+std::wstring IxoMgr::GetInstalledProductBaseDir() {
+    const std::wstring& brand = productConfig.ProductBrand;
+    std::wstring installPath = GetInstalledProductPath(brand, _wtoi(productConfig.ProductID.c_str()));
+    if (installPath.empty()) return std::wstring();
+    std::wstring marker = L"\\" + brand + L"\\";
+    size_t at = installPath.find(marker);
+    if (at == std::wstring::npos) return std::wstring();
+    return installPath.substr(0, at + marker.size());
+}
+
+bool IxoMgr::CheckInstallSpace(const std::wstring& folder, bool withInstall) {
+    const StorageVolumes& volumes = GetStorageVolumes();
+    uint64_t free = volumes.FreeBytes(folder);
+    if (withInstall) {
+        // Unpacking and installing take about four times the package; a
+        // package kept on the same drive needs its own room as well.
+        uint64_t needed = 4 * packageSize;
+        if (StartsWithNoCase(folder, volumes.DriveOf(saveFolder))) needed += packageSize;
+        if (free < needed) {
+            if (g_simpleLog)
+                g_simpleLog->Write(LOG_WARN,
+                                   "[WARN] check install space size failed! dir=[%ls], free=[%llu], estimate=[%llu]",
+                                   folder.c_str(), static_cast<unsigned long long>(free),
+                                   static_cast<unsigned long long>(needed));
+            return false;
+        }
+        return true;
+    }
+    if (free < packageSize) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_WARN, "[WARN] check install space size failed! dir=[%ls], free=[%llu], pkg_size=[%llu]",
+                               folder.c_str(), static_cast<unsigned long long>(free),
+                               static_cast<unsigned long long>(packageSize));
+        return false;
+    }
+    return true;
+}

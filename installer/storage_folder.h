@@ -1,0 +1,27 @@
+#pragma once
+// Where the packages and the run-config file are kept: a "Download" folder
+// under the maker's brand on a fixed drive, chosen by free space, with
+// fallbacks when a folder cannot be created or written. The IxoMgr operations
+// that apply the configured policy (GetInstallerStorageFolder, UpdateSaveFolder,
+// UpdateInstallerStorageFolder, ResolveInstallPath, CheckInstallSpace) are
+// defined in storage_folder.cpp too. Every folder returned ends in a backslash.
+#include <string>
+
+// The root of the fixed drive with the most bytes available to the caller; on
+// a tie the first in drive order. "" when there is no fixed drive.
+std::wstring GetMaxFreeSpaceDrive();
+
+// True when the drive text equals the Windows folder's drive exactly.
+bool IsSystemDrive(const std::wstring& drive);
+
+// A new save folder on the drive with most free space: on the system drive
+// the brand folder (the maker's name when brand is empty) under the common
+// documents folder, elsewhere drive\<brand>\Download, created. "" when there
+// is no fixed drive or the folder cannot be created.
+std::wstring CreateDownloadFolder(const std::wstring& brand);
+
+// The default save folder: an existing drive\<brand>\Download folder (unless
+// newOnly; one on the system drive only while no other drive has more space),
+// else CreateDownloadFolder. When that is not writable: the brand folder beside
+// the program, then the one in the temporary folder.
+std::wstring GetSaveFolder(const std::wstring& brand, bool newOnly);

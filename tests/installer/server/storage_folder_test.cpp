@@ -1,0 +1,304 @@
+// The storage-folder policy over drives mapped to scratch folders: which drive
+// and folder it picks, what each InstallerStorageDirectory value demands, how
+// the save folder follows the install folder and the free space, and the space
+// checks before installing.
+#include "installer/storage_folder.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include "foundation/system/folders.h"
+#include "foundation/system/text_convert.h"
+#include "installer/ixo_mgr.h"
+#include "tests/installer/server/support/mapped_volumes.h"
+#include "tests/services/support/web_services.h"
+
+using testsupport::CapturedLog;
+using testsupport::MappedVolumes;
+using testsupport::ScratchDir;
+
+namespace {
+
+const uint64_t kMiB = 1024 * 1024;
+const uint64_t kGiB = 1024 * kMiB;
+
+bool FolderExists(const std::wstring& folder) {
+    DWORD attributes = GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring Download(const MappedVolumes& volumes, wchar_t letter, const std::wstring& brand) {
+    return volumes.Root(letter) + brand + L"\\Download\\";
+}
+
+// The brand folder under the common documents folder, removed afterwards: the
+// only folder these tests create outside their scratch drives (it lies in the
+// Wine prefix).
+class DocumentsFolder {
+public:
+    explicit DocumentsFolder(const std::wstring& brand) {
+        wchar_t path[MAX_PATH] = {};
+        SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, path);
+        m_folder = std::wstring(path) + L"\\" + brand + L"\\";
+    }
+    ~DocumentsFolder() { RemoveDirectoryW(m_folder.c_str()); }
+    const std::wstring& Path() const { return m_folder; }
+
+private:
+    std::wstring m_folder;
+};
+
+TEST(GetMaxFreeSpaceDrive, TakesTheLargestAndOnATieTheFirstInDriveOrder) {
+    struct Case {
+        std::vector<MappedVolumes::Drive> drives;
+        wchar_t expected;
+    };
+    const Case cases[] = {
+        {{{L'C', 5 * kGiB}, {L'D', 9 * kGiB}, {L'E', 2 * kGiB}}, L'D'},
+        {{{L'C', 7 * kGiB}, {L'D', 7 * kGiB}, {L'E', 7 * kGiB}}, L'C'},
+        {{{L'C', 1 * kGiB}, {L'D', 7 * kGiB}, {L'E', 7 * kGiB}}, L'D'},
+        {{{L'D', 0}}, L'D'},
+    };
+    for (const Case& c : cases) {
+        MappedVolumes volumes(c.drives, L'C');
+        EXPECT_EQ(GetMaxFreeSpaceDrive(), volumes.Root(c.expected)) << "expected drive " << char(c.expected);
+    }
+}
+
+TEST(CreateDownloadFolder, WithoutAFixedDriveGivesNothingAndCreatesNoRelativeFolder) {
+    MappedVolumes volumes({}, L'C');
+    ScratchDir current;
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(current.Path().c_str()));
+    CapturedLog log;
+
+    EXPECT_EQ(GetMaxFreeSpaceDrive(), L"");
+    EXPECT_EQ(CreateDownloadFolder(L"NoDriveBrand"), L"");
+
+    SetCurrentDirectoryW(previous);
+    EXPECT_FALSE(FolderExists(current.File(L"NoDriveBrand")));
+    EXPECT_FALSE(FolderExists(current.File(L"Download")));
+    EXPECT_TRUE(log.Contains("[ERROR] create download folder, no fixed drive found!"));
+}
+
+TEST(CreateDownloadFolder, MakesTheBrandDownloadFolderOnTheLargestDriveUnlessItIsTheSystemDrive) {
+    {
+        MappedVolumes volumes({{L'C', 3 * kGiB}, {L'D', 8 * kGiB}}, L'C');
+        EXPECT_EQ(CreateDownloadFolder(L"Nordvik"), Download(volumes, L'D', L"Nordvik"));
+        EXPECT_TRUE(FolderExists(Download(volumes, L'D', L"Nordvik")));
+        // Without a brand the folder sits right under the drive.
+        EXPECT_EQ(CreateDownloadFolder(L""), volumes.Root(L'D') + L"Download\\");
+    }
+    {
+        // The system drive's root is no place for packages: the common
+        // documents folder takes them.
+        MappedVolumes volumes({{L'C', 9 * kGiB}, {L'D', 8 * kGiB}}, L'C');
+        DocumentsFolder documents(L"IxoTestSysBrand");
+        EXPECT_EQ(CreateDownloadFolder(L"IxoTestSysBrand"), documents.Path());
+        EXPECT_TRUE(FolderExists(documents.Path()));
+        EXPECT_FALSE(FolderExists(volumes.Root(L'C') + L"IxoTestSysBrand"));
+    }
+}
+
+TEST(CreateDownloadFolder, ReportsAFolderThatCannotBeCreated) {
+    MappedVolumes volumes({{L'C', 1 * kGiB}, {L'D', 8 * kGiB}}, L'C');
+    // A file where the brand folder should be.
+    ASSERT_TRUE(testsupport::WriteFileBytes(volumes.Root(L'D') + L"Blocked", "x"));
+    CapturedLog log;
+    EXPECT_EQ(CreateDownloadFolder(L"Blocked"), L"");
+    EXPECT_TRUE(log.Contains("[ERROR] create folder=[" + UnicodeToAnsi(volumes.Root(L'D')) + "Blocked\\Download] failed!"))
+        << log.Text();
+}
+
+TEST(GetSaveFolder, ReusesAnExistingFolderButLeavesTheSystemDriveForALargerOne) {
+    struct Case {
+        const char* name;
+        uint64_t freeC, freeD, freeE;
+        std::vector<wchar_t> existing;  // drives that already hold Brand\Download
+        bool newOnly;
+        wchar_t expected;               // 0: the documents folder
+        bool redirected;
+    };
+    const Case cases[] = {
+        {"existing on D kept though E is larger", 1 * kGiB, 2 * kGiB, 9 * kGiB, {L'D'}, false, L'D', false},
+        {"first in drive order wins", 1 * kGiB, 2 * kGiB, 9 * kGiB, {L'D', L'E'}, false, L'D', false},
+        {"system drive left for the larger E", 5 * kGiB, 2 * kGiB, 9 * kGiB, {L'C'}, false, L'E', true},
+        {"system drive kept while it is the largest", 9 * kGiB, 2 * kGiB, 3 * kGiB, {L'C'}, false, L'C', false},
+        {"nothing yet: created on the largest", 1 * kGiB, 2 * kGiB, 9 * kGiB, {}, false, L'E', false},
+        {"new only ignores an existing folder", 1 * kGiB, 2 * kGiB, 9 * kGiB, {L'D'}, true, L'E', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MappedVolumes volumes({{L'C', c.freeC}, {L'D', c.freeD}, {L'E', c.freeE}}, L'C');
+        for (wchar_t letter : c.existing)
+            ASSERT_EQ(SHCreateDirectoryExW(nullptr, Download(volumes, letter, L"Brand").c_str(), nullptr), ERROR_SUCCESS);
+        CapturedLog log;
+        EXPECT_EQ(GetSaveFolder(L"Brand", c.newOnly), Download(volumes, c.expected, L"Brand"));
+        EXPECT_EQ(log.Contains("[INFO] GetSaveFolder, existing folder on system disk=["), c.redirected);
+    }
+}
+
+class StoragePolicy : public ::testing::Test {
+protected:
+    StoragePolicy() : volumes({{L'C', 2 * kGiB}, {L'D', 9 * kGiB}, {L'E', 4 * kGiB}}, L'C'), mgr(nullptr) {
+        mgr.productConfig.ProductBrand = L"Brand";
+        mgr.productConfig.ProductID = L"0";
+    }
+
+    MappedVolumes volumes;
+    IxoMgr mgr;
+};
+
+TEST_F(StoragePolicy, EveryInstallerStorageDirectoryValue) {
+    struct Case {
+        const wchar_t* policy;
+        wchar_t installOn;  // drive letter of RunConfig.InstallPath, 0 for none
+        wchar_t expected;   // 0: no demand
+        const char* logLine;
+        bool fallback;
+    };
+    const Case cases[] = {
+        {L"", 0, 0, nullptr, false},
+        {L"0", L'E', 0, nullptr, false},
+        {L"1", 0, L'D', "[INFO] InstallerStorageDict=1: use max free disk.", false},
+        {L"2", 0, L'C', "[INFO] InstallerStorageDict=2: prefer system disk.", false},
+        {L"3", L'E', L'E', "[INFO] InstallerStorageDict=3: prefer install path disk.", false},
+        // An install path on a drive that does not exist: the default folder.
+        {L"3", L'Q', L'D', "[WARN] InstallerStorageDict=3: fallback to default.", true},
+        {L"3", 0, L'D', "[WARN] InstallerStorageDict=3: fallback to default.", true},
+        {L"9", 0, L'D', "[WARN] InstallerStorageDict=9: fallback to default.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "policy \"" << std::string(c.policy, c.policy + wcslen(c.policy))
+                                        << "\" install on " << (c.installOn ? char(c.installOn) : '-'));
+        mgr.productConfig.InstallerStorageDirectory = c.policy;
+        mgr.runConfig.InstallPath = c.installOn == L'Q' ? std::wstring(L"Q:\\Apps\\Brand\\")
+                                    : c.installOn      ? volumes.Root(c.installOn) + L"Apps\\Brand\\"
+                                                       : std::wstring();
+        CapturedLog log;
+        EXPECT_EQ(mgr.GetInstallerStorageFolder(L"Brand"), c.expected ? Download(volumes, c.expected, L"Brand") : L"");
+        if (c.logLine) EXPECT_TRUE(log.Contains(c.logLine)) << log.Text();
+        EXPECT_EQ(log.Contains("[INFO] InstallerStorageDict: use folder=["), c.expected && !c.fallback);
+    }
+}
+
+TEST_F(StoragePolicy, AFolderThatCannotBeCreatedOnTheDemandedDriveFallsBackToTheDefault) {
+    mgr.productConfig.InstallerStorageDirectory = L"2";
+    ASSERT_TRUE(testsupport::WriteFileBytes(volumes.Root(L'C') + L"Brand", "x"));
+    CapturedLog log;
+    EXPECT_EQ(mgr.GetInstallerStorageFolder(L"Brand"), Download(volumes, L'D', L"Brand"));
+    EXPECT_TRUE(log.Contains("[WARN] InstallerStorageDict=2: create folder=["));
+    EXPECT_TRUE(log.Contains("[WARN] InstallerStorageDict=2: fallback to default."));
+}
+
+TEST_F(StoragePolicy, UpdateSaveFolderMovesWhenThePackageDoesNotFitAndPointsEveryTaskThere) {
+    mgr.saveFolder = Download(volumes, L'E', L"Brand");
+    mgr.tasks.resize(2);
+    mgr.packageSize = 3 * kGiB;
+    mgr.UpdateSaveFolder();  // fits on E (4 GiB free)
+    EXPECT_EQ(mgr.saveFolder, Download(volumes, L'E', L"Brand"));
+    EXPECT_EQ(mgr.tasks[1].saveDir, mgr.saveFolder);
+
+    mgr.packageSize = 5 * kGiB;
+    CapturedLog log;
+    mgr.UpdateSaveFolder();
+    EXPECT_EQ(mgr.saveFolder, Download(volumes, L'D', L"Brand"));
+    EXPECT_EQ(mgr.tasks[0].saveDir, mgr.saveFolder);
+    EXPECT_EQ(mgr.tasks[1].saveDir, mgr.saveFolder);
+    EXPECT_TRUE(log.Contains("[WARN] update save folder, dir=["));
+}
+
+TEST(UpdateSaveFolder, KeepsTheOldFolderWhenNoNewOneCanBeMade) {
+    MappedVolumes volumes({}, 0);
+    IxoMgr mgr(nullptr);
+    mgr.saveFolder = L"Q:\\Brand\\Download\\";
+    mgr.tasks.resize(1);
+    mgr.packageSize = 1;
+    CapturedLog log;
+    mgr.UpdateSaveFolder();
+    EXPECT_EQ(mgr.saveFolder, L"Q:\\Brand\\Download\\");
+    EXPECT_EQ(mgr.tasks[0].saveDir, L"Q:\\Brand\\Download\\");
+    EXPECT_TRUE(log.Contains("[ERROR] update save folder, not enough disk space."));
+}
+
+TEST_F(StoragePolicy, UpdateInstallerStorageFolderFollowsTheInstallDrive) {
+    mgr.productConfig.InstallerStorageDirectory = L"3";
+    mgr.saveFolder = Download(volumes, L'D', L"Brand");
+    mgr.tasks.resize(1);
+    mgr.tasks[0].saveDir = mgr.saveFolder;
+
+    mgr.runConfig.InstallPath = L"Q:\\Apps\\";
+    CapturedLog missing;
+    mgr.UpdateInstallerStorageFolder();
+    EXPECT_TRUE(missing.Contains("[WARN] UpdateInstallerStorageFolder: disk=[Q:\\] not exist, skip."));
+    EXPECT_EQ(mgr.saveFolder, Download(volumes, L'D', L"Brand"));
+
+    mgr.runConfig.InstallPath = volumes.Root(L'E') + L"Apps\\";
+    CapturedLog moved;
+    mgr.UpdateInstallerStorageFolder();
+    EXPECT_EQ(mgr.saveFolder, Download(volumes, L'E', L"Brand"));
+    EXPECT_EQ(mgr.tasks[0].saveDir, mgr.saveFolder);
+    EXPECT_TRUE(moved.Contains("[INFO] UpdateInstallerStorageFolder: old=["));
+
+    CapturedLog unchanged;
+    mgr.UpdateInstallerStorageFolder();
+    EXPECT_TRUE(unchanged.Contains("[INFO] UpdateInstallerStorageFolder: folder unchanged=["));
+
+    // Other policies leave the folder alone.
+    mgr.productConfig.InstallerStorageDirectory = L"1";
+    mgr.runConfig.InstallPath = volumes.Root(L'C') + L"Apps\\";
+    mgr.UpdateInstallerStorageFolder();
+    EXPECT_EQ(mgr.saveFolder, Download(volumes, L'E', L"Brand"));
+}
+
+TEST_F(StoragePolicy, InstallSpaceNeedsFourPackagesAndAFifthOnThePackageDrive) {
+    struct Case {
+        wchar_t installOn;
+        bool withInstall;
+        uint64_t free;
+        bool enough;
+    };
+    const uint64_t package = 100 * kMiB;
+    const Case cases[] = {
+        {L'E', true, 4 * package, true},      {L'E', true, 4 * package - 1, false},
+        {L'D', true, 5 * package, true},      {L'D', true, 5 * package - 1, false},
+        {L'E', false, package, true},         {L'E', false, package - 1, false},
+        {L'D', false, package, true},
+    };
+    mgr.saveFolder = Download(volumes, L'D', L"Brand");
+    mgr.packageSize = package;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "drive " << char(c.installOn) << " free " << c.free << " with install "
+                                        << c.withInstall);
+        volumes.SetFree(c.installOn, c.free);
+        CapturedLog log;
+        EXPECT_EQ(mgr.CheckInstallSpace(volumes.Root(c.installOn) + L"Apps\\Brand\\Quillory\\", c.withInstall), c.enough);
+        EXPECT_EQ(log.Contains("[WARN] check install space size failed! dir=["), !c.enough);
+    }
+}
+
+TEST_F(StoragePolicy, ResolveInstallPathPrefersTheServerThenTheLocalPathOnAnExistingDrive) {
+    struct Case {
+        std::wstring server;
+        std::wstring local;
+        std::wstring expected;
+    };
+    const std::wstring e = volumes.Root(L'E');
+    const Case cases[] = {
+        {L"", L"", L""},
+        {L"", e + L"Local", e + L"Local\\"},
+        {e + L"Server\\", e + L"Local", e + L"Server\\"},
+        // A drive that does not exist counts as no path.
+        {L"Q:\\Server", e + L"Local", L""},
+        {L"", L"Q:\\Local", L""},
+    };
+    for (const Case& c : cases) {
+        mgr.serverConfig.custom_install_path = c.server;
+        mgr.productConfig.CustomInstallPath = c.local;
+        EXPECT_EQ(mgr.ResolveInstallPath(), c.expected);
+    }
+}
+
+}  // namespace
