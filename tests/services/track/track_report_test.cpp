@@ -336,7 +336,13 @@ TEST_F(TrackReportTest, SettersGoOnWhileAReportWaitsForTheServer) {
         ReportTrack(false);
         reported = true;
     });
-    ASSERT_TRUE(WaitUntil([&] { return !ReceivedReports(token).empty(); }));  // held by the server now
+    const bool held = WaitUntil([&] { return !ReceivedReports(token).empty(); });  // held by the server now
+    EXPECT_TRUE(held);
+    if (!held) {
+        testsupport::LocalServer::Get().Control("/_ctl/release?name=" + token);
+        reporter.join();
+        return;
+    }
 
     std::promise<std::string> stored;
     std::future<std::string> storedValue = stored.get_future();
