@@ -1,6 +1,8 @@
 """Shared by the scripts of bench/: generated files, a loopback nginx serving
 them (/capped/ at 1 MiB/s per request, /free/ without limit), the Wine world
-of a build directory, and measured runs of download_cli and aria2c.
+of a build directory, and measured runs of download_cli and aria2c. nginx logs
+the moment each request's last byte left it, so that a run's time from the
+last byte to its end can be told apart from the transfer.
 
 Environment: B (build directory with download_cli built, x86_64 toolchain),
 WORK (scratch folder, default /tmp/ixo-bench), PORT (default 18481)."""
@@ -43,6 +45,9 @@ def file_md5(path):
     return digest.hexdigest()
 
 
+ACCESS_LOG = os.path.join(WORK, "nginx", "access.log")
+
+
 class Nginx:
     def __enter__(self):
         base = os.path.join(WORK, "nginx")
@@ -54,11 +59,12 @@ class Nginx:
         with open(conf, "w") as f:
             f.write("daemon off;\nworker_processes 4;\npid %s/nginx.pid;\n"
                     "error_log %s/error.log warn;\nevents { worker_connections 4096; }\n"
-                    "http {\n    access_log off;\n    sendfile on;\n%s"
+                    "http {\n    log_format done '$msec $status $bytes_sent $request_uri';\n"
+                    "    access_log %s done;\n    sendfile on;\n%s"
                     "    server {\n        listen 127.0.0.1:%d;\n"
                     "        location /capped/ { alias %s; limit_rate 1m; }\n"
                     "        location /free/ { alias %s; }\n    }\n}\n"
-                    % (base, base, temps, PORT, www, www))
+                    % (base, base, ACCESS_LOG, temps, PORT, www, www))
         self.proc = subprocess.Popen(["nginx", "-p", base, "-c", conf])
         for _ in range(100):
             try:
@@ -125,17 +131,40 @@ def measured(cmd, wine=False):
     wineserver's share for Wine runs), peak RSS in MiB, exit code, output."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     server_before = wineserver_cpu() if wine else 0.0
+    log_from = log_size()
     start = time.monotonic()
     proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     wall = time.monotonic() - start
+    ended = time.time()
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     if wine:
         cpu += wineserver_cpu() - server_before
     # ru_maxrss of children is the largest of any child so far: each run is
     # measured in a fresh helper process for that reason (see run_isolated).
+    last = last_byte_time(log_from)
     return {"wall": wall, "cpu": cpu, "rss": after.ru_maxrss / 1024.0, "code": proc.returncode,
-            "out": proc.stdout.decode(errors="replace")}
+            "tail": ended - last if last else float("nan"), "out": proc.stdout.decode(errors="replace")}
+
+
+def log_size():
+    try:
+        return os.path.getsize(ACCESS_LOG)
+    except OSError:
+        return 0
+
+
+def last_byte_time(offset):
+    """The latest end of a request logged after offset (seconds since 1970),
+    that is when the last byte of the run left nginx; None without any."""
+    try:
+        with open(ACCESS_LOG, "rb") as f:
+            f.seek(offset)
+            times = [float(line.split()[0]) for line in f.read().decode(errors="replace").splitlines()
+                     if line.strip()]
+    except (OSError, ValueError, IndexError):
+        return None
+    return max(times) if times else None
 
 
 def run_isolated(cmd, wine=False):

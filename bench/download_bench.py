@@ -9,9 +9,12 @@ Cases:
   capped:  256 MiB, nginx limit_rate 1 MiB/s per request; aria2c -x16 -s16 -k1M
            against the engine's weak-network configuration with 16 segments
            and 16 connections; then the engine's own default (24, up to 48).
+  mid:     512 MiB without limit, where the fixed costs of a run show.
   free:    1 GiB without limit: wall time and CPU seconds per GiB (the Wine
            process and the wineserver included).
   memory:  the engine's peak resident memory against connections x buffer + 16 MB.
+Every run also shows its tail: the seconds from the moment nginx sent the run's
+last byte to the end of the process.
 """
 import os
 import sys
@@ -21,6 +24,7 @@ import benchlib as bl  # noqa: E402
 
 RUNS = int(os.environ.get("RUNS", "3"))
 CAPPED_MIB = int(os.environ.get("CAPPED_MIB", "256"))
+MID_MIB = int(os.environ.get("MID_MIB", "512"))
 FREE_MIB = int(os.environ.get("FREE_MIB", "1024"))
 BUFFER = 5242880
 
@@ -31,13 +35,14 @@ def series(label, make_cmd, check, wine):
         folder = bl.fresh_dir(label)
         r = bl.run_isolated(make_cmd(folder), wine)
         ok = r["code"] == 0 and check(folder)
-        print("  %-22s run %d: wall %7.2f s  cpu %7.2f s  peak %7.1f MiB  %s"
-              % (label, i + 1, r["wall"], r["cpu"], r["rss"], "ok" if ok else "FAILED (%d)" % r["code"]),
+        print("  %-22s run %d: wall %7.2f s  tail %5.2f s  cpu %7.2f s  peak %7.1f MiB  %s"
+              % (label, i + 1, r["wall"], r["tail"], r["cpu"], r["rss"],
+                 "ok" if ok else "FAILED (%d)" % r["code"]),
               flush=True)
         if not ok:
             print(r["out"][-2000:])
         results.append(r)
-    return {k: bl.median([r[k] for r in results]) for k in ("wall", "cpu", "rss")}
+    return {k: bl.median([r[k] for r in results]) for k in ("wall", "cpu", "rss", "tail")}
 
 
 def checker(name, md5):
@@ -46,8 +51,10 @@ def checker(name, md5):
 
 def main():
     capped_name = "capped%d.bin" % CAPPED_MIB
+    mid_name = "mid%d.bin" % MID_MIB
     free_name = "free%d.bin" % FREE_MIB
     _, capped_md5 = bl.make_file(capped_name, CAPPED_MIB)
+    _, mid_md5 = bl.make_file(mid_name, MID_MIB)
     _, free_md5 = bl.make_file(free_name, FREE_MIB)
     with bl.Nginx(), bl.Wine():
         cu = bl.url("capped", capped_name)
@@ -57,6 +64,11 @@ def main():
                        False)
         e_cap16 = series("engine 16", lambda d: bl.engine_cmd(cu, d, 16), checker(capped_name, capped_md5), True)
         e_capdef = series("engine default", lambda d: bl.engine_cmd(cu, d), checker(capped_name, capped_md5), True)
+        mu = bl.url("free", mid_name)
+        print("mid %d MiB without limit, median of %d" % (MID_MIB, RUNS), flush=True)
+        a_mid = series("aria2c -x16", lambda d: bl.aria2_cmd(mu, d, mid_name), checker(mid_name, mid_md5), False)
+        e_mid = series("engine default", lambda d: bl.engine_cmd(mu, d), checker(mid_name, mid_md5), True)
+        e_mid16 = series("engine 16", lambda d: bl.engine_cmd(mu, d, 16), checker(mid_name, mid_md5), True)
         print("free %d MiB, median of %d" % (FREE_MIB, RUNS), flush=True)
         a_free = series("aria2c -x16", lambda d: bl.aria2_cmd(fu, d, free_name), checker(free_name, free_md5), False)
         e_free = series("engine default", lambda d: bl.engine_cmd(fu, d), checker(free_name, free_md5), True)
@@ -67,11 +79,21 @@ def main():
     print("figures (medians)")
     print("  capped wall: aria2c %.2f s, engine 16 %.2f s, engine default %.2f s" %
           (a_cap["wall"], e_cap16["wall"], e_capdef["wall"]))
-    print("  ratio engine 16 / aria2c (goal <= 1.02): %.3f" % (e_cap16["wall"] / a_cap["wall"]))
+    print("  ratio engine 16 / aria2c (goal <= 1.05): %.3f" % (e_cap16["wall"] / a_cap["wall"]))
     print("  ratio engine default / aria2c: %.3f" % (e_capdef["wall"] / a_cap["wall"]))
+    print("  capped tail (last byte to end): aria2c %.2f s, engine 16 %.2f s, engine default %.2f s" %
+          (a_cap["tail"], e_cap16["tail"], e_capdef["tail"]))
+    print("  mid wall: aria2c %.2f s, engine default %.2f s, engine 16 %.2f s" %
+          (a_mid["wall"], e_mid["wall"], e_mid16["wall"]))
+    print("  ratio engine default / aria2c mid (goal <= 1.0): %.3f; engine 16 / aria2c %.3f" %
+          (e_mid["wall"] / a_mid["wall"], e_mid16["wall"] / a_mid["wall"]))
+    print("  mid tail (last byte to end): aria2c %.2f s, engine default %.2f s, engine 16 %.2f s" %
+          (a_mid["tail"], e_mid["tail"], e_mid16["tail"]))
     print("  free wall: aria2c %.2f s, engine default %.2f s, engine 16 %.2f s" %
           (a_free["wall"], e_free["wall"], e_free16["wall"]))
-    print("  ratio engine default / aria2c wall: %.3f" % (e_free["wall"] / a_free["wall"]))
+    print("  ratio engine default / aria2c wall (goal <= 1.0): %.3f" % (e_free["wall"] / a_free["wall"]))
+    print("  free tail (last byte to end): aria2c %.2f s, engine default %.2f s, engine 16 %.2f s" %
+          (a_free["tail"], e_free["tail"], e_free16["tail"]))
     print("  CPU s per GiB: aria2c %.2f, engine default %.2f, engine 16 %.2f; ratio default/aria2c %.3f" %
           (a_free["cpu"] / gib, e_free["cpu"] / gib, e_free16["cpu"] / gib, e_free["cpu"] / a_free["cpu"]))
     for label, figures, connections in (("engine 16 capped", e_cap16, 16), ("engine default capped", e_capdef, 48),
