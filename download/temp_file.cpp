@@ -602,7 +602,9 @@ bool CMultiDownloader::CutResumeTrailer(const std::wstring& path)
             return false;
         }
         LogLockingProcesses(path);
-        EngineSleep(static_cast<uint32_t>(attempt) * 1000);
+        if (!EngineSleep(static_cast<uint32_t>(attempt) * 1000, &m_cancel)) {
+            return false; // cancelled: the trailer stays
+        }
     }
     return false;
 }
