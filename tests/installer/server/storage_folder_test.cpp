@@ -179,7 +179,9 @@ TEST_F(StoragePolicy, EveryInstallerStorageDirectoryValue) {
                                                        : std::wstring();
         CapturedLog log;
         EXPECT_EQ(mgr.GetInstallerStorageFolder(L"Brand"), c.expected ? Download(volumes, c.expected, L"Brand") : L"");
-        if (c.logLine) EXPECT_TRUE(log.Contains(c.logLine)) << log.Text();
+        if (c.logLine) {
+            EXPECT_TRUE(log.Contains(c.logLine)) << log.Text();
+        }
         EXPECT_EQ(log.Contains("[INFO] InstallerStorageDict: use folder=["), c.expected && !c.fallback);
     }
 }
