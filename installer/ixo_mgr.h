@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,7 +39,7 @@ protected:
 
 // Where a manager gets its download engine: the program's global takes the
 // real one; tests hand in one that records the calls.
-using DownloadManagerFactory = std::unique_ptr<ns_FYR::IDownloaderManager> (*)();
+using DownloadManagerFactory = std::function<std::unique_ptr<ns_FYR::IDownloaderManager>()>;
 std::unique_ptr<ns_FYR::IDownloaderManager> CreateEngineDownloadManager();
 
 // The program's version resource: "%d.%d.%d.%d", or "%d.%d.%d" without the
@@ -47,7 +48,7 @@ std::wstring GetIxoVersion(bool fourParts);
 
 class IxoMgr : public ns_FYR::IDownloaderManagerCallBack {
 public:
-    // A null factory, or one that gives no manager, leaves downloadManager null.
+    // An empty factory, or one that gives no manager, leaves downloadManager null.
     explicit IxoMgr(DownloadManagerFactory factory);
     ~IxoMgr();
     IxoMgr(const IxoMgr&) = delete;
@@ -58,10 +59,19 @@ public:
     // the resource is missing, empty, unparsable or has no <Product>.
     bool LoadLocalXml();
 
+    // The run-config file (runConfigPath). Reading takes only values that
+    // pass the checks of run_config_checks.h: the folder is writable by other
+    // users. Writing replaces the whole file at once; the fork instance never
+    // writes or deletes it.
     void ReadRunConfig();
     void WriteRunConfig();
     void DeleteRunConfig();
     void SetSelectLang(const std::wstring& code);
+    // Changes runConfig under the lock that WriteRunConfig holds while it
+    // copies the record, so that no write sees a half-made change. Code on
+    // other threads than the UI thread changes runConfig only through this.
+    void UpdateRunConfig(const std::function<void(RunConfig&)>& change);
+    RunConfig GetRunConfig() const;
 
     std::wstring GetLicenseUrl() const { return licenseUrl; }
     std::wstring GetBannerUrl() const { return bannerUrl; }
@@ -104,6 +114,58 @@ public:
     // Whether the folder's volume has room for the package (and, withInstall,
     // for unpacking and installing it).
     bool CheckInstallSpace(const std::wstring& folder, bool withInstall);
+
+    // --- end of block ---
+
+    // --- .NET prerequisite, fork instance and companion product ---
+    // (declarations of these operations are kept together in this block)
+
+    // True when no .NET minimum applies or the machine has it: the registry
+    // test, which for the minimum "2.0" the embedded check program confirms
+    // (written to the save folder, run hidden, deleted afterwards).
+    bool CheckDotNetFramework();
+    // Appends the .NET task (pid 9876) when CheckDotNetFramework is false.
+    void AddDotNetTask();
+
+    // Some dependent is left to a fork instance, and this is not one.
+    bool NeedForkInstall() const;
+    // The companion product is among the dependents with ForkInstall "1".
+    bool IsLhbForkInstall() const;
+    // Starts the hidden fork instance when NeedForkInstall holds and the
+    // companion agreement is set, without waiting for it; true when the start
+    // was attempted.
+    bool ForkInstallDependent();
+    // Writes the host-info file for the companion's installer in the fork
+    // instance; returns its path (also when it could not be written).
+    std::wstring WriteHostInfoFile();
+
+    // --- end of block ---
+
+    // --- Download preparation, orchestration and the failure log upload ---
+    // (declarations of these operations are kept together in this block)
+
+    // Runs once on the prepare thread: server configuration (one more try),
+    // the member-benefit offer, the .NET task, the product and dependent
+    // tasks, and the page, language and install-time values.
+    void PrepareDown();
+    // Asks the redeem client for the member-benefit offer of this product.
+    void QueryRedeem();
+    // Chooses the package for the machine, probes its size, asks for a
+    // download strategy, settles the save folder, deals with the temporary
+    // package of an interrupted run and appends the product and dependent tasks.
+    void BuildProductAndDepentTask();
+
+    // Hands every task of the type to the download engine and marks the run
+    // as started (RunConfig.Status "1", in memory).
+    void StartDownTask(TaskType type);
+    // Downloads the task again, or only lets it be installed again when its
+    // package matched an MD5 and still exists.
+    void RestartDownTask(int pid);
+    void RemoveAllDownTasks();
+
+    // Uploads the program's log (and, withInstallerLog, the installer's logs)
+    // with a log report carrying the remark. Blocks the calling thread.
+    bool AutoReportErrorLog(bool withInstallerLog, const std::string& remark);
 
     // --- end of block ---
 
@@ -166,7 +228,8 @@ private:
     std::map<int, int> md5Matched;
     std::map<int, int> errorReportCounts;
 
-    std::mutex m_runConfigLock; // the run-config record while the file is written
+    mutable std::mutex m_runConfigLock; // runConfig while it is changed or copied
+    std::mutex m_runConfigFileLock;     // one file write at a time
 };
 
 extern IxoMgr g_ixoMgr;

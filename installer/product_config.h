@@ -80,3 +80,14 @@ struct ProductConfig {
 
     std::vector<DependentProduct> dependents;
 };
+
+class CXmlDocument;
+
+// Reads the current <item> element into a dependent product. The keys the
+// product configuration carries are always read (ForceInstall "true" and
+// ProductInsCmple "" when absent); withServerValues adds the MD5 lists and
+// filesize that only the server sends.
+DependentProduct ReadDependentItem(CXmlDocument& document, bool withServerValues);
+
+// A dependent is kept only with a product id and at least one package URL.
+bool IsUsableDependent(const DependentProduct& dependent);

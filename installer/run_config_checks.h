@@ -1,0 +1,14 @@
+#pragma once
+// Checks for the paths the run-config file hands back. The file lies in a
+// folder other users can write, and later steps delete and run files by these
+// paths, so a value is taken only when it has the one shape it may have.
+#include <string>
+
+// A file directly inside saveFolder (compared without case) whose name ends
+// in ".~P2S": no further folder, no stream name, no "." or ".." name.
+bool IsTempPackagePathAllowed(const std::wstring& path, const std::wstring& saveFolder);
+
+// A local absolute folder "X:\..." shorter than MAX_PATH, without "." or ".."
+// parts, empty parts, control characters or the characters <>:"/|?* after
+// the drive.
+bool IsInstallPathAllowed(const std::wstring& path);
