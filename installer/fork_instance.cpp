@@ -1,0 +1,164 @@
+#include "installer/fork_instance.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cwchar>
+#include <vector>
+
+#include "foundation/json/json_doc.h"
+#include "foundation/log/simple_log.h"
+#include "foundation/system/exe_path.h"
+#include "foundation/system/folders.h"
+#include "foundation/system/text_convert.h"
+#include "installer/ixo_mgr.h"
+
+namespace {
+
+// The companion product, installed by the fork instance.
+const wchar_t kLumahubPid[] = L"10819";
+
+// Creates the process hidden, without a console window; the handles are
+// closed at once because the main instance never waits for its fork.
+bool StartHiddenProcess(const std::wstring& commandLine)
+{
+    // CreateProcessW may write into the command line: it gets its own buffer.
+    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(L'\0');
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &process)) {
+        if (g_simpleLog) {
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] Fork install dependent, create process failed, err=[%d].",
+                               static_cast<int>(GetLastError()));
+        }
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+const ForkProcessLauncher kRealLauncher = {GetExePath, StartHiddenProcess};
+const ForkProcessLauncher* g_launcher = &kRealLauncher;
+
+std::wstring LocalTimeStamp()
+{
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    wchar_t text[32];
+    swprintf(text, 32, L"%04u%02u%02u%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+             now.wSecond);
+    return text;
+}
+
+} // namespace
+
+std::wstring QuoteCommandLineArgument(const std::wstring& argument)
+{
+    // Backslashes are literal unless they precede a quote: then each one must
+    // be doubled, and the quote itself escaped. The closing quote counts too.
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == L'"') {
+            quoted.append(backslashes * 2 + 1, L'\\');
+        } else {
+            quoted.append(backslashes, L'\\');
+        }
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    quoted += L'"';
+    return quoted;
+}
+
+void SetForkProcessLauncher(const ForkProcessLauncher* launcher)
+{
+    g_launcher = launcher ? launcher : &kRealLauncher;
+}
+
+bool IxoMgr::NeedForkInstall() const
+{
+    return hasForkDependents && !isForkInstance;
+}
+
+bool IxoMgr::IsLhbForkInstall() const
+{
+    for (const DependentProduct& dependent : productConfig.dependents) {
+        if (dependent.ProductID == kLumahubPid && dependent.ForkInstall == L"1") return true;
+    }
+    return false;
+}
+
+bool IxoMgr::ForkInstallDependent()
+{
+    const RunConfig run = GetRunConfig();
+    if (!NeedForkInstall() || run.AgreeExtInstall.empty()) return false;
+
+    std::wstring hostVersionArg;
+    for (const TaskInfo& task : tasks) {
+        if (task.type == PT_PRODUCT) {
+            hostVersionArg = task.fileVersion;
+            break;
+        }
+    }
+    // Every argument is quoted: a language's native name ("Bahasa Indonesia")
+    // would otherwise reach the fork instance cut at its blank.
+    const ForkProcessLauncher* launcher = g_launcher;
+    const std::wstring commandLine =
+        L"\"" + launcher->programPath() + L"\" " + QuoteCommandLineArgument(L"OnlyForkInstallDependent=1") + L" " +
+        QuoteCommandLineArgument(L"HostLang=" + run.SelectLang) + L" " +
+        QuoteCommandLineArgument(L"HostVersion=" + hostVersionArg) + L" " +
+        QuoteCommandLineArgument(L"HostHwnd=" +
+                                 std::to_wstring(static_cast<unsigned long long>(
+                                     reinterpret_cast<uintptr_t>(mainWindow))));
+    if (g_simpleLog)
+        g_simpleLog->Write(LOG_INFO, "[INFO] Fork install dependent: \n %s", UnicodeToAnsi(commandLine).c_str());
+    launcher->start(commandLine);
+    return true;
+}
+
+std::wstring IxoMgr::WriteHostInfoFile()
+{
+    const std::wstring path = GetTempDir() + L"ixo_fork_lhb_" + LocalTimeStamp() + L".txt";
+    const RunConfig run = GetRunConfig();
+
+    jsondoc::CJsonDoc info;
+    info.AddString("product_id", WideToUtf8(productConfig.ProductID));
+    info.AddString("prodcutver", WideToUtf8(hostVersion));
+    info.AddString("ixoversion", WideToUtf8(GetIxoVersion(true)));
+    info.AddString("selectlang", WideToUtf8(run.SelectLang));
+    const std::string text = UnicodeToAnsi(Utf8ToWide(info.ToString()));
+
+    if (g_simpleLog) {
+        g_simpleLog->Write(LOG_INFO, "[INFO] host info path=[%s]", UnicodeToAnsi(path).c_str());
+        g_simpleLog->Write(LOG_INFO, "[INFO] host info=[%s]", text.c_str());
+    }
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        if (g_simpleLog) {
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] host info file cannot be created, err=[%d].",
+                               static_cast<int>(GetLastError()));
+        }
+        return path;
+    }
+    DWORD written = 0;
+    if (!WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) || written != text.size()) {
+        if (g_simpleLog) {
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] host info file write failed, err=[%d].",
+                               static_cast<int>(GetLastError()));
+        }
+    }
+    CloseHandle(file);
+    return path;
+}

@@ -1,0 +1,240 @@
+#include "installer/dotnet_prerequisite.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/system/text_convert.h"
+#include "installer/exe_resource.h"
+#include "installer/ixo_mgr.h"
+#include "installer/xml_resource.h"
+#include "services/track/track_records.h"
+#include "tests/foundation/system/registry_test_util.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::ScratchDir;
+using testsupport::WriteFileBytes;
+
+const std::wstring kNdp = L"Software\\Microsoft\\NET Framework Setup\\NDP";
+// The 32-bit program reads the .NET keys in its own view, the 32-bit one.
+const REGSAM kView = KEY_WOW64_32KEY;
+
+void Register(const std::wstring& subKey, const std::wstring& version)
+{
+    const std::wstring key = kNdp + L"\\" + subKey;
+    ASSERT_TRUE(regtest::SetDword(HKEY_LOCAL_MACHINE, key, kView, L"Install", 1));
+    ASSERT_TRUE(regtest::SetString(HKEY_LOCAL_MACHINE, key, kView, L"Version", version));
+}
+
+void SetEnvironment(const wchar_t* name, const std::wstring& value)
+{
+    SetEnvironmentVariableW(name, value.empty() ? nullptr : value.c_str());
+}
+
+std::string ReadResource109()
+{
+    std::string config;
+    EXPECT_EQ(ReadXmlResource(kDotNetCheckerConfigResourceId, config), XmlResourceStatus::Found);
+    return config;
+}
+
+// A manager without a download engine whose save folder is a scratch folder,
+// with the stand-in program in place of the .NET check program. The stand-in
+// writes what it found into a report file and exits with the chosen code.
+class DotNetPrerequisiteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_standIn.empty());
+        ReplaceExeResource(kDotNetCheckerResourceId, m_standIn);
+        m_mgr.saveFolder = m_save.Path();
+        SetEnvironment(L"IXO_CHECKER_REPORT", m_report);
+        std::lock_guard<std::mutex> guard(g_trackValueLock);
+        g_trackValues.erase("dotnetver");
+    }
+    void TearDown() override
+    {
+        RestoreExeResource(kDotNetCheckerResourceId);
+        RestoreXmlResource(kDotNetCheckerConfigResourceId);
+        SetEnvironment(L"IXO_CHECKER_REPORT", L"");
+        SetEnvironment(L"IXO_CHECKER_EXIT_CODE", L"");
+    }
+
+    void CheckerExitsWith(int code) { SetEnvironment(L"IXO_CHECKER_EXIT_CODE", std::to_wstring(code)); }
+    bool CheckerRan() const { return GetFileAttributesW(m_report.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    // Whatever the check left in the save folder.
+    std::vector<std::wstring> SaveFolderFiles() const
+    {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((m_save.Path() + L"*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        do {
+            const std::wstring name = found.cFileName;
+            if (name != L"." && name != L"..") names.push_back(name);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        return names;
+    }
+
+    const std::string m_standIn = ReadFileBytes(testsupport::WinePath(IXO_DOTNET_CHECKER_STANDIN));
+    regtest::SavedKey m_ndp32{HKEY_LOCAL_MACHINE, kNdp, KEY_WOW64_32KEY};
+    regtest::SavedKey m_ndp64{HKEY_LOCAL_MACHINE, kNdp, KEY_WOW64_64KEY};
+    ScratchDir m_save;
+    ScratchDir m_work;
+    const std::wstring m_report = m_work.File(L"checker-report.txt");
+    IxoMgr m_mgr{DownloadManagerFactory()};
+};
+
+TEST_F(DotNetPrerequisiteTest, RegistryAnswersForMinimumsOtherThan20WithoutRunningTheChecker)
+{
+    Register(L"v4\\Full", L"4.8.04084");
+    CheckerExitsWith(1);
+    struct Case {
+        const wchar_t* minimum;
+        bool present;
+    };
+    const Case cases[] = {
+        {L"", true},      // no prerequisite at all
+        {L"4.5", true},   // 4.8 registered
+        {L"4.8", true},
+        {L"4.9", false},
+        {L"3.5", false},  // version 4 satisfies only a minimum of major 4
+    };
+    for (const Case& c : cases) {
+        m_mgr.dotNetMinVersion = c.minimum;
+        EXPECT_EQ(m_mgr.CheckDotNetFramework(), c.present) << std::string(c.minimum, c.minimum + wcslen(c.minimum));
+    }
+    EXPECT_FALSE(CheckerRan());
+}
+
+TEST_F(DotNetPrerequisiteTest, NoTaskWhenTheFrameworkIsPresentOrNoneIsRequired)
+{
+    Register(L"v4\\Full", L"4.8.04084");
+    CheckerExitsWith(1);
+    m_mgr.dotNetMinVersion = L"4.5";
+    m_mgr.dotNetUrl = L"https://dl.example.test/ndp48.exe";
+    m_mgr.AddDotNetTask();
+    m_mgr.dotNetMinVersion.clear();
+    m_mgr.dotNetUrl.clear();
+    m_mgr.AddDotNetTask();
+
+    EXPECT_TRUE(m_mgr.tasks.empty());
+    EXPECT_EQ(GetTrackValue("dotnetver"), "");
+    EXPECT_FALSE(CheckerRan());
+}
+
+TEST_F(DotNetPrerequisiteTest, MissingFrameworkAddsTheTask)
+{
+    m_mgr.dotNetMinVersion = L"4.5";
+    m_mgr.dotNetUrl = L"https://dl.example.test/ndp48.exe";
+    m_mgr.AddDotNetTask();
+
+    ASSERT_EQ(m_mgr.tasks.size(), 1u);
+    const TaskInfo& task = m_mgr.tasks[0];
+    EXPECT_EQ(task.pid, 9876);
+    EXPECT_EQ(task.type, PT_DOTNET);
+    EXPECT_EQ(task.url, L"https://dl.example.test/ndp48.exe");
+    EXPECT_EQ(task.saveDir, m_save.Path());
+    EXPECT_EQ(task.productName, L".NET Framework");
+    EXPECT_EQ(task.productExe, L"");
+    EXPECT_EQ(task.md5List, L"");
+    EXPECT_FALSE(task.startup);
+    EXPECT_TRUE(task.forceInstall);
+    EXPECT_EQ(GetTrackValue("dotnetver"), "4.5");
+}
+
+// The registry says yes, the checker says no: the checker wins. It ran from
+// the save folder with the configuration file of resource 109 beside it, even
+// though an earlier run had left a longer configuration file there, and both
+// files are gone afterwards.
+TEST_F(DotNetPrerequisiteTest, Minimum20IsConfirmedByTheChecker)
+{
+    Register(L"v2.0.50727", L"2.0.50727.4927");
+    ASSERT_TRUE(WriteFileBytes(m_save.File(L"NFWCHK.exe.config"), std::string(800, 'x')));
+    CheckerExitsWith(1);
+    m_mgr.dotNetMinVersion = L"2.0";
+    m_mgr.dotNetUrl = L"https://dl.example.test/dotnetfx.exe";
+    m_mgr.AddDotNetTask();
+
+    ASSERT_EQ(m_mgr.tasks.size(), 1u);
+    EXPECT_EQ(m_mgr.tasks[0].type, PT_DOTNET);
+    EXPECT_EQ(m_mgr.tasks[0].url, L"https://dl.example.test/dotnetfx.exe");
+    EXPECT_EQ(GetTrackValue("dotnetver"), "2.0");
+    EXPECT_EQ(ReadFileBytes(m_report), WideToUtf8(m_save.File(L"NFWCHK.exe")) + "\n" + ReadResource109());
+    EXPECT_TRUE(SaveFolderFiles().empty());
+}
+
+TEST_F(DotNetPrerequisiteTest, Minimum20CheckerAloneDecides)
+{
+    struct Case {
+        bool registered;
+        int exitCode;
+        bool present;
+    };
+    const Case cases[] = {
+        {true, 0, true},
+        {false, 0, true},  // a runtime the configuration allows (v4) runs it
+        {false, 1, false},
+        {true, 1, false},
+    };
+    m_mgr.dotNetMinVersion = L"2.0";
+    for (const Case& c : cases) {
+        regtest::DeleteTree(HKEY_LOCAL_MACHINE, kNdp, kView);
+        if (c.registered) Register(L"v2.0.50727", L"2.0.50727.4927");
+        CheckerExitsWith(c.exitCode);
+        DeleteFileW(m_report.c_str());
+        EXPECT_EQ(m_mgr.CheckDotNetFramework(), c.present) << c.registered << " " << c.exitCode;
+        EXPECT_TRUE(CheckerRan());
+        EXPECT_TRUE(SaveFolderFiles().empty());
+    }
+}
+
+// Without the program there is nothing to run: the registry answers, and
+// nothing is written to the save folder.
+TEST_F(DotNetPrerequisiteTest, Minimum20WithoutTheCheckerOrItsConfigurationTakesTheRegistry)
+{
+    CheckerExitsWith(1);
+    m_mgr.dotNetMinVersion = L"2.0";
+    for (bool hideProgram : {true, false}) {
+        SCOPED_TRACE(hideProgram ? "resource 105 missing" : "resource 109 missing");
+        if (hideProgram) {
+            HideExeResource(kDotNetCheckerResourceId);
+        } else {
+            ReplaceExeResource(kDotNetCheckerResourceId, m_standIn);
+            HideXmlResource(kDotNetCheckerConfigResourceId);
+        }
+        regtest::DeleteTree(HKEY_LOCAL_MACHINE, kNdp, kView);
+        EXPECT_FALSE(m_mgr.CheckDotNetFramework());
+        Register(L"v2.0.50727", L"2.0.50727.4927");
+        EXPECT_TRUE(m_mgr.CheckDotNetFramework());
+        EXPECT_FALSE(CheckerRan());
+        EXPECT_TRUE(SaveFolderFiles().empty());
+    }
+}
+
+// The program carries the real check program: a .NET assembly (its entry is
+// mscoree's _CorExeMain), with a configuration that allows both runtimes.
+TEST(DotNetCheckerResources, TheInstallerCarriesTheCheckerAndItsConfiguration)
+{
+    std::string program;
+    ASSERT_TRUE(ReadExeResource(kDotNetCheckerResourceId, program));
+    EXPECT_EQ(program.compare(0, 2, "MZ"), 0);
+    EXPECT_NE(program.find("_CorExeMain"), std::string::npos);
+    EXPECT_NE(program.find("mscoree.dll"), std::string::npos);
+
+    std::string config;
+    ASSERT_EQ(ReadXmlResource(kDotNetCheckerConfigResourceId, config), XmlResourceStatus::Found);
+    EXPECT_NE(config.find("<startup useLegacyV2RuntimeActivationPolicy=\"true\">"), std::string::npos);
+    EXPECT_NE(config.find("<supportedRuntime version=\"v2.0.50727\"/>"), std::string::npos);
+    EXPECT_NE(config.find("<supportedRuntime version=\"v4.0\"/>"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include "installer/fork_instance.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/system/command_line.h"
+#include "installer/ixo_mgr.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+const wchar_t kProgram[] = L"C:\\Program Files (x86)\\Quillory Setup\\QuilloryInstaller.exe";
+
+// Stands in for the program path and the process start, so that no second
+// copy of the test program starts; records the command lines.
+struct LauncherRecord {
+    std::vector<std::wstring> commandLines;
+    bool startResult = true;
+};
+LauncherRecord g_record;
+
+std::wstring RecordedProgramPath() { return kProgram; }
+bool RecordStart(const std::wstring& commandLine)
+{
+    g_record.commandLines.push_back(commandLine);
+    return g_record.startResult;
+}
+const ForkProcessLauncher kRecordingLauncher = {RecordedProgramPath, RecordStart};
+
+DependentProduct Dependent(const wchar_t* pid, const wchar_t* forkInstall)
+{
+    DependentProduct dependent;
+    dependent.ProductID = pid;
+    dependent.Url_Down = L"https://dl.example.test/" + std::wstring(pid) + L".exe";
+    dependent.ForkInstall = forkInstall;
+    return dependent;
+}
+
+TaskInfo Task(int pid, TaskType type, const wchar_t* fileVersion)
+{
+    TaskInfo task;
+    task.pid = pid;
+    task.type = type;
+    task.fileVersion = fileVersion;
+    return task;
+}
+
+class ForkInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_record = LauncherRecord();
+        SetForkProcessLauncher(&kRecordingLauncher);
+    }
+    void TearDown() override { SetForkProcessLauncher(nullptr); }
+
+    IxoMgr m_mgr{DownloadManagerFactory()};
+};
+
+TEST_F(ForkInstanceTest, ForksOnlyWithForkDependentsOutsideTheForkAndWithTheAgreement)
+{
+    struct Case {
+        bool hasForkDependents;
+        bool isForkInstance;
+        const wchar_t* agreeExtInstall;
+        bool forks;
+    };
+    const Case cases[] = {
+        {true, false, L"1", true},
+        {true, false, L"0", true},   // any non-empty agreement
+        {true, false, L"", false},
+        {false, false, L"1", false},
+        {true, true, L"1", false},   // the fork instance never forks again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hasForkDependents << c.isForkInstance << " agree=" << c.agreeExtInstall);
+        g_record.commandLines.clear();
+        m_mgr.hasForkDependents = c.hasForkDependents;
+        m_mgr.isForkInstance = c.isForkInstance;
+        m_mgr.UpdateRunConfig([&c](RunConfig& config) { config.AgreeExtInstall = c.agreeExtInstall; });
+        EXPECT_EQ(m_mgr.NeedForkInstall(), c.hasForkDependents && !c.isForkInstance);
+        EXPECT_EQ(m_mgr.ForkInstallDependent(), c.forks);
+        EXPECT_EQ(g_record.commandLines.size(), c.forks ? 1u : 0u);
+    }
+}
+
+// Every argument is quoted, so the fork instance's split reads a native
+// language name with a blank whole.
+TEST_F(ForkInstanceTest, CommandLineCarriesTheHostValuesWhole)
+{
+    m_mgr.hasForkDependents = true;
+    m_mgr.mainWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1A2B));
+    m_mgr.SetSelectLang(L"Bahasa Indonesia");
+    m_mgr.tasks = {Task(9876, PT_DOTNET, L"4.8.0.0"), Task(10819, PT_DEPENDENT, L"1.0.0.1"),
+                   Task(1021, PT_PRODUCT, L"3.2.1.0"), Task(1022, PT_PRODUCT, L"9.9.9.9")};
+    g_record.startResult = false;  // a failed start still counts as attempted
+
+    EXPECT_TRUE(m_mgr.ForkInstallDependent());
+
+    ASSERT_EQ(g_record.commandLines.size(), 1u);
+    EXPECT_EQ(g_record.commandLines[0],
+              L"\"C:\\Program Files (x86)\\Quillory Setup\\QuilloryInstaller.exe\" \"OnlyForkInstallDependent=1\" "
+              L"\"HostLang=Bahasa Indonesia\" \"HostVersion=3.2.1.0\" \"HostHwnd=6699\"");
+    std::map<std::wstring, std::wstring> pairs;
+    ParseCommandLine(g_record.commandLines[0], pairs);
+    const std::map<std::wstring, std::wstring> expected = {
+        {kProgram, L""},
+        {L"OnlyForkInstallDependent", L"1"},
+        {L"HostLang", L"Bahasa Indonesia"},
+        {L"HostVersion", L"3.2.1.0"},
+        {L"HostHwnd", L"6699"},
+    };
+    EXPECT_EQ(pairs, expected);
+}
+
+TEST_F(ForkInstanceTest, WithoutAProductTaskTheHostVersionIsEmpty)
+{
+    m_mgr.hasForkDependents = true;
+    m_mgr.SetSelectLang(L"ENG");
+    m_mgr.tasks = {Task(10819, PT_DEPENDENT, L"1.0.0.1")};
+    ASSERT_TRUE(m_mgr.ForkInstallDependent());
+    ASSERT_EQ(g_record.commandLines.size(), 1u);
+    EXPECT_EQ(g_record.commandLines[0],
+              L"\"C:\\Program Files (x86)\\Quillory Setup\\QuilloryInstaller.exe\" \"OnlyForkInstallDependent=1\" "
+              L"\"HostLang=ENG\" \"HostVersion=\" \"HostHwnd=0\"");
+}
+
+TEST(QuoteCommandLineArgument, TheShellSplitGivesEveryArgumentBackWhole)
+{
+    const std::wstring values[] = {
+        L"",
+        L"Bahasa Indonesia",
+        L"say \"hi\"",
+        L"C:\\path with blanks\\",
+        L"a\\\\\"b",
+        L"tab\there",
+    };
+    for (const std::wstring& value : values) {
+        std::map<std::wstring, std::wstring> pairs;
+        ParseCommandLine(L"prog.exe " + QuoteCommandLineArgument(L"Key=" + value), pairs);
+        EXPECT_EQ(pairs.size(), 2u);
+        EXPECT_EQ(pairs[L"Key"], value);
+    }
+    EXPECT_EQ(QuoteCommandLineArgument(L"HostLang=Bahasa Indonesia"), L"\"HostLang=Bahasa Indonesia\"");
+}
+
+TEST_F(ForkInstanceTest, CompanionForkInstallIsReadFromTheDependents)
+{
+    struct Case {
+        std::vector<DependentProduct> dependents;
+        bool companionForks;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{Dependent(L"10819", L"0")}, false},
+        {{Dependent(L"10818", L"1")}, false},
+        {{Dependent(L"3001", L"1"), Dependent(L"10819", L"1")}, true},
+        {{Dependent(L"10819", L"")}, false},
+    };
+    for (const Case& c : cases) {
+        m_mgr.productConfig.dependents = c.dependents;
+        EXPECT_EQ(m_mgr.IsLhbForkInstall(), c.companionForks) << c.dependents.size();
+    }
+}
+
+class HostInfoFileTest : public ForkInstanceTest {
+protected:
+    void SetUp() override
+    {
+        ForkInstanceTest::SetUp();
+        m_mgr.productConfig.ProductID = L"1021";
+        m_mgr.hostVersion = L"3.2.1.0";
+        m_mgr.SetSelectLang(L"IND");
+    }
+};
+
+TEST_F(HostInfoFileTest, WritesOneCompactJsonObjectInTheTemporaryFolder)
+{
+    wchar_t temp[MAX_PATH];
+    const std::wstring tempDir(temp, GetTempPathW(MAX_PATH, temp));
+
+    const std::wstring path = m_mgr.WriteHostInfoFile();
+
+    const std::wstring prefix = tempDir + L"ixo_fork_lhb_";
+    ASSERT_EQ(path.size(), prefix.size() + 14 + 4) << std::string(path.begin(), path.end());
+    EXPECT_EQ(path.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(path.find_first_not_of(L"0123456789", prefix.size()), prefix.size() + 14);
+    EXPECT_EQ(path.substr(path.size() - 4), L".txt");
+    EXPECT_EQ(testsupport::ReadFileBytes(path),
+              "{\"product_id\":\"1021\",\"prodcutver\":\"3.2.1.0\",\"ixoversion\":\"" IXO_PROGRAM_VERSION
+              "\",\"selectlang\":\"IND\"}");
+    DeleteFileW(path.c_str());
+}
+
+TEST_F(HostInfoFileTest, ReturnsThePathAlsoWhenTheFileCannotBeWritten)
+{
+    testsupport::ScratchDir scratch;
+    const std::wstring missing = scratch.File(L"no-such-folder\\");
+    wchar_t saved[MAX_PATH];
+    const DWORD savedLength = GetEnvironmentVariableW(L"TMP", saved, MAX_PATH);
+    SetEnvironmentVariableW(L"TMP", missing.c_str());
+
+    const std::wstring path = m_mgr.WriteHostInfoFile();
+
+    SetEnvironmentVariableW(L"TMP", savedLength ? saved : nullptr);
+    EXPECT_EQ(path.substr(0, missing.size() + 13), missing + L"ixo_fork_lhb_");
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
