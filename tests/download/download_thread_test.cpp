@@ -569,6 +569,24 @@ TEST(DownloadThreadTest, TheSizeEventCarriesAFiveGiBSizeWhole)
     EXPECT_TRUE(waits.Get().empty());
 }
 
+// A cancel reaches a size query that gets no answer: the query gives up at
+// once instead of sitting out its ten tries of up to 10 s each.
+TEST(DownloadThreadTest, ACancelEndsASizeQueryThatGetsNoAnswer)
+{
+    dlprobe::SilentServer server;
+    ScratchDir dir;
+    CapturedLog log(dir);
+    ThreadObserver events;
+    ThreadProbe downloader(&events);
+    std::thread canceller([&downloader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        downloader.Cancel();
+    });
+    EXPECT_EQ(downloader.QueryFileSize(server.Url()), 0);
+    canceller.join();
+    EXPECT_LE(log.Count("[ERROR] multi, curl_easy_perform failed!"), 1u) << log.Text();
+}
+
 // A cancel that arrives while the download has no connection (the waits
 // around an attempt, the MD5 re-checks, the rename tries) is kept: the wait
 // ends, no further attempt starts, and the download ends cancelled with its
