@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "foundation/log/simple_log.h"
@@ -21,28 +22,72 @@ namespace {
 // check program: the registry keys of old frameworks outlive broken installs.
 const wchar_t kCheckedMinimum[] = L"2.0";
 
+// Closes a file handle when it goes out of scope.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : m_handle(handle) {}
+    ~FileHandle()
+    {
+        if (Valid()) CloseHandle(m_handle);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    HANDLE Get() const { return m_handle; }
+    bool Valid() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_handle;
+};
+
+void LogFileError(const char* what, const std::wstring& path, DWORD error)
+{
+    if (g_simpleLog) {
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] CheckDotNetFramework, %s, path=[%s], err=[%d].", what,
+                           UnicodeToAnsi(path).c_str(), static_cast<int>(error));
+    }
+}
+
 // Creates the file, or truncates one left by an earlier run: a longer old
 // configuration file would otherwise keep its tail after the new text.
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        if (g_simpleLog) {
-            g_simpleLog->Write(LOG_ERROR, "[ERROR] CheckDotNetFramework, create file failed, path=[%s], err=[%d].",
-                               UnicodeToAnsi(path).c_str(), static_cast<int>(GetLastError()));
-        }
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
+        LogFileError("create file failed", path, GetLastError());
         return false;
     }
     DWORD written = 0;
-    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    const DWORD error = GetLastError();
-    CloseHandle(file);
-    if (!ok || written != bytes.size()) {
-        if (g_simpleLog) {
-            g_simpleLog->Write(LOG_ERROR, "[ERROR] CheckDotNetFramework, write file failed, path=[%s], err=[%d].",
-                               UnicodeToAnsi(path).c_str(), static_cast<int>(error));
-        }
+    if (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size()) {
+        LogFileError("write file failed", path, GetLastError());
+        return false;
+    }
+    return true;
+}
+
+// The save folder is writable by other users, and the check program runs
+// with the installer's rights: each file is held open for reading, sharing
+// only reading, until the run is over, so nobody can change or replace it
+// meanwhile; and what is held must be exactly what was written.
+bool HoldWrittenFile(const std::wstring& path, const std::string& bytes, std::unique_ptr<FileHandle>& held)
+{
+    held = std::make_unique<FileHandle>(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!held->Valid()) {
+        LogFileError("hold file failed", path, GetLastError());
+        return false;
+    }
+    // One byte more than written shows a file that grew.
+    std::string content(bytes.size() + 1, '\0');
+    size_t total = 0;
+    DWORD read = 0;
+    while (total < content.size() &&
+           ReadFile(held->Get(), &content[total], static_cast<DWORD>(content.size() - total), &read, nullptr) &&
+           read > 0)
+        total += read;
+    if (total != bytes.size() || content.compare(0, total, bytes) != 0) {
+        LogFileError("file changed after writing", path, 0);
         return false;
     }
     return true;
@@ -80,10 +125,15 @@ bool IxoMgr::CheckDotNetFramework()
     const std::wstring checkerPath = saveFolder + kDotNetCheckerName;
     const std::wstring configPath = saveFolder + kDotNetCheckerConfigName;
     bool present = registered;
-    if (WriteWholeFile(checkerPath, checker) && WriteWholeFile(configPath, config)) {
+    std::unique_ptr<FileHandle> heldChecker;
+    std::unique_ptr<FileHandle> heldConfig;
+    if (WriteWholeFile(checkerPath, checker) && WriteWholeFile(configPath, config) &&
+        HoldWrittenFile(checkerPath, checker, heldChecker) && HoldWrittenFile(configPath, config, heldConfig)) {
         const std::wstring commandLine = L"\"" + checkerPath + L"\"";
         present = IsOlderThanVista() ? RunDotNetChecker(commandLine) : RunProcessAndWait(commandLine);
     }
+    heldChecker.reset();
+    heldConfig.reset();
     DeleteFileW(checkerPath.c_str());
     DeleteFileW(configPath.c_str());
 

@@ -2,9 +2,10 @@
 // through the environment, which the installer's hidden start passes on:
 //   IXO_CHECKER_EXIT_CODE  the exit code (0 when unset)
 //   IXO_CHECKER_REPORT     a file that receives the program's own path on the
-//                          first line, then the bytes of the configuration
-//                          file beside it ("<own path>.config"), or the line
-//                          "no config" when there is none
+//                          first line; "config locked" when the configuration
+//                          file beside it ("<own path>.config") cannot be
+//                          opened for writing, else "config writable"; then
+//                          that file's bytes, or "no config" when there is none
 #include <windows.h>
 
 #include <cstdlib>
@@ -42,6 +43,10 @@ void WriteReport(const std::wstring& reportPath)
     WideCharToMultiByte(CP_UTF8, 0, selfPath.c_str(), static_cast<int>(selfPath.size()), &report[0], bytes, nullptr,
                         nullptr);
     report += "\n";
+    HANDLE writer = CreateFileW((selfPath + L".config").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    report += writer == INVALID_HANDLE_VALUE ? "config locked\n" : "config writable\n";
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
     std::string config;
     report += ReadWholeFile(selfPath + L".config", config) ? config : std::string("no config\n");
 

@@ -153,8 +153,9 @@ TEST_F(DotNetPrerequisiteTest, MissingFrameworkAddsTheTask)
 
 // The registry says yes, the checker says no: the checker wins. It ran from
 // the save folder with the configuration file of resource 109 beside it, even
-// though an earlier run had left a longer configuration file there, and both
-// files are gone afterwards.
+// though an earlier run had left a longer configuration file there; nobody
+// could change that file while the checker ran, and both files are gone
+// afterwards.
 TEST_F(DotNetPrerequisiteTest, Minimum20IsConfirmedByTheChecker)
 {
     Register(L"v2.0.50727", L"2.0.50727.4927");
@@ -168,7 +169,8 @@ TEST_F(DotNetPrerequisiteTest, Minimum20IsConfirmedByTheChecker)
     EXPECT_EQ(m_mgr.tasks[0].type, PT_DOTNET);
     EXPECT_EQ(m_mgr.tasks[0].url, L"https://dl.example.test/dotnetfx.exe");
     EXPECT_EQ(GetTrackValue("dotnetver"), "2.0");
-    EXPECT_EQ(ReadFileBytes(m_report), WideToUtf8(m_save.File(L"NFWCHK.exe")) + "\n" + ReadResource109());
+    EXPECT_EQ(ReadFileBytes(m_report),
+              WideToUtf8(m_save.File(L"NFWCHK.exe")) + "\nconfig locked\n" + ReadResource109());
     EXPECT_TRUE(SaveFolderFiles().empty());
 }
 
