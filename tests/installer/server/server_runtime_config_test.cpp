@@ -10,6 +10,7 @@
 #include "foundation/system/client_sign.h"
 #include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
+#include "services/analytics/analytics_mgr.h"
 #include "services/track/track_records.h"
 #include "services/webapi/prodweb_host.h"
 #include "tests/services/support/web_services.h"
@@ -276,6 +277,59 @@ TEST(LoadServerXml, AFailedOrForeignReplyLeavesTheLocalValues) {
         // The run gets a track id whatever the configuration did.
         EXPECT_FALSE(GetTrackId().empty());
     }
+}
+
+// Records the analytics collector decoded for requests carrying the token.
+std::vector<std::string> CollectedRecords(const std::string& token) {
+    std::vector<std::string> records;
+    for (const JournalEntry& entry : LocalServer::Get().Journal(token, "analytics"))
+        for (const std::string& note : entry.notes)
+            if (note.compare(0, 7, "record ") == 0) records.push_back(note.substr(7));
+    return records;
+}
+
+TEST(LoadServerXml, ReportsTheConfigurationToAnalyticsWhateverTheReply) {
+    // The process's analytics layer sends to the collector from here on; its
+    // staging file goes to a scratch folder.
+    testsupport::ScratchDir staging;
+    wchar_t previousTmp[MAX_PATH] = {};
+    bool hadTmp = GetEnvironmentVariableW(L"TMP", previousTmp, MAX_PATH) > 0;
+    SetEnvironmentVariableW(L"TMP", staging.Path().c_str());
+    const std::string token = TestId("config-event");
+    AnalyticsMgr::GetInstance()->Init({"https://localhost:" + std::to_string(LocalServer::Get().Port("analytics")) +
+                                       "/x/id=" + token + "/sa?project=UA_Ixo_Web"},
+                                      "did", "UA-Ixo-Web", false);
+    SetEnvironmentVariableW(L"TMP", hadTmp ? previousTmp : nullptr);
+
+    std::string id = TestId("event");
+    ASSERT_TRUE(ScriptRuntime(id, "<vqrp><downloader><runtime><name>Event Product</name>"
+                                  "<process_name>evp.exe</process_name><filesize>3000000000</filesize>"
+                                  "<download_url>https://cdn.test/p32.exe</download_url><md5>m32</md5>"
+                                  "<download_url_x64>https://cdn.test/p64.exe</download_url_x64><md5_64>m64</md5_64>"
+                                  "<download_url_arm64>https://cdn.test/pa.exe</download_url_arm64>"
+                                  "<md5_arm64>ma</md5_arm64></runtime></downloader></vqrp>"));
+    ServerMgr served("id=" + id);
+    ASSERT_TRUE(served.mgr.LoadServerXml());
+    ServerMgr failed("id=" + TestId("event") + ",status=500");
+    failed.mgr.productConfig.ProductID = L"5199";
+    EXPECT_FALSE(failed.mgr.LoadServerXml());
+    EXPECT_TRUE(AnalyticsMgr::GetInstance()->Stop());
+
+    std::vector<std::string> events;
+    for (const std::string& record : CollectedRecords(token))
+        if (record.find("\"event\":\"downloader_config\"") != std::string::npos) events.push_back(record);
+    ASSERT_GE(events.size(), 2u);
+    const std::string& served_event = events[events.size() - 2];
+    for (const char* member :
+         {"\"name\":\"Event Product\"", "\"exe_name\":\"evp.exe\"", "\"pkg_size\":3000000000",
+          "\"pkg_url\":\"https://cdn.test/p32.exe\"", "\"pkg_md5\":\"m32\"",
+          "\"x64_pkg_url\":\"https://cdn.test/p64.exe\"", "\"x64_pkg_md5\":\"m64\"",
+          "\"arm64_pkg_url\":\"https://cdn.test/pa.exe\"", "\"arm64_pkg_md5\":\"ma\"", "\"error_code\":0"})
+        EXPECT_NE(served_event.find(member), std::string::npos) << member << " in " << served_event;
+    // A server error page is still a transfer that worked: the event goes out
+    // with empty values.
+    EXPECT_NE(events.back().find("\"name\":\"\""), std::string::npos) << events.back();
+    EXPECT_NE(events.back().find("\"pkg_size\":0"), std::string::npos) << events.back();
 }
 
 TEST(GetServerMd5List, JoinsTheSixValuesLeavingOutEmptyOnes) {
