@@ -90,22 +90,3 @@ int IxoMgr::GetErrorReportCount(int key) const
     auto it = errorReportCounts.find(key);
     return it == errorReportCounts.end() ? 0 : it->second;
 }
-
-void IxoMgr::OnFileName(int, const std::wstring&) {}
-void IxoMgr::OnFileSize(int, int64_t) {}
-void IxoMgr::OnProgress(int, int64_t, int64_t, int) {}
-void IxoMgr::OnFinished(int, int) {}
-void IxoMgr::OnFailed(int, int) {}
-void IxoMgr::OnSegmentEvent(int, int, int, int64_t) {}
-void IxoMgr::OnStarted(int) {}
-void IxoMgr::OnRangeIp(int, const std::string&) {}
-void IxoMgr::OnRetry(int, int) {}
-void IxoMgr::OnDownloadEnd(int, int, int) {}
-void IxoMgr::OnFileMd5(int, const std::string&) {}
-void IxoMgr::OnMatchMd5(int) {}
-void IxoMgr::OnPkgOptFailed(int, int, int) {}
-void IxoMgr::OnGetPkgInfoFailed(int, int) {}
-void IxoMgr::OnClearDnsCache(int, int) {}
-void IxoMgr::OnQueryDns(int, const std::string&, const std::string&) {}
-void IxoMgr::OnPrepareDownload(int) {}
-void IxoMgr::OnThreadBuffer(int, int, int) {}

@@ -1,0 +1,363 @@
+// Handing tasks to the download engine and taking in its events: the exact
+// AddTask calls, restarts, the run-config file, the aggregate progress, the
+// log upload after a failure, and one real download through the engine.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "foundation/hash/md5.h"
+#include "foundation/system/text_convert.h"
+#include "installer/ixo_mgr.h"
+#include "services/track/track_records.h"
+#include "tests/installer/orchestration/support/orchestration_support.h"
+#include "tests/services/support/web_services.h"
+
+using testsupport::AddTaskCall;
+using testsupport::ApiHostsScope;
+using testsupport::ApiJournal;
+using testsupport::CapturedLog;
+using testsupport::Escape;
+using testsupport::EngineRecord;
+using testsupport::FreshProductId;
+using testsupport::LocalServer;
+using testsupport::RecordingEngineFactory;
+using testsupport::RecordingWindow;
+using testsupport::ScratchDir;
+using testsupport::TestId;
+
+namespace {
+
+TaskInfo Task(int pid, TaskType type, const std::wstring& saveDir) {
+    TaskInfo task;
+    task.pid = pid;
+    task.type = type;
+    task.url = L"https://dl.example.test/" + std::to_wstring(pid) + L"/" + Utf8ToWide(TestId("pkg")) + L".exe";
+    task.saveDir = saveDir;
+    task.md5List = L"AA" + std::to_wstring(pid) + L",BB";
+    task.historyMd5 = L"BB";
+    return task;
+}
+
+int CdnUrlCount(const std::wstring& url) {
+    std::lock_guard<std::mutex> guard(g_trackCdnLock);
+    auto it = g_cdnUrlCount.find(url);
+    return it == g_cdnUrlCount.end() ? 0 : it->second;
+}
+
+bool HasRemark(const std::wstring& remark) {
+    std::lock_guard<std::mutex> guard(g_trackRemarkLock);
+    for (const std::wstring& entry : g_trackRemarks)
+        if (entry == remark) return true;
+    return false;
+}
+
+// The recorded call AddTask must have received for the task.
+AddTaskCall ExpectedAdd(const TaskInfo& task) {
+    return {task.url, task.saveDir, L"", task.pid, task.productVersion, task.md5List,
+            0, task.strategyFlags, task.sliceCount, task.concurrency};
+}
+
+}  // namespace
+
+TEST(StartDownTask, HandsEveryTaskOfTheTypeToTheEngineAndMarksTheRunStarted) {
+    ScratchDir save;
+    auto engine = std::make_shared<EngineRecord>();
+    IxoMgr mgr(RecordingEngineFactory(engine));
+    TaskInfo product = Task(FreshProductId(), PT_PRODUCT, save.Path());
+    product.productVersion = L"9.8.7.6";
+    product.strategyFlags = 1;
+    product.sliceCount = 8;
+    product.concurrency = 4;
+    mgr.tasks = {Task(9876, PT_DOTNET, save.Path()), Task(7001, PT_DEPENDENT, save.Path()), product,
+                 Task(7002, PT_DEPENDENT, save.Path())};
+    CapturedLog log;
+
+    mgr.StartDownTask(PT_DEPENDENT);
+    EXPECT_EQ(engine->Added(), (std::vector<AddTaskCall>{ExpectedAdd(mgr.tasks[1]), ExpectedAdd(mgr.tasks[3])}));
+    EXPECT_EQ(mgr.GetRunConfig().Status, L"1");
+
+    mgr.StartDownTask(PT_PRODUCT);
+    ASSERT_EQ(engine->Added().size(), 3u);
+    EXPECT_EQ(engine->Added()[2], ExpectedAdd(product));
+    EXPECT_EQ(CdnUrlCount(mgr.tasks[1].url), 1);
+    EXPECT_EQ(CdnUrlCount(product.url), 1);
+    EXPECT_EQ(CdnUrlCount(mgr.tasks[0].url), 0);
+    EXPECT_TRUE(log.Contains("[INFO] IxoMgr StartDownTask: 7001, " + WideToUtf8(save.Path()) + ", , AA7001,BB"));
+
+    mgr.RemoveAllDownTasks();
+    EXPECT_EQ(engine->Removed(), (std::vector<int>{9876, 7001, product.pid, 7002}));
+}
+
+TEST(StartDownTask, WithoutAnEngineLogsAndLeavesTheRunUnstarted) {
+    IxoMgr mgr{DownloadManagerFactory()};
+    mgr.tasks = {Task(7001, PT_DEPENDENT, L"C:\\x\\")};
+    CapturedLog log;
+    mgr.StartDownTask(PT_DEPENDENT);
+    mgr.RestartDownTask(7001);
+    mgr.RemoveAllDownTasks();
+    EXPECT_EQ(mgr.GetRunConfig().Status, L"0");
+    EXPECT_TRUE(log.Contains("[ERROR] function interface is null.")) << log.Text();
+}
+
+TEST(RestartDownTask, DownloadsAgainUnlessAMatchedPackageIsStillThere) {
+    struct Case {
+        const char* name;
+        bool matched;
+        bool fileExists;
+        bool downloadsAgain;
+    };
+    const Case cases[] = {
+        {"matched and present: installed again", true, true, false},
+        {"matched but gone", true, false, true},
+        {"not matched", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir save;
+        auto engine = std::make_shared<EngineRecord>();
+        IxoMgr mgr(RecordingEngineFactory(engine));
+        TaskInfo task = Task(7001, PT_DEPENDENT, save.Path());
+        task.filePath = save.File(L"dep.exe");
+        task.downState = DOWN_DOWNLOADED;
+        task.downloadedSize = task.totalSize = 100;
+        task.installState = INSTALL_FAILED;
+        task.downRestartCount = 2;
+        task.forceInstall = false;
+        mgr.tasks = {task};
+        if (c.fileExists) {
+            ASSERT_TRUE(testsupport::WriteFileBytes(task.filePath, "MZ"));
+        }
+        if (c.matched) mgr.SetMd5Matched(7001);
+
+        mgr.RestartDownTask(7001);
+
+        const TaskInfo& after = mgr.tasks[0];
+        EXPECT_EQ(after.installState, INSTALL_NOT_INSTALLED);
+        EXPECT_EQ(after.md5List, task.md5List);
+        EXPECT_EQ(after.historyMd5, task.historyMd5);
+        EXPECT_EQ(after.downRestartCount, 2);
+        if (c.downloadsAgain) {
+            EXPECT_EQ(engine->Added(), std::vector<AddTaskCall>{ExpectedAdd(task)});
+            EXPECT_EQ(after.downState, DOWN_NOT_STARTED);
+            EXPECT_EQ(after.totalSize, 0);
+            EXPECT_TRUE(after.forceInstall);
+            EXPECT_FALSE(mgr.IsMd5Matched(7001));
+        } else {
+            EXPECT_TRUE(engine->Added().empty());
+            EXPECT_EQ(after.downState, DOWN_DOWNLOADED);
+            EXPECT_TRUE(mgr.IsMd5Matched(7001));
+        }
+    }
+}
+
+TEST(OnFileName, ThePackagesTemporaryPathReachesTheRunConfigFile) {
+    for (bool fork : {false, true}) {
+        SCOPED_TRACE(fork ? "fork instance" : "normal instance");
+        ScratchDir save;
+        IxoMgr mgr{DownloadManagerFactory()};
+        mgr.saveFolder = save.Path();
+        mgr.runConfigPath = save.File(L"IXO_DOWNTASK_5101.xml");
+        mgr.isForkInstance = fork;
+        mgr.tasks = {Task(7001, PT_DEPENDENT, save.Path()), Task(5101, PT_PRODUCT, save.Path())};
+
+        mgr.OnFileName(7001, L"dep.exe");
+        EXPECT_EQ(mgr.tasks[0].filePath, save.File(L"dep.exe"));
+        EXPECT_EQ(GetFileAttributesW(mgr.runConfigPath.c_str()), INVALID_FILE_ATTRIBUTES);
+
+        mgr.OnFileName(5101, L"setup.exe");
+        EXPECT_EQ(mgr.tasks[1].fileName, L"setup.exe");
+        EXPECT_EQ(mgr.tasks[1].filePath, save.File(L"setup.exe"));
+        EXPECT_EQ(mgr.GetRunConfig().TmpPackagePath, save.File(L"setup.exe.~P2S"));
+
+        // A later start reads it back.
+        IxoMgr next{DownloadManagerFactory()};
+        next.saveFolder = mgr.saveFolder;
+        next.runConfigPath = mgr.runConfigPath;
+        next.ReadRunConfig();
+        EXPECT_EQ(next.runConfig.TmpPackagePath, fork ? L"" : save.File(L"setup.exe.~P2S"));
+    }
+}
+
+TEST(OnProgress, ReportsTheSumsOverEveryTask) {
+    IxoMgr mgr{DownloadManagerFactory()};
+    RecordingWindow window;
+    mgr.notifyHandler = &window;
+    mgr.tasks = {Task(7001, PT_DEPENDENT, L"C:\\x\\"), Task(5101, PT_PRODUCT, L"C:\\x\\")};
+    const int64_t fiveGiB = 5LL << 30;
+
+    mgr.OnFileSize(7001, 1000);
+    mgr.OnProgress(7001, 100, 1000, 50);
+    mgr.OnFileSize(5101, fiveGiB);
+    mgr.OnProgress(7001, 400, 1000, 60);
+    mgr.OnProgress(5101, fiveGiB - 1, fiveGiB, -1);
+    mgr.OnFinished(7001, 0);
+    mgr.OnProgress(99, 5, 5, 5);  // not a task of the list: the sums stay
+
+    using P = RecordingWindow::Progress;
+    const std::vector<P> expected = {{1000, 100, 2, 1},
+                                     {1000 + fiveGiB, 400, 2, 1},
+                                     {1000 + fiveGiB, 400 + fiveGiB - 1, 2, 2},
+                                     {1000 + fiveGiB, 1000 + fiveGiB - 1, 2, 2},
+                                     {1000 + fiveGiB, 1000 + fiveGiB - 1, 2, 2}};
+    const std::vector<P> seen = window.ProgressCalls();
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].total, expected[i].total) << i;
+        EXPECT_EQ(seen[i].downloaded, expected[i].downloaded) << i;
+        EXPECT_EQ(seen[i].taskCount, expected[i].taskCount) << i;
+        EXPECT_EQ(seen[i].activeCount, expected[i].activeCount) << i;
+    }
+    EXPECT_EQ(mgr.tasks[1].speed, -1);
+    ASSERT_EQ(window.FinishedCalls().size(), 1u);
+    // The window hears of the result before the record changes.
+    EXPECT_EQ(window.FinishedCalls()[0].stateAtCall, DOWN_NOT_STARTED);
+    EXPECT_EQ(mgr.tasks[0].downState, DOWN_DOWNLOADED);
+    EXPECT_EQ(mgr.tasks[0].downloadedSize, 1000);
+}
+
+// Events of the engine can come before the main window exists.
+TEST(EngineCallbacks, RunWithoutAWindow) {
+    IxoMgr mgr{DownloadManagerFactory()};
+    mgr.tasks = {Task(7001, PT_DEPENDENT, L"C:\\x\\")};
+    mgr.tasks[0].forceInstall = false;
+    mgr.OnStarted(7001);
+    EXPECT_EQ(mgr.tasks[0].downState, DOWN_DOWNLOADING);
+    mgr.OnProgress(7001, 10, 20, 5);
+    mgr.OnFailed(7001, 14);
+    EXPECT_EQ(mgr.tasks[0].downState, DOWN_FAILED);
+    mgr.OnFinished(7001, 0);
+    EXPECT_EQ(mgr.tasks[0].downState, DOWN_DOWNLOADED);
+    EXPECT_EQ(mgr.tasks[0].downloadedSize, 20);
+}
+
+TEST(EngineCallbacks, RecordTheirValuesInTheTaskAndTheTrackStatistics) {
+    IxoMgr mgr{DownloadManagerFactory()};
+    const int pid = FreshProductId();
+    mgr.tasks = {Task(pid, PT_PRODUCT, L"C:\\x\\")};
+    const std::wstring ip = Utf8ToWide(TestId("10.0.0."));
+    const std::wstring p = std::to_wstring(pid);
+    CapturedLog log;
+
+    mgr.OnRangeIp(pid, WideToUtf8(ip));
+    mgr.OnRangeIp(pid + 1, WideToUtf8(ip));
+    mgr.OnRetry(pid, 3);
+    mgr.OnFileMd5(pid, "0123456789ABCDEF0123456789ABCDEF");
+    mgr.OnMatchMd5(pid);
+    mgr.OnPkgOptFailed(pid, 2, 5);
+    mgr.OnGetPkgInfoFailed(pid, 2);
+    mgr.OnClearDnsCache(pid, 4);
+    mgr.OnThreadBuffer(pid, 6, 65536);
+    mgr.OnDownloadEnd(pid, 1, 0);
+
+    {
+        std::lock_guard<std::mutex> guard(g_trackCdnLock);
+        EXPECT_EQ(g_cdnIpCount[ip], 2);
+    }
+    EXPECT_EQ(GetTrackValue("retrytips"), "3");
+    EXPECT_EQ(mgr.tasks[0].retryCount, 3);
+    EXPECT_GT(mgr.tasks[0].lastRetryTime, 0);
+    EXPECT_GT(mgr.tasks[0].downloadEndTime, 0);
+    EXPECT_EQ(GetTrackValue("downpackagemd5"), "0123456789ABCDEF0123456789ABCDEF");
+    EXPECT_TRUE(HasRemark(L"{\"filemd5_" + p + L"\":\"0123456789ABCDEF0123456789ABCDEF\"}"));
+    EXPECT_TRUE(HasRemark(L"{\"matchmd5_" + p + L"\":1}"));
+    EXPECT_TRUE(mgr.IsMd5Matched(pid));
+    EXPECT_TRUE(HasRemark(L"{\"pkg_opt_failed_" + p + L"\":\"2-5\"}"));
+    EXPECT_TRUE(HasRemark(L"{\"get_pkg_info_failed_" + p + L"\":2}"));
+    EXPECT_TRUE(HasRemark(L"{\"clear_dns_cache_" + p + L"\":4}"));
+    EXPECT_EQ(mgr.tasks[0].threadCount, 6);
+    EXPECT_EQ(mgr.tasks[0].bufferSize, 65536);
+    EXPECT_TRUE(log.Contains("[INFO] download, task_id=[" + std::to_string(pid) + "], thread=[6], buffer=[65536]."));
+    EXPECT_TRUE(log.Contains("[INFO] get pkg info failed! task_id=[" + std::to_string(pid) + "], err=[2]."));
+}
+
+// A failed optional dependent is no failure of the run; a failed forced task
+// uploads the logs once per distinct error code.
+TEST(OnFailed, UploadsTheLogsOncePerErrorOfAForcedTask) {
+    const std::string id = TestId("fail");
+    ApiHostsScope api("id=" + id, "id=" + id);
+    IxoMgr mgr{DownloadManagerFactory()};
+    RecordingWindow window;
+    mgr.notifyHandler = &window;
+    const int product = FreshProductId();
+    const int optional = FreshProductId();
+    const int forced = FreshProductId();
+    mgr.productConfig.ProductID = std::to_wstring(product);
+    mgr.tasks = {Task(optional, PT_DEPENDENT, L"C:\\x\\"), Task(forced, PT_DEPENDENT, L"C:\\x\\"),
+                 Task(product, PT_PRODUCT, L"C:\\x\\")};
+    mgr.tasks[0].forceInstall = false;
+    auto uploads = [&id]() { return ApiJournal(id, "https_primary", "/v3/user/client/token").size(); };
+    CapturedLog log;
+
+    mgr.OnFailed(optional, 14);
+    EXPECT_EQ(uploads(), 0u);
+    {
+        std::lock_guard<std::mutex> guard(g_bindTaskLock);
+        EXPECT_EQ(g_bindTasks[optional].downloadError, 14);
+    }
+    mgr.OnFailed(product, 14);
+    EXPECT_EQ(uploads(), 1u);
+    mgr.OnFailed(forced, 14);
+    EXPECT_EQ(uploads(), 1u);
+    mgr.OnFailed(product, 22);
+    EXPECT_EQ(uploads(), 2u);
+
+    using F = RecordingWindow::Finished;
+    const std::vector<F> seen = window.FinishedCalls();
+    ASSERT_EQ(seen.size(), 4u);
+    const std::vector<std::pair<int, int>> expected = {{optional, 0}, {product, 14}, {forced, 14}, {product, 22}};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].pid, expected[i].first) << i;
+        EXPECT_EQ(seen[i].result, expected[i].second) << i;
+        EXPECT_EQ(seen[i].stateAtCall, DOWN_FAILED) << i;
+    }
+    EXPECT_EQ(mgr.tasks[0].downError, 14);
+    EXPECT_EQ(mgr.GetErrorReportCount(1014), 2);
+    EXPECT_EQ(mgr.GetErrorReportCount(1022), 1);
+    EXPECT_TRUE(log.Contains("[INFO] auto report error log, remark=[pid=" + std::to_string(product) +
+                             ", download err=14]."))
+        << log.Text();
+}
+
+// The real engine downloads the project's fake product installer from the
+// substitute's package folder into a scratch save folder; every byte must
+// arrive and every event land.
+TEST(StartDownTask, DownloadsThroughTheEngine) {
+    const std::string installer = IXO_FAKE_INSTALLER;
+    const size_t slash = installer.rfind('/');
+    const std::string alias = TestId("packages");
+    ASSERT_TRUE(LocalServer::Get().Control("/_ctl/packages?name=" + Escape(alias) +
+                                           "&dir=" + Escape(installer.substr(0, slash))));
+    const std::string expected = testsupport::ReadFileBytes(testsupport::WinePath(installer));
+    ASSERT_FALSE(expected.empty());
+    const int64_t size = static_cast<int64_t>(expected.size());
+
+    ScratchDir save;
+    RecordingWindow window;
+    IxoMgr mgr(CreateEngineDownloadManager);
+    mgr.notifyHandler = &window;
+    mgr.saveFolder = save.Path();
+    mgr.runConfigPath = save.File(L"IXO_DOWNTASK_5101.xml");
+    TaskInfo task = Task(FreshProductId(), PT_PRODUCT, save.Path());
+    task.url = LocalServer::Get().Url("http", "/packages/" + alias + installer.substr(slash));
+    task.md5List = Utf8ToWide(GetBufferMd5(expected.data(), expected.size())) + L",";
+    mgr.tasks = {task};
+
+    mgr.StartDownTask(PT_PRODUCT);
+    ASSERT_TRUE(window.WaitForFinished(1));
+    mgr.downloadManager->Shutdown();
+
+    const TaskInfo& done = mgr.tasks[0];
+    EXPECT_EQ(window.FinishedCalls()[0].result, 0);
+    EXPECT_EQ(done.downState, DOWN_DOWNLOADED);
+    EXPECT_EQ(done.totalSize, size);
+    EXPECT_EQ(done.downloadedSize, size);
+    EXPECT_GT(done.downStart, 0);
+    EXPECT_EQ(done.fileName, Utf8ToWide(installer.substr(slash + 1)));
+    EXPECT_EQ(done.filePath, save.Path() + done.fileName);
+    EXPECT_TRUE(testsupport::ReadFileBytes(done.filePath) == expected) << "the package differs";
+    EXPECT_TRUE(mgr.IsMd5Matched(done.pid));
+    EXPECT_EQ(mgr.GetRunConfig().TmpPackagePath, done.filePath + L".~P2S");
+    EXPECT_EQ(mgr.GetRunConfig().Status, L"1");
+    ASSERT_FALSE(window.ProgressCalls().empty());
+    EXPECT_EQ(window.ProgressCalls().back().downloaded, size);
+}
