@@ -39,7 +39,8 @@ template <typename Visit>
 bool ForEachMatchingSubKey(const std::wstring& brand, RegistryView view, const std::vector<int>& relationIds,
                            Visit visit) {
     RegKey root;
-    if (!root.Open(HKEY_LOCAL_MACHINE, L"Software\\" + brand, KEY_READ | view)) return false;
+    if (!root.Open(HKEY_LOCAL_MACHINE, L"Software\\" + brand, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | view))
+        return false;
     for (DWORD index = 0;; ++index) {
         wchar_t name[kMaxSubKeyChars + 1] = {};
         DWORD nameChars = kMaxSubKeyChars + 1;
