@@ -167,7 +167,9 @@ def listening_addresses(pid):
             continue
         if target.startswith("socket:["):
             inodes.add(target[8:-1])
-    found = []
+    # Keyed by inode: the kernel's tables are read in pieces, and while other
+    # processes open and close sockets a line can come twice.
+    found = {}
     for table, width in (("/proc/net/tcp", 8), ("/proc/net/tcp6", 32)):
         with open(table) as f:
             for line in f.readlines()[1:]:
@@ -175,10 +177,11 @@ def listening_addresses(pid):
                 if fields[3] == "0A" and fields[9] in inodes:  # LISTEN
                     raw = bytes.fromhex(fields[1].split(":")[0])
                     if width == 8:
-                        found.append(str(ipaddress.IPv4Address(raw[::-1])))
+                        found[fields[9]] = str(ipaddress.IPv4Address(raw[::-1]))
                     else:
-                        found.append(str(ipaddress.IPv6Address(b"".join(raw[i:i + 4][::-1] for i in range(0, 16, 4)))))
-    return found
+                        found[fields[9]] = str(ipaddress.IPv6Address(
+                            b"".join(raw[i:i + 4][::-1] for i in range(0, 16, 4))))
+    return list(found.values())
 
 
 def stop_server(state_dir):
