@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/system/file_version.h"
 #include "foundation/system/process_launch.h"
 #include "tests/support/test_paths.h"
 
@@ -240,6 +241,68 @@ TEST(FakeInstallerTest, APlanThatCannotBeReadEndsTheRunWithItsOwnCode) {
     EXPECT_EQ(exitCode, 90);
     std::string logText = testsupport::ReadFileBytes(log);
     EXPECT_NE(logText.find("plan unreadable: "), std::string::npos) << logText;
+}
+
+// One plan for a whole run: each installer picks the section of its /PID=,
+// the .NET installer (no /PID=) the [nopid] section, and lines before the
+// first section hold for every run unless a section says otherwise.
+TEST(FakeInstallerTest, OnePlanGivesEachProductIdItsOwnOutcome) {
+    testsupport::ScratchDir scratch;
+    const std::wstring brand = L"IxoFakeInstallerPlan" + std::to_wstring(GetCurrentProcessId());
+    const std::string narrowBrand(brand.begin(), brand.end());
+    std::wstring plan = scratch.File(L"run.plan");
+    ASSERT_TRUE(testsupport::WriteFileBytes(plan, "exit=1\nbrand=" + narrowBrand +
+                                                      "\n[20]\nexit=0\nproduct=Dep\nversion=2.0\n"
+                                                      "[ 10 ]\nexit=3\n[nopid]\nexit=4\n"));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"IXO_FAKE_INSTALLER_PLAN", plan.c_str()));
+    std::wstring installer = CopyInstaller(scratch, L"any.exe");
+    const int dependent = RunExe(installer, L"/VERYSILENT /NOPAGE /PID=20");
+    const int product = RunExe(installer, L"/VERYSILENT /NOPAGE /PID=10");
+    const int other = RunExe(installer, L"/VERYSILENT /NOPAGE /PID=30");
+    const int dotNet = RunExe(installer, L"/VERYSILENT /NOPAGE ");
+    SetEnvironmentVariableW(L"IXO_FAKE_INSTALLER_PLAN", nullptr);
+
+    EXPECT_EQ(dependent, 0);
+    EXPECT_EQ(product, 3);
+    EXPECT_EQ(other, 1);
+    EXPECT_EQ(dotNet, 4);
+    Record record = ReadRecord(brand, L"Dep", KEY_WOW64_32KEY);
+    EXPECT_TRUE(record.found);
+    EXPECT_EQ(record.pid, 20u);
+    EXPECT_EQ(record.version, L"2.0");
+    DeleteBrand(brand, KEY_WOW64_32KEY);
+}
+
+// Downloaded, the package reports the fake installer's version.
+TEST(FakeInstallerTest, CarriesTheConfiguredVersionResource) {
+    std::wstring version;
+    ASSERT_TRUE(GetFileVersion(testsupport::WinePath(IXO_FAKE_INSTALLER), version));
+    EXPECT_EQ(version, L"" IXO_FAKE_INSTALLER_VERSION);
+}
+
+// The stand-in product left at the install folder records each start's
+// arguments and nothing else: no plan, no log, no record.
+TEST(FakeInstallerTest, LeavesAStandInProductThatRecordsItsCommandLine) {
+    testsupport::ScratchDir scratch;
+    std::wstring installer = CopyInstaller(scratch, L"QuillorySetup.exe");
+    ASSERT_TRUE(testsupport::WriteFileBytes(installer + L".plan", "standin=1\nexe=Quillory.exe\n"));
+    std::wstring dir = scratch.File(L"Programs\\Talvenor\\Quillory\\");
+    std::wstring log = scratch.File(L"IXO-10.log");
+    ASSERT_EQ(RunExe(installer, L"/VERYSILENT /LOG=\"" + log + L"\" /DIR=\"" + dir + L"\" /PID=10"), 0);
+    std::wstring product = dir + L"Quillory.exe";
+    ASSERT_TRUE(Exists(product));
+    EXPECT_NE(testsupport::ReadFileBytes(log).find("stand-in "), std::string::npos);
+
+    // A plan beside the stand-in is not read: it only records.
+    ASSERT_TRUE(testsupport::WriteFileBytes(product + L".plan", "exit=7\n"));
+    EXPECT_EQ(RunExe(product, L"vqapplaunch://launch?token=x%20y"), 0);
+    EXPECT_EQ(RunExe(product, L""), 0);
+    EXPECT_EQ(testsupport::ReadFileBytes(product + L".commands.log"), "vqapplaunch://launch?token=x%20y\r\n\r\n");
+
+    // Without a /DIR= folder there is nowhere to put it: the plan failed.
+    std::wstring noDir = CopyInstaller(scratch, L"NoDir.exe");
+    ASSERT_TRUE(testsupport::WriteFileBytes(noDir + L".plan", "standin=1\n"));
+    EXPECT_EQ(RunExe(noDir, L"/PID=10"), 90);
 }
 
 }  // namespace

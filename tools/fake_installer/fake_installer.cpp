@@ -1,6 +1,7 @@
 // The fake product installer: reads its switches and its plan, reports
 // progress and page events to the window named by "/IXOWIN=", writes its log
-// files and the installed-product record, and exits with the planned code.
+// files, the installed-product record and, when planned, a stand-in product
+// program, and exits with the planned code.
 #include <windows.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "tools/fake_installer/install_plan.h"
 #include "tools/fake_installer/install_switches.h"
 #include "tools/fake_installer/product_record.h"
+#include "tools/fake_installer/standin_product.h"
 
 namespace {
 
@@ -97,6 +99,13 @@ void SendPageEvent(HWND window, const std::wstring& text, InstallLog& log) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     std::wstring arguments = SkipProgramName(GetCommandLineW());
+    // A copy left as the installed product only notes how it was started.
+    if (IsStandInProduct(ProgramPath())) {
+        const size_t first = arguments.find_first_not_of(L" \t");
+        const std::wstring given = first == std::wstring::npos ? std::wstring() : arguments.substr(first);
+        return RecordStandInStart(ProgramPath(), given) ? 0 : kPlanFailedExitCode;
+    }
+
     std::vector<InstallSwitch> switches = SplitInstallSwitches(arguments);
 
     std::wstring logPath, windowText, pid, installDir;
@@ -114,7 +123,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // ends at once rather than passing for a successful install.
     InstallPlan plan;
     std::wstring planPath = PlanPath();
-    if (!planPath.empty() && !ReadInstallPlan(planPath, plan)) {
+    if (!planPath.empty() && !ReadInstallPlan(planPath, pid, plan)) {
         log.Line(L"plan unreadable: " + planPath);
         log.Line(L"exit " + std::to_wstring(kPlanFailedExitCode));
         return kPlanFailedExitCode;
@@ -154,6 +163,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                      std::to_wstring(record.view));
         } else {
             log.Line(L"registry failed: " + error);
+            exitCode = kPlanFailedExitCode;
+        }
+    }
+    if (plan.standIn) {
+        std::wstring error;
+        if (installDir.empty()) {
+            log.Line(L"stand-in failed: no /DIR= folder");
+            exitCode = kPlanFailedExitCode;
+        } else if (LeaveStandInProduct(ProgramPath(), installDir + plan.exe, error)) {
+            log.Line(L"stand-in " + installDir + plan.exe);
+        } else {
+            log.Line(L"stand-in failed: " + error);
             exitCode = kPlanFailedExitCode;
         }
     }

@@ -41,17 +41,24 @@ int ToInt(const std::wstring& text) { return static_cast<int>(std::wcstol(text.c
 
 }  // namespace
 
-bool ReadInstallPlan(const std::wstring& path, InstallPlan& plan) {
+bool ReadInstallPlan(const std::wstring& path, const std::wstring& pid, InstallPlan& plan) {
     std::string bytes;
     if (path.empty() || !ReadWholeFile(path, bytes)) return false;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
     std::wstring text = FromUtf8(bytes);
+    const std::wstring ownSection = pid.empty() ? L"nopid" : pid;
+    bool inOwnSection = true;  // the lines before the first header
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(L'\n', start);
         if (end == std::wstring::npos) end = text.size();
         std::wstring line = Trimmed(text.substr(start, end - start));
         start = end + 1;
+        if (line.size() >= 2 && line.front() == L'[' && line.back() == L']') {
+            inOwnSection = Trimmed(line.substr(1, line.size() - 2)) == ownSection;
+            continue;
+        }
+        if (!inOwnSection) continue;
         size_t equals = line.find(L'=');
         if (line.empty() || line[0] == L'#' || equals == std::wstring::npos) continue;
         std::wstring key = Trimmed(line.substr(0, equals));
@@ -59,6 +66,7 @@ bool ReadInstallPlan(const std::wstring& path, InstallPlan& plan) {
         if (key == L"exit") {
             plan.exitCode = ToInt(value);
         } else if (key == L"progress") {
+            plan.progress.clear();
             size_t at = 0;
             while (at < value.size()) {
                 size_t comma = value.find(L',', at);
@@ -85,6 +93,8 @@ bool ReadInstallPlan(const std::wstring& path, InstallPlan& plan) {
             plan.pid = value;
         } else if (key == L"exe") {
             plan.exe = value;
+        } else if (key == L"standin") {
+            plan.standIn = value == L"1";
         }
     }
     return true;

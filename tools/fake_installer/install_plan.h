@@ -15,6 +15,13 @@
 //   view=32                 registry view of the record: 32 (default) or 64
 //   pid=10                  the record's "PID" (the /PID= switch by default)
 //   exe=Quillory.exe        the record's "InstallName" is the /DIR= folder + this
+//   standin=1               also leave a stand-in product program at the
+//                           /DIR= folder + exe (see standin_product.h)
+//
+// One plan serves every installer of a run: lines after a header "[<pid>]"
+// apply only to the run whose /PID= switch is that id, and lines after
+// "[nopid]" only to a run without /PID= (the .NET installer gets none).
+// Lines before the first header apply to every run; a later line wins.
 #include <string>
 #include <vector>
 
@@ -30,8 +37,9 @@ struct InstallPlan {
     int view = 32;
     std::wstring pid;
     std::wstring exe = L"Quillory.exe";
+    bool standIn = false;
 };
 
-// Reads the plan file; false (plan untouched) when it cannot be read.
-// Unknown keys are ignored.
-bool ReadInstallPlan(const std::wstring& path, InstallPlan& plan);
+// Reads the plan file for the run of that product id ("" when the run has no
+// /PID=); false (plan untouched) when it cannot be read. Unknown keys are ignored.
+bool ReadInstallPlan(const std::wstring& path, const std::wstring& pid, InstallPlan& plan);
