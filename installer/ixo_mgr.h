@@ -169,6 +169,67 @@ public:
 
     // --- end of block ---
 
+    // --- Product start, pages, end-of-run statistics and window queries ---
+    // (declarations of these operations are kept together in this block)
+
+    // Starts the product of the startup task (in privacy mode with the
+    // privacy launch URL); true when the shell reported success.
+    bool StartupProduct();
+    // "vqapplaunch://" + Base64 of the request that makes the product show its
+    // privacy prompt.
+    std::wstring GetPrivacyModeParams();
+    // Opens the jump pages and then the thank-you page, each with the run's
+    // query; true when the thank-you page was opened.
+    bool OpenFinishPages();
+    // Opens the startup package's download page; true when there is no startup task.
+    bool OpenBrowserDownloadPage();
+    bool OpenInstallErrorPage();
+    // Starts the installed companion product.
+    void StartupLhb();
+    // fileVersion of the first product task (in the fork instance also of a
+    // dependent task); "" when none.
+    std::wstring GetPackageFileVersion() const;
+    // The task whose pid is StartupProduct (ProductID when unset); null when none.
+    const TaskInfo* FindStartupTask() const;
+
+    // Copies the run's outcome into the track statistics; true when there are tasks.
+    bool ReportRunStatistics();
+    // Sets analytics up (safe from several threads and more than once) and
+    // sends "downloader_startup" once per run.
+    void InitAnalytics(const std::string& project, const std::string& tid);
+    void ReportClick(const std::string& popName, const std::string& button, uint16_t progressRate);
+
+    bool IsPrivacyMode() const;
+    // Outside privacy mode always; in privacy mode while no folder dialog is open.
+    bool IsFolderDialogIdle() const;
+    // The server's not_support_win32 when sent, else the local NotSupportWin32.
+    bool IsNotSupportX86() const;
+    // The server's download_process_config as a whole number within 10..80; 40 when unset.
+    double GetDownloadProcessThreshold() const;
+    std::wstring GetStartupProductName() const;
+    std::wstring GetProductDisplayName() const;
+    std::wstring GetUserAgreementUrl() const;
+    std::wstring GetPrivacyAgreementUrl() const;
+    std::wstring GetRedeemTitle() const;
+    std::wstring GetRedeemContent() const;
+
+    // --- end of block ---
+
+    // --- Installer switches and the install run ---
+    // (declarations of these operations are kept together in this block)
+
+    // Gives every task its install folder, executable path and installer
+    // switches for the language code (a code of the language table, "ENG").
+    void BuildInstallPara(const std::wstring& languageCode);
+    // Runs the installer of every downloaded, not yet installed task of the
+    // type, waiting for each, and reports each result through OnInstall.
+    // Encoded as install_run.h says: all tasks of the type done, and their count.
+    uint64_t InstallTask(TaskType type);
+    // Deletes the package of every installed task.
+    void DeleteInstalledPackages();
+
+    // --- end of block ---
+
     void OnFileName(int taskId, const std::wstring& fileName) override;
     void OnFileSize(int taskId, int64_t total) override;
     void OnProgress(int taskId, int64_t downloaded, int64_t total, int speed) override;

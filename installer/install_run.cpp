@@ -1,0 +1,183 @@
+#include "installer/install_run.h"
+
+#include <windows.h>
+
+#include <ctime>
+#include <vector>
+
+#include "foundation/log/simple_log.h"
+#include "foundation/system/appcompat.h"
+#include "foundation/system/process_launch.h"
+#include "foundation/system/text_convert.h"
+#include "installer/installed_products.h"
+#include "installer/ixo_mgr.h"
+#include "installer/task_queries.h"
+#include "services/analytics/analytics_mgr.h"
+#include "services/analytics/download_event_info.h"
+#include "services/track/track_records.h"
+#include "services/track/track_remarks.h"
+
+namespace {
+
+constexpr int kDotNetPid = 9876;
+constexpr int kInstallErrorReportBase = 2000;
+
+int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
+
+int BytesPerSecond(int64_t bytes, int64_t seconds) { return seconds > 0 ? static_cast<int>(bytes / seconds) : 0; }
+
+bool IsTaskDone(const TaskInfo& task)
+{
+    if (task.installState == INSTALL_INSTALLED) return true;
+    return task.type == PT_DEPENDENT && !task.forceInstall &&
+           (task.downState == DOWN_FAILED || task.installState == INSTALL_FAILED);
+}
+
+bool FileExists(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The download's "finish" event, sent when the package is first handed to
+// its installer.
+void TrackDownloadFinished(const TaskInfo& task, bool resumed)
+{
+    const int64_t duration = task.downEnd - task.downStart;
+    DownloadEventInfo info;
+    info.type = GetTaskTypeName(task.type);
+    info.state = "finish";
+    info.domain = GetUrlHost(WideToUtf8(task.url));
+    info.speed = BytesPerSecond(task.totalSize, duration);
+    info.duration = static_cast<int>(duration);
+    info.resumedown = resumed ? 1 : 0;
+    info.times = task.downRestartCount + 1;
+    info.thread = task.threadCount;
+    info.buffer = task.bufferSize;
+    info.strategyVersion = task.strategyVersion;
+    info.networkTier = task.networkTier;
+    info.packageTier = task.packageTierMinMb + "-" + task.packageTierMaxMb;
+    info.chunkCount = task.sliceCount;
+    if (task.sliceCount > 0 && task.totalSize > 0)
+        info.chunkSize = std::to_string(task.totalSize / task.sliceCount / 1024 / 1024);
+    info.concurrencyCount = task.concurrency;
+    info.errorCode = 0;
+    AnalyticsMgr::GetInstance()->TrackDownload(info);
+}
+
+}  // namespace
+
+bool InstalledVersionMatches(const std::wstring& installed, const std::wstring& target)
+{
+    if (target.empty() || installed.compare(0, target.size(), target) != 0) return false;
+    return installed.size() == target.size() || installed[target.size()] == L'.';
+}
+
+uint64_t IxoMgr::InstallTask(TaskType type)
+{
+    uint32_t count = 0;
+    uint32_t done = 0;
+    for (TaskInfo& task : tasks) {
+        if (task.type != type) continue;
+        ++count;
+        if (task.downState != DOWN_DOWNLOADED || task.installState != INSTALL_NOT_INSTALLED) {
+            if (IsTaskDone(task)) ++done;
+            continue;
+        }
+
+        if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] IxoMgr InstallTask pid: %d", task.pid);
+        const std::string typeName = GetTaskTypeName(task.type);
+        if (task.installRestartCount == 0) {
+            TrackDownloadFinished(task, resume);
+            AnalyticsMgr::GetInstance()->TrackInstall(typeName, "begin", 1, 0, 0, 0, g_isFirstInstall);
+            AnalyticsMgr::GetInstance()->TrackPop("installing");
+        }
+
+        task.installStart = Now();
+        task.installState = INSTALL_INSTALLING;
+        if (!task.compatLayer.empty()) SetAppCompatLayer(task.compatLayer, task.filePath);
+        task.installCode = RunExe(task.filePath, task.installParams);
+        if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] IxoMgr InstallTask res: %d", task.installCode);
+        task.installEnd = Now();
+
+        int result = 0;
+        if (task.installCode == 0) {
+            task.installState = INSTALL_INSTALLED;
+        } else {
+            result = task.installCode;
+            AddTrackRemark(L"install_err_" + std::to_wstring(task.pid), std::to_wstring(task.installCode), false);
+            if (task.pid == kDotNetPid && task.installRestartCount > 1) {
+                // The .NET installer's codes are not trusted from its third
+                // run on: the run goes on as if it had succeeded.
+                task.installState = INSTALL_INSTALLED;
+                result = 0;
+            } else if (IsProductInstalled(productConfig.ProductBrand, task.pid)) {
+                const std::wstring target = task.productVersion.empty() ? task.fileVersion : task.productVersion;
+                std::vector<std::wstring> versions;
+                const int found = GetAllProductInstalledVersions(productConfig.ProductBrand, task.pid, versions);
+                task.installState = INSTALL_FAILED;
+                for (const std::wstring& version : versions) {
+                    if (!InstalledVersionMatches(version, target)) continue;
+                    if (g_simpleLog)
+                        g_simpleLog->Write(LOG_WARN,
+                                           "[WARN] IxoMgr InstallTask, product [%d] found matching version [%s] for "
+                                           "target [%s] despite error code [%d]. Treating as success.",
+                                           task.pid, UnicodeToAnsi(version).c_str(), UnicodeToAnsi(target).c_str(),
+                                           task.installCode);
+                    task.installState = INSTALL_INSTALLED;
+                    result = 0;
+                    break;
+                }
+                if (task.installState == INSTALL_FAILED && g_simpleLog)
+                    g_simpleLog->Write(LOG_WARN,
+                                       "[WARN] IxoMgr InstallTask, product [%d] has [%d] installed version(s) but none "
+                                       "matches target [%s], error code [%d]. Treating as failed.",
+                                       task.pid, found, UnicodeToAnsi(target).c_str(), task.installCode);
+            } else {
+                task.installState = INSTALL_FAILED;
+            }
+            // A restart downloads the package again, unless it matched an MD5
+            // of the list and is installed again as it is.
+            if (!IsMd5Matched(task.pid)) DeleteFileW(task.filePath.c_str());
+        }
+
+        if (task.installState == INSTALL_INSTALLED) {
+            const int64_t duration = task.installEnd - task.installStart;
+            AnalyticsMgr::GetInstance()->TrackInstall(typeName, "finish", task.installRestartCount + 1,
+                                                      BytesPerSecond(task.totalSize, duration),
+                                                      static_cast<int>(duration), 0, g_isFirstInstall);
+        } else if (CountErrorReport(task.installCode + kInstallErrorReportBase) == 1) {
+            AutoReportErrorLog(true, "pid=" + std::to_string(task.pid) +
+                                         ", install err=" + std::to_string(task.installCode));
+        }
+
+        if (IsTaskDone(task)) ++done;
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_INFO, "[INFO] IxoMgr InstallTask: %d, %d, %d, %d, %d", static_cast<int>(done),
+                               static_cast<int>(task.type), task.forceInstall ? 1 : 0, static_cast<int>(task.downState),
+                               static_cast<int>(task.installState));
+        if (notifyHandler) notifyHandler->OnInstall(task, result);
+    }
+    return MakeInstallResult(done == count, count);
+}
+
+void IxoMgr::DeleteInstalledPackages()
+{
+    if (g_simpleLog)
+        g_simpleLog->Write(LOG_INFO, "[INFO] DeleteInstalledPackages: cleanup installed packages for all modes.");
+    for (const TaskInfo& task : tasks) {
+        if (task.installState != INSTALL_INSTALLED || task.filePath.empty() || !FileExists(task.filePath)) continue;
+        if (DeleteFileW(task.filePath.c_str())) {
+            if (g_simpleLog)
+                g_simpleLog->Write(LOG_INFO, "[INFO] Deleted package successfully: pid=[%d], type=[%d], path=[%s]",
+                                   task.pid, static_cast<int>(task.type), UnicodeToAnsi(task.filePath).c_str());
+        } else {
+            const int error = static_cast<int>(GetLastError());
+            if (g_simpleLog)
+                g_simpleLog->Write(LOG_WARN,
+                                   "[WARN] Failed to delete package: pid=[%d], type=[%d], path=[%s], error=[%d]",
+                                   task.pid, static_cast<int>(task.type), UnicodeToAnsi(task.filePath).c_str(), error);
+        }
+    }
+    if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] DeleteInstalledPackages: cleanup completed.");
+}

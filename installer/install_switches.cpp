@@ -1,0 +1,131 @@
+#include "installer/install_switches.h"
+
+#include <cstdint>
+#include <cwchar>
+
+#include "foundation/log/simple_log.h"
+#include "foundation/system/folders.h"
+#include "foundation/system/text_convert.h"
+#include "installer/ixo_mgr.h"
+#include "services/track/track_records.h"
+
+namespace {
+
+constexpr int kCompanionPid = 10819;
+
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+std::wstring WithBackslash(const std::wstring& folder)
+{
+    if (folder.empty() || folder.back() == L'\\') return folder;
+    return folder + L"\\";
+}
+
+bool IsRefusedCharacter(wchar_t c)
+{
+    if (c <= 0x20 || c == 0x7F || (c >= 0x80 && c <= 0xA0)) return true;  // controls and blanks
+    if (c == L'"' || c == L'\'') return true;
+    // The blanks and quotation marks of the wider character set.
+    if (c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+        c == 0x205F || c == 0x3000 || c == 0xFEFF)
+        return true;
+    if ((c >= 0x2018 && c <= 0x201F) || c == 0x00AB || c == 0x00BB) return true;
+    return false;
+}
+
+// temp + "IXO-" + pid + ".log": where the installer writes its log.
+std::wstring InstallerLogPath(int pid) { return GetTempDir() + L"IXO-" + std::to_wstring(pid) + L".log"; }
+
+}  // namespace
+
+bool IsAcceptableClipboardParam(const std::wstring& text)
+{
+    if (text.empty() || text.size() > kMaxClipboardParamLength) return false;
+    for (wchar_t c : text)
+        if (IsRefusedCharacter(c)) return false;
+    return true;
+}
+
+std::wstring InstallerWindowText(HWND window)
+{
+    wchar_t text[32];
+    swprintf(text, 32, L"%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
+    return text;
+}
+
+void IxoMgr::BuildInstallPara(const std::wstring& languageCode)
+{
+    UpdateRunConfig([](RunConfig& config) { config.InstallPath = WithBackslash(config.InstallPath); });
+    const std::wstring installPath = GetRunConfig().InstallPath;
+    const std::wstring brandFolder = installPath + productConfig.ProductBrand + L"\\";
+    const std::wstring productDir = brandFolder + productConfig.ProductName + L"\\";
+
+    std::wstring startupDir;
+    for (const TaskInfo& task : tasks)
+        if (task.type == PT_DEPENDENT && task.startup) startupDir = brandFolder + task.productName + L"\\";
+
+    const std::wstring window = InstallerWindowText(mainWindow);
+    const bool privacy = productConfig.PrivacyPost == L"1";
+    // Refused text is dropped whole: a part of it could still carry a switch.
+    const bool clipboardUsable = !clipboardParam.empty() && IsAcceptableClipboardParam(clipboardParam);
+    if (!clipboardParam.empty() && !clipboardUsable && g_simpleLog)
+        g_simpleLog->Write(LOG_WARN, "[WARN] BuildInstallPara, clipboard param refused, length=[%d].",
+                           static_cast<int>(clipboardParam.size()));
+
+    for (TaskInfo& task : tasks) {
+        const std::wstring pid = std::to_wstring(task.pid);
+        if (task.type == PT_DEPENDENT) {
+            if (g_simpleLog)
+                g_simpleLog->Write(LOG_INFO, "[INFO] BuildInstallPara dependent startup=[%d].", task.startup ? 1 : 0);
+            std::wstring params = L"/VERYSILENT /NOPAGE /LANG=" + languageCode;
+            params += L" /LOG=" + Quoted(InstallerLogPath(task.pid));
+            params += L" /IXOWIN=" + window;
+            params += L" /PID=" + pid;
+            if (task.startup) {
+                task.installDir = startupDir;
+                task.exePath = task.installDir + task.productExe;
+                params += L" /installpath: " + Quoted(task.installDir);
+                params += L" /DIR=" + Quoted(task.installDir);
+            }
+            if (!task.installArg.empty()) {
+                if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] BuildInstallPara dependent arg.");
+                SetTrackString("token", task.installArg);
+                params += L" /TOKEN_PRODUCTINSTALL_ARG=" + task.installArg;
+            }
+            if (isForkInstance && task.pid == kCompanionPid) {
+                params += L" /NOTRUN";
+                params += L" /HOSTINFOPATH=" + Quoted(WriteHostInfoFile());
+            }
+            task.installParams = params;
+        } else if (task.type == PT_PRODUCT) {
+            if (g_simpleLog)
+                g_simpleLog->Write(LOG_INFO, "[INFO] BuildInstallPara, product startup=[%d].", task.startup ? 1 : 0);
+            // Without a startup dependent among the tasks there is no other
+            // folder to share: the product goes to its own.
+            task.installDir = task.startup || startupDir.empty() ? productDir : startupDir;
+            const std::wstring logPath = InstallerLogPath(task.pid);
+            SetInstallerLogPath(logPath);
+            task.exePath = task.installDir + task.productExe;
+            std::wstring params = L"/VERYSILENT /NOPAGE /SUPPRESSMSGBOXES /LANG=" + languageCode;
+            params += L" /LOG=" + Quoted(logPath);
+            params += L" /installpath:" + Quoted(task.installDir);
+            params += L" /DIR=" + Quoted(task.installDir);
+            params += L" /IXOWIN=" + window;
+            params += L" /PID=" + pid;
+            if (!task.sceneCode.empty()) params += L" /SCENE_CODE=" + task.sceneCode;
+            if (privacy) params += L" /POP_PRIVACY";
+            if (!task.installArg.empty()) {
+                if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] BuildInstallPara product arg.");
+                SetTrackString("token", task.installArg);
+                params += L" /TOKEN_PRODUCTINSTALL_ARG=" + task.installArg;
+            }
+            if (task.pid == kCompanionPid) params += L" /NOTRUN";
+            if (clipboardUsable) params += L" " + clipboardParam;
+            task.installParams = params;
+        } else {
+            if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] BuildInstallPara, common.");
+            task.installParams = L"/VERYSILENT /NOPAGE ";
+            task.installDir.clear();
+        }
+    }
+}

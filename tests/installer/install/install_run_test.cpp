@@ -1,0 +1,375 @@
+// Running the downloaded installers: the project's fake product installer is
+// the package, its plan the installer's outcome and registry record. Each
+// case has a brand key of its own in the prefix's registry, product ids of its
+// own (the relation cache lives for the whole process) and a test id of its
+// own on the web-API substitute, whose journal counts the log uploads.
+#include "installer/install_run.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+
+#include "foundation/system/folders.h"
+#include "foundation/system/registry.h"
+#include "foundation/system/text_convert.h"
+#include "installer/ixo_mgr.h"
+#include "services/track/track_records.h"
+#include "tests/services/support/web_services.h"
+
+using testsupport::ApiHostsScope;
+using testsupport::ApiJournal;
+using testsupport::CapturedLog;
+using testsupport::ScratchDir;
+using testsupport::ScriptReply;
+using testsupport::TestId;
+
+namespace {
+
+constexpr int kDotNetPid = 9876;
+
+int FreshPid() {
+    static std::atomic<int> next{640000};
+    return next++;
+}
+
+// The main window's part: what InstallTask reported, in order.
+class InstallRecorder : public IxoNotifyHandler {
+public:
+    struct Call {
+        int pid;
+        int result;
+        InstallState state;
+    };
+    void OnFinished(TaskInfo&, int) override {}
+    void OnProgress(int64_t, int64_t, int, int) override {}
+    void OnInstall(TaskInfo& task, int result) override { calls.push_back({task.pid, result, task.installState}); }
+    std::vector<Call> calls;
+};
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// One install run's surroundings: packages in a scratch folder, the install
+// folder beside them, a brand key of its own, the API hosts carrying a test id.
+class InstallWorld {
+public:
+    InstallWorld() : m_id(TestId("install")), m_api("id=" + m_id, "id=" + m_id), mgr{DownloadManagerFactory()} {
+        const std::string token = testsupport::UniqueToken("brand");
+        brand = L"IxoInstall" + std::wstring(token.begin(), token.end());
+        mgr.productConfig.ProductBrand = brand;
+        mgr.productConfig.ProductName = L"Quillory";
+        mgr.productConfig.ProductID = L"10";
+        mgr.runConfig.InstallPath = m_scratch.File(L"Programs\\");
+        mgr.notifyHandler = &window;
+    }
+    ~InstallWorld() {
+        for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+            RegKey software;
+            if (software.Open(HKEY_LOCAL_MACHINE, L"Software", KEY_ALL_ACCESS | view))
+                RegDeleteTreeW(software.Get(), brand.c_str());
+        }
+        for (const TaskInfo& task : mgr.tasks)
+            DeleteFileW((GetTempDir() + L"IXO-" + std::to_wstring(task.pid) + L".log").c_str());
+    }
+
+    // A downloaded package: the fake installer with its plan beside it. The
+    // plan's "{brand}" becomes the world's brand. The relation query of the
+    // pid answers the pid alone.
+    TaskInfo& AddPackage(int pid, TaskType type, std::string plan) {
+        const size_t at = plan.find("{brand}");
+        if (at != std::string::npos) plan.replace(at, 7, WideToUtf8(brand));
+        TaskInfo task;
+        task.pid = pid;
+        task.type = type;
+        task.productName = L"P" + std::to_wstring(pid);
+        task.productExe = L"P.exe";
+        task.startup = type == PT_PRODUCT;
+        task.downState = DOWN_DOWNLOADED;
+        task.totalSize = 1000;
+        task.fileName = std::to_wstring(pid) + L".exe";
+        task.saveDir = m_scratch.Path();
+        task.filePath = m_scratch.File(task.fileName);
+        EXPECT_TRUE(CopyFileW(testsupport::WinePath(IXO_FAKE_INSTALLER).c_str(), task.filePath.c_str(), FALSE));
+        EXPECT_TRUE(testsupport::WriteFileBytes(task.filePath + L".plan", plan));
+        EXPECT_TRUE(ScriptReply(m_id, "/v5/product/get-relation-pid/" + std::to_string(pid),
+                                R"({"code":0,"msg":"ok","data":[)" + std::to_string(pid) + "]}"));
+        mgr.tasks.push_back(task);
+        return mgr.tasks.back();
+    }
+
+    // Uploads begun: one per distinct exit code.
+    size_t UploadAttempts() const {
+        const std::string text = log.Text();
+        const std::string line = "[INFO] auto report error log, remark=[";
+        size_t count = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+        return count;
+    }
+    // Log reports the substitute received: an upload goes out only with a
+    // log to send, which the product's installer writes at /LOG=.
+    size_t LogReports() const { return ApiJournal(m_id, "https_primary", "/v1/product/logs/report").size(); }
+
+    std::wstring brand;
+    InstallRecorder window;
+
+private:
+    ScratchDir m_scratch;
+    std::string m_id;
+    ApiHostsScope m_api;
+
+public:
+    CapturedLog log;
+    IxoMgr mgr;
+};
+
+struct OutcomeCase {
+    const char* name;
+    TaskType type;
+    bool dotNet;
+    std::string plan;
+    std::wstring productVersion;
+    std::wstring fileVersion;
+    bool md5Matched;
+    bool forceInstall;
+    int installRestartCount;
+    bool packageMissing;
+    // Expected.
+    InstallState state;
+    int result;
+    bool packageKept;
+    size_t uploads;
+    bool allDone;
+};
+
+TEST(InstallTask, DecidesEachOutcomeFromTheExitCodeAndTheRegistry) {
+    const char* record = "product=Quillory\nbrand={brand}\nmarker=InstallInfo\n";
+    const OutcomeCase cases[] = {
+        {"exit 0", PT_PRODUCT, false, "exit=0\n", L"12.1.2", L"", false, true, 0, false,
+         INSTALL_INSTALLED, 0, true, 0, true},
+        {"exit 3, the target installed with a further part", PT_PRODUCT, false,
+         "exit=3\nversion=12.1.2.3456\n" + std::string(record), L"12.1.2", L"", false, true, 0, false,
+         INSTALL_INSTALLED, 0, false, 0, true},
+        {"exit 3, the package's version as target", PT_PRODUCT, false,
+         "exit=3\nversion=4.0.0.1\n" + std::string(record), L"", L"4.0.0.1", true, true, 0, false,
+         INSTALL_INSTALLED, 0, true, 0, true},
+        {"exit 3, an installed version that merely contains the target", PT_PRODUCT, false,
+         "exit=3\nversion=12.1.0.5\n" + std::string(record), L"2.1.0", L"", false, true, 0, false,
+         INSTALL_FAILED, 3, false, 1, false},
+        {"exit 5, nothing installed", PT_PRODUCT, false, "exit=5\n", L"12.1.2", L"", false, true, 0, false,
+         INSTALL_FAILED, 5, false, 1, false},
+        {"exit 5, nothing installed, the package matched an MD5", PT_PRODUCT, false, "exit=5\n", L"12.1.2", L"", true,
+         true, 0, false, INSTALL_FAILED, 5, true, 1, false},
+        {".NET failing on its second run", PT_DOTNET, true, "exit=5\n", L"", L"", false, true, 1, false,
+         INSTALL_FAILED, 5, false, 1, false},
+        {".NET failing on its third run counts as installed", PT_DOTNET, true, "exit=5\n", L"", L"", false, true, 2,
+         false, INSTALL_INSTALLED, 0, false, 0, true},
+        {"an optional dependent failing", PT_DEPENDENT, false, "exit=7\n", L"", L"", false, false, 0, false,
+         INSTALL_FAILED, 7, false, 1, true},
+        {"a forced dependent failing", PT_DEPENDENT, false, "exit=7\n", L"", L"", false, true, 0, false,
+         INSTALL_FAILED, 7, false, 1, false},
+        {"a missing package", PT_PRODUCT, false, "exit=0\n", L"12.1.2", L"", false, true, 0, true,
+         INSTALL_FAILED, -1, false, 1, false},
+    };
+    for (const OutcomeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallWorld world;
+        const int pid = c.dotNet ? kDotNetPid : FreshPid();
+        TaskInfo& task = world.AddPackage(pid, c.type, c.plan);
+        task.productVersion = c.productVersion;
+        task.fileVersion = c.fileVersion;
+        task.forceInstall = c.forceInstall;
+        task.installRestartCount = c.installRestartCount;
+        if (c.md5Matched) world.mgr.SetMd5Matched(pid);
+        if (c.packageMissing) DeleteFileW(task.filePath.c_str());
+        world.mgr.BuildInstallPara(L"ENG");
+
+        const uint64_t result = world.mgr.InstallTask(c.type);
+
+        const TaskInfo& done = world.mgr.tasks[0];
+        EXPECT_EQ(done.installState, c.state);
+        ASSERT_EQ(world.window.calls.size(), 1u);
+        EXPECT_EQ(world.window.calls[0].pid, pid);
+        EXPECT_EQ(world.window.calls[0].result, c.result);
+        EXPECT_EQ(world.window.calls[0].state, c.state);
+        EXPECT_EQ(InstallResultAllDone(result), c.allDone);
+        EXPECT_EQ(InstallResultTaskCount(result), 1u);
+        EXPECT_EQ(Exists(done.filePath), c.packageKept);
+        EXPECT_EQ(world.UploadAttempts(), c.uploads);
+        const bool installerLogWritten = c.type == PT_PRODUCT && !c.packageMissing;
+        EXPECT_EQ(world.LogReports(), installerLogWritten ? c.uploads : 0u);
+        EXPECT_GT(done.installStart, 0);
+        EXPECT_GE(done.installEnd, done.installStart);
+        if (done.installCode != 0)
+            EXPECT_TRUE(world.log.Contains("[INFO] IxoMgr InstallTask res: " + std::to_string(done.installCode)));
+    }
+}
+
+TEST(InstallTask, LogsWhyARegistryVersionDecides) {
+    InstallWorld world;
+    const int pid = FreshPid();
+    world.AddPackage(pid, PT_PRODUCT,
+                     "exit=3\nversion=12.1.0.5\nproduct=Quillory\nbrand={brand}\nmarker=InstallInfo\n")
+        .productVersion = L"2.1.0";
+    world.mgr.BuildInstallPara(L"ENG");
+    world.mgr.InstallTask(PT_PRODUCT);
+    const std::string p = std::to_string(pid);
+    EXPECT_TRUE(world.log.Contains("[WARN] IxoMgr InstallTask, product [" + p +
+                                   "] has [1] installed version(s) but none matches target [2.1.0], error code [3]. "
+                                   "Treating as failed."))
+        << world.log.Text();
+
+    InstallWorld second;
+    const int other = FreshPid();
+    second.AddPackage(other, PT_PRODUCT,
+                      "exit=3\nversion=12.1.2.3456\nproduct=Quillory\nbrand={brand}\nmarker=InstallInfo\n")
+        .productVersion = L"12.1.2";
+    second.mgr.BuildInstallPara(L"ENG");
+    second.mgr.InstallTask(PT_PRODUCT);
+    EXPECT_TRUE(second.log.Contains("[WARN] IxoMgr InstallTask, product [" + std::to_string(other) +
+                                    "] found matching version [12.1.2.3456] for target [12.1.2] despite error code "
+                                    "[3]. Treating as success."))
+        << second.log.Text();
+}
+
+// The logs go up once per distinct exit code of a manager's life; a repeat of
+// the same code is only counted.
+TEST(InstallTask, UploadsTheLogsOncePerDistinctExitCode) {
+    InstallWorld world;
+    const int a = FreshPid(), b = FreshPid(), c = FreshPid();
+    world.AddPackage(a, PT_DEPENDENT, "exit=5\n");
+    world.AddPackage(b, PT_DEPENDENT, "exit=5\n");
+    world.AddPackage(c, PT_DEPENDENT, "exit=6\n");
+    world.mgr.BuildInstallPara(L"ENG");
+
+    const uint64_t result = world.mgr.InstallTask(PT_DEPENDENT);
+    EXPECT_FALSE(InstallResultAllDone(result));
+    EXPECT_EQ(InstallResultTaskCount(result), 3u);
+    EXPECT_EQ(world.UploadAttempts(), 2u);
+    EXPECT_EQ(world.mgr.GetErrorReportCount(2005), 2);
+    EXPECT_EQ(world.mgr.GetErrorReportCount(2006), 1);
+    EXPECT_TRUE(world.log.Contains("[INFO] auto report error log, remark=[pid=" + std::to_string(a) +
+                                   ", install err=5]."));
+    EXPECT_FALSE(world.log.Contains("remark=[pid=" + std::to_string(b)));
+}
+
+// Only downloaded tasks not yet installed run; the result counts every task of
+// the type and is done only when each one is.
+TEST(InstallTask, RunsOnlyDownloadedTasksAndEncodesDoneAndCount) {
+    {
+        IxoMgr empty{DownloadManagerFactory()};
+        EXPECT_EQ(empty.InstallTask(PT_PRODUCT), 1u);
+    }
+    InstallWorld world;
+    const int ready = FreshPid(), waiting = FreshPid(), optional = FreshPid(), installed = FreshPid();
+    world.AddPackage(ready, PT_DEPENDENT, "exit=0\n");
+    world.AddPackage(waiting, PT_DEPENDENT, "exit=0\n").downState = DOWN_DOWNLOADING;
+    TaskInfo& failedDownload = world.AddPackage(optional, PT_DEPENDENT, "exit=0\n");
+    failedDownload.downState = DOWN_FAILED;
+    failedDownload.forceInstall = false;
+    world.AddPackage(installed, PT_DEPENDENT, "exit=9\n").installState = INSTALL_INSTALLED;
+    world.AddPackage(FreshPid(), PT_PRODUCT, "exit=0\n");
+    world.mgr.BuildInstallPara(L"ENG");
+
+    uint64_t result = world.mgr.InstallTask(PT_DEPENDENT);
+    EXPECT_EQ(result, MakeInstallResult(false, 4));
+    EXPECT_EQ(result, 4ull << 32);
+    ASSERT_EQ(world.window.calls.size(), 1u);
+    EXPECT_EQ(world.window.calls[0].pid, ready);
+    EXPECT_EQ(world.mgr.tasks[1].installState, INSTALL_NOT_INSTALLED);
+    EXPECT_EQ(world.mgr.tasks[4].installState, INSTALL_NOT_INSTALLED);  // another type
+
+    world.mgr.tasks[1].downState = DOWN_DOWNLOADED;
+    result = world.mgr.InstallTask(PT_DEPENDENT);
+    EXPECT_EQ(result, (4ull << 32) | 1u);
+    EXPECT_EQ(world.window.calls.size(), 2u);
+
+    // An optional dependent whose download failed: every task done, nothing run.
+    InstallWorld onlyOptional;
+    TaskInfo& skipped = onlyOptional.AddPackage(FreshPid(), PT_DEPENDENT, "exit=0\n");
+    skipped.downState = DOWN_FAILED;
+    skipped.forceInstall = false;
+    EXPECT_EQ(onlyOptional.mgr.InstallTask(PT_DEPENDENT), (1ull << 32) | 1u);
+    EXPECT_TRUE(onlyOptional.window.calls.empty());
+}
+
+TEST(InstallTask, WritesTheCompatibilityLayerOfThePackageFirst) {
+    InstallWorld world;
+    TaskInfo& task = world.AddPackage(FreshPid(), PT_PRODUCT, "exit=0\n");
+    task.compatLayer = L"RUNASADMIN";
+    const std::wstring path = task.filePath;
+    world.mgr.BuildInstallPara(L"ENG");
+    world.mgr.InstallTask(PT_PRODUCT);
+
+    const wchar_t layers[] = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers";
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        RegKey key;
+        ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, layers, KEY_ALL_ACCESS | view));
+        std::wstring layer;
+        EXPECT_TRUE(ReadRegStringValue(key.Get(), path.c_str(), 64, layer));
+        EXPECT_EQ(layer, L"RUNASADMIN");
+        RegDeleteValueW(key.Get(), path.c_str());
+    }
+    EXPECT_EQ(world.mgr.tasks[0].installState, INSTALL_INSTALLED);
+}
+
+TEST(InstalledVersionMatches, AcceptsTheTargetAndItsFurtherPartsOnly) {
+    struct Case {
+        const wchar_t* installed;
+        const wchar_t* target;
+        bool matches;
+    };
+    const Case cases[] = {
+        {L"12.1.2.3456", L"12.1.2", true},
+        {L"12.1.2", L"12.1.2", true},
+        {L"12.1.2.3456", L"12.1.2.3456", true},
+        {L"12.1.0.5", L"2.1.0", false},
+        {L"2.1.01", L"2.1.0", false},
+        {L"12.1.23", L"12.1.2", false},
+        {L"12.1", L"12.1.2", false},
+        {L"12.1.2", L"", false},
+        {L"", L"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InstalledVersionMatches(c.installed, c.target), c.matches) << WideToUtf8(c.installed) << " / "
+                                                                             << WideToUtf8(c.target);
+}
+
+TEST(DeleteInstalledPackages, DeletesThePackagesOfInstalledTasksOnly) {
+    ScratchDir save;
+    IxoMgr mgr{DownloadManagerFactory()};
+    CapturedLog log;
+    auto task = [&](int pid, InstallState state, const wchar_t* name) {
+        TaskInfo t;
+        t.pid = pid;
+        t.type = PT_DEPENDENT;
+        t.installState = state;
+        if (name) {
+            t.filePath = save.File(name);
+            testsupport::WriteFileBytes(t.filePath, "package");
+        }
+        return t;
+    };
+    mgr.tasks = {task(1, INSTALL_INSTALLED, L"one.exe"), task(2, INSTALL_FAILED, L"two.exe"),
+                 task(3, INSTALL_INSTALLED, nullptr), task(4, INSTALL_INSTALLED, L"locked.exe")};
+    mgr.tasks[2].filePath = save.File(L"gone.exe");
+    // A package another program holds without delete sharing stays, with a warning.
+    HANDLE held = CreateFileW(mgr.tasks[3].filePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    mgr.DeleteInstalledPackages();
+    CloseHandle(held);
+
+    EXPECT_FALSE(Exists(mgr.tasks[0].filePath));
+    EXPECT_TRUE(Exists(mgr.tasks[1].filePath));
+    EXPECT_TRUE(Exists(mgr.tasks[3].filePath));
+    const std::string dir = WideToUtf8(save.Path());
+    EXPECT_TRUE(log.Contains("[INFO] Deleted package successfully: pid=[1], type=[1], path=[" + dir + "one.exe]"));
+    EXPECT_TRUE(log.Contains("[WARN] Failed to delete package: pid=[4], type=[1], path=[" + dir +
+                             "locked.exe], error=[32]"))
+        << log.Text();
+    EXPECT_FALSE(log.Contains("pid=[3]"));
+    EXPECT_TRUE(log.Contains("[INFO] DeleteInstalledPackages: cleanup completed."));
+}
+
+}  // namespace

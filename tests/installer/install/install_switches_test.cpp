@@ -1,0 +1,202 @@
+// The installers' command lines, exactly, for every kind of task, and the
+// folders and paths that BuildInstallPara gives the tasks.
+#include "installer/install_switches.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/system/folders.h"
+#include "foundation/system/text_convert.h"
+#include "installer/ixo_mgr.h"
+#include "services/track/track_records.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+const std::wstring kBase = L"C:\\Program Files\\Talvenor\\";
+
+TaskInfo Task(int pid, TaskType type, const std::wstring& name = L"", bool startup = false) {
+    TaskInfo task;
+    task.pid = pid;
+    task.type = type;
+    task.productName = name;
+    task.productExe = name + L".exe";
+    task.startup = startup;
+    return task;
+}
+
+std::wstring Log(int pid) { return L"\"" + GetTempDir() + L"IXO-" + std::to_wstring(pid) + L".log\""; }
+
+// A manager for the product Talvenor Quillory, installing under
+// "C:\Program Files" (as the user typed it, without the closing backslash),
+// with the main window 0x1A2B.
+struct QuilloryManager {
+    QuilloryManager() : mgr{DownloadManagerFactory()} {
+        mgr.productConfig.ProductBrand = L"Talvenor";
+        mgr.productConfig.ProductName = L"Quillory";
+        mgr.productConfig.PrivacyPost = L"0";
+        mgr.runConfig.InstallPath = L"C:\\Program Files";
+        mgr.mainWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1A2B));
+    }
+    IxoMgr mgr;
+};
+
+struct SwitchCase {
+    const char* name;
+    std::vector<TaskInfo> tasks;
+    std::wstring privacyPost;
+    std::wstring clipboard;
+    // Per task, in list order.
+    std::vector<std::wstring> params;
+    std::vector<std::wstring> installDirs;
+    std::vector<std::wstring> exePaths;
+};
+
+TEST(BuildInstallPara, GivesEveryTaskTypeItsExactSwitchesAndFolders) {
+    const std::wstring product = kBase + L"Quillory\\";
+    const std::wstring productSwitches = L" /installpath:\"" + product + L"\" /DIR=\"" + product + L"\"";
+
+    TaskInfo scene = Task(10, PT_PRODUCT, L"Quillory", true);
+    scene.sceneCode = L"SC_77";
+    TaskInfo withArg = Task(10, PT_PRODUCT, L"Quillory", true);
+    withArg.installArg = L"tok=5";
+    TaskInfo depWithArg = Task(21, PT_DEPENDENT, L"Helper");
+    depWithArg.installArg = L"d1";
+
+    const SwitchCase cases[] = {
+        {"product with scene code",
+         {scene},
+         L"0",
+         L"",
+         {L"/VERYSILENT /NOPAGE /SUPPRESSMSGBOXES /LANG=ENG /LOG=" + Log(10) + productSwitches +
+          L" /IXOWIN=1A2B /PID=10 /SCENE_CODE=SC_77"},
+         {product},
+         {product + L"Quillory.exe"}},
+        {"privacy mode, install argument and clipboard parameter",
+         {withArg},
+         L"1",
+         L"vqpromo=abc123",
+         {L"/VERYSILENT /NOPAGE /SUPPRESSMSGBOXES /LANG=ENG /LOG=" + Log(10) + productSwitches +
+          L" /IXOWIN=1A2B /PID=10 /POP_PRIVACY /TOKEN_PRODUCTINSTALL_ARG=tok=5 vqpromo=abc123"},
+         {product},
+         {product + L"Quillory.exe"}},
+        {"the companion as product, a refused clipboard parameter left out",
+         {Task(10819, PT_PRODUCT, L"Lumahub", true)},
+         L"0",
+         L"vqpromo=a\" /DIR=\"C:\\evil",
+         {L"/VERYSILENT /NOPAGE /SUPPRESSMSGBOXES /LANG=ENG /LOG=" + Log(10819) + productSwitches +
+          L" /IXOWIN=1A2B /PID=10819 /NOTRUN"},
+         {product},
+         {product + L"Lumahub.exe"}},
+        {"a startup dependent takes the product into its folder",
+         {Task(9876, PT_DOTNET), Task(20, PT_DEPENDENT, L"Studio", true), depWithArg,
+          Task(10, PT_PRODUCT, L"Quillory")},
+         L"0",
+         L"",
+         {L"/VERYSILENT /NOPAGE ",
+          L"/VERYSILENT /NOPAGE /LANG=ENG /LOG=" + Log(20) + L" /IXOWIN=1A2B /PID=20 /installpath: \"" + kBase +
+              L"Studio\\\" /DIR=\"" + kBase + L"Studio\\\"",
+          L"/VERYSILENT /NOPAGE /LANG=ENG /LOG=" + Log(21) + L" /IXOWIN=1A2B /PID=21 /TOKEN_PRODUCTINSTALL_ARG=d1",
+          L"/VERYSILENT /NOPAGE /SUPPRESSMSGBOXES /LANG=ENG /LOG=" + Log(10) + L" /installpath:\"" + kBase +
+              L"Studio\\\" /DIR=\"" + kBase + L"Studio\\\" /IXOWIN=1A2B /PID=10"},
+         {L"", kBase + L"Studio\\", L"", kBase + L"Studio\\"},
+         {L"", kBase + L"Studio\\Studio.exe", L"", kBase + L"Studio\\Quillory.exe"}},
+        // The startup product is a dependent that is not among the tasks (it
+        // was installed already): the product keeps its own folder.
+        {"startup product not among the tasks",
+         {Task(21, PT_DEPENDENT, L"Helper"), Task(10, PT_PRODUCT, L"Quillory")},
+         L"0",
+         L"",
+         {L"/VERYSILENT /NOPAGE /LANG=ENG /LOG=" + Log(21) + L" /IXOWIN=1A2B /PID=21",
+          L"/VERYSILENT /NOPAGE /SUPPRESSMSGBOXES /LANG=ENG /LOG=" + Log(10) + productSwitches +
+              L" /IXOWIN=1A2B /PID=10"},
+         {L"", product},
+         {L"", product + L"Quillory.exe"}},
+    };
+    for (const SwitchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuilloryManager s;
+        s.mgr.productConfig.PrivacyPost = c.privacyPost;
+        s.mgr.clipboardParam = c.clipboard;
+        s.mgr.tasks = c.tasks;
+        s.mgr.BuildInstallPara(L"ENG");
+        ASSERT_EQ(s.mgr.tasks.size(), c.params.size());
+        for (size_t i = 0; i < c.params.size(); ++i) {
+            EXPECT_EQ(s.mgr.tasks[i].installParams, c.params[i]) << i;
+            EXPECT_EQ(s.mgr.tasks[i].installDir, c.installDirs[i]) << i;
+            EXPECT_EQ(s.mgr.tasks[i].exePath, c.exePaths[i]) << i;
+        }
+        EXPECT_EQ(s.mgr.GetRunConfig().InstallPath, L"C:\\Program Files\\");
+    }
+}
+
+TEST(BuildInstallPara, RecordsTheProductLogAndTheInstallArgumentForTheReports) {
+    QuilloryManager s;
+    TaskInfo product = Task(4321, PT_PRODUCT, L"Quillory", true);
+    product.installArg = L"token_xyz";
+    s.mgr.tasks = {product};
+    s.mgr.BuildInstallPara(L"DEU");
+    EXPECT_EQ(GetInstallerLogPath(), GetTempDir() + L"IXO-4321.log");
+    EXPECT_EQ(GetTrackValue("token"), "token_xyz");
+    EXPECT_NE(s.mgr.tasks[0].installParams.find(L" /LANG=DEU /LOG="), std::wstring::npos);
+}
+
+// In the fork instance the companion's installer learns about the main run
+// from the host-info file, named last and quoted.
+TEST(BuildInstallPara, GivesTheForkInstancesCompanionTheHostInfoFile) {
+    QuilloryManager s;
+    s.mgr.isForkInstance = true;
+    s.mgr.productConfig.ProductID = L"10";
+    s.mgr.tasks = {Task(10819, PT_DEPENDENT, L"Lumahub")};
+    s.mgr.BuildInstallPara(L"ENG");
+    const std::wstring params = s.mgr.tasks[0].installParams;
+    const std::wstring head = L"/VERYSILENT /NOPAGE /LANG=ENG /LOG=" + Log(10819) +
+                              L" /IXOWIN=1A2B /PID=10819 /NOTRUN /HOSTINFOPATH=\"" + GetTempDir() + L"ixo_fork_lhb_";
+    ASSERT_EQ(params.compare(0, head.size(), head), 0) << WideToUtf8(params);
+    ASSERT_EQ(params.back(), L'"');
+    const std::wstring path = params.substr(params.find(L"/HOSTINFOPATH=\"") + 15, std::wstring::npos);
+    const std::wstring file = path.substr(0, path.size() - 1);
+    EXPECT_EQ(file.substr(file.size() - 4), L".txt");
+    EXPECT_NE(testsupport::ReadFileBytes(file).find("\"product_id\":\"10\""), std::string::npos);
+    DeleteFileW(file.c_str());
+
+    // The main instance passes the companion no host information.
+    QuilloryManager main;
+    main.mgr.tasks = {Task(10819, PT_DEPENDENT, L"Lumahub")};
+    main.mgr.BuildInstallPara(L"ENG");
+    EXPECT_EQ(main.mgr.tasks[0].installParams,
+              L"/VERYSILENT /NOPAGE /LANG=ENG /LOG=" + Log(10819) + L" /IXOWIN=1A2B /PID=10819");
+}
+
+TEST(IsAcceptableClipboardParam, TakesOneBoundedArgumentOnly) {
+    struct Case {
+        std::wstring text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {L"vqpromo=abc123", true},
+        {L"vqpromo=a/b-c_d.e:f%20", true},
+        {L"vqpromo=" + std::wstring(kMaxClipboardParamLength - 8, L'x'), true},
+        {L"vqpromo=" + std::wstring(kMaxClipboardParamLength - 7, L'x'), false},
+        {L"", false},
+        {L"vqpromo=a b", false},
+        {L"vqpromo=a\tb", false},
+        {L"vqpromo=a\r\n/DIR=x", false},
+        {L"vqpromo=a\"b", false},
+        {L"vqpromo='b'", false},
+        {L"vqpromo=a\x01", false},
+        {L"vqpromo=a\x7f", false},
+        {L"vqpromo=a\u00a0b", false},
+        {L"vqpromo=a\u3000b", false},
+        {L"vqpromo=\u201cb\u201d", false},
+        {L"vqpromo=\u00e9t\u00e9", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsAcceptableClipboardParam(c.text), c.accepted) << WideToUtf8(c.text);
+}
+
+TEST(InstallerWindowText, IsUpperCaseHexadecimal) {
+    EXPECT_EQ(InstallerWindowText(nullptr), L"0");
+    EXPECT_EQ(InstallerWindowText(reinterpret_cast<HWND>(static_cast<uintptr_t>(0xABCDEF))), L"ABCDEF");
+}
+
+}  // namespace
