@@ -1,0 +1,109 @@
+#include "installer/browsers.h"
+
+#include <windows.h>
+
+#include <ctime>
+
+#include "foundation/log/simple_log.h"
+#include "foundation/system/registry.h"
+#include "foundation/system/text_convert.h"
+#include "foundation/system/wow64.h"
+#include "installer/shell_execute.h"
+#include "services/track/track_records.h"
+
+namespace {
+
+const wchar_t kAppPathsKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+std::wstring g_appPathsKeyOverride;  // set by tests before the code under test runs
+const wchar_t kOperaCommandKey[] = L"Applications\\opera.exe\\shell\\open\\command";
+
+bool IsExistingFile(const std::wstring& path)
+{
+    if (path.empty()) return false;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The default value of the key in one view; "" when the key or value is missing.
+std::wstring ReadDefaultValue(HKEY root, const std::wstring& subKey, REGSAM view)
+{
+    RegKey key;
+    std::wstring value;
+    if (!key.Open(root, subKey, KEY_QUERY_VALUE | view)) return std::wstring();
+    if (!ReadRegStringValue(key.Get(), nullptr, 32767, value)) return std::wstring();
+    return value;
+}
+
+}  // namespace
+
+bool IsSafeBrowserUrl(const std::wstring& url)
+{
+    if (url.empty()) return false;
+    for (wchar_t c : url) {
+        if (c == L'"' || c < 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
+bool OpenUrlInBrowser(const std::wstring& url, bool track)
+{
+    if (!IsSafeBrowserUrl(url)) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] browser open url=[%s] refused.", UnicodeToAnsi(url).c_str());
+        return false;
+    }
+    const std::wstring browser = GetPriorityBrowserPath();
+    int result = 0;
+    if (!browser.empty()) {
+        // Quoted, so that the browser takes the whole address as one argument.
+        const std::wstring argument = L"\"" + url + L"\"";
+        result = ShellExecuteCall(L"", browser.c_str(), argument.c_str(), nullptr, SW_SHOWNOACTIVATE);
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_INFO, "[INFO] priority browser open url=[%s], ret=[%d].",
+                               UnicodeToAnsi(url).c_str(), result);
+    } else {
+        result = ShellExecuteCall(L"Open", url.c_str(), nullptr, nullptr, SW_SHOWNOACTIVATE);
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_INFO, "[INFO] browser open url=[%s], ret=[%d].", UnicodeToAnsi(url).c_str(),
+                               result);
+    }
+    if (track) {
+        SetTrackInt64("installpageopentime", static_cast<int64_t>(std::time(nullptr)));
+        SetTrackInt("installpageopencode", result);
+    }
+    return result > 32;
+}
+
+std::wstring GetPriorityBrowserPath()
+{
+    for (const wchar_t* exe : {L"chrome.exe", L"firefox.exe", L"Safari.exe"}) {
+        std::wstring path = GetAppPathFromRegistry(exe);
+        if (!path.empty()) return path;
+    }
+    return GetOperaPath();
+}
+
+std::wstring GetAppPathFromRegistry(const std::wstring& exeName)
+{
+    const std::wstring subKey = (g_appPathsKeyOverride.empty() ? kAppPathsKey : g_appPathsKeyOverride) + exeName;
+    std::wstring path = ReadDefaultValue(HKEY_LOCAL_MACHINE, subKey, OwnRegistryView());
+    if (IsExistingFile(path)) return path;
+    path = ReadDefaultValue(HKEY_LOCAL_MACHINE, subKey, KEY_WOW64_64KEY);
+    return IsExistingFile(path) ? path : std::wstring();
+}
+
+void SetAppPathsKey(const std::wstring& key)
+{
+    g_appPathsKeyOverride = key;
+}
+
+std::wstring GetOperaPath()
+{
+    std::wstring command = ReadDefaultValue(HKEY_CLASSES_ROOT, kOperaCommandKey, OwnRegistryView());
+    std::wstring path = command;
+    if (!command.empty() && command[0] == L'"') {
+        const size_t close = command.find(L'"', 1);
+        path = command.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1);
+    }
+    return IsExistingFile(path) ? path : std::wstring();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Opening web pages: in the user's preferred installed browser when one is
+// registered (Chrome, Firefox, Safari, then Opera), else through the shell's
+// handler for web addresses.
+#include <string>
+
+// Opens the URL; true when the shell reported success. A URL holding a quote
+// or a control character is refused (false, nothing opened): it is server
+// text that must reach the browser as one argument. With track, the track
+// values "installpageopentime" and "installpageopencode" record the call.
+bool OpenUrlInBrowser(const std::wstring& url, bool track);
+
+// The URL may be handed to a browser as one quoted argument.
+bool IsSafeBrowserUrl(const std::wstring& url);
+
+// The preferred browser's executable; "" when none is installed.
+std::wstring GetPriorityBrowserPath();
+
+// The default value of HKLM "SOFTWARE\Microsoft\Windows\CurrentVersion\App
+// Paths\<exe>", from the program's own registry view and, when missing there
+// or naming no existing file, from the 64-bit view; "" unless it names an
+// existing file.
+std::wstring GetAppPathFromRegistry(const std::wstring& exeName);
+
+// For tests: the key under HKLM (ending in a backslash) that holds the App
+// Paths entries; "" restores the system's. Wine keeps the system's key in one
+// place for both registry views, so the choice between the views can only be
+// seen under a key that the views keep apart.
+void SetAppPathsKey(const std::wstring& key);
+
+// The quoted program of HKEY_CLASSES_ROOT "Applications\opera.exe\shell\open
+// \command"; "" unless it names an existing file.
+std::wstring GetOperaPath();

@@ -1,0 +1,246 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "foundation/hash/base64.h"
+#include "foundation/system/client_sign.h"
+#include "foundation/system/text_convert.h"
+#include "installer/ixo_mgr.h"
+#include "services/track/track_records.h"
+#include "tests/installer/start/support/launch_world.h"
+
+using starttest::BrowserRegistrations;
+using starttest::Recorders;
+using starttest::ShellCall;
+using starttest::ShellGuard;
+
+namespace {
+
+TaskInfo Task(int pid, TaskType type)
+{
+    TaskInfo task;
+    task.pid = pid;
+    task.type = type;
+    return task;
+}
+
+// No browser is registered, so every page goes to the guarded shell and
+// opens nothing; the product is a recorder copy and really runs.
+class ProductStartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_mgr.productConfig.ProductID = L"1021";
+        m_mgr.productConfig.PrivacyPost = L"0";
+        m_mgr.productConfig.SceneCode = L"SC7";
+    }
+
+    std::vector<std::wstring> OpenedPages() const
+    {
+        std::vector<std::wstring> pages;
+        for (const ShellCall& call : m_shell.Calls()) {
+            EXPECT_EQ(call.verb, L"Open");
+            // The install time is the clock's: one placeholder for comparing.
+            pages.push_back(std::regex_replace(call.file, std::wregex(L"installtime=[0-9]+"), L"installtime=T"));
+        }
+        return pages;
+    }
+
+    BrowserRegistrations m_registrations;
+    Recorders m_recorders;
+    ShellGuard m_shell{m_recorders.Folder()};
+    IxoMgr m_mgr{DownloadManagerFactory()};
+};
+
+TEST_F(ProductStartTest, PrivacyLaunchParameterDecodesToTheProductsPrivacyRequest)
+{
+    const std::wstring params = m_mgr.GetPrivacyModeParams();
+
+    const std::wstring scheme = L"vqapplaunch://";
+    ASSERT_EQ(params.compare(0, scheme.size(), scheme), 0) << UnicodeToAnsi(params);
+    const std::string decoded = Base64Decode(UnicodeToAnsi(params.substr(scheme.size())));
+    EXPECT_EQ(decoded, "{\"client_actions\":[{\"action\":\"goto\",\"data\":{\"trackId\":\"" +
+                           UnicodeToAnsi(GetClientSign(L"Talvenor")) +
+                           "\",\"pid\":\"1021\"},\"id\":\"\",\"module\":\"global\",\"StartUpArgs\":\"pop_privacy\"}]}");
+}
+
+TEST_F(ProductStartTest, StartsWithArgumentsDirectlyAndWithoutThemThroughExplorer)
+{
+    const std::wstring product = m_recorders.Install(L"Quillory.exe");
+    const std::wstring privacy = m_mgr.GetPrivacyModeParams();
+    struct Case {
+        const char* name;
+        const wchar_t* productArg;
+        const wchar_t* privacyPost;
+        std::wstring file;
+        std::wstring params;
+        std::wstring directory;
+    };
+    const std::wstring folder = m_recorders.Folder();
+    const Case cases[] = {
+        {"with arguments", L"-from installer", L"0", product, L"-from installer", L""},
+        {"privacy appends the launch URL", L"-from installer", L"1", product, L"-from installer " + privacy, L""},
+        {"privacy alone", L"", L"1", product, privacy, L""},
+        {"no arguments", L"", L"0", L"explorer.exe", L"\"" + product + L"\"", folder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellGuard shell(folder);
+        m_mgr.productConfig.PrivacyPost = c.privacyPost;
+        m_mgr.UpdateRunConfig([](RunConfig& config) { config.Status = L"1"; });
+        TaskInfo task = Task(1021, PT_PRODUCT);
+        task.productArg = c.productArg;
+        task.exePath = product;
+        task.installDir = folder;
+        m_mgr.tasks = {Task(9876, PT_DOTNET), task};
+
+        EXPECT_TRUE(m_mgr.StartupProduct());
+
+        const std::vector<ShellCall> calls = shell.Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].verb, L"");
+        EXPECT_EQ(calls[0].file, c.file);
+        EXPECT_EQ(calls[0].params, c.params);
+        EXPECT_EQ(calls[0].directory, c.directory);
+        EXPECT_EQ(calls[0].show, SW_SHOWNORMAL);
+        EXPECT_EQ(m_mgr.GetRunConfig().Status, L"0");
+        EXPECT_GT(std::stoi(GetTrackValue("prodstartcode")), 32);
+    }
+    // The started product received the arguments, the launch URL whole.
+    const std::vector<std::wstring> lines = m_recorders.WaitForCalls(product, 3);
+    ASSERT_EQ(lines.size(), 3u);
+    for (const std::wstring& line : lines) EXPECT_NE(line.find(L"Quillory.exe"), std::wstring::npos);
+    std::vector<std::wstring> tails;
+    for (const std::wstring& line : lines) tails.push_back(line.substr(line.find(L".exe") + 4));
+    std::sort(tails.begin(), tails.end());
+    std::vector<std::wstring> expected = {L" -from installer", L" -from installer " + privacy, L" " + privacy};
+    std::sort(expected.begin(), expected.end());
+    for (std::wstring& tail : tails) {
+        if (!tail.empty() && tail[0] == L'"') tail.erase(0, 1);  // closing quote of a quoted program path
+    }
+    EXPECT_EQ(tails, expected);
+}
+
+TEST_F(ProductStartTest, StartsTheConfiguredStartupProductAndNothingWithoutItsTask)
+{
+    m_mgr.productConfig.StartupProduct = L"10819";
+    TaskInfo dependent = Task(10819, PT_DEPENDENT);
+    dependent.exePath = L"C:\\Program Files\\Talvenor\\Lumahub\\Lumahub.exe";
+    dependent.productArg = L"-x";
+    m_mgr.tasks = {Task(1021, PT_PRODUCT), dependent};
+    EXPECT_TRUE(m_mgr.StartupProduct());
+    ASSERT_EQ(m_shell.Calls().size(), 1u);
+    EXPECT_EQ(m_shell.Calls()[0].file, dependent.exePath);
+
+    m_mgr.tasks = {Task(1021, PT_PRODUCT)};
+    EXPECT_FALSE(m_mgr.StartupProduct());
+    EXPECT_EQ(m_shell.Calls().size(), 1u);
+}
+
+TEST_F(ProductStartTest, JumpPagesThenTheThankYouPageEachWithTheRunsQuery)
+{
+    TaskInfo product = Task(1021, PT_PRODUCT);
+    product.fileVersion = L"3.2.1.0";
+    m_mgr.tasks = {Task(9876, PT_DOTNET), product};
+    const std::wstring query = L"client_sign=" + GetClientSign(L"Talvenor") +
+                               L"&m_nProductID=1021&installtime=T&product_version=3.2.1.0&ixo_version=" +
+                               GetIxoVersion(true) + L"&scene_code=SC7";
+    struct Case {
+        const char* name;
+        const wchar_t* localJump;
+        const wchar_t* serverJump;
+        const wchar_t* thankYou;
+        bool result;
+        std::vector<std::wstring> pages;
+    };
+    const Case cases[] = {
+        {"invalid item skipped, query after & when the URL has one",
+         L"ftp://jump.test/a;https://jump.test/b?x=1;;", L"", L"https://thanks.test/t", true,
+         {L"https://jump.test/b?x=1&" + query, L"https://thanks.test/t?" + query}},
+        {"server list wins", L"https://local.test/j", L"http://server.test/j1; https://server.test/j2",
+         L"https://thanks.test/t?from=ixo", true,
+         {L"http://server.test/j1?" + query, L"https://server.test/j2?" + query,
+          L"https://thanks.test/t?from=ixo&" + query}},
+        {"a jump page with a quote is refused, the others open", L"https://jump.test/a\"b;https://jump.test/c",
+         L"", L"", false, {L"https://jump.test/c?" + query}},
+        {"invalid thank-you page", L"", L"", L"thanks.test/t", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellGuard shell(m_recorders.Folder());
+        m_mgr.productConfig.Url_Jump = c.localJump;
+        m_mgr.serverConfig.Url_Jump = c.serverJump;
+        m_mgr.thankYouUrl = c.thankYou;
+        EXPECT_EQ(m_mgr.OpenFinishPages(), c.result);
+        EXPECT_EQ(OpenedPages(), c.pages);
+    }
+}
+
+TEST_F(ProductStartTest, ProductVersionOfThePagesFallsBackToTheServerVersion)
+{
+    m_mgr.tasks = {Task(1021, PT_PRODUCT)};
+    m_mgr.serverConfig.version = L"9.8.7";
+    m_mgr.thankYouUrl = L"https://thanks.test/t";
+    EXPECT_TRUE(m_mgr.OpenFinishPages());
+    ASSERT_EQ(OpenedPages().size(), 1u);
+    EXPECT_NE(OpenedPages()[0].find(L"&product_version=9.8.7&"), std::wstring::npos);
+}
+
+TEST_F(ProductStartTest, DownloadAndInstallErrorPages)
+{
+    TaskInfo product = Task(1021, PT_PRODUCT);
+    product.url = L"https://dl.test/cbs_down/Quillory_cbs_down.exe";
+    m_mgr.tasks = {product};
+    SetTrackString("browserdown", L"0");
+    EXPECT_TRUE(m_mgr.OpenBrowserDownloadPage());
+    EXPECT_EQ(GetTrackValue("browserdown"), "1");
+
+    m_mgr.productConfig.InstallErrorUrl = L"https://local.test/install-error";
+    EXPECT_TRUE(m_mgr.OpenInstallErrorPage());
+    m_mgr.serverConfig.install_error_url = L"https://server.test/install-error";
+    EXPECT_TRUE(m_mgr.OpenInstallErrorPage());
+    EXPECT_EQ(OpenedPages(), (std::vector<std::wstring>{L"https://dl.test/retry/Quillory_retry.exe",
+                                                         L"https://local.test/install-error",
+                                                         L"https://server.test/install-error"}));
+
+    // Neither an error page nor a startup task: nothing opens.
+    m_mgr.productConfig.InstallErrorUrl.clear();
+    m_mgr.serverConfig.install_error_url.clear();
+    EXPECT_FALSE(m_mgr.OpenInstallErrorPage());
+    m_mgr.tasks.clear();
+    EXPECT_TRUE(m_mgr.OpenBrowserDownloadPage());
+    EXPECT_EQ(OpenedPages().size(), 3u);
+}
+
+TEST_F(ProductStartTest, PackageFileVersionComesFromTheProductTaskAndInTheForkFromADependent)
+{
+    TaskInfo dotnet = Task(9876, PT_DOTNET);
+    dotnet.fileVersion = L"4.8.0.0";
+    TaskInfo dependent = Task(10819, PT_DEPENDENT);
+    dependent.fileVersion = L"1.0.0.1";
+    TaskInfo product = Task(1021, PT_PRODUCT);
+    product.fileVersion = L"3.2.1.0";
+    struct Case {
+        std::vector<TaskInfo> tasks;
+        bool fork;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {{dotnet, dependent, product}, false, L"3.2.1.0"},
+        {{dotnet, dependent, product}, true, L"1.0.0.1"},
+        {{dotnet, dependent}, false, L""},
+        {{}, true, L""},
+    };
+    for (const Case& c : cases) {
+        m_mgr.tasks = c.tasks;
+        m_mgr.isForkInstance = c.fork;
+        EXPECT_EQ(m_mgr.GetPackageFileVersion(), c.expected);
+    }
+}
+
+}  // namespace

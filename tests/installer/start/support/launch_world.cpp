@@ -1,0 +1,161 @@
+#include "tests/installer/start/support/launch_world.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "foundation/system/registry.h"
+#include "foundation/system/wow64.h"
+#include "installer/browsers.h"
+#include "installer/shell_execute.h"
+
+namespace starttest {
+
+namespace {
+
+// The browsers' App Paths entries live under a key of the tests' own that the
+// two registry views keep apart (Wine shares the system's key between them).
+const wchar_t kAppPaths[] = L"SOFTWARE\\IxoTests\\App Paths\\";
+const wchar_t kOperaKey[] = L"Applications\\opera.exe";
+
+struct GuardState {
+    std::mutex lock;
+    std::wstring allowedFolder;
+    int answerOthers = 42;
+    std::vector<ShellCall> calls;
+};
+GuardState g_guard;
+
+std::wstring Text(const wchar_t* text)
+{
+    return text ? text : L"";
+}
+
+bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix)
+{
+    return !prefix.empty() && text.size() >= prefix.size() &&
+           _wcsnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
+}
+
+int GuardedShellExecute(const wchar_t* verb, const wchar_t* file, const wchar_t* params, const wchar_t* directory,
+                        int show)
+{
+    bool allowed = false;
+    int answer = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_guard.lock);
+        g_guard.calls.push_back({Text(verb), Text(file), Text(params), Text(directory), show});
+        allowed = StartsWithNoCase(Text(file), g_guard.allowedFolder) &&
+                  Text(file).find(L"..") == std::wstring::npos;
+        answer = g_guard.answerOthers;
+    }
+    return allowed ? RealShellExecute(verb, file, params, directory, show) : answer;
+}
+
+REGSAM ViewFlag(View view)
+{
+    return view == View::Own ? OwnRegistryView() : KEY_WOW64_64KEY;
+}
+
+std::string ReadAll(const std::wstring& path)
+{
+    return testsupport::ReadFileBytes(path);
+}
+
+std::wstring FromUtf8(const std::string& text)
+{
+    if (text.empty()) return std::wstring();
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(size, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
+    return wide;
+}
+
+}  // namespace
+
+ShellGuard::ShellGuard(const std::wstring& allowedFolder, int answerOthers)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_guard.lock);
+        g_guard.allowedFolder = allowedFolder;
+        g_guard.answerOthers = answerOthers;
+        g_guard.calls.clear();
+    }
+    SetShellExecuteFn(GuardedShellExecute);
+}
+
+ShellGuard::~ShellGuard()
+{
+    // Not the real shell: a call after the test must still open nothing.
+    std::lock_guard<std::mutex> guard(g_guard.lock);
+    g_guard.allowedFolder.clear();
+}
+
+std::vector<ShellCall> ShellGuard::Calls() const
+{
+    std::lock_guard<std::mutex> guard(g_guard.lock);
+    return g_guard.calls;
+}
+
+std::wstring Recorders::Install(const std::wstring& name)
+{
+    const std::wstring path = m_dir.File(name);
+    EXPECT_TRUE(CopyFileW(testsupport::WinePath(IXO_LAUNCH_RECORDER).c_str(), path.c_str(), FALSE)) << GetLastError();
+    return path;
+}
+
+std::vector<std::wstring> Recorders::WaitForCalls(const std::wstring& path, size_t count) const
+{
+    std::vector<std::wstring> lines;
+    for (int waited = 0;; waited += 50) {
+        lines.clear();
+        const std::string text = ReadAll(path + L".calls");
+        size_t start = 0;
+        for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+            lines.push_back(FromUtf8(text.substr(start, end - start)));
+            start = end + 1;
+        }
+        if (lines.size() >= count || waited >= 20000) return lines;
+        Sleep(50);
+    }
+}
+
+BrowserRegistrations::BrowserRegistrations()
+{
+    SetAppPathsKey(kAppPaths);
+    Clear();
+}
+
+BrowserRegistrations::~BrowserRegistrations()
+{
+    Clear();
+}
+
+void BrowserRegistrations::Clear()
+{
+    for (const wchar_t* exe : {L"chrome.exe", L"firefox.exe", L"Safari.exe"}) {
+        for (View view : {View::Own, View::Bits64}) {
+            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kAppPaths) + exe).c_str(), ViewFlag(view), 0);
+        }
+    }
+    RegKey applications;
+    if (applications.Open(HKEY_CLASSES_ROOT, L"Applications", KEY_ALL_ACCESS | OwnRegistryView()))
+        RegDeleteTreeW(applications.Get(), L"opera.exe");
+}
+
+void BrowserRegistrations::SetAppPath(const std::wstring& exeName, View view, const std::wstring& path)
+{
+    RegKey key;
+    ASSERT_TRUE(key.Create(HKEY_LOCAL_MACHINE, kAppPaths + exeName, KEY_SET_VALUE | ViewFlag(view)));
+    ASSERT_TRUE(WriteRegStringValue(key.Get(), nullptr, path));
+}
+
+void BrowserRegistrations::SetOperaCommand(const std::wstring& command)
+{
+    RegKey key;
+    ASSERT_TRUE(key.Create(HKEY_CLASSES_ROOT, std::wstring(kOperaKey) + L"\\shell\\open\\command",
+                           KEY_SET_VALUE | OwnRegistryView()));
+    ASSERT_TRUE(WriteRegStringValue(key.Get(), nullptr, command));
+}
+
+}  // namespace starttest

@@ -1,0 +1,72 @@
+#pragma once
+// What the product-start and page tests share: copies of the project's launch
+// recorder under the names of browsers and products, the browser registrations
+// of the test prefix, and a guard in front of the shell that lets only
+// programs of the test's own folder run and records every call.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_paths.h"
+
+namespace starttest {
+
+// One call the installer core made to the shell.
+struct ShellCall {
+    std::wstring verb;
+    std::wstring file;
+    std::wstring params;
+    std::wstring directory;
+    int show = 0;
+};
+
+// While it lives, every shell call is recorded. A call whose file lies in the
+// allowed folder goes to the real shell; any other is answered with
+// answerOthers and opens nothing.
+class ShellGuard {
+public:
+    explicit ShellGuard(const std::wstring& allowedFolder, int answerOthers = 42);
+    ~ShellGuard();
+    ShellGuard(const ShellGuard&) = delete;
+    ShellGuard& operator=(const ShellGuard&) = delete;
+
+    std::vector<ShellCall> Calls() const;
+};
+
+// Copies of the launch recorder in a scratch folder.
+class Recorders {
+public:
+    // A copy named name (e.g. L"chrome.exe"); its full path.
+    std::wstring Install(const std::wstring& name);
+    // The command lines the copy recorded, once it has recorded count of
+    // them (waits up to 20 seconds; fewer when they never come).
+    std::vector<std::wstring> WaitForCalls(const std::wstring& path, size_t count) const;
+    const std::wstring& Folder() const { return m_dir.Path(); }
+
+private:
+    testsupport::ScratchDir m_dir;
+};
+
+// The registry view of the 32-bit program (as the code under test reads it)
+// and the 64-bit view.
+enum class View { Own, Bits64 };
+
+// Removes every browser registration that the lookup reads (App Paths of
+// chrome.exe, firefox.exe and Safari.exe in both views, Opera's open command),
+// at its start and again at its end.
+class BrowserRegistrations {
+public:
+    BrowserRegistrations();
+    ~BrowserRegistrations();
+    BrowserRegistrations(const BrowserRegistrations&) = delete;
+    BrowserRegistrations& operator=(const BrowserRegistrations&) = delete;
+
+    void SetAppPath(const std::wstring& exeName, View view, const std::wstring& path);
+    void SetOperaCommand(const std::wstring& command);
+
+private:
+    void Clear();
+};
+
+}  // namespace starttest
