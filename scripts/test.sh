@@ -14,13 +14,22 @@ elif [ ! -f "${IXO_DEPS:-/opt/ixo-deps}/x86_64-w64-mingw32/current/.complete" ];
     exit 1
 fi
 
-scripts/build.sh x86_64 i686
+# The i686 test programs are built only where they can run: elsewhere the
+# shipped program and the tools are built and checked, which halves the work.
+if scripts/can-run-32bit.sh; then
+    run32=1
+    scripts/build.sh x86_64 i686
+else
+    run32=0
+    scripts/build.sh x86_64
+    IXO_BUILD_TESTS=OFF scripts/build.sh i686
+fi
 
 jobs=${IXO_TEST_JOBS:-$(nproc)}
 status=0
 (cd build/x86_64 && ctest --output-on-failure --timeout 900 -j "$jobs") || status=1
 
-if scripts/can-run-32bit.sh; then
+if [ "$run32" -eq 1 ]; then
     if ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
         dpkg --add-architecture i386
         apt-get update -qq
