@@ -13,6 +13,7 @@
 #include "tools/fake_installer/install_switches.h"
 #include "tools/fake_installer/product_record.h"
 #include "tools/fake_installer/standin_product.h"
+#include "tools/fake_installer/utf8_text.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ constexpr UINT WM_INSTALL_PROGRESS = WM_USER + 111;
 constexpr int kPlanFailedExitCode = 90;
 // A window that does not answer a page event within this time is given up.
 constexpr UINT kCopyDataTimeoutMs = 10000;
-
-std::string ToUtf8(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    int count = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                    nullptr, nullptr);
-    if (count <= 0) return std::string();
-    std::string narrow(static_cast<size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &narrow[0], count, nullptr,
-                        nullptr);
-    return narrow;
-}
 
 // Appends lines to one log file; a log that cannot be opened takes nothing.
 class InstallLog {
