@@ -120,10 +120,7 @@ bool IxoMgr::LoadLocalXml()
     if (!ReadXmlChildText(document, L"ServerHost", c.ServerHost) || c.ServerHost.empty())
         c.ServerHost = GetDefaultServerHost();
     if (c.ServerHost.back() != L'/') c.ServerHost += L'/';
-    {
-        std::lock_guard<std::mutex> guard(g_trackValueLock);
-        g_trackBaseUrl = c.ServerHost;
-    }
+    SetTrackBaseUrl(c.ServerHost);
     saveFolder = GetSaveFolder(c.ProductBrand, false);
     if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] config folder=[%s].", UnicodeToAnsi(saveFolder).c_str());
 

@@ -35,8 +35,7 @@ using testsupport::TestId;
 namespace {
 
 std::wstring TrackBaseUrl() {
-    std::lock_guard<std::mutex> guard(g_trackValueLock);
-    return g_trackBaseUrl;
+    return GetTrackBaseUrl();
 }
 
 // Puts text on the clipboard as CF_TEXT, owned by a message-only window (a
