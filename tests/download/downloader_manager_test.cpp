@@ -359,6 +359,7 @@ TEST(DownloaderManagerShutdown, EndsRunningDownloadsBeforeItReturns) {
         return std::wstring(text.begin(), text.end());
     };
     RecordingCallBack callBack;
+    std::vector<std::string> calls;
     {
         DownloaderManager manager;
         manager.SetCallBack(&callBack);
@@ -376,8 +377,11 @@ TEST(DownloaderManagerShutdown, EndsRunningDownloadsBeforeItReturns) {
         ASSERT_TRUE(callBack.WaitForCall("OnDownloadEnd 32 0 "));
         EXPECT_TRUE(manager.Shutdown());
         EXPECT_EQ(manager.GetTaskCount(), 0);
+        // Taken before the manager's destructor, which would remove any task
+        // left once more: what ended, ended within Shutdown.
+        calls = callBack.Snapshot();
     }
-    const auto calls = callBack.Snapshot();
+    EXPECT_EQ(callBack.Snapshot(), calls) << "a callback arrived after Shutdown returned";
     for (int id : {31, 32}) {
         std::vector<std::string> finals;
         int retries = 0;
