@@ -47,11 +47,20 @@ void LogFileError(const char* what, const std::wstring& path, DWORD error)
     }
 }
 
-// Creates the file, or truncates one left by an earlier run: a longer old
-// configuration file would otherwise keep its tail after the new text.
+// Writes a new file in place of whatever has the name. The save folder is
+// writable by other users: a name there may be a hard or symbolic link to a
+// file elsewhere, which writing through it would overwrite with the
+// installer's rights. So the name is removed first (which removes a link,
+// never its target) and the file is created only where none exists; a file
+// that appears in between makes the write fail. A longer old file cannot
+// keep its tail either.
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes)
 {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        LogFileError("delete old file failed", path, GetLastError());
+        return false;
+    }
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) {
         LogFileError("create file failed", path, GetLastError());

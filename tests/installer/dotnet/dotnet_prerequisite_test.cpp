@@ -174,6 +174,29 @@ TEST_F(DotNetPrerequisiteTest, Minimum20IsConfirmedByTheChecker)
     EXPECT_TRUE(SaveFolderFiles().empty());
 }
 
+// Names in the save folder that link to files elsewhere: the check writes
+// its own files in their place and leaves the linked files as they were.
+TEST_F(DotNetPrerequisiteTest, LinksPlantedInTheSaveFolderAreReplacedNotWrittenThrough)
+{
+    const std::string precious = "not to be overwritten";
+    const std::wstring checkerTarget = m_work.File(L"precious-checker.bin");
+    const std::wstring configTarget = m_work.File(L"precious-config.bin");
+    ASSERT_TRUE(WriteFileBytes(checkerTarget, precious));
+    ASSERT_TRUE(WriteFileBytes(configTarget, precious));
+    ASSERT_TRUE(CreateHardLinkW(m_save.File(L"NFWCHK.exe").c_str(), checkerTarget.c_str(), nullptr)) << GetLastError();
+    ASSERT_TRUE(CreateHardLinkW(m_save.File(L"NFWCHK.exe.config").c_str(), configTarget.c_str(), nullptr))
+        << GetLastError();
+    CheckerExitsWith(0);
+    m_mgr.dotNetMinVersion = L"2.0";
+
+    EXPECT_TRUE(m_mgr.CheckDotNetFramework());
+
+    EXPECT_TRUE(CheckerRan()) << "the check ran its own program";
+    EXPECT_EQ(ReadFileBytes(checkerTarget), precious);
+    EXPECT_EQ(ReadFileBytes(configTarget), precious);
+    EXPECT_TRUE(SaveFolderFiles().empty());
+}
+
 TEST_F(DotNetPrerequisiteTest, Minimum20CheckerAloneDecides)
 {
     struct Case {
