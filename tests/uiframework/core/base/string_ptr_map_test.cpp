@@ -1,0 +1,154 @@
+#include "uiframework/core/base/string_ptr_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_paths.h"
+#include "uiframework/core/base/framework_log.h"
+#include "uiframework/core/base/text_conversion.h"
+
+using SkinUI::CStdStringPtrMap;
+using SkinUI::HashStringKey;
+
+namespace {
+
+void* P(uintptr_t n) {
+    return reinterpret_cast<void*>(n);
+}
+
+std::vector<std::wstring> WalkOrder(const CStdStringPtrMap& map) {
+    std::vector<std::wstring> keys;
+    for (int i = 0; map.GetAt(i); ++i) keys.push_back(map.GetAt(i));
+    return keys;
+}
+
+}  // namespace
+
+TEST(StringPtrMapTest, HashesFromTheLastCharacterToTheFirst) {
+    struct Case {
+        const wchar_t* key;
+        unsigned hash;
+    } cases[] = {
+        {L"", 0u}, {L"a", 97u}, {L"ab", 3331u}, {L"abc", 111142u},
+        {L"btn_close", 2051942201u}, {L"CStdStringPtrMap", 738797497u},  // wraps at 32 bits
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.hash, HashStringKey(c.key)) << c.key;
+    EXPECT_EQ(0u, HashStringKey(nullptr));
+}
+
+TEST(StringPtrMapTest, CollidingKeysAreFoundNewestFirstAndAFoundKeyMovesToTheFront) {
+    // key_aa, key_bf and key_em share bucket 43 of 83.
+    ASSERT_EQ(HashStringKey(L"key_aa") % 83, HashStringKey(L"key_bf") % 83);
+    ASSERT_EQ(HashStringKey(L"key_aa") % 83, HashStringKey(L"key_em") % 83);
+    CStdStringPtrMap map(83);
+    EXPECT_TRUE(map.Insert(L"key_aa", P(1)));
+    EXPECT_TRUE(map.Insert(L"key_bf", P(2)));
+    EXPECT_TRUE(map.Insert(L"key_em", P(3)));
+    EXPECT_EQ((std::vector<std::wstring>{L"key_em", L"key_bf", L"key_aa"}), WalkOrder(map));
+
+    EXPECT_EQ(P(1), map.Find(L"key_aa", false));
+    EXPECT_EQ((std::vector<std::wstring>{L"key_em", L"key_bf", L"key_aa"}), WalkOrder(map));
+    EXPECT_EQ(P(2), map.Find(L"key_bf"));
+    EXPECT_EQ((std::vector<std::wstring>{L"key_bf", L"key_em", L"key_aa"}), WalkOrder(map));
+    EXPECT_EQ(P(1), map.Find(L"key_aa"));
+    EXPECT_EQ((std::vector<std::wstring>{L"key_aa", L"key_bf", L"key_em"}), WalkOrder(map));
+
+    // Removing from the middle, the head and the tail keeps the chain whole.
+    EXPECT_TRUE(map.Remove(L"key_bf"));
+    EXPECT_EQ((std::vector<std::wstring>{L"key_aa", L"key_em"}), WalkOrder(map));
+    EXPECT_TRUE(map.Remove(L"key_aa"));
+    EXPECT_EQ(P(3), map.Find(L"key_em"));
+    EXPECT_TRUE(map.Remove(L"key_em"));
+    EXPECT_EQ(0, map.GetSize());
+    EXPECT_EQ(nullptr, map.GetAt(0));
+}
+
+TEST(StringPtrMapTest, WalksBucketsFromTheLastToTheFirst) {
+    // One-character keys hash to their code: "R" is bucket 82, "A" 65, "0" 48, "S" 0.
+    CStdStringPtrMap map(83);
+    for (const wchar_t* key : {L"S", L"0", L"R", L"A"}) map.Insert(key, P(1));
+    EXPECT_EQ((std::vector<std::wstring>{L"R", L"A", L"0", L"S"}), WalkOrder(map));
+    EXPECT_EQ(nullptr, map.GetAt(4));
+    EXPECT_EQ(nullptr, map.GetAt(-1));
+}
+
+TEST(StringPtrMapTest, InsertSetRemoveAndResize) {
+    CStdStringPtrMap map(3);
+    EXPECT_EQ(16, map.GetBucketCount());
+    EXPECT_EQ(nullptr, map.Find(L"a"));
+    EXPECT_TRUE(map.Insert(L"a", P(1)));
+    EXPECT_FALSE(map.Insert(L"a", P(2)));
+    EXPECT_EQ(P(1), map.Find(L"a"));
+    EXPECT_EQ(nullptr, map.Find(L"A"));  // exact case
+    EXPECT_EQ(P(1), map.Set(L"a", P(5)));
+    EXPECT_EQ(P(5), map.Find(L"a"));
+    EXPECT_EQ(nullptr, map.Set(L"b", P(6)));
+    EXPECT_EQ(2, map.GetSize());
+    EXPECT_FALSE(map.Remove(L"zz"));
+    EXPECT_TRUE(map.Insert(L"", P(7)));
+    EXPECT_EQ(P(7), map.Find(L""));
+    EXPECT_FALSE(map.Insert(nullptr, P(8)));
+    EXPECT_EQ(nullptr, map.Find(nullptr));
+
+    map.RemoveAll();
+    EXPECT_EQ(0, map.GetSize());
+    EXPECT_EQ(16, map.GetBucketCount());
+    EXPECT_EQ(nullptr, map.Find(L"a"));
+
+    map.Resize(0);
+    EXPECT_EQ(0, map.GetBucketCount());
+    EXPECT_EQ(P(9), map.Set(L"a", P(9)));
+    EXPECT_FALSE(map.Insert(L"a", P(9)));
+    EXPECT_EQ(0, map.GetSize());
+    EXPECT_FALSE(map.Remove(L"a"));
+    map.Resize(-4);
+    EXPECT_EQ(0, map.GetBucketCount());
+    map.Resize(5);
+    EXPECT_EQ(5, map.GetBucketCount());
+    EXPECT_TRUE(map.Insert(L"a", P(1)));
+}
+
+TEST(StringPtrMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
+    testsupport::ScratchDir dir;
+    std::string file = SkinUI::WideToAnsi(dir.File(L"vqskinui.log").c_str());
+    {
+        SkinUI::FrameworkLog log(file);
+        log.Start();
+        SkinUI::g_frameworkLog = &log;
+        CStdStringPtrMap map(83);
+        map.Find(L"none");  // empty map: only the first line
+        map.Insert(L"key_aa", P(1));
+        map.Insert(L"key_bf", P(2));
+        map.Find(L"key_aa");
+        SkinUI::g_frameworkLog = nullptr;
+        std::string text = testsupport::ReadFileBytes(dir.File(L"vqskinui.log"));
+        unsigned id = GetCurrentThreadId();
+        std::string tid = std::to_string(id);
+        // Find on the empty map, Insert(key_aa) on the empty map, Insert(key_bf)
+        // visiting key_aa, Find(key_aa) visiting key_bf then key_aa.
+        std::vector<std::string> expected = {
+            "[INFO] " + tid + " - CStdStringPtrMap::Find_: 83, 0",
+            "[INFO] " + tid + " - CStdStringPtrMap::Find_: 83, 0",
+            "[INFO] " + tid + " - CStdStringPtrMap::Find_: 83, 1",
+            "[INFO] " + tid + " - CStdStringPtrMap::Find: key_aa, key_bf",
+            "[INFO] " + tid + " - CStdStringPtrMap::Find_: 83, 2",
+            "[INFO] " + tid + " - CStdStringPtrMap::Find: key_bf, key_aa",
+            "[INFO] " + tid + " - CStdStringPtrMap::Find: key_aa, key_aa",
+        };
+        std::vector<std::string> messages;
+        size_t start = 0;
+        while (start < text.size()) {
+            // Text-mode lines end in CR LF.
+            size_t end = text.find("\r\n", start);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(start, end - start);
+            size_t blank = line.find("] ");
+            messages.push_back(blank == std::string::npos ? line : line.substr(blank + 2));
+            start = end + 2;
+        }
+        EXPECT_EQ(expected, messages);
+    }
+}

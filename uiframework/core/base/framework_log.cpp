@@ -1,0 +1,205 @@
+#include "uiframework/core/base/framework_log.h"
+
+#include <process.h>
+
+#include <climits>
+#include <cstdlib>
+#include <exception>
+
+#include "uiframework/core/base/framework_log_seams.h"
+#include "uiframework/core/base/text_conversion.h"
+
+namespace SkinUI {
+
+FrameworkLog* g_frameworkLog = nullptr;
+
+namespace {
+
+const wchar_t kLogFileName[] = L"vqskinui.log";
+const DWORD kPassIntervalMs = 300000;     // 5 minutes between passes
+const DWORD kAfterBackupHourMs = 7200000;  // 2 hours more after the backup hour
+const WORD kBackupHour = 23;
+
+// The lock exists before the entry point runs. It is never closed: backup
+// threads may still wait on it while the process ends.
+[[maybe_unused]] const HANDLE g_initialisedMutex = FrameworkLog::GetProcessMutex();
+
+class LogLock {
+public:
+    LogLock() { WaitForSingleObject(FrameworkLog::GetProcessMutex(), INFINITE); }
+    ~LogLock() { ReleaseMutex(FrameworkLog::GetProcessMutex()); }
+    LogLock(const LogLock&) = delete;
+    LogLock& operator=(const LogLock&) = delete;
+};
+
+SYSTEMTIME LocalNow() {
+    SYSTEMTIME now = {};
+    GetFrameworkLogSeams().localTime(&now);
+    return now;
+}
+
+FrameworkLog* g_processLogger = nullptr;
+
+void CloseProcessLoggerAtExit() {
+    if (g_processLogger) g_processLogger->Close();
+}
+
+}  // namespace
+
+FrameworkLog::FrameworkLog(const std::string& name) : m_configuredFile(name), m_backup(1), m_closed(false) {}
+
+FrameworkLog::~FrameworkLog() {
+    Close();
+    std::lock_guard<std::mutex> guard(m_threadLock);
+    for (HANDLE thread : m_threads) CloseHandle(thread);
+    m_threads.clear();
+}
+
+void FrameworkLog::Open() {
+    if (!g_processLogger) {
+        std::wstring path = BuildLogFileName(GetFrameworkLogSeams().tempFolder());
+        // Never deleted: a thread that read g_frameworkLog just before the
+        // exit-time close still finds a valid (closed) logger.
+        g_processLogger = new FrameworkLog(WideToAnsi(path.c_str()));
+        atexit(&CloseProcessLoggerAtExit);
+    }
+    g_frameworkLog = g_processLogger;
+    g_processLogger->Start();
+}
+
+void FrameworkLog::Start() {
+    if (m_configuredFile.empty()) printf("[simpleLog::Log] log filename is empty\n");
+    {
+        LogLock lock;
+        m_currentFile = m_configuredFile;
+    }
+    std::lock_guard<std::mutex> guard(m_threadLock);
+    uintptr_t thread = _beginthreadex(nullptr, 0, &FrameworkLog::BackupThread, this, 0, nullptr);
+    if (thread) m_threads.push_back(reinterpret_cast<HANDLE>(thread));
+}
+
+size_t FrameworkLog::GetBackupThreadCount() {
+    std::lock_guard<std::mutex> guard(m_threadLock);
+    return m_threads.size();
+}
+
+void FrameworkLog::Close() {
+    LogLock lock;
+    if (g_frameworkLog == this) g_frameworkLog = nullptr;
+    if (m_closed) return;
+    m_closed = true;
+    if (!m_backup || m_currentFile.empty()) return;
+    // A file that could not be moved keeps its lines; only a moved file is
+    // created again empty.
+    if (rename(m_currentFile.c_str(), GetArchiveFileName(m_currentFile).c_str()) == 0) ReopenFile(m_currentFile);
+}
+
+void FrameworkLog::Write(FrameworkLog* logger, int level, const char* format, ...) {
+    if (!logger || !format) return;
+    LogLock lock;
+    if (logger->m_closed) return;
+    FILE* file = fopen(logger->m_currentFile.c_str(), "a");
+    if (!file) return;
+    va_list args;
+    va_start(args, format);
+    WriteLine(file, format, args);
+    va_end(args);
+    fclose(file);
+}
+
+void FrameworkLog::WriteLine(FILE* file, const char* format, va_list args) {
+    if (fprintf(file, "%s ", GetTimeStamp().c_str()) < 0) return;
+    if (vfprintf(file, format, args) < 0) return;
+    fputs("\n", file);
+}
+
+unsigned __stdcall FrameworkLog::BackupThread(void* param) {
+    FrameworkLog* logger = static_cast<FrameworkLog*>(param);
+    std::string fileName;
+    int backupFlag = 0;
+    {
+        LogLock lock;
+        fileName = logger->m_currentFile;
+        backupFlag = logger->m_backup;
+    }
+    for (;;) {
+        if (GetFrameworkLogSeams().backupPass(fileName, backupFlag)) Sleep(kAfterBackupHourMs);
+        Sleep(kPassIntervalMs);
+    }
+    return 0;
+}
+
+bool FrameworkLog::BackupPass(const std::string& fileName, int backupFlag) {
+    if (!backupFlag || LocalNow().wHour != kBackupHour) return false;
+    try {
+        if (FileExists(fileName) && !IsFileEmpty(fileName)) {
+            LogLock lock;
+            if (rename(fileName.c_str(), GetArchiveFileName(fileName).c_str()) == 0) ReopenFile(fileName);
+        }
+    } catch (const std::exception& e) {
+        printf("[simpleLog::Log] [dobackup] %s\n", e.what());
+    }
+    return true;
+}
+
+std::wstring FrameworkLog::BuildLogFileName(const std::wstring& tempFolder) {
+    if (tempFolder.empty()) return std::wstring();
+    std::wstring path = tempFolder;
+    if (path.back() != L'\\') path.push_back(L'\\');
+    return path + kLogFileName;
+}
+
+std::string FrameworkLog::GetArchiveFileName(const std::string& name) {
+    std::string base = name + "." + GetDateString();
+    if (!FileExists(base)) return base;
+    std::string candidate = base;
+    for (int n = 1; n < INT_MAX; ++n) {
+        candidate = base + "." + std::to_string(n);
+        if (!FileExists(candidate)) break;
+    }
+    return candidate;
+}
+
+std::string FrameworkLog::GetDateString() {
+    SYSTEMTIME now = LocalNow();
+    char text[32];
+    snprintf(text, sizeof text, "%4d-%02d-%02d", now.wYear, now.wMonth, now.wDay);
+    return text;
+}
+
+std::string FrameworkLog::GetTimeStamp() {
+    SYSTEMTIME now = LocalNow();
+    char text[64];
+    snprintf(text, sizeof text, "[%4d-%02d-%02d %d:%02d:%02d]", now.wYear, now.wMonth, now.wDay, now.wHour,
+             now.wMinute, now.wSecond);
+    return text;
+}
+
+bool FrameworkLog::FileExists(const std::string& name) {
+    return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool FrameworkLog::IsFileEmpty(const std::string& name) {
+    FILE* file = fopen(name.c_str(), "rb");
+    if (!file) return true;
+    bool empty = fgetc(file) == EOF;
+    fclose(file);
+    return empty;
+}
+
+bool FrameworkLog::ReopenFile(const std::string& name) {
+    FILE* file = fopen(name.c_str(), "w");
+    if (!file) {
+        printf("[simpleLog::Log] Cannot open the output file: %s", name.c_str());
+        return false;
+    }
+    fclose(file);
+    return true;
+}
+
+HANDLE FrameworkLog::GetProcessMutex() {
+    static const HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
+    return mutex;
+}
+
+}  // namespace SkinUI

@@ -1,0 +1,91 @@
+#pragma once
+// The window framework's own log, "vqskinui.log" in the temporary folder,
+// apart from the program log. One logger per process, created by the first
+// FrameworkLog::Open (at the first window creation) and reached through
+// g_frameworkLog. Every line opens, appends to and closes the file under one
+// process-wide lock; each Open starts a backup thread that moves a non-empty
+// file to a dated archive name once a night, and process exit archives it
+// once more, so every run leaves a dated copy.
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace SkinUI {
+
+class FrameworkLog {
+public:
+    // name: the log file in the ANSI code page. Backup (nightly and closing
+    // renames) is on. The process logger comes from Open; other instances
+    // serve tests.
+    explicit FrameworkLog(const std::string& name);
+    // Archives the file (Close) and closes the backup threads' handles; the
+    // threads themselves run on until the process ends.
+    ~FrameworkLog();
+    FrameworkLog(const FrameworkLog&) = delete;
+    FrameworkLog& operator=(const FrameworkLog&) = delete;
+
+    // Creates the process logger on the first call (its file: the temporary
+    // folder and "vqskinui.log"), publishes it in g_frameworkLog and starts
+    // one more backup thread.
+    static void Open();
+
+    // Appends "<time stamp> <message>\n" to the logger's file. The level is
+    // accepted for the callers' sake and not used; the message carries its
+    // own tag. Nothing happens for a null or closed logger, and a file that
+    // cannot be opened loses the line.
+    static void Write(FrameworkLog* logger, int level, const char* format, ...)
+#ifdef __GNUC__
+        __attribute__((format(__MINGW_PRINTF_FORMAT, 3, 4)))
+#endif
+        ;
+
+    // Makes the configured name current and starts a backup thread.
+    void Start();
+    // The closing archive: clears g_frameworkLog when it names this logger,
+    // then (backup on) moves the file to its archive name and creates it
+    // again empty. Later writes are dropped. Runs once.
+    void Close();
+
+    const std::string& GetCurrentFileName() const { return m_currentFile; }
+    size_t GetBackupThreadCount();
+
+    // One pass of a backup thread: at the backup hour (23), a file that exists
+    // and is not empty is moved to its archive name and created again empty,
+    // under the log lock. True when it was the backup hour.
+    static bool BackupPass(const std::string& fileName, int backupFlag);
+
+    // "<folder>\vqskinui.log" with exactly one separator; empty for an empty folder.
+    static std::wstring BuildLogFileName(const std::wstring& tempFolder);
+    // The first of "<name>.<date>", "<name>.<date>.1", ".2", ... that does not exist.
+    static std::string GetArchiveFileName(const std::string& name);
+    static std::string GetDateString();  // "%4d-%02d-%02d", local
+    static std::string GetTimeStamp();   // "[%4d-%02d-%02d %d:%02d:%02d]", local
+    static bool FileExists(const std::string& name);
+    static bool IsFileEmpty(const std::string& name);  // true also when it cannot be read
+    // Creates the file empty (truncating it); false, with a message on
+    // standard output, when it cannot be opened.
+    static bool ReopenFile(const std::string& name);
+    static void WriteLine(FILE* file, const char* format, va_list args);
+    // The process-wide log lock, created during static initialisation.
+    static HANDLE GetProcessMutex();
+
+private:
+    static unsigned __stdcall BackupThread(void* param);
+
+    std::string m_currentFile;
+    std::mutex m_threadLock;  // guards m_threads
+    std::vector<HANDLE> m_threads;
+    std::string m_configuredFile;
+    int m_backup;
+    bool m_closed;  // under the log lock
+};
+
+// The process logger; null until the first FrameworkLog::Open and again after
+// the process logger has closed.
+extern FrameworkLog* g_frameworkLog;
+
+}  // namespace SkinUI

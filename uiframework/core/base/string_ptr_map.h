@@ -1,0 +1,59 @@
+#pragma once
+// CStdStringPtrMap: the framework's hash map from texts to untyped pointers
+// (not owned). Buckets are doubly linked chains; a new node goes to the head of
+// its chain, and a found node moves there, so repeated lookups of one key stop
+// at the first node. Its walk order (GetAt) decides the order in which the
+// framework frees fonts and finds controls. Every lookup is written to the
+// framework log. Not locked.
+#include "uiframework/core/base/ui_string.h"
+
+namespace SkinUI {
+
+// h = h * 33 + character, from the last character to the first (32-bit,
+// wrapping). A key's bucket is the hash modulo the bucket count.
+unsigned HashStringKey(const wchar_t* key);
+
+class CStdStringPtrMap {
+public:
+    // The bucket count is raised to at least 16; the framework asks for 83.
+    explicit CStdStringPtrMap(int buckets = 83);
+    ~CStdStringPtrMap();
+    CStdStringPtrMap(const CStdStringPtrMap&) = delete;
+    CStdStringPtrMap& operator=(const CStdStringPtrMap&) = delete;
+
+    // Frees every node and makes `buckets` empty buckets (none below 0; no
+    // minimum here).
+    void Resize(int buckets = 83);
+    // The value stored under the key (exact, case-sensitive), or null. With
+    // moveToFront the found node becomes the head of its chain.
+    void* Find(const wchar_t* key, bool moveToFront = true) const;
+    // False when there are no buckets or the key is already present.
+    bool Insert(const wchar_t* key, void* value);
+    // Replaces and returns the old value of an existing key; otherwise inserts
+    // and returns null. With no buckets it stores nothing and returns value.
+    void* Set(const wchar_t* key, void* value);
+    bool Remove(const wchar_t* key);
+    void RemoveAll();
+    int GetSize() const { return m_nCount; }
+    int GetBucketCount() const { return m_nBuckets; }
+    // The key of the n-th node counting from the last bucket to the first and
+    // along each chain from its head; null past the end.
+    const wchar_t* GetAt(int index) const;
+
+private:
+    struct TITEM {
+        CUIString Key;
+        void* Data;
+        TITEM* pPrev;
+        TITEM* pNext;
+    };
+
+    TITEM* FindItem(const wchar_t* key, bool moveToFront) const;
+    void FreeAll();
+
+    TITEM** m_aT;
+    int m_nBuckets;
+    int m_nCount;
+};
+
+}  // namespace SkinUI
