@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cwchar>
 #include <string>
@@ -164,7 +165,9 @@ void QueryDownloadStrategy(TaskInfo& task, uint64_t packageSize, bool resume)
     info.domain = GetUrlHost(WideToUtf8(task.url));
     info.resumedown = resume ? 1 : 0;
     info.speed = SaturatedInt(throughput * 1000000.0);
-    info.duration = SaturatedInt(elapsed * 1000.0);
+    // The elapsed seconds are whole milliseconds divided by 1000; rounding
+    // gives those milliseconds back, where cutting off loses one for some.
+    info.duration = SaturatedInt(std::round(elapsed * 1000.0));
     info.preheatFileSize = received > INT_MAX ? INT_MAX : static_cast<int>(received);
     info.isTimeout = elapsed >= preheat.max_probe_time_s ? "1" : "0";
     info.strategyVersion = task.strategyVersion;
