@@ -1,11 +1,13 @@
 // Handing tasks to the download engine and taking in its events: the exact
 // AddTask calls, restarts, the run-config file, the aggregate progress, the
-// log upload after a failure, and one real download through the engine.
+// log upload after a failure, the download and DNS events as the analytics
+// collector receives them, and one real download through the engine.
 #include <gtest/gtest.h>
 
 #include <mutex>
 
 #include "foundation/hash/md5.h"
+#include "foundation/json/json_doc.h"
 #include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
 #include "services/track/track_records.h"
@@ -16,6 +18,8 @@ using testsupport::AddTaskCall;
 using testsupport::ApiHostsScope;
 using testsupport::ApiJournal;
 using testsupport::CapturedLog;
+using testsupport::CollectedEventProperties;
+using testsupport::DownloadEventLine;
 using testsupport::Escape;
 using testsupport::EngineRecord;
 using testsupport::FreshProductId;
@@ -23,6 +27,7 @@ using testsupport::LocalServer;
 using testsupport::RecordingEngineFactory;
 using testsupport::RecordingWindow;
 using testsupport::ScratchDir;
+using testsupport::StartCollectedAnalytics;
 using testsupport::TestId;
 
 namespace {
@@ -268,6 +273,111 @@ TEST(EngineCallbacks, RecordTheirValuesInTheTaskAndTheTrackStatistics) {
     EXPECT_EQ(mgr.tasks[0].bufferSize, 65536);
     EXPECT_TRUE(log.Contains("[INFO] download, task_id=[" + std::to_string(pid) + "], thread=[6], buffer=[65536]."));
     EXPECT_TRUE(log.Contains("[INFO] get pkg info failed! task_id=[" + std::to_string(pid) + "], err=[2]."));
+}
+
+// The engine prepares a task before every attempt; only the first attempt of a
+// task that has not started is its beginning. Each case marks its task with a
+// strategy version of its own, so a wrong event would be found by it.
+TEST(OnPrepareDownload, SendsTheBeginEventOnlyForATaskThatHasNotStartedYet) {
+    StartCollectedAnalytics();
+    struct Case {
+        const char* name;
+        TaskType type;
+        int restarts;
+        DownState state;
+        bool resume;
+        bool inList;
+        const char* typeName;  // null: no event
+    };
+    const Case cases[] = {
+        {"product of a resumed run", PT_PRODUCT, 0, DOWN_NOT_STARTED, true, true, "product"},
+        {"dependent", PT_DEPENDENT, 0, DOWN_NOT_STARTED, false, true, "depend"},
+        {".NET Framework", PT_DOTNET, 0, DOWN_NOT_STARTED, false, true, "donet"},
+        {"downloaded again after a restart", PT_PRODUCT, 1, DOWN_NOT_STARTED, false, true, nullptr},
+        {"downloading", PT_PRODUCT, 0, DOWN_DOWNLOADING, false, true, nullptr},
+        {"failed", PT_DEPENDENT, 0, DOWN_FAILED, false, true, nullptr},
+        {"downloaded", PT_DEPENDENT, 0, DOWN_DOWNLOADED, false, true, nullptr},
+        {"not a task of the list", PT_PRODUCT, 0, DOWN_NOT_STARTED, false, false, nullptr},
+    };
+    const std::string marker = TestId("begin");
+    const int port = LocalServer::Get().Port("http");
+    CapturedLog log;
+    std::vector<std::string> versions;
+    for (const Case& c : cases) {
+        IxoMgr mgr{DownloadManagerFactory()};
+        TaskInfo task = Task(FreshProductId(), c.type, L"C:\\x\\");
+        task.url = LocalServer::Get().Url("http", "/x/id=" + marker + "/setup.exe");
+        task.downRestartCount = c.restarts;
+        task.downState = c.state;
+        task.strategyVersion = marker + "-" + std::to_string(versions.size());
+        task.networkTier = "fast";
+        task.packageTierMinMb = "100";
+        task.packageTierMaxMb = "500";
+        task.sliceCount = 8;
+        task.concurrency = 4;
+        mgr.tasks = {task};
+        mgr.resume = c.resume;
+        versions.push_back(task.strategyVersion);
+
+        mgr.OnPrepareDownload(c.inList ? task.pid : task.pid + 100000);
+
+        EXPECT_TRUE(log.Contains("[INFO] prepare download, task_id=[" +
+                                 std::to_string(c.inList ? task.pid : task.pid + 100000) + "]."))
+            << c.name;
+        EXPECT_EQ(mgr.tasks[0].downState, c.state) << c.name;
+    }
+
+    // Events go out in the order they were tracked: once the last expected
+    // one has arrived, any event of an earlier case would have arrived too.
+    ASSERT_EQ(CollectedEventProperties("downloader_download", "strategy_version", versions[2], 1).size(), 1u);
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> events =
+            CollectedEventProperties("downloader_download", "strategy_version", versions[i], 0);
+        if (!c.typeName) {
+            EXPECT_TRUE(events.empty()) << (events.empty() ? "" : DownloadEventLine(events[0]));
+            continue;
+        }
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(DownloadEventLine(events[0]),
+                  std::string("type=\"") + c.typeName + "\" state=\"begin\" times=1 resumedown=" +
+                      (c.resume ? "1" : "0") + " domain=\"localhost:" + std::to_string(port) +
+                      "\" speed=0 duration=0 error_code=0 error_msg=\"\" thread=0 buffer=0 preheat_file_size=0 "
+                      "is_timeout=\"\" package_tier=\"100-500\" strategy_version=\"" + versions[i] +
+                      "\" network_tier=\"fast\" chunk_cnt=8 chunk_size=\"\" concurrency_cnt=4");
+    }
+}
+
+// The resolver's answer is a fact of the run, whichever task asked.
+TEST(OnQueryDns, SendsTheDomainAndItsAddressesForAnyTask) {
+    StartCollectedAnalytics();
+    IxoMgr mgr{DownloadManagerFactory()};
+    const int pid = FreshProductId();
+    mgr.tasks = {Task(pid, PT_PRODUCT, L"C:\\x\\")};
+    const std::string marker = TestId("dns");
+    const struct {
+        int taskId;
+        std::string domain;
+        std::string addresses;
+    } cases[] = {
+        {pid, "cdn-" + marker + ".localhost", "127.0.0.1,127.0.0.2"},
+        {pid + 100000, "mirror-" + marker + ".localhost", "127.0.0.3"},
+    };
+    CapturedLog log;
+    for (const auto& c : cases) mgr.OnQueryDns(c.taskId, c.domain, c.addresses);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.domain);
+        EXPECT_TRUE(log.Contains("[INFO] query dns, domain=[" + c.domain + "], ips=[" + c.addresses + "]."));
+        const std::vector<std::string> events = CollectedEventProperties("downloader_dns", "domain", c.domain, 1);
+        ASSERT_EQ(events.size(), 1u);
+        jsondoc::CJsonDoc properties;
+        ASSERT_TRUE(properties.Parse(events[0])) << events[0];
+        std::string ip;
+        EXPECT_TRUE(properties.GetString("ip", ip)) << events[0];
+        EXPECT_EQ(ip, c.addresses);
+    }
 }
 
 // A failed optional dependent is no failure of the run; a failed forced task

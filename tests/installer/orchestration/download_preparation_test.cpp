@@ -1,11 +1,17 @@
 // Task building against the local test server: the package chosen for the
 // machine, the task list of the normal and the fork instance, the strategy
-// queries (only for a known size, with the size in MiB) and the temporary
-// package an interrupted run left.
+// queries (only for a known size, with the size in MiB) with the probe's
+// analytics event, the temporary package an interrupted run left, and the
+// preparation around it: the server configuration's second try, the banner,
+// the member-benefit query and an installed copy of the product.
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <regex>
 
+#include "foundation/json/json_doc.h"
+#include "foundation/system/client_sign.h"
+#include "foundation/system/registry.h"
 #include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
 #include "services/track/track_records.h"
@@ -14,7 +20,10 @@
 #include "tests/services/support/web_services.h"
 
 using testsupport::ApiHostsScope;
+using testsupport::ApiJournal;
 using testsupport::CapturedLog;
+using testsupport::CollectedEventProperties;
+using testsupport::DownloadEventLine;
 using testsupport::Escape;
 using testsupport::EngineRecord;
 using testsupport::FreshProductId;
@@ -24,6 +33,8 @@ using testsupport::PackageUrl;
 using testsupport::RecordingEngineFactory;
 using testsupport::ScratchDir;
 using testsupport::ScratchDrive;
+using testsupport::ScriptReply;
+using testsupport::StartCollectedAnalytics;
 using testsupport::TestId;
 
 namespace {
@@ -76,10 +87,11 @@ DependentProduct Dependent(const std::wstring& pid) {
 }
 
 // Points the platform and product-web hosts at the substitute's "https"
-// listener and makes it answer the runtime configuration with these keys.
-void ServeRuntime(Preparation& prep, const std::string& runtimeKeys) {
-    const std::string base =
-        "https://localhost:" + std::to_string(LocalServer::Get().Port("https")) + "/x/id=" + prep.id;
+// listener (with the faults after the test's id) and makes it answer the
+// runtime configuration with these keys.
+void ServeRuntime(Preparation& prep, const std::string& runtimeKeys, const std::string& faults = std::string()) {
+    const std::string base = "https://localhost:" + std::to_string(LocalServer::Get().Port("https")) + "/x/id=" +
+                             prep.id + (faults.empty() ? "" : "," + faults);
     prep.mgr.productConfig.ServerHost = Utf8ToWide(base) + L"/";
     prep.mgr.productConfig.PrivacyPost = L"0";
     SetProductWebBase(base);
@@ -404,5 +416,299 @@ TEST(PrepareDown, PutsTheDotNetTaskFirstAndSettlesThePagesAndTheInstallTime) {
         EXPECT_EQ(mgr.licenseUrl, L"https://web.test/license");
         EXPECT_EQ(mgr.languageList, L"en,de");
         EXPECT_EQ(mgr.installTimeEstimate, c.estimate);
+    }
+}
+
+// The probe's "preheat_end" event: what the probe measured (its log line
+// gives the elapsed time and bytes) and the slice strategy it led to, or
+// zeros and empty texts when the strategy missed. The first case is found by
+// its strategy version, the second by the bytes only its package has.
+TEST(BuildProductAndDepentTask, ReportsTheBandwidthProbeAndTheStrategyItLedTo) {
+    StartCollectedAnalytics();
+    struct Case {
+        const char* name;
+        bool sliceHit;
+        bool resume;
+        const char* path;
+        int probed;  // bytes the probe reads: the package up to 1 MiB
+        const char* strategy;  // the event's strategy part after "is_timeout"; {v} stands for the version
+    };
+    const Case cases[] = {
+        {"slice strategy hit", true, true, "/bytes/3145745", 1048576,
+         "package_tier=\"1-10\" strategy_version=\"{v}\" network_tier=\"mid\" chunk_cnt=6 chunk_size=\"\" "
+         "concurrency_cnt=3"},
+        {"slice strategy missed", false, false, "/bytes/777777", 777777,
+         "package_tier=\"-\" strategy_version=\"\" network_tier=\"\" chunk_cnt=0 chunk_size=\"\" concurrency_cnt=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preparation prep;
+        IxoMgr& mgr = prep.mgr;
+        mgr.resume = c.resume;
+        mgr.productConfig.Downurl_Url_Down = PackageUrl(prep.id, c.path);
+        const std::string version = prep.id + "-slice";
+        ASSERT_TRUE(ScriptReply(prep.id, "/v3/downloader/strategy/preheat",
+                                "{\"code\":0,\"msg\":\"ok\",\"data\":{\"preheat_file_size_mb\":1,"
+                                "\"max_probe_time_s\":30,\"version\":\"preheat-v2\",\"hit_strategy\":true}}"));
+        ASSERT_TRUE(ScriptReply(prep.id, "/v3/downloader/strategy",
+                                "{\"code\":0,\"msg\":\"ok\",\"data\":{\"slice_count\":6,\"concurrency\":3,"
+                                "\"slice_upper_limit\":12,\"target_slice_size\":2097152,\"version\":\"" +
+                                    version + "\",\"hit_strategy\":" + (c.sliceHit ? "true" : "false") +
+                                    ",\"network_tier_label\":\"mid\",\"package_tier_min_mb\":\"1\","
+                                    "\"package_tier_max_mb\":\"10\"}}"));
+        CapturedLog log;
+
+        mgr.BuildProductAndDepentTask();
+
+        ASSERT_EQ(mgr.tasks.size(), 1u);
+        EXPECT_EQ(mgr.tasks[0].strategyFlags, c.sliceHit ? 1 : 0);
+        std::smatch probe;
+        const std::string text = log.Text();
+        ASSERT_TRUE(std::regex_search(text, probe,
+                                      std::regex(R"(ProbeCdnBandwidth, done, bytes=\[(\d+)\], elapsed_s=\[(\d+)\.(\d{3})\])")))
+            << text;
+        ASSERT_EQ(std::stoll(probe[1].str()), c.probed);
+        const int64_t ms = std::stoll(probe[2].str()) * 1000 + std::stoll(probe[3].str());
+        ASSERT_GT(ms, 0);
+
+        const std::vector<std::string> events =
+            c.sliceHit ? CollectedEventProperties("downloader_download", "strategy_version", version, 1)
+                       : CollectedEventProperties("downloader_download", "preheat_file_size",
+                                                  std::to_string(c.probed), 1);
+        ASSERT_EQ(events.size(), 1u);
+        // The speed is bytes per second of the measured time, as a whole number.
+        jsondoc::CJsonDoc properties;
+        ASSERT_TRUE(properties.Parse(events[0]));
+        int speed = 0;
+        ASSERT_TRUE(properties.GetInt("speed", speed)) << events[0];
+        EXPECT_NEAR(speed, c.probed * 1000 / ms, 1);
+        std::string strategy = c.strategy;
+        const size_t at = strategy.find("{v}");
+        if (at != std::string::npos) strategy.replace(at, 3, version);
+        EXPECT_EQ(DownloadEventLine(events[0]),
+                  std::string("type=\"product\" state=\"preheat_end\" times=0 resumedown=") + (c.resume ? "1" : "0") +
+                      " domain=\"localhost:" + std::to_string(LocalServer::Get().Port("http")) +
+                      "\" speed=" + std::to_string(speed) + " duration=" + std::to_string(ms) +
+                      " error_code=0 error_msg=\"\" thread=0 buffer=0 preheat_file_size=" + std::to_string(c.probed) +
+                      " is_timeout=\"0\" " + strategy);
+    }
+}
+
+namespace {
+
+// What a GET without extra headers to the "https" listener carries.
+std::vector<std::string> PlainHeaders() {
+    return {"Host: localhost:" + std::to_string(LocalServer::Get().Port("https")), "Accept: */*"};
+}
+
+}  // namespace
+
+// The server configuration gets one more try after a failure; after a second
+// failure the run goes on with the local values. Every try is the same request.
+TEST(PrepareDown, TriesTheServerConfigurationOnceMoreThenGoesOnWithTheLocalValues) {
+    struct Case {
+        const char* name;
+        const char* faults;
+        size_t requests;
+        bool serverValues;
+    };
+    const Case cases[] = {
+        {"answered", "", 1, true},
+        {"answered the second time", "failfirst=1", 2, true},
+        {"failed twice", "status=500", 2, false},
+    };
+    const std::string sign = WideToUtf8(GetClientSign(L"Talvenor"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preparation prep;
+        IxoMgr& mgr = prep.mgr;
+        const std::wstring serverPackage = PackageUrl(prep.id, "/server.exe", "status=404");
+        const std::wstring localPackage = PackageUrl(prep.id, "/local.exe", "status=404");
+        ServeRuntime(prep,
+                     "<version>9.8.7.6</version><download_url>" + WideToUtf8(serverPackage) +
+                         "</download_url><oiap_url>https://web.test/license</oiap_url><languages>en,de</languages>",
+                     c.faults);
+        mgr.serverConfig = ServerRuntimeConfig();
+        mgr.productConfig.SceneCode = L"sc9";
+        mgr.productConfig.Downurl_Url_Down = localPackage;
+        mgr.productConfig.Url_License = L"https://local.test/license";
+        mgr.productConfig.Languages = L"en";
+        CapturedLog log;
+
+        mgr.PrepareDown();
+
+        const std::string target = "/x/id=" + prep.id + (*c.faults ? std::string(",") + c.faults : "") +
+                                   "/rest/v2/downloader/runtime/?client_sign=" + sign + "&product_id=" +
+                                   std::to_string(prep.Pid()) + "&ixo=" + WideToUtf8(GetIxoVersion(false)) +
+                                   "&scene_code=sc9&platform=win_x86";
+        std::vector<JournalEntry> requests;
+        for (const JournalEntry& entry : LocalServer::Get().Journal(prep.id, "https"))
+            if (entry.target.find("/rest/v2/downloader/runtime/") != std::string::npos) requests.push_back(entry);
+        ASSERT_EQ(requests.size(), c.requests);
+        for (const JournalEntry& request : requests) {
+            EXPECT_EQ(request.method, "GET");
+            EXPECT_EQ(request.target, target);
+            EXPECT_EQ(request.version, "HTTP/1.0");
+            EXPECT_EQ(request.headers, PlainHeaders());
+        }
+        ASSERT_EQ(mgr.tasks.size(), 1u);
+        EXPECT_EQ(mgr.tasks[0].url, c.serverValues ? serverPackage : localPackage);
+        EXPECT_EQ(mgr.tasks[0].productVersion, c.serverValues ? L"9.8.7.6" : L"");
+        EXPECT_EQ(mgr.licenseUrl, c.serverValues ? L"https://web.test/license" : L"https://local.test/license");
+        EXPECT_EQ(mgr.languageList, c.serverValues ? L"en,de" : L"en");
+    }
+}
+
+TEST(PrepareDown, TakesTheLocalBannerAtOnceAndTheServersOnlyWithoutOne) {
+    struct Case {
+        const char* name;
+        const wchar_t* local;
+        const char* server;  // banner_url of the runtime configuration, "" for none
+        const char* banner;  // a pattern for bannerUrl
+        bool localLine, serverLine;
+    };
+    const Case cases[] = {
+        {"local and server", L"https://local.test/banner", "https://web.test/banner",
+         R"(https://local\.test/banner)", true, false},
+        {"server only", L"", "https://web.test/banner", R"(https://web\.test/banner\?_t=\d+)", false, true},
+        {"neither", L"", "", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preparation prep;
+        IxoMgr& mgr = prep.mgr;
+        ServeRuntime(prep, *c.server ? std::string("<banner_url>") + c.server + "</banner_url>" : std::string());
+        mgr.productConfig.Downurl_Url_Down = PackageUrl(prep.id, "/product.exe", "status=404");
+        mgr.productConfig.BannerImg = c.local;
+        CapturedLog log;
+
+        mgr.PrepareDown();
+
+        EXPECT_TRUE(std::regex_match(WideToUtf8(mgr.GetBannerUrl()), std::regex(c.banner))) << WideToUtf8(mgr.GetBannerUrl());
+        EXPECT_EQ(log.Contains("[INFO] PrepareDown, use local banner url immediately."), c.localLine);
+        EXPECT_EQ(log.Contains("[INFO] PrepareDown, use server banner url."), c.serverLine);
+    }
+}
+
+namespace {
+
+// Registry records written for one test in the machine's 64-bit view and
+// removed afterwards: the maker's record of an installation under
+// Software\<brand>, and an entry of the Windows Uninstall key.
+class InstalledCopy {
+public:
+    InstalledCopy() : m_brand(L"IxoPrep" + Utf8ToWide(TestId("brand"))), m_uninstallName(m_brand) {}
+    ~InstalledCopy() {
+        RegKey software;
+        if (software.Open(HKEY_LOCAL_MACHINE, L"Software", KEY_ALL_ACCESS | KEY_WOW64_64KEY))
+            RegDeleteTreeW(software.Get(), m_brand.c_str());
+        RegKey uninstall;
+        if (uninstall.Open(HKEY_LOCAL_MACHINE, kUninstall, KEY_ALL_ACCESS | KEY_WOW64_64KEY))
+            RegDeleteTreeW(uninstall.Get(), m_uninstallName.c_str());
+    }
+    const std::wstring& Brand() const { return m_brand; }
+
+    void WriteMakerRecord(int pid, const std::wstring& version) const {
+        RegKey key;
+        ASSERT_TRUE(key.Create(HKEY_LOCAL_MACHINE, L"Software\\" + m_brand + L"\\Quillory",
+                               KEY_ALL_ACCESS | KEY_WOW64_64KEY));
+        const DWORD value = static_cast<DWORD>(pid);
+        ASSERT_EQ(RegSetValueExW(key.Get(), L"PID", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)),
+                  ERROR_SUCCESS);
+        ASSERT_TRUE(WriteRegStringValue(key.Get(), L"InstallInfo", L"1"));
+        ASSERT_TRUE(WriteRegStringValue(key.Get(), L"Version", version));
+    }
+    void WriteUninstallEntry(int pid, const std::wstring& version) const {
+        RegKey key;
+        ASSERT_TRUE(key.Create(HKEY_LOCAL_MACHINE, std::wstring(kUninstall) + L"\\" + m_uninstallName,
+                               KEY_ALL_ACCESS | KEY_WOW64_64KEY));
+        ASSERT_TRUE(WriteRegStringValue(key.Get(), L"PID", std::to_wstring(pid)));
+        ASSERT_TRUE(WriteRegStringValue(key.Get(), L"Version", version));
+    }
+
+private:
+    static constexpr const wchar_t* kUninstall = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    std::wstring m_brand;
+    std::wstring m_uninstallName;
+};
+
+}  // namespace
+
+TEST(PrepareDown, AnInstalledCopyOfTheProductEndsTheFirstInstall) {
+    struct Case {
+        const char* name;
+        bool makerRecord, uninstallEntry;
+        const char* version;  // null: none found
+    };
+    const Case cases[] = {
+        {"nothing installed", false, false, nullptr},
+        {"the maker's record", true, false, "3.2.1"},
+        {"the maker's record before the Uninstall entry", true, true, "3.2.1"},
+        {"only an Uninstall entry", false, true, "3.2.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preparation prep;
+        IxoMgr& mgr = prep.mgr;
+        InstalledCopy installed;
+        mgr.productConfig.ProductBrand = installed.Brand();
+        ServeRuntime(prep, "");
+        mgr.productConfig.Downurl_Url_Down = PackageUrl(prep.id, "/product.exe", "status=404");
+        // The installations that count as this product: only itself.
+        ASSERT_TRUE(ScriptReply(prep.id, "/v5/product/get-relation-pid/" + std::to_string(prep.Pid()),
+                                "{\"code\":0,\"msg\":\"ok\",\"data\":[" + std::to_string(prep.Pid()) + "]}"));
+        if (c.makerRecord) installed.WriteMakerRecord(prep.Pid(), L"3.2.1");
+        if (c.uninstallEntry) installed.WriteUninstallEntry(prep.Pid(), L"3.2.2");
+        g_isFirstInstall = true;
+        CapturedLog log;
+
+        mgr.PrepareDown();
+
+        EXPECT_EQ(g_isFirstInstall, c.version == nullptr);
+        const std::string line = "[INFO] pid=[" + std::to_string(prep.Pid()) + "] already install version=[";
+        EXPECT_EQ(log.Contains(line + (c.version ? c.version : "") + "]."), c.version != nullptr) << log.Text();
+        EXPECT_EQ(log.Contains(line), c.version != nullptr);
+    }
+    g_isFirstInstall = true;
+}
+
+// The member-benefit query names the product, the server's product version
+// (the client's default when the server sent none), the client sign and the
+// program's version.
+TEST(QueryRedeem, AsksForTheOfferOfThisProductAndVersion) {
+    struct Case {
+        const wchar_t* serverVersion;
+        const char* productVersion;
+    };
+    const Case cases[] = {{L"9.8.7.6", "9.8.7.6"}, {L"", "4.0.5.0"}};
+    const std::string sign = WideToUtf8(GetClientSign(L"Talvenor"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.productVersion);
+        Preparation prep;
+        IxoMgr& mgr = prep.mgr;
+        mgr.serverConfig.version = c.serverVersion;
+
+        mgr.QueryRedeem();
+
+        const std::vector<JournalEntry> requests = ApiJournal(prep.id, "https_primary");
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_NE(requests[0].target.find("/v3/user/client/token"), std::string::npos) << requests[0].target;
+        std::string token;
+        for (const std::string& note : requests[0].notes)
+            if (note.compare(0, 6, "token=") == 0) token = note.substr(6);
+        ASSERT_FALSE(token.empty());
+        const JournalEntry& query = requests[1];
+        EXPECT_EQ(query.method, "GET");
+        EXPECT_EQ(query.target, "/x/id=" + prep.id + "/v1/product/downloader/recovery?version=" +
+                                    WideToUtf8(GetIxoVersion(true)));
+        EXPECT_EQ(query.version, "HTTP/1.0");
+        EXPECT_EQ(query.headers,
+                  (std::vector<std::string>{
+                      "Host: localhost:" + std::to_string(LocalServer::Get().Port("https_primary")), "Accept: */*",
+                      "Authorization: Bearer " + token, "X-Client-Sn: " + sign, "X-Client-Type: 1",
+                      "X-App-Key: e89a9p41e0t1r13d19g5q14s.gafl", "X-Prod-Id: " + std::to_string(prep.Pid()),
+                      "X-Lang: en-us", std::string("X-Prod-Ver: ") + c.productVersion}));
+        EXPECT_TRUE(query.HasNote("auth=ok"));
+        EXPECT_TRUE(ApiJournal(prep.id, "https_fallback", "/v1/product/downloader/recovery").empty());
     }
 }

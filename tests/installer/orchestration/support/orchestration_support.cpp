@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
+#include "foundation/json/json_doc.h"
+#include "services/analytics/analytics_mgr.h"
 #include "tests/support/local_server.h"
 
 namespace testsupport {
@@ -118,6 +121,93 @@ CompanionRegistration::~CompanionRegistration() {
     else
         RegDeleteValueW(key, L"InstallName");
     RegCloseKey(key);
+}
+
+namespace {
+
+std::string g_analyticsToken;
+
+}  // namespace
+
+void StartCollectedAnalytics() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        g_analyticsToken = UniqueToken("orch-analytics");
+        // The layer takes its staging path from the temporary folder while it
+        // starts; the folder stays until the process ends.
+        static ScratchDir staging;
+        wchar_t previous[MAX_PATH] = {};
+        const bool hadTmp = GetEnvironmentVariableW(L"TMP", previous, MAX_PATH) > 0;
+        SetEnvironmentVariableW(L"TMP", staging.Path().c_str());
+        const std::string collector = "https://localhost:" + std::to_string(LocalServer::Get().Port("analytics")) +
+                                      "/x/id=" + g_analyticsToken + "/sa?project=UA_Ixo_Web";
+        AnalyticsMgr::GetInstance()->Init({collector}, "orchestration-tests", "UA-Ixo-Web", false);
+        SetEnvironmentVariableW(L"TMP", hadTmp ? previous : nullptr);
+    });
+}
+
+namespace {
+
+std::vector<std::string> MatchingProperties(const std::string& event, const std::string& key,
+                                            const std::string& value) {
+    std::vector<std::string> found;
+    for (const JournalEntry& entry : LocalServer::Get().Journal("id=" + g_analyticsToken + "/", "analytics")) {
+        for (const std::string& note : entry.notes) {
+            if (note.compare(0, 7, "record ") != 0) continue;
+            jsondoc::CJsonDoc record;
+            jsondoc::CJsonDoc properties;
+            std::string name;
+            if (!record.Parse(note.substr(7)) || !record.GetString("event", name) || name != event ||
+                !record.GetSubObject("properties", properties))
+                continue;
+            std::string text;
+            int64_t number = 0;
+            if (!properties.GetString(key, text) && properties.GetInt64(key, number)) text = std::to_string(number);
+            if (text == value) found.push_back(properties.ToString());
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+std::vector<std::string> CollectedEventProperties(const std::string& event, const std::string& key,
+                                                  const std::string& value, size_t count) {
+    std::vector<std::string> found;
+    for (int waited = 0; waited < 600; ++waited) {
+        found = MatchingProperties(event, key, value);
+        if (found.size() >= count) break;
+        Sleep(100);
+    }
+    return found;
+}
+
+std::string DownloadEventLine(const std::string& properties) {
+    static const struct {
+        const char* name;
+        bool number;
+    } kFields[] = {{"type", false},           {"state", false},        {"times", true},
+                   {"resumedown", true},      {"domain", false},       {"speed", true},
+                   {"duration", true},        {"error_code", true},    {"error_msg", false},
+                   {"thread", true},          {"buffer", true},        {"preheat_file_size", true},
+                   {"is_timeout", false},     {"package_tier", false}, {"strategy_version", false},
+                   {"network_tier", false},   {"chunk_cnt", true},     {"chunk_size", false},
+                   {"concurrency_cnt", true}};
+    jsondoc::CJsonDoc doc;
+    if (!doc.Parse(properties)) return "unreadable: " + properties;
+    std::string line;
+    for (const auto& field : kFields) {
+        if (!line.empty()) line += " ";
+        int number = 0;
+        std::string text;
+        if (field.number && doc.GetInt(field.name, number))
+            line += std::string(field.name) + "=" + std::to_string(number);
+        else if (!field.number && doc.GetString(field.name, text))
+            line += std::string(field.name) + "=\"" + text + "\"";
+        else
+            line += std::string(field.name) + "?";
+    }
+    return line;
 }
 
 std::wstring PackageUrl(const std::string& id, const std::string& path, const std::string& faults) {

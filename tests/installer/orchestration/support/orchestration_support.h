@@ -120,6 +120,24 @@ private:
     std::wstring m_previous;
 };
 
+// The process's analytics layer, sending from the first call on to the
+// substitute's collector under a token of this process, with its staging file
+// in a scratch folder. Every event the installer core tracked before goes out
+// too; tests tell their own events apart by a value only they use.
+void StartCollectedAnalytics();
+
+// The properties of the records of the event that the collector received from
+// this process and whose member key has the value (a text, or a whole number
+// written in decimal), oldest first, waiting until at least count have arrived. Gives up after a
+// minute, so that an event that never comes fails the test instead of hanging it.
+std::vector<std::string> CollectedEventProperties(const std::string& event, const std::string& key,
+                                                  const std::string& value, size_t count);
+
+// The properties of a "downloader_download" record as one line: each of its
+// nineteen fields in the event's order as name=value, a text in quotes, and
+// "name?" for a field that is missing or has the wrong type.
+std::string DownloadEventLine(const std::string& properties);
+
 // "http://localhost:<port>/x/id=<id>[,<faults>]" + path on the plain listener.
 std::wstring PackageUrl(const std::string& id, const std::string& path, const std::string& faults = std::string());
 
