@@ -1,13 +1,15 @@
 // The storage-folder policy over drives mapped to scratch folders: which drive
-// and folder it picks, what each InstallerStorageDirectory value demands, how
-// the save folder follows the install folder and the free space, and the space
-// checks before installing.
+// and folder it picks, where it goes when that folder cannot be used, what each
+// InstallerStorageDirectory value demands, how the save folder follows the
+// install folder and the free space, the preferred install folder, and the
+// space checks before installing.
 #include "installer/storage_folder.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
 #include <windows.h>
 
+#include "foundation/system/exe_path.h"
 #include "foundation/system/folders.h"
 #include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
@@ -17,6 +19,7 @@
 using testsupport::CapturedLog;
 using testsupport::MappedVolumes;
 using testsupport::ScratchDir;
+using testsupport::TestId;
 
 namespace {
 
@@ -140,6 +143,87 @@ TEST(GetSaveFolder, ReusesAnExistingFolderButLeavesTheSystemDriveForALargerOne) 
     }
 }
 
+// The program's own folder, where the maker work folder goes second: the
+// entry of that name is removed afterwards, whether folder or file.
+class ExeFolderEntry {
+public:
+    explicit ExeFolderEntry(const std::wstring& name) {
+        const std::wstring exe = GetExePath();
+        m_path = exe.substr(0, exe.find_last_of(L'\\') + 1) + name;
+    }
+    ~ExeFolderEntry() {
+        if (!RemoveDirectoryW(m_path.c_str())) DeleteFileW(m_path.c_str());
+    }
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path;
+};
+
+// Points the temporary folder (TMP) at a scratch folder while it lives.
+class TempFolderScope {
+public:
+    TempFolderScope() {
+        wchar_t previous[MAX_PATH] = {};
+        m_had = GetEnvironmentVariableW(L"TMP", previous, MAX_PATH) > 0;
+        m_previous = previous;
+        SetEnvironmentVariableW(L"TMP", m_dir.Path().c_str());
+    }
+    ~TempFolderScope() { SetEnvironmentVariableW(L"TMP", m_had ? m_previous.c_str() : nullptr); }
+    const ScratchDir& Dir() const { return m_dir; }
+
+private:
+    ScratchDir m_dir;
+    bool m_had = false;
+    std::wstring m_previous;
+};
+
+// A folder is made unusable by a file standing where it should be: the tests
+// run with rights that no read-only mark or permission stops.
+TEST(GetSaveFolder, FallsBackToTheProgramsFolderThenToTheTemporaryFolder) {
+    struct Case {
+        const char* name;
+        bool blockExe, blockTemp;
+    };
+    const Case cases[] = {
+        {"the default folder cannot be made", false, false},
+        {"nor the program's", true, false},
+        {"nor the temporary one: kept all the same", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = TestId("save");
+        const std::wstring brand = L"IxoSave_" + std::wstring(id.begin(), id.end());
+        MappedVolumes volumes({{L'C', 1 * kGiB}, {L'D', 9 * kGiB}}, L'C');
+        ASSERT_TRUE(testsupport::WriteFileBytes(volumes.Root(L'D') + brand, "x"));
+        ExeFolderEntry exeEntry(brand);
+        if (c.blockExe) {
+            ASSERT_TRUE(testsupport::WriteFileBytes(exeEntry.Path(), "x"));
+        }
+        TempFolderScope temp;
+        if (c.blockTemp) {
+            ASSERT_TRUE(testsupport::WriteFileBytes(temp.Dir().File(brand), "x"));
+        }
+        CapturedLog log;
+
+        const std::wstring folder = GetSaveFolder(brand, false);
+
+        const std::wstring expected = c.blockExe ? temp.Dir().File(brand) + L"\\" : exeEntry.Path() + L"\\";
+        EXPECT_EQ(folder, expected);
+        EXPECT_EQ(FolderExists(expected), !c.blockTemp);
+        EXPECT_TRUE(log.Contains("[WARN] get default folder=[] failed, err=[")) << log.Text();
+        EXPECT_EQ(log.Contains("[WARN] get exe folder=[" + UnicodeToAnsi(exeEntry.Path()) + "\\] failed, err=["),
+                  c.blockExe)
+            << log.Text();
+        EXPECT_EQ(log.Contains("[ERROR] get temp folder=[" + UnicodeToAnsi(temp.Dir().File(brand)) +
+                               "\\] failed! err=["),
+                  c.blockTemp)
+            << log.Text();
+        // Blocking files are left as they were.
+        EXPECT_EQ(testsupport::ReadFileBytes(volumes.Root(L'D') + brand), "x");
+    }
+}
+
 class StoragePolicy : public ::testing::Test {
 protected:
     StoragePolicy() : volumes({{L'C', 2 * kGiB}, {L'D', 9 * kGiB}, {L'E', 4 * kGiB}}, L'C'), mgr(nullptr) {
@@ -253,6 +337,44 @@ TEST_F(StoragePolicy, UpdateInstallerStorageFolderFollowsTheInstallDrive) {
     mgr.runConfig.InstallPath = volumes.Root(L'C') + L"Apps\\";
     mgr.UpdateInstallerStorageFolder();
     EXPECT_EQ(mgr.saveFolder, Download(volumes, L'E', L"Brand"));
+}
+
+// "%localappdata%", written in any case, names the local application-data
+// folder of the user at the desktop (the shell's owner), whoever the installer
+// runs as. Wine runs no shell: the test gives it one of this process's user.
+TEST_F(StoragePolicy, ResolveInstallPathTakesLocalAppDataOfTheDesktopUserInAnyCase) {
+    HWND shell = nullptr;
+    if (!GetShellWindow()) {
+        using SetShellWindowFn = BOOL(WINAPI*)(HWND);
+        auto setShellWindow = reinterpret_cast<SetShellWindowFn>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetShellWindow")));
+        ASSERT_NE(setShellWindow, nullptr);
+        shell = CreateWindowExW(0, L"STATIC", L"shell", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(shell, nullptr);
+        ASSERT_TRUE(setShellWindow(shell));
+    }
+    wchar_t localAppData[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, localAppData)));
+    const std::wstring expected = std::wstring(localAppData) + L"\\";
+    struct Case {
+        std::wstring server;
+        std::wstring local;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {L"", L"%LOCALAPPDATA%", expected},
+        {L"", L"%LocalAppData%", expected},
+        {L"%LOCALAPPDATA%", volumes.Root(L'E') + L"Local", expected},
+        // Only the whole text counts; anything longer is a path like any other.
+        {L"", L"%LOCALAPPDATA%\\Quillory", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(UnicodeToAnsi(c.server + L" | " + c.local));
+        mgr.serverConfig.custom_install_path = c.server;
+        mgr.productConfig.CustomInstallPath = c.local;
+        EXPECT_EQ(mgr.ResolveInstallPath(), c.expected);
+    }
+    if (shell) DestroyWindow(shell);
 }
 
 TEST_F(StoragePolicy, InstallSpaceNeedsFourPackagesAndAFifthOnThePackageDrive) {
