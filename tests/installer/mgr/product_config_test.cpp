@@ -360,6 +360,43 @@ TEST_F(ProductConfigTest, PostsTheProductSeriesAndRecordsTheTrackValues) {
     EXPECT_EQ(channel, L"chan-q");
 }
 
+// With an AppID the channel is stored under the AppID and not under the
+// product id; a default value that a program of the maker set before stays,
+// and it is the run's "defchannel".
+TEST_F(ProductConfigTest, StoresTheChannelUnderTheAppIdAndKeepsAnEarlierDefault) {
+    const std::string appId = TestId("app");
+    const std::wstring appIdW(appId.begin(), appId.end());
+    const std::wstring productId = L"10497";
+    RegKey shared;
+    ASSERT_TRUE(shared.Create(HKEY_LOCAL_MACHINE, L"Software\\UlvCX", KEY_ALL_ACCESS | Registry32ViewOn64BitWindows()));
+    std::wstring previousDefault;
+    const bool hadDefault = ReadRegStringValue(shared.Get(), nullptr, 64, previousDefault);
+    ASSERT_TRUE(WriteRegStringValue(shared.Get(), nullptr, L"first-chan"));
+    RegDeleteValueW(shared.Get(), productId.c_str());
+
+    const bool loaded = Load("<ProductID>10497</ProductID><AppID>" + appId + "</AppID><Channel>chan-a</Channel>");
+
+    std::wstring channel;
+    const bool stored = ReadRegStringValue(shared.Get(), appIdW.c_str(), 64, channel);
+    std::wstring defaultChannel;
+    ReadRegStringValue(shared.Get(), nullptr, 64, defaultChannel);
+    std::wstring underProductId;
+    const bool storedUnderProductId = ReadRegStringValue(shared.Get(), productId.c_str(), 64, underProductId);
+    RegDeleteValueW(shared.Get(), appIdW.c_str());
+    if (hadDefault)
+        WriteRegStringValue(shared.Get(), nullptr, previousDefault);
+    else
+        RegDeleteValueW(shared.Get(), nullptr);
+
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(channel, L"chan-a");
+    EXPECT_EQ(defaultChannel, L"first-chan");
+    EXPECT_FALSE(storedUnderProductId) << UnicodeToAnsi(underProductId);
+    EXPECT_EQ(GetTrackValue("channel"), "chan-a");
+    EXPECT_EQ(GetTrackValue("defchannel"), "first-chan");
+}
+
 TEST_F(ProductConfigTest, AFailedSeriesRequestIsLoggedAndTheLoadStillSucceeds) {
     ApiHostsScope failing("id=" + m_id + ",code=1001", "id=" + m_id + ",code=1002");
     ASSERT_TRUE(Load("<ProductID>10482</ProductID>"));
