@@ -40,7 +40,10 @@ double IxoMgr::GetDownloadProcessThreshold() const
 {
     const std::wstring& text = serverConfig.download_process_config;
     if (text.empty()) return kDefaultThreshold;
-    const double value = std::trunc(std::wcstod(text.c_str(), nullptr));
+    double value = std::trunc(std::wcstod(text.c_str(), nullptr));
+    // "nan" parses as a NaN, which no bound would hold: like any other text
+    // that is no number it reads as 0.
+    if (std::isnan(value)) value = 0;
     return std::min(std::max(value, kMinThreshold), kMaxThreshold);
 }
 

@@ -1,4 +1,4 @@
-// IxoMgr::InitAnalytics and IxoMgr::ReportClick (Part 4.113), seen at the
+// IxoMgr::InitAnalytics and IxoMgr::ReportClick, seen at the
 // analytics collector of the local test server. The process's analytics layer
 // is initialised once, so one test covers the set-up and the click.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// IxoMgr::ReportRunStatistics (Part 4.113): the run's outcome, copied from
+// IxoMgr::ReportRunStatistics: the run's outcome, copied from
 // the task records into the track statistics.
 #include <gtest/gtest.h>
 

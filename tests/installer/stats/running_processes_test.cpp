@@ -1,4 +1,4 @@
-// Finding and ending the running copies of a program (Part 4.114), against
+// Finding and ending the running copies of a program, against
 // lingering copies of the launch recorder that the test starts itself. Only
 // ids of those copies are ever handed to TerminateAllRunningProcesses.
 #include "installer/running_processes.h"

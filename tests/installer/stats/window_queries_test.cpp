@@ -1,4 +1,4 @@
-// The installer core's small queries for the windows (Part 4.114): the
+// The installer core's small queries for the windows: the
 // privacy mode and its progress threshold, names and links taken server over
 // local, and the eased progress percentage.
 #include "installer/window_queries.h"
