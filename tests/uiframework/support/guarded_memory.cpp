@@ -6,25 +6,46 @@
 
 namespace skinuitest {
 
-GuardedBytes::GuardedBytes(const std::string& bytes) : GuardedBytes(bytes.data(), bytes.size()) {}
+namespace {
 
-GuardedBytes::GuardedBytes(const void* data, size_t size) {
+// Reserves whole pages for size bytes plus one inaccessible page; returns the
+// address where the bytes start so that they end at the inaccessible page.
+unsigned char* AllocateAgainstGuard(size_t size, void** base) {
     SYSTEM_INFO info = {};
     GetSystemInfo(&info);
     size_t page = info.dwPageSize;
     size_t dataPages = (size + page - 1) / page;
     if (dataPages == 0) dataPages = 1;
-    size_t total = (dataPages + 1) * page;
-    m_base = VirtualAlloc(nullptr, total, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (!m_base) return;
-    unsigned char* guard = static_cast<unsigned char*>(m_base) + dataPages * page;
+    *base = VirtualAlloc(nullptr, (dataPages + 1) * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!*base) return nullptr;
+    unsigned char* guard = static_cast<unsigned char*>(*base) + dataPages * page;
     DWORD old = 0;
     if (!VirtualProtect(guard, page, PAGE_NOACCESS, &old)) {
-        VirtualFree(m_base, 0, MEM_RELEASE);
-        m_base = nullptr;
-        return;
+        VirtualFree(*base, 0, MEM_RELEASE);
+        *base = nullptr;
+        return nullptr;
     }
-    m_data = guard - size;
+    return guard - size;
+}
+
+}  // namespace
+
+void* GuardedAllocate(size_t bytes) {
+    void* base = nullptr;
+    return AllocateAgainstGuard(bytes, &base);
+}
+
+void GuardedRelease(void* block) {
+    if (!block) return;
+    MEMORY_BASIC_INFORMATION info = {};
+    if (VirtualQuery(block, &info, sizeof(info))) VirtualFree(info.AllocationBase, 0, MEM_RELEASE);
+}
+
+GuardedBytes::GuardedBytes(const std::string& bytes) : GuardedBytes(bytes.data(), bytes.size()) {}
+
+GuardedBytes::GuardedBytes(const void* data, size_t size) {
+    m_data = AllocateAgainstGuard(size, &m_base);
+    if (!m_data) return;
     m_size = size;
     if (size) memcpy(m_data, data, size);
 }

@@ -36,4 +36,9 @@ private:
     GuardedBytes m_bytes;
 };
 
+// An allocator whose every block ends where an inaccessible page begins (the
+// markup parser's text allocator in tests). Null when the pages cannot be had.
+void* GuardedAllocate(size_t bytes);
+void GuardedRelease(void* block);
+
 }  // namespace skinuitest

@@ -1,0 +1,40 @@
+#pragma once
+// Where the framework reads its skin files from: the resource folder, or a
+// skin zip (a zip file under that folder, opened per read or kept open, or a
+// zip held in memory and kept open). Process-wide settings, made on the UI
+// thread during start-up; every skin file read of the framework (markup,
+// images, font files) goes through ReadSkinFile.
+#include <vector>
+
+#include "uiframework/core/base/ui_string.h"
+
+namespace SkinUI {
+
+enum SkinFileStatus {
+    SKINFILE_OK = 0,
+    SKINFILE_CANNOT_OPEN,      // the file in the resource folder
+    SKINFILE_EMPTY,
+    SKINFILE_TOO_LARGE,
+    SKINFILE_SHORT_READ,
+    SKINFILE_ZIP_CANNOT_OPEN,
+    SKINFILE_NOT_IN_ZIP,
+    SKINFILE_UNZIP_FAILED,
+    SKINFILE_NO_MEMORY,
+};
+
+class CSkinFileSource {
+public:
+    // The folder, kept with a trailing separator (empty stays empty).
+    static void SetResourcePath(const wchar_t* path);
+    static const wchar_t* GetResourcePath();
+
+    // Reads the skin file name (relative to the folder or an entry of the
+    // zip, "\" and "/" alike, letter case ignored in the zip) into bytes; at
+    // most maxSize bytes (0: no limit). bytes is left empty on failure.
+    static SkinFileStatus ReadSkinFile(const wchar_t* name, unsigned long maxSize, std::vector<unsigned char>& bytes);
+
+private:
+    static CUIString& ResourcePath();
+};
+
+}  // namespace SkinUI
