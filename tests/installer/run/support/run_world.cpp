@@ -1,0 +1,426 @@
+#include "tests/installer/run/support/run_world.h"
+
+#include <gtest/gtest.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "foundation/hash/md5.h"
+#include "foundation/system/folders.h"
+#include "foundation/system/registry.h"
+#include "foundation/system/text_convert.h"
+#include "tests/services/support/web_services.h"
+
+using testsupport::Escape;
+using testsupport::JournalEntry;
+using testsupport::LocalServer;
+
+namespace runtest {
+
+namespace {
+
+const wchar_t kPlanVariable[] = L"IXO_FAKE_INSTALLER_PLAN";
+const wchar_t kAppPathsRoot[] = L"SOFTWARE\\IxoTests\\HeadlessRun\\";
+
+std::wstring FolderArgument(const std::wstring& folder)
+{
+    // A backslash before the closing quote would escape it.
+    return folder.size() > 3 && folder.back() == L'\\' ? folder.substr(0, folder.size() - 1) : folder;
+}
+
+std::wstring Wide(const std::string& text)
+{
+    return Utf8ToWide(text);
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    return WideToUtf8(text);
+}
+
+// Bytes that no range mix-up keeps in place: a shifted or repeated piece
+// shows in the package's MD5.
+void AppendPadding(std::string& bytes, size_t count)
+{
+    uint32_t state = 0x9E3779B9u;
+    const size_t start = bytes.size();
+    bytes.resize(start + count);
+    for (size_t i = 0; i < count; ++i) {
+        state = state * 1664525u + 1013904223u;
+        bytes[start + i] = static_cast<char>(state >> 24);
+    }
+}
+
+void DeleteTree(const std::wstring& folder)
+{
+    std::wstring from = FolderArgument(folder);
+    from.push_back(L'\0');
+    SHFILEOPSTRUCTW op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NO_UI;
+    SHFileOperationW(&op);
+}
+
+void DeleteRegistryTree(const std::wstring& parent, const std::wstring& name)
+{
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        RegKey key;
+        if (key.Open(HKEY_LOCAL_MACHINE, parent, KEY_ALL_ACCESS | view)) RegDeleteTreeW(key.Get(), name.c_str());
+    }
+}
+
+void ListFiles(const std::wstring& folder, const std::wstring& prefix, std::vector<std::wstring>& files)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ListFiles(folder + name + L"\\", prefix + name + L"\\", files);
+        else
+            files.push_back(prefix + name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+}  // namespace
+
+DriverProcess::~DriverProcess()
+{
+    if (!m_process) return;
+    if (Running()) Kill();
+    CloseHandle(m_process);
+}
+
+DriverProcess& DriverProcess::operator=(DriverProcess&& other) noexcept
+{
+    if (this != &other) {
+        this->~DriverProcess();
+        m_process = other.m_process;
+        other.m_process = nullptr;
+    }
+    return *this;
+}
+
+int DriverProcess::Wait(DWORD ms)
+{
+    if (!m_process) return -1;
+    if (WaitForSingleObject(m_process, ms) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "the headless run did not end within " << ms << " ms";
+        Kill();
+        return -1;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(m_process, &code);
+    return static_cast<int>(code);
+}
+
+void DriverProcess::Kill()
+{
+    if (!m_process) return;
+    TerminateProcess(m_process, 255);
+    WaitForSingleObject(m_process, 30000);
+}
+
+bool DriverProcess::Running() const
+{
+    return m_process && WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT;
+}
+
+RunWorld::RunWorld(const WorldOptions& options)
+    : m_id(testsupport::TestId("run")),
+      m_brand(L"IxoRun" + Wide(testsupport::UniqueToken("b"))),
+      m_packages(testsupport::WinePath(std::string(IXO_BINARY_DIR) + "/headless-run/" + m_id) + L"\\"),
+      m_appPathsKey(kAppPathsRoot + Wide(m_id) + L"\\App Paths\\")
+{
+    SHCreateDirectoryExW(nullptr, FolderArgument(m_packages).c_str(), nullptr);
+    WritePackages(options);
+    WriteRunFolder(options);
+    ScriptServer();
+}
+
+RunWorld::~RunWorld()
+{
+    SetEnvironmentVariableW(kPlanVariable, nullptr);
+    DeleteRegistryTree(L"Software", m_brand);
+    DeleteRegistryTree(kAppPathsRoot, Wide(m_id));
+    // What the run left in the temporary folder: the installers' logs and
+    // the copies of the track report.
+    const std::wstring temp = GetTempDir();
+    for (int pid : {kProductPid, kDependentPid}) {
+        const std::wstring id = std::to_wstring(pid);
+        DeleteFileW((temp + L"IXO-" + id + L".log").c_str());
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((temp + L"IXO_" + id + L"_T*.json").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) continue;
+        do {
+            DeleteFileW((temp + found.cFileName).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    DeleteTree(m_packages);
+}
+
+std::wstring RunWorld::SaveFolder() const
+{
+    return RunFolder() + L"drive\\" + m_brand + L"\\Download\\";
+}
+
+std::wstring RunWorld::RunConfigPath() const
+{
+    return SaveFolder() + L"IXO_DOWNTASK_" + std::to_wstring(kProductPid) + L".xml";
+}
+
+std::wstring RunWorld::ProductFolder() const
+{
+    return RunFolder() + L"Programs\\" + m_brand + L"\\Quillory\\";
+}
+
+std::wstring RunWorld::BrowserPath() const
+{
+    return RunFolder() + L"browsers\\chrome.exe";
+}
+
+std::string RunWorld::ProductPath() const
+{
+    return "/packages/" + m_id + "/" + Narrow(ProductFileName());
+}
+
+std::string RunWorld::DependentPath() const
+{
+    return "/packages/" + m_id + "/" + Narrow(DependentFileName());
+}
+
+void RunWorld::WritePackages(const WorldOptions& options)
+{
+    const std::wstring installer = testsupport::WinePath(IXO_FAKE_INSTALLER);
+    m_dependentBytes = testsupport::ReadFileBytes(installer);
+    ASSERT_FALSE(m_dependentBytes.empty()) << "no fake installer at " << IXO_FAKE_INSTALLER;
+    m_productBytes = m_dependentBytes;
+    // Bytes behind the program image: the package still runs and still
+    // reports the installer's version.
+    AppendPadding(m_productBytes, options.productPadding);
+    ASSERT_TRUE(testsupport::WriteFileBytes(m_packages + ProductFileName(), m_productBytes));
+    ASSERT_TRUE(testsupport::WriteFileBytes(m_packages + DependentFileName(), m_dependentBytes));
+}
+
+void RunWorld::WriteRunFolder(const WorldOptions& options)
+{
+    const LocalServer& server = LocalServer::Get();
+    ASSERT_TRUE(CreateDirectoryW((RunFolder() + L"drive").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((RunFolder() + L"Programs").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((RunFolder() + L"browsers").c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(testsupport::WinePath(IXO_LAUNCH_RECORDER).c_str(), BrowserPath().c_str(), FALSE));
+    RegKey chrome;
+    ASSERT_TRUE(chrome.Create(HKEY_LOCAL_MACHINE, m_appPathsKey + L"chrome.exe", KEY_SET_VALUE | KEY_WOW64_64KEY));
+    ASSERT_TRUE(WriteRegStringValue(chrome.Get(), nullptr, BrowserPath()));
+
+    // Only the product package is slowed down; the probe of its bandwidth
+    // meets the same limit.
+    std::string productFaults = "id=" + m_id;
+    if (options.productRate > 0) productFaults += ",rate=" + std::to_string(options.productRate);
+    const std::string productUrl = Narrow(server.Url("http", "/x/" + productFaults + ProductPath()));
+    const std::string dependentUrl = Narrow(server.Url("http", "/x/id=" + m_id + DependentPath()));
+    const std::string https = "https://localhost:" + std::to_string(server.Port("https"));
+    const std::string brand = Narrow(m_brand);
+
+    const std::string product =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Product>\n"
+        "<ProductBrand>" + brand + "</ProductBrand>\n"
+        "<ProductName>Quillory</ProductName>\n<ProductExe>Quillory.exe</ProductExe>\n"
+        "<ProductArg>--welcome</ProductArg>\n<PrivacyPost>0</PrivacyPost>\n"
+        "<IsAllowInstallAdminPath>1</IsAllowInstallAdminPath>\n"
+        "<ServerHost>" + https + "/x/id=" + m_id + "/</ServerHost>\n"
+        "<ProductID>" + std::to_string(kProductPid) + "</ProductID>\n<AppID></AppID>\n<Channel>official</Channel>\n"
+        "<DownloadFirstUrl>https://ixo-download.test/first/" + m_id + "</DownloadFirstUrl>\n"
+        "<Downurl><OnlyUseLocalUrl>0</OnlyUseLocalUrl><Url_Down>" + productUrl + "</Url_Down></Downurl>\n"
+        "<Downurl_x64><OnlyUseLocalUrl>0</OnlyUseLocalUrl><Url_Down>" + productUrl + "</Url_Down></Downurl_x64>\n"
+        "<InstallTime>240</InstallTime>\n"
+        "<Installurl><OnlyUseLocalUrl>0</OnlyUseLocalUrl>"
+        "<Url_Install>https://ixo-web.test/quillory/thank-you</Url_Install></Installurl>\n"
+        "<Url_License>https://ixo-web.test/quillory/license</Url_License>\n"
+        "<Languages>English,Deutsch</Languages>\n"
+        "<StartupProduct>0</StartupProduct>\n"
+        "<Url_Jump>https://ixo-web.test/quillory/welcome</Url_Jump>\n"
+        "<SceneCode>headless</SceneCode>\n"
+        "<AllowRunTimeInstall>0</AllowRunTimeInstall>\n"
+        "<IsDelInstaller>" + std::string(options.keepPackages ? "1" : "0") + "</IsDelInstaller>\n"
+        "<InstallerStorageDirectory>0</InstallerStorageDirectory>\n"
+        "<Dependent><item><ProductID>" + std::to_string(kDependentPid) + "</ProductID>"
+        "<ProductName>QuilloryHelper</ProductName><ProductExe>Helper.exe</ProductExe>"
+        "<Url_Down>" + dependentUrl + "</Url_Down><Url_Downx64>" + dependentUrl + "</Url_Downx64>"
+        "<ForceInstall>true</ForceInstall></item></Dependent>\n"
+        "</Product>\n";
+    ASSERT_TRUE(testsupport::WriteFileBytes(RunFolder() + L"product.xml", product));
+
+    const std::string settings =
+        "# the world of " + m_id + "\n"
+        "api_primary=" + testsupport::ApiBase("https_primary", "id=" + m_id) + "\n"
+        "api_fallback=" + testsupport::ApiBase("https_fallback", "id=" + m_id) + "\n"
+        "prodweb=" + https + "/x/id=" + m_id + "\n"
+        "analytics_host=localhost\n"
+        "analytics_port=" + std::to_string(server.Port("analytics")) + "\n"
+        "doh1=https://127.0.0.1:" + std::to_string(server.Port("doh1")) + "\n"
+        "doh2=https://127.0.0.1:" + std::to_string(server.Port("doh2")) + "\n"
+        "ca_file=" + Narrow(testsupport::WinePath(IXO_TEST_CA_DIR "/ca.pem")) + "\n"
+        "app_paths_key=" + Narrow(m_appPathsKey) + "\n"
+        "drive=" + Narrow(RunFolder()) + "drive\\\n"
+        "install_path=" + Narrow(RunFolder()) + "Programs\\\n";
+    ASSERT_TRUE(testsupport::WriteFileBytes(RunFolder() + L"settings.txt", settings));
+
+    // The product leaves the stand-in that records its start; the dependent's
+    // installer records the version it installed and exits with the planned
+    // code (by default 3, which the installed-version check then accepts).
+    const std::string productPlan =
+        options.productExitCode != 0
+            ? "exit=" + std::to_string(options.productExitCode) + "\n"
+            : "product=Quillory\nbrand=" + brand + "\nversion=" + Narrow(kPackageVersion) +
+                  "\nmarker=InstallInfo\nexe=Quillory.exe\nstandin=1\n";
+    const std::string plan = "[" + std::to_string(kProductPid) + "]\n" + productPlan + "[" +
+                             std::to_string(kDependentPid) + "]\nexit=" + std::to_string(options.dependentExitCode) +
+                             "\nproduct=QuilloryHelper\nbrand=" + brand + "\nversion=" + Narrow(kPackageVersion) +
+                             "\nexe=Helper.exe\n";
+    ASSERT_TRUE(testsupport::WriteFileBytes(RunFolder() + L"install.plan", plan));
+    SetEnvironmentVariableW(kPlanVariable, (RunFolder() + L"install.plan").c_str());
+}
+
+void RunWorld::ScriptServer() const
+{
+    const LocalServer& server = LocalServer::Get();
+    ASSERT_TRUE(server.Control("/_ctl/packages?name=" + Escape(m_id) + "&dir=" +
+                               Escape(Narrow(m_packages))));
+    const std::string productMd5 = GetBufferMd5(m_productBytes.data(), m_productBytes.size());
+    const std::string dependentMd5 = GetBufferMd5(m_dependentBytes.data(), m_dependentBytes.size());
+    const std::string dependentUrl = Narrow(server.Url("http", "/x/id=" + m_id + DependentPath()));
+    const std::string runtime =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><vqrp><downloader><runtime>"
+        "<name>Quillory</name><version>" + Narrow(kPackageVersion) + "</version>"
+        "<process_name>Quillory.exe</process_name>"
+        "<md5>" + productMd5 + "</md5><md5_64>" + productMd5 + "</md5_64>"
+        "<filesize>" + std::to_string(m_productBytes.size()) + "</filesize>"
+        "</runtime><bind><item><ProductID>" + std::to_string(kDependentPid) + "</ProductID>"
+        "<ProductName>QuilloryHelper</ProductName><ProductExe>Helper.exe</ProductExe>"
+        "<Url_Down>" + dependentUrl + "</Url_Down><Url_Downx64>" + dependentUrl + "</Url_Downx64>"
+        "<md5>" + dependentMd5 + "</md5><md5_64>" + dependentMd5 + "</md5_64>"
+        "<filesize>" + std::to_string(m_dependentBytes.size()) + "</filesize><ForceInstall>true</ForceInstall>"
+        "</item></bind></downloader></vqrp>";
+    ASSERT_TRUE(server.Control("/_ctl/runtime?id=" + Escape(m_id) + "&body=" + Escape(runtime)));
+    // Each product counts as itself alone.
+    for (int pid : {kProductPid, kDependentPid}) {
+        ASSERT_TRUE(testsupport::ScriptReply(m_id, "/v5/product/get-relation-pid/" + std::to_string(pid),
+                                             "{\"code\":0,\"msg\":\"ok\",\"data\":[" + std::to_string(pid) + "]}"));
+    }
+}
+
+DriverProcess RunWorld::Start() const
+{
+    const std::wstring program = testsupport::WinePath(IXO_HEADLESS_RUN);
+    std::wstring commandLine = L"\"" + program + L"\" \"" + FolderArgument(RunFolder()) + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &process)) {
+        ADD_FAILURE() << "cannot start " << IXO_HEADLESS_RUN << ", error " << GetLastError();
+        return DriverProcess();
+    }
+    CloseHandle(process.hThread);
+    return DriverProcess(process.hProcess);
+}
+
+std::vector<JournalEntry> RunWorld::Journal() const
+{
+    return LocalServer::Get().Journal(m_id);
+}
+
+std::vector<std::string> RunWorld::AnalyticsRecords() const
+{
+    std::vector<std::string> records;
+    for (const JournalEntry& entry : LocalServer::Get().Journal("/sa", "analytics")) {
+        for (const std::string& note : entry.notes) {
+            if (note.compare(0, 7, "record ") == 0 && note.find(m_id) != std::string::npos)
+                records.push_back(note.substr(7));
+        }
+    }
+    return records;
+}
+
+std::vector<std::map<std::string, std::string>> RunWorld::TrackReports() const
+{
+    std::vector<std::map<std::string, std::string>> reports;
+    for (const JournalEntry& entry : Journal()) {
+        if (entry.target.find("/rest/v2/downloader/track") == std::string::npos) continue;
+        std::map<std::string, std::string> members;
+        for (const std::string& note : entry.notes) {
+            if (note.compare(0, 7, "member ") != 0) continue;
+            const size_t equals = note.find('=', 7);
+            std::string value = note.substr(equals + 1);
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
+            members[note.substr(7, equals - 7)] = value;
+        }
+        reports.push_back(members);
+    }
+    return reports;
+}
+
+std::vector<std::wstring> RunWorld::FilesBelow(const std::wstring& folder)
+{
+    std::vector<std::wstring> files;
+    ListFiles(folder.back() == L'\\' ? folder : folder + L"\\", L"", files);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool ParseRange(const JournalEntry& entry, int64_t& first, int64_t& last)
+{
+    const std::string range = entry.Header("Range");
+    if (range.compare(0, 6, "bytes=") != 0) return false;
+    const size_t dash = range.find('-', 6);
+    if (dash == std::string::npos) return false;
+    first = std::stoll(range.substr(6, dash - 6));
+    last = dash + 1 < range.size() ? std::stoll(range.substr(dash + 1)) : -1;
+    return true;
+}
+
+bool ReadResumeTrailer(const std::wstring& path, int64_t total, std::vector<std::pair<int64_t, int64_t>>& missing)
+{
+    missing.clear();
+    // Only the tail is read: the file is as large as the package.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size = {};
+    std::string tail;
+    if (GetFileSizeEx(file, &size) && size.QuadPart > total && size.QuadPart - total <= (1 << 20)) {
+        tail.resize(static_cast<size_t>(size.QuadPart - total));
+        LARGE_INTEGER at;
+        at.QuadPart = total;
+        DWORD read = 0;
+        if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
+            !ReadFile(file, &tail[0], static_cast<DWORD>(tail.size()), &read, nullptr) || read != tail.size())
+            tail.clear();
+    }
+    CloseHandle(file);
+    const int64_t length = static_cast<int64_t>(tail.size());
+    if (length < 8 + 16) return false;
+    int64_t count = 0;
+    memcpy(&count, tail.data() + length - 8, 8);
+    if (count < 1 || 16 * count + 8 != length) return false;
+    for (int64_t k = 0; k < count; ++k) {
+        int64_t pair[2];
+        memcpy(pair, tail.data() + 16 * k, 16);
+        if (pair[0] < 0 || pair[0] > pair[1] || pair[1] >= total) return false;
+        missing.emplace_back(pair[0], pair[1]);
+    }
+    std::sort(missing.begin(), missing.end());
+    return true;
+}
+
+}  // namespace runtest

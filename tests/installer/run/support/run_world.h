@@ -1,0 +1,115 @@
+#pragma once
+// The world of one headless installer run: a run folder for the driver
+// (tools/headless_run) with its product configuration and settings, the
+// packages on the local substitute (copies of the fake product installer, the
+// product's padded to the size a test needs), the runtime configuration and
+// web-API replies scripted for the run's test id, a recording browser, the
+// fake installer's plan and a brand key of its own in the registry. Every
+// request of the run carries the test id, so the substitute's journal holds
+// exactly the run's requests; the analytics records carry it in
+// "downloader_url".
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/local_server.h"
+#include "tests/support/test_paths.h"
+
+namespace runtest {
+
+constexpr int kProductPid = 10482;
+constexpr int kDependentPid = 10483;
+// The version resource of the fake installer: the version a downloaded package reports.
+constexpr const wchar_t* kPackageVersion = L"" IXO_FAKE_INSTALLER_VERSION;
+
+// A running driver; terminated, if still running, when the object goes.
+class DriverProcess {
+public:
+    DriverProcess() = default;
+    explicit DriverProcess(HANDLE process) : m_process(process) {}
+    ~DriverProcess();
+    DriverProcess(DriverProcess&& other) noexcept : m_process(other.m_process) { other.m_process = nullptr; }
+    DriverProcess& operator=(DriverProcess&& other) noexcept;
+
+    bool Started() const { return m_process != nullptr; }
+    // The exit code once the process ended within ms; -1 when it did not
+    // (it is then terminated).
+    int Wait(DWORD ms);
+    // Ends the process without warning and waits until it is gone.
+    void Kill();
+    bool Running() const;
+
+private:
+    HANDLE m_process = nullptr;
+};
+
+struct WorldOptions {
+    size_t productPadding = 0;    // bytes appended to the product package
+    int productRate = 0;          // bytes per second per connection for the product package; 0: no limit
+    bool keepPackages = false;    // IsDelInstaller "1": the packages stay after the install
+    int dependentExitCode = 3;    // the dependent's installer exits with it, its product recorded
+    int productExitCode = 0;      // other than 0: the product's installer fails with it, recording nothing
+};
+
+class RunWorld {
+public:
+    explicit RunWorld(const WorldOptions& options = WorldOptions());
+    ~RunWorld();
+    RunWorld(const RunWorld&) = delete;
+    RunWorld& operator=(const RunWorld&) = delete;
+
+    // Starts the driver on the run folder.
+    DriverProcess Start() const;
+
+    const std::string& Id() const { return m_id; }
+    const std::wstring& Brand() const { return m_brand; }
+    const std::wstring& RunFolder() const { return m_run.Path(); }
+    // The folder the packages and the run-config file land in.
+    std::wstring SaveFolder() const;
+    std::wstring RunConfigPath() const;
+    // The install folder of the product.
+    std::wstring ProductFolder() const;
+    std::wstring BrowserPath() const;
+
+    const std::string& ProductBytes() const { return m_productBytes; }
+    const std::string& DependentBytes() const { return m_dependentBytes; }
+    static const wchar_t* ProductFileName() { return L"QuilloryInstall.exe"; }
+    static const wchar_t* DependentFileName() { return L"QuilloryHelper.exe"; }
+    // URL paths (without the fault prefix) of the two packages.
+    std::string ProductPath() const;
+    std::string DependentPath() const;
+
+    // The run's requests, oldest first.
+    std::vector<testsupport::JournalEntry> Journal() const;
+    // The analytics records of the run, each the collector's compact JSON.
+    std::vector<std::string> AnalyticsRecords() const;
+    // The members of the run's track reports, one map per report.
+    std::vector<std::map<std::string, std::string>> TrackReports() const;
+
+    // Every file below the folder, relative to it, sorted; empty folders are left out.
+    static std::vector<std::wstring> FilesBelow(const std::wstring& folder);
+
+private:
+    void WritePackages(const WorldOptions& options);
+    void WriteRunFolder(const WorldOptions& options);
+    void ScriptServer() const;
+
+    std::string m_id;
+    std::wstring m_brand;
+    testsupport::ScratchDir m_run;
+    std::wstring m_packages;  // served by the substitute: a folder it can see, in the build tree
+    std::string m_productBytes;
+    std::string m_dependentBytes;
+    std::wstring m_appPathsKey;
+};
+
+// The "bytes=a-b" of a request; false for a request without a Range header.
+bool ParseRange(const testsupport::JournalEntry& entry, int64_t& first, int64_t& last);
+
+// The missing ranges a resume trailer at the end of a ".~P2S" file names for
+// a package of total bytes; false when the file holds no whole trailer.
+bool ReadResumeTrailer(const std::wstring& path, int64_t total, std::vector<std::pair<int64_t, int64_t>>& missing);
+
+}  // namespace runtest
