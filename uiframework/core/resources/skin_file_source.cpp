@@ -1,10 +1,15 @@
 #include "uiframework/core/resources/skin_file_source.h"
 
-#include <windows.h>
+#include <new>
+
+#include "uiframework/core/base/text_conversion.h"
+#include "uiframework/core/resources/zip_archive.h"
 
 namespace SkinUI {
 
 namespace {
+
+const wchar_t kMemoryZipName[] = L"membuffer";
 
 // Closes a Win32 file handle when it goes out of scope.
 class FileHandle {
@@ -22,6 +27,19 @@ private:
     HANDLE m_handle;
 };
 
+bool TooLarge(ULONGLONG size, unsigned long maxSize) {
+    return (maxSize && size > maxSize) || size > 0x7fffffffULL;
+}
+
+bool Allocate(std::vector<unsigned char>& bytes, ULONGLONG size) {
+    try {
+        bytes.resize(static_cast<size_t>(size));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 SkinFileStatus ReadFolderFile(const CUIString& path, unsigned long maxSize, std::vector<unsigned char>& bytes) {
     FileHandle file(CreateFileW(path.GetData(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -29,10 +47,8 @@ SkinFileStatus ReadFolderFile(const CUIString& path, unsigned long maxSize, std:
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(file.Get(), &size)) return SKINFILE_SHORT_READ;
     if (size.QuadPart == 0) return SKINFILE_EMPTY;
-    if ((maxSize && static_cast<ULONGLONG>(size.QuadPart) > maxSize) || size.QuadPart > 0x7fffffff) {
-        return SKINFILE_TOO_LARGE;
-    }
-    bytes.resize(static_cast<size_t>(size.QuadPart));
+    if (TooLarge(static_cast<ULONGLONG>(size.QuadPart), maxSize)) return SKINFILE_TOO_LARGE;
+    if (!Allocate(bytes, static_cast<ULONGLONG>(size.QuadPart))) return SKINFILE_NO_MEMORY;
     DWORD read = 0;
     if (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()) {
         bytes.clear();
@@ -41,29 +57,115 @@ SkinFileStatus ReadFolderFile(const CUIString& path, unsigned long maxSize, std:
     return SKINFILE_OK;
 }
 
+SkinFileStatus ReadZipEntry(ZipHandle* zip, const wchar_t* name, unsigned long maxSize,
+                            std::vector<unsigned char>& bytes) {
+    CUIString entryName(name);
+    entryName.Replace(L"\\", L"/");
+    int index = -1;
+    ZipEntryInfo entry;
+    if (FindZipItem(zip, entryName.GetData(), true, &index, &entry) != ZIP_OK) return SKINFILE_NOT_IN_ZIP;
+    if (entry.uncompressedSize == 0) return SKINFILE_EMPTY;
+    if (TooLarge(entry.uncompressedSize, maxSize)) return SKINFILE_TOO_LARGE;
+    if (!Allocate(bytes, entry.uncompressedSize)) return SKINFILE_NO_MEMORY;
+    // Only ZIP_OK says that the whole entry arrived with its CRC right.
+    if (UnzipItem(zip, index, bytes.data(), static_cast<unsigned>(bytes.size())) != ZIP_OK) {
+        bytes.clear();
+        return SKINFILE_UNZIP_FAILED;
+    }
+    return SKINFILE_OK;
+}
+
 }  // namespace
 
-CUIString& CSkinFileSource::ResourcePath() {
-    static CUIString path;
-    return path;
+struct CSkinFileSource::Settings {
+    CUIString resourcePath;
+    CUIString zipName;
+    CUIString zipPassword;
+    bool cachedZip = false;
+    ZipHandle* zip = nullptr;  // the kept-open zip
+    HINSTANCE resourceInstance = nullptr;
+
+    void CloseZip() {
+        if (zip) SkinUI::CloseZip(zip);
+        zip = nullptr;
+    }
+};
+
+CSkinFileSource::Settings& CSkinFileSource::Get() {
+    static Settings settings;
+    return settings;
 }
 
 void CSkinFileSource::SetResourcePath(const wchar_t* path) {
-    CUIString& stored = ResourcePath();
+    CUIString& stored = Get().resourcePath;
     stored = path;
     int length = stored.GetLength();
     if (length > 0 && stored.GetAt(length - 1) != L'\\' && stored.GetAt(length - 1) != L'/') stored += L'\\';
 }
 
 const wchar_t* CSkinFileSource::GetResourcePath() {
-    return ResourcePath().GetData();
+    return Get().resourcePath.GetData();
+}
+
+bool CSkinFileSource::SetResourceZip(const void* data, unsigned long size, const wchar_t* password) {
+    Settings& settings = Get();
+    if (settings.zipName == kMemoryZipName) return settings.zip != nullptr;
+    settings.CloseZip();
+    settings.zipName = kMemoryZipName;
+    settings.cachedZip = true;
+    settings.zipPassword = password;
+    settings.zip = OpenZipFromMemory(data, size, WideToAnsi(password).c_str());
+    return settings.zip != nullptr;
+}
+
+void CSkinFileSource::SetResourceZip(const wchar_t* name, bool cached, const wchar_t* password) {
+    Settings& settings = Get();
+    if (settings.zipName == name && settings.cachedZip == cached) return;
+    settings.CloseZip();
+    settings.zipName = name;
+    settings.cachedZip = cached;
+    settings.zipPassword = password;
+    if (cached && !settings.zipName.IsEmpty()) {
+        CUIString path = settings.resourcePath + settings.zipName;
+        settings.zip = OpenZipFile(path.GetData(), WideToAnsi(password).c_str());
+    }
+}
+
+const wchar_t* CSkinFileSource::GetResourceZip() {
+    return Get().zipName.GetData();
+}
+
+ZipHandle* CSkinFileSource::GetResourceZipHandle() {
+    return Get().zip;
+}
+
+void CSkinFileSource::SetResourceInstance(HINSTANCE instance) {
+    Get().resourceInstance = instance;
+}
+
+HINSTANCE CSkinFileSource::GetResourceModule() {
+    HINSTANCE instance = Get().resourceInstance;
+    return instance ? instance : GetModuleHandleW(nullptr);
 }
 
 SkinFileStatus CSkinFileSource::ReadSkinFile(const wchar_t* name, unsigned long maxSize,
                                              std::vector<unsigned char>& bytes) {
     bytes.clear();
     if (!name) return SKINFILE_CANNOT_OPEN;
-    return ReadFolderFile(ResourcePath() + name, maxSize, bytes);
+    Settings& settings = Get();
+    if (settings.zipName.IsEmpty()) return ReadFolderFile(settings.resourcePath + name, maxSize, bytes);
+
+    ZipHandle* zip = settings.zip;
+    bool openedForThisRead = false;
+    if (!zip) {
+        CUIString path = settings.resourcePath + settings.zipName;
+        zip = OpenZipFile(path.GetData(), WideToAnsi(settings.zipPassword.GetData()).c_str());
+        if (!zip) return SKINFILE_ZIP_CANNOT_OPEN;
+        openedForThisRead = true;
+    }
+    SkinFileStatus status = ReadZipEntry(zip, name, maxSize, bytes);
+    if (openedForThisRead) CloseZip(zip);
+    return status;
 }
 
 }  // namespace SkinUI

@@ -4,11 +4,15 @@
 // zip held in memory and kept open). Process-wide settings, made on the UI
 // thread during start-up; every skin file read of the framework (markup,
 // images, font files) goes through ReadSkinFile.
+#include <windows.h>
+
 #include <vector>
 
 #include "uiframework/core/base/ui_string.h"
 
 namespace SkinUI {
+
+struct ZipHandle;
 
 enum SkinFileStatus {
     SKINFILE_OK = 0,
@@ -28,13 +32,30 @@ public:
     static void SetResourcePath(const wchar_t* path);
     static const wchar_t* GetResourcePath();
 
+    // The skin zip held in memory (the block must outlive the process's use
+    // of it): opened now and kept open under the name "membuffer". Ignored
+    // when that zip is configured already. False when it cannot be opened.
+    static bool SetResourceZip(const void* data, unsigned long size, const wchar_t* password);
+    // The skin zip file named by the resource folder and name, opened now and
+    // kept open when cached, else opened for each read. Nothing changes when
+    // the name and the cached flag are the same. An empty name means no zip.
+    static void SetResourceZip(const wchar_t* name, bool cached, const wchar_t* password);
+    static const wchar_t* GetResourceZip();
+    static ZipHandle* GetResourceZipHandle();
+
+    // The module holding the framework's resources: the one set, else the
+    // program's own.
+    static void SetResourceInstance(HINSTANCE instance);
+    static HINSTANCE GetResourceModule();
+
     // Reads the skin file name (relative to the folder or an entry of the
     // zip, "\" and "/" alike, letter case ignored in the zip) into bytes; at
     // most maxSize bytes (0: no limit). bytes is left empty on failure.
     static SkinFileStatus ReadSkinFile(const wchar_t* name, unsigned long maxSize, std::vector<unsigned char>& bytes);
 
 private:
-    static CUIString& ResourcePath();
+    struct Settings;
+    static Settings& Get();
 };
 
 }  // namespace SkinUI

@@ -1,0 +1,137 @@
+#include "uiframework/core/resources/skin_file_source.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_paths.h"
+#include "tests/uiframework/support/guarded_memory.h"
+#include "tests/uiframework/support/zip_builder.h"
+#include "uiframework/core/markup/skin_xml.h"
+#include "uiframework/core/resources/zip_archive.h"
+
+using namespace SkinUI;
+using skinuitest::BuildZip;
+using skinuitest::ZipEntrySpec;
+
+namespace {
+
+ZipEntrySpec Entry(const std::string& name, const std::string& data, bool deflate) {
+    ZipEntrySpec entry;
+    entry.name = name;
+    entry.data = data;
+    entry.deflate = deflate;
+    return entry;
+}
+
+std::string SkinZip() {
+    ZipEntrySpec spoilt = Entry("broken.xml", "<Window/>", true);
+    spoilt.crcDelta = 7;
+    return BuildZip({Entry("skin.xml", "<Window caption=\"0,0,0,40\"/>", true),
+                     Entry("sub/Mask.xml", "\xEF\xBB\xBF<Mask/>", false), Entry("empty.xml", "", false), spoilt,
+                     Entry("big.xml", "<a/>" + std::string(0x400000 - 3, ' '), true)});
+}
+
+// Puts the source back to no folder and no zip after each test.
+class SkinFileSourceTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        CSkinFileSource::SetResourceZip(L"", false, nullptr);
+        CSkinFileSource::SetResourcePath(L"");
+    }
+};
+
+struct ReadCase {
+    const wchar_t* name;
+    SkinFileStatus status;
+    const char* data;  // null: not checked
+};
+
+void CheckReads(const ReadCase* cases, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const ReadCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> bytes;
+        EXPECT_EQ(c.status, CSkinFileSource::ReadSkinFile(c.name, 0x400000, bytes));
+        if (c.data) {
+            EXPECT_EQ(std::string(c.data), std::string(bytes.begin(), bytes.end()));
+        }
+        if (c.status != SKINFILE_OK) {
+            EXPECT_TRUE(bytes.empty());
+        }
+    }
+}
+
+const ReadCase kZipReads[] = {
+    {L"skin.xml", SKINFILE_OK, "<Window caption=\"0,0,0,40\"/>"},
+    {L"SUB\\mask.XML", SKINFILE_OK, "\xEF\xBB\xBF<Mask/>"},
+    {L"sub/mask.xml", SKINFILE_OK, "\xEF\xBB\xBF<Mask/>"},
+    {L"missing.xml", SKINFILE_NOT_IN_ZIP, nullptr},
+    {L"empty.xml", SKINFILE_EMPTY, nullptr},
+    {L"broken.xml", SKINFILE_UNZIP_FAILED, nullptr},
+    {L"big.xml", SKINFILE_TOO_LARGE, nullptr},
+};
+
+}  // namespace
+
+TEST_F(SkinFileSourceTest, ReadsFromTheMemoryZipKeptOpen) {
+    skinuitest::GuardedBytes zip(SkinZip());
+    ASSERT_TRUE(CSkinFileSource::SetResourceZip(zip.Data(), static_cast<unsigned long>(zip.Size()), nullptr));
+    EXPECT_STREQ(L"membuffer", CSkinFileSource::GetResourceZip());
+    ZipHandle* kept = CSkinFileSource::GetResourceZipHandle();
+    ASSERT_NE(nullptr, kept);
+    CheckReads(kZipReads, sizeof(kZipReads) / sizeof(kZipReads[0]));
+    // A second memory zip is ignored; the first stays open.
+    skinuitest::GuardedBytes other(BuildZip({Entry("other.xml", "<b/>", false)}));
+    EXPECT_TRUE(CSkinFileSource::SetResourceZip(other.Data(), static_cast<unsigned long>(other.Size()), nullptr));
+    EXPECT_EQ(kept, CSkinFileSource::GetResourceZipHandle());
+    std::vector<unsigned char> bytes;
+    EXPECT_EQ(SKINFILE_NOT_IN_ZIP, CSkinFileSource::ReadSkinFile(L"other.xml", 0, bytes));
+}
+
+TEST_F(SkinFileSourceTest, ReadsFromAZipFileOpenedPerReadOrKeptOpen) {
+    testsupport::ScratchDir dir;
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir.File(L"skin.zip"), SkinZip()));
+    CSkinFileSource::SetResourcePath(dir.Path().substr(0, dir.Path().size() - 1).c_str());
+    EXPECT_EQ(dir.Path(), CSkinFileSource::GetResourcePath());
+
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached);
+        CSkinFileSource::SetResourceZip(L"skin.zip", cached, L"");
+        EXPECT_EQ(cached, CSkinFileSource::GetResourceZipHandle() != nullptr);
+        CheckReads(kZipReads, sizeof(kZipReads) / sizeof(kZipReads[0]));
+    }
+    CSkinFileSource::SetResourceZip(L"missing.zip", false, nullptr);
+    std::vector<unsigned char> bytes;
+    EXPECT_EQ(SKINFILE_ZIP_CANNOT_OPEN, CSkinFileSource::ReadSkinFile(L"skin.xml", 0, bytes));
+}
+
+TEST_F(SkinFileSourceTest, TheMarkupReportsZipFailuresInItsOwnWords) {
+    testsupport::ScratchDir dir;
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir.File(L"skin.zip"), SkinZip()));
+    CSkinFileSource::SetResourcePath(dir.Path().c_str());
+    CSkinFileSource::SetResourceZip(L"skin.zip", false, nullptr);
+    struct Case {
+        const wchar_t* name;
+        bool loads;
+        const wchar_t* message;
+    } cases[] = {
+        {L"skin.xml", true, L""},
+        {L"sub\\mask.xml", true, L""},
+        {L"missing.xml", false, L"Could not find ziped file"},
+        {L"empty.xml", false, L"File is empty"},
+        {L"broken.xml", false, L"Could not unzip file"},
+        {L"big.xml", false, L"File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSkinXml xml;
+        EXPECT_EQ(c.loads, xml.LoadFromFile(c.name));
+        EXPECT_STREQ(c.message, xml.GetLastErrorMessage());
+    }
+    CSkinFileSource::SetResourceZip(L"gone.zip", false, nullptr);
+    CSkinXml xml;
+    EXPECT_FALSE(xml.LoadFromFile(L"skin.xml"));
+    EXPECT_STREQ(L"Error opening zip file", xml.GetLastErrorMessage());
+}

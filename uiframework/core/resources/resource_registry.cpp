@@ -1,0 +1,108 @@
+#include "uiframework/core/resources/resource_registry.h"
+
+#include <cwchar>
+
+#include "uiframework/core/resources/skin_file_source.h"
+
+namespace SkinUI {
+
+namespace {
+
+const int kBuckets = 83;
+const int kAttributeLength = MAX_PATH;
+
+}  // namespace
+
+CResourceRegistry* CResourceRegistry::GetInstance() {
+    static CResourceRegistry* instance = new CResourceRegistry();
+    return instance;
+}
+
+CResourceRegistry::CResourceRegistry()
+    : m_mTextResourceHashMap(kBuckets), m_pQueryText(nullptr), m_mImageHashMap(kBuckets), m_mXmlHashMap(kBuckets) {}
+
+CResourceRegistry::~CResourceRegistry() {
+    FreeTexts(m_mTextResourceHashMap);
+    FreeTexts(m_mImageHashMap);
+    FreeTexts(m_mXmlHashMap);
+}
+
+void CResourceRegistry::FreeTexts(CStdStringPtrMap& map) {
+    for (int i = 0; const wchar_t* key = map.GetAt(i); ++i) delete static_cast<CUIString*>(map.Find(key, false));
+    map.RemoveAll();
+}
+
+int CResourceRegistry::LoadResource(const wchar_t* nameOrId, const wchar_t* type) {
+    if (!nameOrId) return 0;
+    bool loaded = false;
+    if (IS_INTRESOURCE(nameOrId)) {
+        HINSTANCE module = CSkinFileSource::GetResourceModule();
+        HRSRC resource = FindResourceW(module, nameOrId, type);
+        if (!resource) return 0;
+        HGLOBAL handle = ::LoadResource(module, resource);
+        if (!handle) return 0;
+        const unsigned char* data = static_cast<const unsigned char*>(LockResource(handle));
+        DWORD size = SizeofResource(module, resource);
+        if (!data || size == 0) return 0;
+        loaded = m_xml.LoadFromMem(data, size, SKINXML_ENCODING_UTF8);
+    } else if (nameOrId[0] == L'<') {
+        loaded = m_xml.Load(nameOrId);
+    } else {
+        loaded = m_xml.LoadFromFile(nameOrId, SKINXML_ENCODING_UTF8);
+    }
+    if (!loaded) return 0;
+    CSkinXmlNode root = m_xml.GetRoot();
+    if (root.IsValid()) LoadResourceNodes(root);
+    return 1;
+}
+
+void CResourceRegistry::LoadResourceNodes(CSkinXmlNode node) {
+    for (CSkinXmlNode child = node.GetChild(); child.IsValid(); child = child.GetSibling()) {
+        if (child.HasChildren()) {
+            LoadResourceNodes(child);
+            continue;
+        }
+        const wchar_t* name = child.GetName();
+        CStdStringPtrMap* map = nullptr;
+        if (_wcsicmp(name, L"Image") == 0) {
+            map = &m_mImageHashMap;
+        } else if (_wcsicmp(name, L"Xml") == 0) {
+            map = &m_mXmlHashMap;
+        } else {
+            continue;
+        }
+        wchar_t id[kAttributeLength];
+        wchar_t path[kAttributeLength];
+        if (!child.CopyAttributeValue(L"id", id, kAttributeLength)) continue;
+        if (!child.CopyAttributeValue(L"path", path, kAttributeLength)) continue;
+        if (map->Find(id)) continue;  // the first path stays
+        CUIString* stored = new CUIString(path);
+        if (!map->Insert(id, stored)) delete stored;
+    }
+}
+
+const wchar_t* CResourceRegistry::GetImagePath(const wchar_t* id) {
+    CUIString* path = static_cast<CUIString*>(m_mImageHashMap.Find(id));
+    return path ? path->GetData() : nullptr;
+}
+
+const wchar_t* CResourceRegistry::GetXmlPath(const wchar_t* id) {
+    CUIString* path = static_cast<CUIString*>(m_mXmlHashMap.Find(id));
+    return path ? path->GetData() : nullptr;
+}
+
+CUIString CResourceRegistry::GetText(const wchar_t* id, const wchar_t* param) {
+    if (!id) return CUIString();
+    CUIString* cached = static_cast<CUIString*>(m_mTextResourceHashMap.Find(id));
+    if (cached) return *cached;
+    if (!m_pQueryText) return CUIString(id);
+    CUIString* answer = new CUIString(m_pQueryText->QueryControlText(id, param));
+    if (!m_mTextResourceHashMap.Insert(id, answer)) {
+        CUIString text(*answer);
+        delete answer;
+        return text;
+    }
+    return *answer;
+}
+
+}  // namespace SkinUI
