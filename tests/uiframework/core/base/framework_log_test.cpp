@@ -1,0 +1,236 @@
+#include "uiframework/core/base/framework_log.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "tests/support/test_paths.h"
+#include "uiframework/core/base/framework_log_seams.h"
+#include "uiframework/core/base/text_conversion.h"
+
+using SkinUI::FrameworkLog;
+
+namespace {
+
+SYSTEMTIME g_now;
+
+void FixedClock(SYSTEMTIME* now) {
+    *now = g_now;
+}
+
+void SetClock(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+    g_now = SYSTEMTIME();
+    g_now.wYear = year;
+    g_now.wMonth = month;
+    g_now.wDay = day;
+    g_now.wHour = hour;
+    g_now.wMinute = minute;
+    g_now.wSecond = second;
+}
+
+std::wstring g_tempFolder;
+
+std::wstring FixedTempFolder() {
+    return g_tempFolder;
+}
+
+std::atomic<int> g_passes{0};
+std::string g_passFile;
+
+bool CountingPass(const std::string& fileName, int backupFlag) {
+    g_passFile = fileName;
+    if (backupFlag) ++g_passes;
+    return false;
+}
+
+// A fixed clock (8 December 2026, 9:05:03) and a scratch folder for the log.
+class FrameworkLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetClock(2026, 12, 8, 9, 5, 3);
+        SkinUI::GetFrameworkLogSeams().localTime = &FixedClock;
+        m_file = SkinUI::WideToAnsi(m_dir.File(L"vqskinui.log").c_str());
+    }
+    void TearDown() override {
+        SkinUI::g_frameworkLog = nullptr;
+        SkinUI::ResetFrameworkLogSeams();
+    }
+    std::string Read(const std::string& name) {
+        std::wstring wide(name.begin(), name.end());
+        return testsupport::ReadFileBytes(wide);
+    }
+    bool Exists(const std::string& name) { return FrameworkLog::FileExists(name); }
+    void Put(const std::string& name, const std::string& text) {
+        ASSERT_TRUE(testsupport::WriteFileBytes(std::wstring(name.begin(), name.end()), text));
+    }
+
+    testsupport::ScratchDir m_dir;
+    std::string m_file;
+};
+
+}  // namespace
+
+TEST_F(FrameworkLogTest, TimeStampsDatesAndTheLogFileName) {
+    EXPECT_EQ("[2026-12-08 9:05:03]", FrameworkLog::GetTimeStamp());
+    EXPECT_EQ("2026-12-08", FrameworkLog::GetDateString());
+    SetClock(2027, 1, 31, 23, 59, 0);
+    EXPECT_EQ("[2027-01-31 23:59:00]", FrameworkLog::GetTimeStamp());
+
+    struct Case {
+        const wchar_t* folder;
+        const wchar_t* file;
+    } cases[] = {
+        {L"C:\\users\\me\\Temp", L"C:\\users\\me\\Temp\\vqskinui.log"},
+        {L"C:\\users\\me\\Temp\\", L"C:\\users\\me\\Temp\\vqskinui.log"},
+        {L"", L""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.file, FrameworkLog::BuildLogFileName(c.folder)) << c.folder;
+}
+
+TEST_F(FrameworkLogTest, ArchiveNamesTakeTheFirstFreeSuffix) {
+    EXPECT_EQ(m_file + ".2026-12-08", FrameworkLog::GetArchiveFileName(m_file));
+    Put(m_file + ".2026-12-08", "old");
+    EXPECT_EQ(m_file + ".2026-12-08.1", FrameworkLog::GetArchiveFileName(m_file));
+    Put(m_file + ".2026-12-08.1", "old");
+    EXPECT_EQ(m_file + ".2026-12-08.2", FrameworkLog::GetArchiveFileName(m_file));
+}
+
+TEST_F(FrameworkLogTest, EachWriteAppendsOneLine) {
+    FrameworkLog log(m_file);
+    FrameworkLog::Write(&log, 3, "[INFO] %d - not started", 1);  // no current file yet
+    EXPECT_FALSE(Exists(m_file));
+    log.Start();
+    EXPECT_EQ(m_file, log.GetCurrentFileName());
+    FrameworkLog::Write(&log, 3, "[INFO] %d - OnCreate %d", 268, 1);
+    SetClock(2026, 12, 8, 10, 0, 0);
+    FrameworkLog::Write(&log, 1, "[INFO] %d - CStdStringPtrMap::Find: %s, %s", 268, "btn_close", "btn_close");
+    FrameworkLog::Write(nullptr, 3, "[INFO] dropped");
+    EXPECT_EQ(
+        "[2026-12-08 9:05:03] [INFO] 268 - OnCreate 1\r\n"
+        "[2026-12-08 10:00:00] [INFO] 268 - CStdStringPtrMap::Find: btn_close, btn_close\r\n",
+        Read(m_file));
+
+    // A file that cannot be opened loses the line quietly.
+    FrameworkLog nowhere(SkinUI::WideToAnsi(m_dir.File(L"missing\\vqskinui.log").c_str()));
+    nowhere.Start();
+    FrameworkLog::Write(&nowhere, 3, "[INFO] lost");
+    FrameworkLog empty("");
+    empty.Start();
+    FrameworkLog::Write(&empty, 3, "[INFO] lost");
+}
+
+TEST_F(FrameworkLogTest, ANightlyPassArchivesANonEmptyFileAtTheBackupHour) {
+    struct Case {
+        WORD hour;
+        int flag;
+        const char* content;  // null: no file
+        bool backupHour;
+        bool archived;
+    } cases[] = {
+        {22, 1, "line\n", false, false},
+        {0, 1, "line\n", false, false},
+        {23, 0, "line\n", false, false},
+        {23, 1, "", true, false},
+        {23, 1, nullptr, true, false},
+        {23, 1, "line\n", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hour * 10 + c.flag);
+        testsupport::ScratchDir dir;
+        std::string file = SkinUI::WideToAnsi(dir.File(L"vqskinui.log").c_str());
+        if (c.content) Put(file, c.content);
+        SetClock(2026, 12, 8, c.hour, 0, 0);
+        EXPECT_EQ(c.backupHour, FrameworkLog::BackupPass(file, c.flag));
+        EXPECT_EQ(c.archived, Exists(file + ".2026-12-08"));
+        if (c.archived) {
+            EXPECT_EQ(c.content, Read(file + ".2026-12-08"));
+            EXPECT_TRUE(Exists(file));
+            EXPECT_EQ("", Read(file));
+        } else if (c.content) {
+            EXPECT_EQ(c.content, Read(file));
+        }
+    }
+}
+
+TEST_F(FrameworkLogTest, TwoPassesInOneNightArchiveOnlyWhatCameBetween) {
+    FrameworkLog log(m_file);
+    log.Start();
+    FrameworkLog::Write(&log, 3, "[INFO] first");
+    SetClock(2026, 12, 8, 23, 0, 0);
+    EXPECT_TRUE(FrameworkLog::BackupPass(m_file, 1));
+    EXPECT_TRUE(FrameworkLog::BackupPass(m_file, 1));  // nothing written since: no archive
+    EXPECT_FALSE(Exists(m_file + ".2026-12-08.1"));
+    FrameworkLog::Write(&log, 3, "[INFO] second");
+    EXPECT_TRUE(FrameworkLog::BackupPass(m_file, 1));
+    EXPECT_EQ("[2026-12-08 9:05:03] [INFO] first\r\n", Read(m_file + ".2026-12-08"));
+    EXPECT_EQ("[2026-12-08 23:00:00] [INFO] second\r\n", Read(m_file + ".2026-12-08.1"));
+    EXPECT_EQ("", Read(m_file));
+}
+
+TEST_F(FrameworkLogTest, AFileThatCannotMoveKeepsItsLines) {
+    Put(m_file, "kept\n");
+    // Held open without delete sharing: the move fails.
+    HANDLE holder = CreateFileA(m_file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    SetClock(2026, 12, 8, 23, 0, 0);
+    EXPECT_TRUE(FrameworkLog::BackupPass(m_file, 1));
+    {
+        FrameworkLog log(m_file);
+        log.Start();
+    }  // the closing move fails too
+    CloseHandle(holder);
+    EXPECT_FALSE(Exists(m_file + ".2026-12-08"));
+    EXPECT_EQ("kept\n", Read(m_file));
+}
+
+TEST_F(FrameworkLogTest, ClosingArchivesTheRunAndClearsTheGlobalFirst) {
+    for (int run = 0; run < 2; ++run) {
+        FrameworkLog log(m_file);
+        log.Start();
+        SkinUI::g_frameworkLog = &log;
+        FrameworkLog::Write(SkinUI::g_frameworkLog, 3, "[INFO] run %d", run);
+        log.Close();
+        EXPECT_EQ(nullptr, SkinUI::g_frameworkLog);
+        FrameworkLog::Write(&log, 3, "[INFO] after close");  // dropped
+    }
+    EXPECT_EQ("[2026-12-08 9:05:03] [INFO] run 0\r\n", Read(m_file + ".2026-12-08"));
+    EXPECT_EQ("[2026-12-08 9:05:03] [INFO] run 1\r\n", Read(m_file + ".2026-12-08.1"));
+    EXPECT_TRUE(Exists(m_file));
+    EXPECT_EQ("", Read(m_file));
+
+    // Another logger's close leaves the global alone.
+    FrameworkLog published(m_file);
+    SkinUI::g_frameworkLog = &published;
+    {
+        FrameworkLog other(SkinUI::WideToAnsi(m_dir.File(L"other.log").c_str()));
+    }
+    EXPECT_EQ(&published, SkinUI::g_frameworkLog);
+}
+
+TEST_F(FrameworkLogTest, OpenPublishesOneLoggerAndStartsABackupThreadEachTime) {
+    // Without a trailing backslash: the name still gets one separator.
+    g_tempFolder = m_dir.Path().substr(0, m_dir.Path().size() - 1);
+    SkinUI::GetFrameworkLogSeams().tempFolder = &FixedTempFolder;
+    SkinUI::GetFrameworkLogSeams().backupPass = &CountingPass;
+    g_passes = 0;
+
+    FrameworkLog::Open();
+    FrameworkLog* first = SkinUI::g_frameworkLog;
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(m_file, first->GetCurrentFileName());
+    FrameworkLog::Open();
+    EXPECT_EQ(first, SkinUI::g_frameworkLog);
+    EXPECT_EQ(2u, first->GetBackupThreadCount());
+
+    // Each thread makes its first pass at once; wait for both, within a bound.
+    for (int i = 0; i < 500 && g_passes < 2; ++i) Sleep(10);
+    EXPECT_EQ(2, g_passes.load());
+    EXPECT_EQ(m_file, g_passFile);
+
+    FrameworkLog::Write(SkinUI::g_frameworkLog, 3, "[INFO] %d - OnCreate 1", 7);
+    EXPECT_EQ("[2026-12-08 9:05:03] [INFO] 7 - OnCreate 1\r\n", Read(m_file));
+}
