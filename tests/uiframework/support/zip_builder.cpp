@@ -32,10 +32,10 @@ std::string RawDeflate(const std::string& data) {
 
 }  // namespace
 
-std::string BuildZip(const std::vector<ZipEntrySpec>& entries) {
+std::string BuildZip(const std::vector<ZipTestEntry>& entries) {
     std::string archive;
     std::string central;
-    for (const ZipEntrySpec& entry : entries) {
+    for (const ZipTestEntry& entry : entries) {
         uint32_t offset = static_cast<uint32_t>(archive.size());
         std::string stored = entry.deflate ? RawDeflate(entry.data) : entry.data;
         uint32_t crc = static_cast<uint32_t>(

@@ -7,7 +7,7 @@
 
 namespace skinuitest {
 
-struct ZipEntrySpec {
+struct ZipTestEntry {
     std::string name;
     std::string data;
     bool deflate = false;
@@ -24,7 +24,7 @@ struct ZipEntrySpec {
 };
 
 // The whole archive: local headers and data, central directory, end record.
-std::string BuildZip(const std::vector<ZipEntrySpec>& entries);
+std::string BuildZip(const std::vector<ZipTestEntry>& entries);
 
 // An "UT" extra block with the flags byte and the given times (as many as given).
 std::string UnixTimeExtra(uint8_t flags, const std::vector<int32_t>& times);

@@ -13,12 +13,12 @@
 
 using namespace SkinUI;
 using skinuitest::BuildZip;
-using skinuitest::ZipEntrySpec;
+using skinuitest::ZipTestEntry;
 
 namespace {
 
-ZipEntrySpec Entry(const std::string& name, const std::string& data, bool deflate) {
-    ZipEntrySpec entry;
+ZipTestEntry Entry(const std::string& name, const std::string& data, bool deflate) {
+    ZipTestEntry entry;
     entry.name = name;
     entry.data = data;
     entry.deflate = deflate;
@@ -26,7 +26,7 @@ ZipEntrySpec Entry(const std::string& name, const std::string& data, bool deflat
 }
 
 std::string SkinZip() {
-    ZipEntrySpec spoilt = Entry("broken.xml", "<Window/>", true);
+    ZipTestEntry spoilt = Entry("broken.xml", "<Window/>", true);
     spoilt.crcDelta = 7;
     return BuildZip({Entry("skin.xml", "<Window caption=\"0,0,0,40\"/>", true),
                      Entry("sub/Mask.xml", "\xEF\xBB\xBF<Mask/>", false), Entry("empty.xml", "", false), spoilt,

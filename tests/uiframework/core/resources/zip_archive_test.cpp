@@ -13,7 +13,7 @@
 using namespace SkinUI;
 using skinuitest::BuildZip;
 using skinuitest::GuardedBytes;
-using skinuitest::ZipEntrySpec;
+using skinuitest::ZipTestEntry;
 
 namespace {
 
@@ -28,8 +28,8 @@ std::string Pattern(size_t size) {
     return out;
 }
 
-ZipEntrySpec Entry(const std::string& name, const std::string& data, bool deflate) {
-    ZipEntrySpec entry;
+ZipTestEntry Entry(const std::string& name, const std::string& data, bool deflate) {
+    ZipTestEntry entry;
     entry.name = name;
     entry.data = data;
     entry.deflate = deflate;
@@ -157,7 +157,7 @@ TEST(ZipArchiveTest, AnEntryCountsAsReadOnlyWithItsDeclaredSizeAndCrc) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ZipEntrySpec spoilt = Entry("data.bin", data, c.deflate);
+        ZipTestEntry spoilt = Entry("data.bin", data, c.deflate);
         spoilt.crcDelta = c.crcDelta;
         spoilt.overrideUncompressedSize = c.sizeDelta != 0;
         spoilt.uncompressedSize = static_cast<uint64_t>(static_cast<long long>(data.size()) + c.sizeDelta);
@@ -205,10 +205,10 @@ TEST(ZipArchiveTest, TruncatedArchivesFailCleanly) {
 }
 
 TEST(ZipArchiveTest, EntryInformation) {
-    ZipEntrySpec unixDir = Entry("c:\\skin\\dir/", "", false);
+    ZipTestEntry unixDir = Entry("c:\\skin\\dir/", "", false);
     unixDir.versionMadeBy = (3u << 8) | 30;
     unixDir.externalAttributes = 0x41ED0000UL;
-    ZipEntrySpec timed = Entry("img/../../b.png", "png", false);
+    ZipTestEntry timed = Entry("img/../../b.png", "png", false);
     timed.localExtra = skinuitest::UnixTimeExtra(7, {1700000000, 1700000100, 1600000000});
     timed.externalAttributes = 0x21;
     OpenArchive archive(BuildZip({unixDir, timed}));
@@ -277,7 +277,7 @@ TEST(ZipArchiveTest, HandlesArgumentsAndFiles) {
 }
 
 TEST(ZipArchiveTest, MutatedArchivesNeverCrashOrHang) {
-    ZipEntrySpec timed = Entry("img/b.png", Pattern(700), false);
+    ZipTestEntry timed = Entry("img/b.png", Pattern(700), false);
     timed.localExtra = skinuitest::UnixTimeExtra(7, {1, 2, 3});
     const std::string seed =
         BuildZip({Entry("skin.xml", Pattern(3000), true), timed, Entry("Font.ttf", Pattern(200), true)});
