@@ -17,6 +17,32 @@ start)
         "$server" -w  # the registry files are written when the server ends
     fi
     [ -f "$WINEPREFIX/system.reg" ] || { echo "wine prefix $WINEPREFIX did not boot" >&2; exit 1; }
+    # Settings for unattended runs, once per prefix: a crashing test program
+    # exits with its backtrace instead of waiting on a crash dialog nobody
+    # sees; windows are not managed (without a window manager, hiding a
+    # managed window costs seconds); the usual UI fonts map to the ones here.
+    settings=$WINEPREFIX/ixo-settings-v1
+    if [ ! -f "$settings" ]; then
+        cat >"$settings.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"Segoe UI"="Liberation Sans"
+"Arial"="Liberation Sans"
+"Tahoma"="Liberation Sans"
+REG
+        "$IXO_WINE_LOADER" regedit /S "$settings.reg" </dev/null >/dev/null 2>&1 \
+            || { echo "cannot write the prefix settings" >&2; exit 1; }
+        "$server" -w
+        rm -f "$settings.reg"
+        touch "$settings"
+    fi
     # Wine links the user's Desktop, Documents and similar folders to the build
     # machine's home folder; tests must never write there.
     for link in "$WINEPREFIX"/drive_c/users/*/*; do
