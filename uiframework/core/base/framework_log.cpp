@@ -69,13 +69,21 @@ void FrameworkLog::Open() {
 
 void FrameworkLog::Start() {
     if (m_configuredFile.empty()) printf("[simpleLog::Log] log filename is empty\n");
+    // The thread gets its own copy of what it needs: it runs until the
+    // process ends and may start after this logger is gone.
+    auto* job = new BackupJob();
     {
         LogLock lock;
         m_currentFile = m_configuredFile;
+        job->fileName = m_currentFile;
+        job->backupFlag = m_backup;
     }
     std::lock_guard<std::mutex> guard(m_threadLock);
-    uintptr_t thread = _beginthreadex(nullptr, 0, &FrameworkLog::BackupThread, this, 0, nullptr);
-    if (thread) m_threads.push_back(reinterpret_cast<HANDLE>(thread));
+    uintptr_t thread = _beginthreadex(nullptr, 0, &FrameworkLog::BackupThread, job, 0, nullptr);
+    if (thread)
+        m_threads.push_back(reinterpret_cast<HANDLE>(thread));
+    else
+        delete job;
 }
 
 size_t FrameworkLog::GetBackupThreadCount() {
@@ -114,14 +122,10 @@ void FrameworkLog::WriteLine(FILE* file, const char* format, va_list args) {
 }
 
 unsigned __stdcall FrameworkLog::BackupThread(void* param) {
-    FrameworkLog* logger = static_cast<FrameworkLog*>(param);
-    std::string fileName;
-    int backupFlag = 0;
-    {
-        LogLock lock;
-        fileName = logger->m_currentFile;
-        backupFlag = logger->m_backup;
-    }
+    const BackupJob* job = static_cast<const BackupJob*>(param);
+    const std::string fileName = job->fileName;
+    const int backupFlag = job->backupFlag;
+    delete job;
     for (;;) {
         if (GetFrameworkLogSeams().backupPass(fileName, backupFlag)) Sleep(kAfterBackupHourMs);
         Sleep(kPassIntervalMs);

@@ -74,6 +74,11 @@ public:
     static HANDLE GetProcessMutex();
 
 private:
+    // What a backup thread works on, handed over whole at its start.
+    struct BackupJob {
+        std::string fileName;
+        int backupFlag = 0;
+    };
     static unsigned __stdcall BackupThread(void* param);
 
     std::string m_currentFile;
