@@ -1,0 +1,46 @@
+#include "tests/uiframework/support/image_writer.h"
+
+#include <windows.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+
+namespace skinuitest {
+namespace {
+
+void AppendBytes(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+}  // namespace
+
+RgbaImage::RgbaImage(int w, int h, uint32_t argb) : width(w), height(h), pixels(static_cast<size_t>(w) * h * 4) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) Set(x, y, argb);
+}
+
+void RgbaImage::Set(int x, int y, uint32_t argb) {
+    uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+    p[0] = static_cast<uint8_t>(argb >> 16);
+    p[1] = static_cast<uint8_t>(argb >> 8);
+    p[2] = static_cast<uint8_t>(argb);
+    p[3] = static_cast<uint8_t>(argb >> 24);
+}
+
+std::string EncodePng(const RgbaImage& image) {
+    std::string bytes;
+    stbi_write_png_to_func(AppendBytes, &bytes, image.width, image.height, 4, image.pixels.data(), image.width * 4);
+    return bytes;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const BOOL ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
+}  // namespace skinuitest

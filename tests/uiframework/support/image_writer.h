@@ -1,0 +1,26 @@
+#pragma once
+// Fixture images made by the tests themselves: RGBA pixels encoded as PNG
+// bytes, ready for a zip entry or a file.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace skinuitest {
+
+// width × height pixels, 4 bytes each in the order red, green, blue, alpha.
+struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+
+    RgbaImage() = default;
+    RgbaImage(int w, int h, uint32_t argb);
+    void Set(int x, int y, uint32_t argb);
+};
+
+std::string EncodePng(const RgbaImage& image);
+
+// Writes the bytes to a file; false on failure.
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+
+}  // namespace skinuitest

@@ -1,0 +1,67 @@
+// Lines and rectangle outlines.
+#include "uiframework/core/render/argb_color.h"
+#include "uiframework/core/render/gdiplus_api.h"
+#include "uiframework/core/render/render_engine.h"
+
+namespace SkinUI {
+
+void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int width, DWORD color, int style) {
+    if (hDC == nullptr) return;
+    LOGPEN logPen = {};
+    logPen.lopnStyle = static_cast<UINT>(style);
+    logPen.lopnWidth.x = width;
+    logPen.lopnColor = ArgbToColorRef(color);
+    HPEN pen = ::CreatePenIndirect(&logPen);
+    if (pen == nullptr) return;
+    HGDIOBJ oldPen = ::SelectObject(hDC, pen);
+    POINT oldPos = {};
+    ::MoveToEx(hDC, rc.left, rc.top, &oldPos);
+    ::LineTo(hDC, rc.right, rc.bottom);
+    ::MoveToEx(hDC, oldPos.x, oldPos.y, nullptr);
+    ::SelectObject(hDC, oldPen);
+    ::DeleteObject(pen);
+}
+
+void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int width, DWORD color, int /*style*/) {
+    if (hDC == nullptr) return;
+    Gdiplus::Graphics graphics(hDC);
+    Gdiplus::Pen pen(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)), static_cast<Gdiplus::REAL>(width));
+    pen.SetAlignment(Gdiplus::PenAlignmentInset);
+    graphics.DrawRectangle(&pen, static_cast<INT>(rc.left), static_cast<INT>(rc.top),
+                           static_cast<INT>(rc.right - rc.left - 1), static_cast<INT>(rc.bottom - rc.top - 1));
+}
+
+void CRenderEngine::DrawRoundRect(HDC hDC, const RECT& rc, int width, int roundX, int /*roundY*/, DWORD color,
+                                  int /*style*/) {
+    if (hDC == nullptr) return;
+    const INT x = rc.left;
+    const INT y = rc.top;
+    const INT w = rc.right - rc.left - 1;
+    const INT h = rc.bottom - rc.top - 1;
+    if (w <= 0 || h <= 0) return;
+    // The corner diameter is roundX; it cannot exceed the rectangle.
+    INT d = roundX;
+    if (d > w) d = w;
+    if (d > h) d = h;
+    Gdiplus::GraphicsPath path;
+    if (d <= 0) {
+        path.AddRectangle(Gdiplus::Rect(x, y, w, h));
+    } else {
+        const INT r = d / 2;
+        path.AddLine(x + r, y, x + w - r, y);
+        path.AddArc(x + w - d, y, d, d, 270, 90);
+        path.AddLine(x + w, y + r, x + w, y + h - r);
+        path.AddArc(x + w - d, y + h - d, d, d, 0, 90);
+        path.AddLine(x + w - r, y + h, x + r, y + h);
+        path.AddArc(x, y + h - d, d, d, 90, 90);
+        path.AddLine(x, y + h - r, x, y + r);
+        path.AddArc(x, y, d, d, 180, 90);
+        path.CloseFigure();
+    }
+    Gdiplus::Graphics graphics(hDC);
+    graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+    Gdiplus::Pen pen(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)), static_cast<Gdiplus::REAL>(width));
+    graphics.DrawPath(&pen, &path);
+}
+
+}  // namespace SkinUI
