@@ -139,8 +139,20 @@ ZipHandle* CSkinFileSource::GetResourceZipHandle() {
     return Get().zip;
 }
 
+const wchar_t* CSkinFileSource::GetResourceZipPassword() {
+    return Get().zipPassword.GetData();
+}
+
+bool CSkinFileSource::IsCachedResourceZip() {
+    return Get().cachedZip;
+}
+
 void CSkinFileSource::SetResourceInstance(HINSTANCE instance) {
     Get().resourceInstance = instance;
+}
+
+HINSTANCE CSkinFileSource::GetResourceInstance() {
+    return Get().resourceInstance;
 }
 
 HINSTANCE CSkinFileSource::GetResourceModule() {
@@ -166,6 +178,13 @@ SkinFileStatus CSkinFileSource::ReadSkinFile(const wchar_t* name, unsigned long 
     SkinFileStatus status = ReadZipEntry(zip, name, maxSize, bytes);
     if (openedForThisRead) CloseZip(zip);
     return status;
+}
+
+SkinFileStatus CSkinFileSource::ReadSkinFileOrPath(const wchar_t* name, unsigned long maxSize,
+                                                   std::vector<unsigned char>& bytes) {
+    SkinFileStatus status = ReadSkinFile(name, maxSize, bytes);
+    if (status == SKINFILE_OK || !name || !*name) return status;
+    return ReadFolderFile(CUIString(name), maxSize, bytes);
 }
 
 }  // namespace SkinUI

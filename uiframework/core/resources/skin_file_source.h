@@ -42,16 +42,23 @@ public:
     static void SetResourceZip(const wchar_t* name, bool cached, const wchar_t* password);
     static const wchar_t* GetResourceZip();
     static ZipHandle* GetResourceZipHandle();
+    static const wchar_t* GetResourceZipPassword();
+    static bool IsCachedResourceZip();
 
     // The module holding the framework's resources: the one set, else the
     // program's own.
     static void SetResourceInstance(HINSTANCE instance);
+    static HINSTANCE GetResourceInstance();  // as set; null when not set
     static HINSTANCE GetResourceModule();
 
     // Reads the skin file name (relative to the folder or an entry of the
     // zip, "\" and "/" alike, letter case ignored in the zip) into bytes; at
     // most maxSize bytes (0: no limit). bytes is left empty on failure.
     static SkinFileStatus ReadSkinFile(const wchar_t* name, unsigned long maxSize, std::vector<unsigned char>& bytes);
+    // ReadSkinFile, and when that finds nothing, the name read as a path of
+    // its own (images and font files may name any file).
+    static SkinFileStatus ReadSkinFileOrPath(const wchar_t* name, unsigned long maxSize,
+                                             std::vector<unsigned char>& bytes);
 
 private:
     struct Settings;

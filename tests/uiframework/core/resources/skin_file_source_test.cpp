@@ -135,3 +135,25 @@ TEST_F(SkinFileSourceTest, TheMarkupReportsZipFailuresInItsOwnWords) {
     EXPECT_FALSE(xml.LoadFromFile(L"skin.xml"));
     EXPECT_STREQ(L"Error opening zip file", xml.GetLastErrorMessage());
 }
+
+TEST_F(SkinFileSourceTest, AFileMissingFromTheSkinIsReadAsAPathOfItsOwn) {
+    testsupport::ScratchDir dir;
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir.File(L"skin.zip"), SkinZip()));
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir.File(L"loose.ttf"), "font bytes"));
+    CSkinFileSource::SetResourcePath(dir.Path().c_str());
+    CSkinFileSource::SetResourceZip(L"locked.zip", false, L"secret");
+    EXPECT_FALSE(CSkinFileSource::IsCachedResourceZip());
+    EXPECT_STREQ(L"secret", CSkinFileSource::GetResourceZipPassword());
+    CSkinFileSource::SetResourceZip(L"skin.zip", true, L"");
+    EXPECT_TRUE(CSkinFileSource::IsCachedResourceZip());
+
+    std::vector<unsigned char> bytes;
+    // The zip entry wins; a name outside the zip falls back to the file itself.
+    EXPECT_EQ(SKINFILE_OK, CSkinFileSource::ReadSkinFileOrPath(L"skin.xml", 0, bytes));
+    EXPECT_EQ("<Window caption=\"0,0,0,40\"/>", std::string(bytes.begin(), bytes.end()));
+    std::wstring loose = dir.File(L"loose.ttf");
+    EXPECT_EQ(SKINFILE_OK, CSkinFileSource::ReadSkinFileOrPath(loose.c_str(), 0, bytes));
+    EXPECT_EQ("font bytes", std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(SKINFILE_CANNOT_OPEN, CSkinFileSource::ReadSkinFileOrPath(dir.File(L"none.ttf").c_str(), 0, bytes));
+    EXPECT_TRUE(bytes.empty());
+}

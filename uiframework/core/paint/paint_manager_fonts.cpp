@@ -1,0 +1,242 @@
+// The paint manager's fonts: registered fonts by id, the default fonts, fonts
+// derived while drawing tagged text, and font files of the skin.
+#include <cwchar>
+#include <vector>
+
+#include "uiframework/core/base/framework_log.h"
+#include "uiframework/core/base/text_conversion.h"
+#include "uiframework/core/paint/paint_manager.h"
+#include "uiframework/core/resources/skin_file_source.h"
+
+namespace SkinUI {
+
+namespace {
+
+CUIString FontKey(int id) {
+    CUIString key;
+    key.FormatShort(L"%d", id);
+    return key;
+}
+
+bool Matches(const TFontData* data, const wchar_t* faceName, int size, bool bold, bool underline, bool italic) {
+    return data->faceName == faceName && data->size == size && data->bold == bold &&
+           data->underline == underline && data->italic == italic;
+}
+
+// Walks a font map without reordering it (a lookup would move the node it
+// finds to the head of its chain and could skip others).
+template <class Pred>
+TFontData* FindInMap(const CStdStringPtrMap& map, Pred pred) {
+    for (int i = 0; const wchar_t* key = map.GetAt(i); ++i) {
+        TFontData* data = static_cast<TFontData*>(map.Find(key, false));
+        if (data && pred(data)) return data;
+    }
+    return nullptr;
+}
+
+void FreeFonts(CStdStringPtrMap& map) {
+    for (int i = 0; const wchar_t* key = map.GetAt(i); ++i) {
+        TFontData* data = static_cast<TFontData*>(map.Find(key, false));
+        if (!data) continue;
+        if (data->font) DeleteObject(data->font);
+        delete data;
+    }
+    map.RemoveAll();
+}
+
+}  // namespace
+
+HFONT CPaintManagerUI::CreateScaledFont(const wchar_t* faceName, int size, bool bold, bool underline,
+                                        bool italic) {
+    LOGFONTW lf = {};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
+    if (faceName && *faceName) {
+        wcsncpy(lf.lfFaceName, faceName, LF_FACESIZE - 1);
+        lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    }
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfHeight = -GetDpiScaler()->Scale(size);
+    if (bold) lf.lfWeight = FW_BOLD;
+    lf.lfUnderline = underline ? TRUE : FALSE;
+    lf.lfItalic = italic ? TRUE : FALSE;
+    return CreateFontIndirectW(&lf);
+}
+
+// The face a font was made with: the given one (cut to what LOGFONT holds),
+// else the stock font's.
+static CUIString EffectiveFace(const wchar_t* faceName) {
+    LOGFONTW lf = {};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
+    if (!faceName || !*faceName) return CUIString(lf.lfFaceName);
+    return CUIString(faceName, static_cast<int>(wcsnlen(faceName, LF_FACESIZE - 1)));
+}
+
+void CPaintManagerUI::MeasureFont(TFontData* data) {
+    if (!data || !data->font || data->metrics.tmHeight != 0) return;
+    // Before the window exists a screen-compatible DC measures the same.
+    HDC dc = m_hDcPaint;
+    HDC memory = nullptr;
+    if (!dc) dc = memory = CreateCompatibleDC(nullptr);
+    if (!dc) return;
+    HGDIOBJ old = SelectObject(dc, data->font);
+    GetTextMetricsW(dc, &data->metrics);
+    SelectObject(dc, old);
+    if (memory) DeleteDC(memory);
+}
+
+HFONT CPaintManagerUI::AddFont(int id, const wchar_t* faceName, int size, bool bold, bool underline, bool italic,
+                               bool shared) {
+    HFONT font = CreateScaledFont(faceName, size, bold, underline, italic);
+    if (!font) {
+        FrameworkLog::Write(g_frameworkLog, 1, "[ERROR] AddFont: cannot create font %d [%s]", id,
+                            WideToAnsi(faceName).c_str());
+        return nullptr;
+    }
+    TFontData* data = new TFontData;
+    data->font = font;
+    data->faceName = EffectiveFace(faceName);
+    data->size = size;
+    data->bold = bold;
+    data->underline = underline;
+    data->italic = italic;
+    if (m_hDcPaint) MeasureFont(data);
+
+    CStdStringPtrMap& fonts = StoreSet(shared).fonts;
+    CUIString key = FontKey(id);
+    if (TFontData* old = static_cast<TFontData*>(fonts.Find(key.GetData()))) {
+        if (old->font) DeleteObject(old->font);
+        delete old;
+        fonts.Remove(key.GetData());
+    }
+    if (!fonts.Insert(key.GetData(), data)) {
+        DeleteObject(font);
+        delete data;
+        return nullptr;
+    }
+    return font;
+}
+
+HFONT CPaintManagerUI::GetFont(int id) {
+    if (id >= 0) {
+        CUIString key = FontKey(id);
+        TFontData* data = static_cast<TFontData*>(m_ResInfo.fonts.Find(key.GetData()));
+        if (!data) data = static_cast<TFontData*>(GetSharedResources().fonts.Find(key.GetData()));
+        if (data) return data->font;
+    }
+    return GetDefaultFontData()->font;
+}
+
+TFontData* CPaintManagerUI::FindFontData(const wchar_t* faceName, int size, bool bold, bool underline,
+                                         bool italic) {
+    auto same = [&](const TFontData* data) { return Matches(data, faceName, size, bold, underline, italic); };
+    TFontData* data = FindInMap(m_ResInfo.fonts, same);
+    return data ? data : FindInMap(GetSharedResources().fonts, same);
+}
+
+TFontData* CPaintManagerUI::FindFontData(HFONT font) {
+    auto holds = [font](const TFontData* data) { return data->font == font; };
+    TFontData* data = FindInMap(m_ResInfo.fonts, holds);
+    return data ? data : FindInMap(GetSharedResources().fonts, holds);
+}
+
+HFONT CPaintManagerUI::FindFont(const wchar_t* faceName, int size, bool bold, bool underline, bool italic) {
+    TFontData* data = FindFontData(faceName, size, bold, underline, italic);
+    return data ? data->font : nullptr;
+}
+
+TFontData* CPaintManagerUI::GetFontData(int id) {
+    TFontData* data = nullptr;
+    if (id >= 0) {
+        CUIString key = FontKey(id);
+        data = static_cast<TFontData*>(m_ResInfo.fonts.Find(key.GetData()));
+        if (!data) data = static_cast<TFontData*>(GetSharedResources().fonts.Find(key.GetData()));
+    }
+    if (!data) return GetDefaultFontData();
+    MeasureFont(data);
+    return data;
+}
+
+TFontData* CPaintManagerUI::GetFontData(HFONT font) {
+    TFontData* data = FindFontData(font);
+    if (!data) return GetDefaultFontData();
+    MeasureFont(data);
+    return data;
+}
+
+TFontData* CPaintManagerUI::GetDefaultFontData() {
+    TFontData* data = m_ResInfo.defaultFont.faceName.IsEmpty() ? &GetSharedResources().defaultFont
+                                                               : &m_ResInfo.defaultFont;
+    MeasureFont(data);
+    return data;
+}
+
+void CPaintManagerUI::SetDefaultFont(const wchar_t* faceName, int size, bool bold, bool underline, bool italic,
+                                     bool shared) {
+    HFONT font = CreateScaledFont(faceName, size, bold, underline, italic);
+    if (!font) {
+        FrameworkLog::Write(g_frameworkLog, 1, "[ERROR] SetDefaultFont: cannot create font [%s]",
+                            WideToAnsi(faceName).c_str());
+        return;
+    }
+    TFontData& data = shared ? GetSharedResources().defaultFont : m_ResInfo.defaultFont;
+    if (data.font) DeleteObject(data.font);
+    data = TFontData();
+    data.font = font;
+    data.faceName = EffectiveFace(faceName);
+    data.size = size;
+    data.bold = bold;
+    data.underline = underline;
+    data.italic = italic;
+    if (m_hDcPaint) MeasureFont(&data);
+}
+
+TFontData* CPaintManagerUI::GetDerivedFont(const wchar_t* faceName, int size, bool bold, bool underline,
+                                           bool italic) {
+    if (TFontData* found = FindFontData(faceName, size, bold, underline, italic)) {
+        MeasureFont(found);
+        return found;
+    }
+    HFONT font = CreateScaledFont(faceName, size, bold, underline, italic);
+    if (!font) return nullptr;
+    TFontData* data = new TFontData;
+    data->font = font;
+    data->faceName = EffectiveFace(faceName);
+    data->size = size;
+    data->bold = bold;
+    data->underline = underline;
+    data->italic = italic;
+    // A key that no decimal font id can take: AddFont never replaces it.
+    CUIString key;
+    key.FormatShort(L"~%d", ++m_nDerivedFonts);
+    if (!m_ResInfo.fonts.Insert(key.GetData(), data)) {
+        DeleteObject(font);
+        delete data;
+        return nullptr;
+    }
+    MeasureFont(data);
+    return data;
+}
+
+bool CPaintManagerUI::LoadFontFile(const wchar_t* path) {
+    std::vector<unsigned char> bytes;
+    SkinFileStatus status = CSkinFileSource::ReadSkinFileOrPath(path, 0, bytes);
+    if (status != SKINFILE_OK) {
+        FrameworkLog::Write(g_frameworkLog, 1, "[ERROR] LoadFontFile: cannot read [%s], status=[%d]",
+                            WideToAnsi(path).c_str(), static_cast<int>(status));
+        return false;
+    }
+    DWORD count = 0;
+    HANDLE handle = AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &count);
+    if (!handle) {
+        FrameworkLog::Write(g_frameworkLog, 1, "[ERROR] LoadFontFile: no font in [%s]", WideToAnsi(path).c_str());
+        return false;
+    }
+    m_aFonts.Add(handle);
+    return true;
+}
+
+void CPaintManagerUI::RemoveAllFonts(bool shared) {
+    FreeFonts(shared ? GetSharedResources().fonts : m_ResInfo.fonts);
+}
+
+}  // namespace SkinUI
