@@ -38,16 +38,20 @@ ScratchDir::ScratchDir() {
     }
 }
 
-ScratchDir::~ScratchDir() {
-    if (m_path.empty()) return;
+void DeleteFolderTree(const std::wstring& folder) {
+    if (folder.size() <= 3) return;  // never a drive's root
     // SHFileOperation wants a double-terminated list without the trailing slash.
-    std::wstring from = m_path.substr(0, m_path.size() - 1);
+    std::wstring from = folder.back() == L'\\' ? folder.substr(0, folder.size() - 1) : folder;
     from.push_back(L'\0');
     SHFILEOPSTRUCTW op = {};
     op.wFunc = FO_DELETE;
     op.pFrom = from.c_str();
     op.fFlags = FOF_NO_UI;
     SHFileOperationW(&op);
+}
+
+ScratchDir::~ScratchDir() {
+    DeleteFolderTree(m_path);
 }
 
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {

@@ -11,6 +11,9 @@ std::wstring WinePath(const std::string& unixPath);
 // The project's test CA folder (made by the harness) as a Windows path.
 std::wstring TestCaDir();
 
+// Removes the folder with everything in it; a trailing backslash is allowed.
+void DeleteFolderTree(const std::wstring& folder);
+
 // A new empty folder under the Windows temporary folder, removed with its
 // contents when the object goes out of scope.
 class ScratchDir {

@@ -54,17 +54,6 @@ void AppendPadding(std::string& bytes, size_t count)
     }
 }
 
-void DeleteTree(const std::wstring& folder)
-{
-    std::wstring from = FolderArgument(folder);
-    from.push_back(L'\0');
-    SHFILEOPSTRUCTW op = {};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NO_UI;
-    SHFileOperationW(&op);
-}
-
 void DeleteRegistryTree(const std::wstring& parent, const std::wstring& name)
 {
     for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
@@ -164,7 +153,7 @@ RunWorld::~RunWorld()
         } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    DeleteTree(m_packages);
+    testsupport::DeleteFolderTree(m_packages);
 }
 
 std::wstring RunWorld::SaveFolder() const
