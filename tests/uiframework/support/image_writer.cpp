@@ -1,7 +1,5 @@
 #include "tests/uiframework/support/image_writer.h"
 
-#include <windows.h>
-
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
@@ -32,15 +30,6 @@ std::string EncodePng(const RgbaImage& image) {
     std::string bytes;
     stbi_write_png_to_func(AppendBytes, &bytes, image.width, image.height, 4, image.pixels.data(), image.width * 4);
     return bytes;
-}
-
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const BOOL ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(file);
-    return ok && written == bytes.size();
 }
 
 }  // namespace skinuitest

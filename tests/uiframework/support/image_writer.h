@@ -1,6 +1,6 @@
 #pragma once
 // Fixture images made by the tests themselves: RGBA pixels encoded as PNG
-// bytes, ready for a zip entry or a file.
+// bytes, ready for a zip entry or a file (testsupport::WriteFileBytes).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,8 +19,5 @@ struct RgbaImage {
 };
 
 std::string EncodePng(const RgbaImage& image);
-
-// Writes the bytes to a file; false on failure.
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 
 }  // namespace skinuitest

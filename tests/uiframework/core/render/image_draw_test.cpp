@@ -1,0 +1,248 @@
+// The nine-grid drawing, pixel by pixel: fixture bitmaps whose regions have
+// distinct solid colours show which source part landed where.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tests/uiframework/support/image_writer.h"
+#include "tests/uiframework/support/pixel_canvas.h"
+#include "uiframework/core/render/image_decoder.h"
+#include "uiframework/core/render/msimg32_functions.h"
+#include "uiframework/core/render/render_engine.h"
+
+using skinuitest::PixelCanvas;
+using skinuitest::RgbaImage;
+
+namespace SkinUI {
+namespace {
+
+struct ImageDeleter {
+    void operator()(TImageData* image) const { CRenderEngine::FreeImage(image); }
+};
+using ImagePtr = std::unique_ptr<TImageData, ImageDeleter>;
+
+ImagePtr Decode(const RgbaImage& rgba) {
+    const std::string png = skinuitest::EncodePng(rgba);
+    return ImagePtr(DecodeImage(reinterpret_cast<const unsigned char*>(png.data()), png.size(), 0));
+}
+
+// A 9×9 image in a 3-pixel grid: each of the nine parts its own colour.
+const uint32_t kGrid[3][3] = {{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu},
+                              {0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu},
+                              {0xFF800000u, 0xFF008000u, 0xFF000080u}};
+
+ImagePtr NineGridImage() {
+    RgbaImage rgba(9, 9, 0);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) rgba.Set(x, y, kGrid[y / 3][x / 3]);
+    return Decode(rgba);
+}
+
+const RECT kNoCorners = {0, 0, 0, 0};
+
+// Counts pixels of rc that are not the expected colour.
+int Mismatches(const PixelCanvas& canvas, const RECT& rc, uint32_t colour) {
+    return canvas.CountDifferentInside(rc, colour);
+}
+
+// The same for the colour alone: StretchBlt leaves the alpha byte undefined
+// (0 under Wine), and the copying modes serve opaque windows only.
+int MismatchesRgb(const PixelCanvas& canvas, const RECT& rc, uint32_t colour) {
+    return canvas.CountInside(rc, [colour](uint32_t pixel) { return ((pixel ^ colour) & 0x00FFFFFFu) != 0; });
+}
+
+TEST(ImageDraw, WholeImageStretchedOverTheDestinationOnly) {
+    ImagePtr image = Decode(RgbaImage(4, 4, 0xFF3050A0u));
+    ASSERT_TRUE(image);
+    PixelCanvas canvas(40, 30);
+    const RECT dest = {5, 6, 35, 24};
+    const RECT all = {0, 0, 40, 30};
+    CRenderEngine::DrawImage(canvas.GetDC(), image->bitmap, dest, all, {0, 0, 4, 4}, kNoCorners, false);
+    EXPECT_EQ(MismatchesRgb(canvas, dest, 0xFF3050A0u), 0);
+    EXPECT_EQ(canvas.CountDifferentOutside(dest, PixelCanvas::kSentinel), 0);
+}
+
+TEST(ImageDraw, NineGridKeepsCornersAndStretchesEdgesAndCentre) {
+    ImagePtr image = NineGridImage();
+    ASSERT_TRUE(image);
+    for (bool alpha : {false, true}) {
+        PixelCanvas canvas(40, 30);
+        const RECT dest = {4, 3, 34, 25};  // 30 × 22
+        CRenderEngine::DrawImage(canvas.GetDC(), image->bitmap, dest, {0, 0, 40, 30}, {0, 0, 9, 9}, {3, 3, 3, 3},
+                                 alpha);
+        const int xs[4] = {4, 7, 31, 34};
+        const int ys[4] = {3, 6, 22, 25};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                const RECT part = {xs[col], ys[row], xs[col + 1], ys[row + 1]};
+                const int wrong = alpha ? Mismatches(canvas, part, kGrid[row][col])
+                                        : MismatchesRgb(canvas, part, kGrid[row][col]);
+                EXPECT_EQ(wrong, 0) << alpha << " part " << row << "," << col;
+            }
+        EXPECT_EQ(canvas.CountDifferentOutside(dest, PixelCanvas::kSentinel), 0) << alpha;
+    }
+}
+
+TEST(ImageDraw, SideCornersOnlyStretchTheMiddleBetweenFixedColumns) {
+    RgbaImage rgba(12, 4, 0xFF00FF00u);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) {
+            rgba.Set(x, y, 0xFFFF0000u);
+            rgba.Set(11 - x, y, 0xFF0000FFu);
+        }
+    ImagePtr image = Decode(rgba);
+    PixelCanvas canvas(50, 10);
+    const RECT dest = {0, 2, 50, 8};
+    CRenderEngine::DrawImage(canvas.GetDC(), image->bitmap, dest, {0, 0, 50, 10}, {0, 0, 12, 4}, {5, 0, 5, 0}, false);
+    EXPECT_EQ(MismatchesRgb(canvas, {0, 2, 5, 8}, 0xFFFF0000u), 0);
+    EXPECT_EQ(MismatchesRgb(canvas, {5, 2, 45, 8}, 0xFF00FF00u), 0);
+    EXPECT_EQ(MismatchesRgb(canvas, {45, 2, 50, 8}, 0xFF0000FFu), 0);
+}
+
+TEST(ImageDraw, HoleLeavesTheCentreUntouched) {
+    ImagePtr image = NineGridImage();
+    PixelCanvas canvas(30, 30);
+    const RECT dest = {0, 0, 30, 30};
+    CRenderEngine::DrawImage(canvas.GetDC(), image->bitmap, dest, dest, {0, 0, 9, 9}, {3, 3, 3, 3}, true, 255, true);
+    EXPECT_EQ(Mismatches(canvas, {3, 3, 27, 27}, PixelCanvas::kSentinel), 0);
+    EXPECT_EQ(canvas.At(0, 0), kGrid[0][0]);
+    EXPECT_EQ(canvas.At(15, 28), kGrid[2][1]);
+}
+
+TEST(ImageDraw, TiledCentreRepeatsTheSourceAndCutsTheLastTile) {
+    // A 2×2 centre: red, green / blue, white, framed by 1-pixel black corners.
+    RgbaImage rgba(4, 4, 0xFF000000u);
+    rgba.Set(1, 1, 0xFFFF0000u);
+    rgba.Set(2, 1, 0xFF00FF00u);
+    rgba.Set(1, 2, 0xFF0000FFu);
+    rgba.Set(2, 2, 0xFFFFFFFFu);
+    ImagePtr image = Decode(rgba);
+    struct Case {
+        bool tiledX, tiledY;
+    } cases[] = {{true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        PixelCanvas canvas(12, 12);
+        const RECT dest = {1, 1, 10, 10};  // centre 7 × 7 at (2,2)
+        CRenderEngine::DrawImage(canvas.GetDC(), image->bitmap, dest, {0, 0, 12, 12}, {0, 0, 4, 4}, {1, 1, 1, 1},
+                                 false, 255, false, c.tiledX, c.tiledY);
+        for (int y = 2; y < 9; ++y)
+            for (int x = 2; x < 9; ++x) {
+                const uint32_t pixel = canvas.At(x, y) | 0xFF000000u;
+                if (c.tiledX && c.tiledY) {
+                    const int sx = 1 + (x - 2) % 2, sy = 1 + (y - 2) % 2;
+                    const uint32_t expected = (sy == 1) ? (sx == 1 ? 0xFFFF0000u : 0xFF00FF00u)
+                                                        : (sx == 1 ? 0xFF0000FFu : 0xFFFFFFFFu);
+                    EXPECT_EQ(pixel, expected) << x << "," << y;
+                } else if (c.tiledX) {
+                    // Columns alternate; each tile keeps both rows stretched
+                    // over the height, so red or green sits on top.
+                    const bool even = (x - 2) % 2 == 0;
+                    if (y == 2) {
+                        EXPECT_EQ(pixel, even ? 0xFFFF0000u : 0xFF00FF00u) << x;
+                    }
+                    if (y == 8) {
+                        EXPECT_EQ(pixel, even ? 0xFF0000FFu : 0xFFFFFFFFu) << x;
+                    }
+                } else {
+                    const bool even = (y - 2) % 2 == 0;
+                    if (x == 2) {
+                        EXPECT_EQ(pixel, even ? 0xFFFF0000u : 0xFF0000FFu) << y;
+                    }
+                    if (x == 8) {
+                        EXPECT_EQ(pixel, even ? 0xFF00FF00u : 0xFFFFFFFFu) << y;
+                    }
+                }
+            }
+        EXPECT_EQ(canvas.CountDifferentOutside(dest, PixelCanvas::kSentinel), 0);
+    }
+}
+
+TEST(ImageDraw, FadeBlendsAnOpaqueImageAtHalfStrength) {
+    ImagePtr image = Decode(RgbaImage(2, 2, 0xFFFF0000u));
+    PixelCanvas canvas(10, 10, 0xFFFFFFFFu);
+    const RECT dest = {2, 2, 8, 8};
+    CRenderEngine::DrawImage(canvas.GetDC(), image->bitmap, dest, {0, 0, 10, 10}, {0, 0, 2, 2}, kNoCorners, false,
+                             128);
+    EXPECT_EQ(Mismatches(canvas, dest, 0xFFFF7F7Fu), 0);
+    EXPECT_EQ(canvas.CountDifferentOutside(dest, 0xFFFFFFFFu), 0);
+}
+
+TEST(ImageDraw, PremultipliedImageBlendsOverTheTarget) {
+    ImagePtr image = Decode(RgbaImage(1, 1, 0x80FF0000u));  // premultiplied to 0x80800000
+    ASSERT_TRUE(image->alpha);
+    PixelCanvas canvas(4, 4, 0xFFFFFFFFu);
+    CRenderEngine::DrawImage(canvas.GetDC(), image->bitmap, {1, 1, 3, 3}, {0, 0, 4, 4}, {0, 0, 1, 1}, kNoCorners,
+                             true);
+    EXPECT_EQ(Mismatches(canvas, {1, 1, 3, 3}, 0xFFFF7F7Fu), 0);
+}
+
+TEST(ImageDraw, OnlyThePaintRectangleIsDrawn) {
+    ImagePtr image = NineGridImage();
+    for (bool alpha : {false, true}) {
+        PixelCanvas canvas(9, 9);
+        const RECT paint = {0, 0, 9, 4};
+        // Same size and no corners: the plain copy of the visible part.
+        CRenderEngine::DrawImage(canvas.GetDC(), image->bitmap, {0, 0, 9, 9}, paint, {0, 0, 9, 9}, kNoCorners, alpha);
+        EXPECT_EQ(canvas.At(0, 0), kGrid[0][0]);  // BitBlt copies the alpha byte too
+        EXPECT_EQ(canvas.At(4, 3), kGrid[1][1]);
+        if (!alpha) {
+            EXPECT_EQ(Mismatches(canvas, {0, 4, 9, 9}, PixelCanvas::kSentinel), 0);
+        }
+    }
+    // Pieces that miss the paint rectangle are not drawn at all.
+    PixelCanvas canvas(30, 30);
+    CRenderEngine::DrawImage(canvas.GetDC(), image->bitmap, {0, 0, 30, 30}, {0, 0, 3, 3}, {0, 0, 9, 9}, {3, 3, 3, 3},
+                             false);
+    EXPECT_EQ(canvas.At(0, 0), kGrid[0][0]);
+    EXPECT_EQ(Mismatches(canvas, {3, 3, 30, 30}, PixelCanvas::kSentinel), 0);
+}
+
+TEST(ImageDraw, EmptyTilesAndSourcesBeyondTheBitmapDrawNothing) {
+    ImagePtr image = NineGridImage();
+    const RECT all = {0, 0, 20, 20};
+    struct Case {
+        const char* what;
+        RECT source;
+        RECT corners;
+        bool alpha, tiledX, tiledY;
+    } cases[] = {
+        {"corners as wide as the source, tiled", {0, 0, 9, 9}, {5, 0, 4, 0}, false, true, false},
+        {"corners as high as the source, tiled", {0, 0, 9, 9}, {0, 6, 0, 3}, true, false, true},
+        {"source beyond the bitmap, copy", {0, 0, 20, 20}, {0, 0, 0, 0}, false, false, false},
+        {"source beyond the bitmap, blend", {0, 0, 20, 20}, {0, 0, 0, 0}, true, false, false},
+        {"source beyond the bitmap, tiled", {4, 4, 30, 30}, {0, 0, 0, 0}, false, true, true},
+        {"negative source", {-3, 0, 9, 9}, {0, 0, 0, 0}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        PixelCanvas canvas(20, 20);
+        const RECT dest = {2, 2, 18, 18};
+        CRenderEngine::DrawImage(canvas.GetDC(), image->bitmap, dest, all, c.source, c.corners, c.alpha, 255, false,
+                                 c.tiledX, c.tiledY);
+        const RECT centre = {dest.left + c.corners.left, dest.top + c.corners.top, dest.right - c.corners.right,
+                             dest.bottom - c.corners.bottom};
+        EXPECT_EQ(Mismatches(canvas, centre, PixelCanvas::kSentinel), 0) << c.what;
+        EXPECT_EQ(canvas.CountDifferentOutside(dest, PixelCanvas::kSentinel), 0) << c.what;
+    }
+    PixelCanvas canvas(4, 4);
+    CRenderEngine::DrawImage(canvas.GetDC(), nullptr, all, all, all, kNoCorners, true);
+    EXPECT_EQ(canvas.CountDifferentInside({0, 0, 4, 4}, PixelCanvas::kSentinel), 0);
+}
+
+TEST(ImageDraw, WithoutSystemAlphaBlendTheSoftwareBlendDrawsTheSame) {
+    ImagePtr image = NineGridImage();
+    PixelCanvas bySystem(30, 20, 0xFF808080u);
+    PixelCanvas bySoftware(30, 20, 0xFF808080u);
+    const RECT dest = {2, 2, 28, 18};
+    const RECT all = {0, 0, 30, 20};
+    CRenderEngine::DrawImage(bySystem.GetDC(), image->bitmap, dest, all, {0, 0, 9, 9}, {3, 3, 3, 3}, true, 100);
+    Msimg32Functions& functions = GetMsimg32Functions();
+    const AlphaBlendFunc saved = functions.alphaBlend;
+    functions.alphaBlend = nullptr;
+    CRenderEngine::DrawImage(bySoftware.GetDC(), image->bitmap, dest, all, {0, 0, 9, 9}, {3, 3, 3, 3}, true, 100);
+    functions.alphaBlend = saved;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) ASSERT_EQ(bySoftware.At(x, y), bySystem.At(x, y)) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace SkinUI

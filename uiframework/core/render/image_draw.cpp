@@ -1,0 +1,144 @@
+// The nine-grid drawing of a bitmap: centre stretched or tiled, corners
+// copied unscaled, edges stretched along their length.
+#include <algorithm>
+
+#include "uiframework/core/render/msimg32_functions.h"
+#include "uiframework/core/render/render_engine.h"
+
+namespace SkinUI {
+namespace {
+
+bool IsEmptyRect(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top; }
+
+// Draws pieces of one bitmap, each only where it meets the paint rectangle
+// and only from inside the bitmap.
+class PieceDrawer {
+public:
+    PieceDrawer(HDC target, HDC source, const SIZE& bitmapSize, const RECT& paint, bool blend, BYTE fade)
+        : m_target(target), m_source(source), m_bitmapSize(bitmapSize), m_paint(paint), m_blend(blend) {
+        m_function.BlendOp = AC_SRC_OVER;
+        m_function.BlendFlags = 0;
+        m_function.SourceConstantAlpha = fade;
+        m_function.AlphaFormat = AC_SRC_ALPHA;
+    }
+
+    void Draw(const RECT& dst, const RECT& src) const {
+        if (IsEmptyRect(dst) || IsEmptyRect(src)) return;
+        if (src.left < 0 || src.top < 0 || src.right > m_bitmapSize.cx || src.bottom > m_bitmapSize.cy) return;
+        RECT visible;
+        if (!::IntersectRect(&visible, &dst, &m_paint)) return;
+        const int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
+        const int sw = src.right - src.left, sh = src.bottom - src.top;
+        if (m_blend) {
+            CallAlphaBlend(m_target, dst.left, dst.top, dw, dh, m_source, src.left, src.top, sw, sh, m_function);
+        } else if (dw == sw && dh == sh) {
+            ::BitBlt(m_target, dst.left, dst.top, dw, dh, m_source, src.left, src.top, SRCCOPY);
+        } else {
+            ::StretchBlt(m_target, dst.left, dst.top, dw, dh, m_source, src.left, src.top, sw, sh, SRCCOPY);
+        }
+    }
+
+private:
+    HDC m_target;
+    HDC m_source;
+    SIZE m_bitmapSize;
+    RECT m_paint;
+    bool m_blend;
+    BLENDFUNCTION m_function;
+};
+
+void DrawCentre(const PieceDrawer& drawer, const RECT& dst, const RECT& src, bool tiledX, bool tiledY) {
+    if (IsEmptyRect(dst) || IsEmptyRect(src)) return;
+    const int tileWidth = src.right - src.left;
+    const int tileHeight = src.bottom - src.top;
+    if (!tiledX && !tiledY) {
+        drawer.Draw(dst, src);
+        return;
+    }
+    // Each tile is as large as the source centre; the last one is cut, its
+    // source narrowed to match. A tiled direction keeps its tiles unscaled;
+    // the other is stretched.
+    const int stepX = tiledX ? tileWidth : dst.right - dst.left;
+    const int stepY = tiledY ? tileHeight : dst.bottom - dst.top;
+    for (int y = dst.top; y < dst.bottom; y += stepY) {
+        const int h = std::min(stepY, static_cast<int>(dst.bottom) - y);
+        const int srcH = tiledY ? h : tileHeight;
+        for (int x = dst.left; x < dst.right; x += stepX) {
+            const int w = std::min(stepX, static_cast<int>(dst.right) - x);
+            const int srcW = tiledX ? w : tileWidth;
+            const RECT piece = {x, y, x + w, y + h};
+            const RECT part = {src.left, src.top, src.left + srcW, src.top + srcH};
+            drawer.Draw(piece, part);
+        }
+    }
+}
+
+}  // namespace
+
+void CRenderEngine::DrawImage(HDC hDC, HBITMAP bitmap, const RECT& rcDest, const RECT& rcPaint, const RECT& rcSource,
+                              const RECT& rcCorners, bool alpha, BYTE fade, bool hole, bool tiledX, bool tiledY) {
+    if (hDC == nullptr || bitmap == nullptr) return;
+    BITMAP info = {};
+    if (::GetObjectW(bitmap, sizeof(info), &info) == 0) return;
+    const SIZE bitmapSize = {info.bmWidth, info.bmHeight < 0 ? -info.bmHeight : info.bmHeight};
+
+    HDC memDC = ::CreateCompatibleDC(hDC);
+    if (memDC == nullptr) return;
+    HGDIOBJ oldBitmap = ::SelectObject(memDC, bitmap);
+    const int oldMode = ::SetStretchBltMode(hDC, HALFTONE);
+    POINT oldOrigin = {};
+    ::SetBrushOrgEx(hDC, 0, 0, &oldOrigin);
+
+    const bool blend = alpha || fade < 255;
+    const PieceDrawer drawer(hDC, memDC, bitmapSize, rcPaint, blend, fade);
+    const RECT& c = rcCorners;
+    const bool noCorners = c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0;
+    const RECT& d = rcDest;
+    const RECT& s = rcSource;
+
+    if (!blend && noCorners && !hole && d.right - d.left == s.right - s.left && d.bottom - d.top == s.bottom - s.top) {
+        // A plain copy of the part that needs painting.
+        RECT visible;
+        if (::IntersectRect(&visible, &d, &rcPaint)) {
+            const RECT part = {s.left + visible.left - d.left, s.top + visible.top - d.top,
+                               s.left + visible.right - d.left, s.top + visible.bottom - d.top};
+            drawer.Draw(visible, part);
+        }
+    } else {
+        if (!hole) {
+            const RECT dstCentre = {d.left + c.left, d.top + c.top, d.right - c.right, d.bottom - c.bottom};
+            const RECT srcCentre = {s.left + c.left, s.top + c.top, s.right - c.right, s.bottom - c.bottom};
+            DrawCentre(drawer, dstCentre, srcCentre, tiledX, tiledY);
+        }
+        if (c.left > 0 && c.top > 0)
+            drawer.Draw({d.left, d.top, d.left + c.left, d.top + c.top}, {s.left, s.top, s.left + c.left, s.top + c.top});
+        if (c.top > 0)
+            drawer.Draw({d.left + c.left, d.top, d.right - c.right, d.top + c.top},
+                        {s.left + c.left, s.top, s.right - c.right, s.top + c.top});
+        if (c.right > 0 && c.top > 0)
+            drawer.Draw({d.right - c.right, d.top, d.right, d.top + c.top},
+                        {s.right - c.right, s.top, s.right, s.top + c.top});
+        if (c.left > 0)
+            drawer.Draw({d.left, d.top + c.top, d.left + c.left, d.bottom - c.bottom},
+                        {s.left, s.top + c.top, s.left + c.left, s.bottom - c.bottom});
+        if (c.right > 0)
+            drawer.Draw({d.right - c.right, d.top + c.top, d.right, d.bottom - c.bottom},
+                        {s.right - c.right, s.top + c.top, s.right, s.bottom - c.bottom});
+        if (c.left > 0 && c.bottom > 0)
+            drawer.Draw({d.left, d.bottom - c.bottom, d.left + c.left, d.bottom},
+                        {s.left, s.bottom - c.bottom, s.left + c.left, s.bottom});
+        if (c.bottom > 0)
+            drawer.Draw({d.left + c.left, d.bottom - c.bottom, d.right - c.right, d.bottom},
+                        {s.left + c.left, s.bottom - c.bottom, s.right - c.right, s.bottom});
+        if (c.right > 0 && c.bottom > 0)
+            drawer.Draw({d.right - c.right, d.bottom - c.bottom, d.right, d.bottom},
+                        {s.right - c.right, s.bottom - c.bottom, s.right, s.bottom});
+    }
+
+    ::SetBrushOrgEx(hDC, oldOrigin.x, oldOrigin.y, nullptr);
+    if (oldMode != 0) ::SetStretchBltMode(hDC, oldMode);
+    ::SelectObject(memDC, oldBitmap);
+    ::DeleteDC(memDC);
+}
+
+}  // namespace SkinUI
