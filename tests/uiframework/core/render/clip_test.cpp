@@ -95,5 +95,24 @@ TEST(Clip, ARefilledScopeStartsFromTheClipBeforeIt) {
     EXPECT_FALSE(HasClip(canvas.GetDC()));
 }
 
+TEST(Clip, RectanglesAreInTheDCsLogicalCoordinates) {
+    // A snapshot paints with the window origin moved to its area.
+    PixelCanvas canvas(20, 20);
+    ::SetWindowOrgEx(canvas.GetDC(), 100, 50, nullptr);
+    {
+        CClipScope scope;
+        CRenderEngine::ClipToRect(canvas.GetDC(), {102, 53, 110, 60}, scope);
+        CClipScope rounded;
+        CRenderEngine::ClipToRoundRect(canvas.GetDC(), {100, 50, 120, 70}, {100, 50, 119, 69}, 6, 6, rounded);
+        HBRUSH brush = ::CreateSolidBrush(RGB(0x33, 0x66, 0xCC));
+        const RECT all = {100, 50, 120, 70};
+        ::FillRect(canvas.GetDC(), &all, brush);
+        ::DeleteObject(brush);
+    }
+    ::SetWindowOrgEx(canvas.GetDC(), 0, 0, nullptr);
+    EXPECT_EQ(canvas.CountInside({2, 3, 10, 10}, [](uint32_t p) { return !IsPainted(p); }), 0);
+    EXPECT_EQ(canvas.CountDifferentOutside({2, 3, 10, 10}, PixelCanvas::kSentinel), 0);
+}
+
 }  // namespace
 }  // namespace SkinUI

@@ -39,6 +39,15 @@ TEST_F(FillsTest, DrawColorFillsExactlyTheRectangle) {
     EXPECT_EQ(canvas.CountDifferentOutside(rc, PixelCanvas::kSentinel), 0);
 }
 
+TEST_F(FillsTest, DrawColorFollowsTheWindowOrigin) {
+    PixelCanvas canvas(20, 20);
+    ::SetWindowOrgEx(canvas.GetDC(), 30, 40, nullptr);
+    CRenderEngine::DrawColor(canvas.GetDC(), {32, 43, 40, 50}, 0xFF2040C0u);
+    ::SetWindowOrgEx(canvas.GetDC(), 0, 0, nullptr);
+    EXPECT_EQ(canvas.CountDifferentInside({2, 3, 10, 10}, 0xFF2040C0u), 0);
+    EXPECT_EQ(canvas.CountDifferentOutside({2, 3, 10, 10}, PixelCanvas::kSentinel), 0);
+}
+
 TEST_F(FillsTest, DrawColorWithoutAlphaDrawsNothingAndHalfAlphaBlends) {
     PixelCanvas canvas(10, 10, 0xFFFFFFFFu);
     const RECT rc = {2, 2, 8, 8};
