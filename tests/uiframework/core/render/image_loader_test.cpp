@@ -149,6 +149,52 @@ TEST_F(SkinSourceTest, ResourceListIdsNameTheirFiles) {
     EXPECT_TRUE(plain);
 }
 
+// A copy of this test program with PNG resources added, loaded as data: the
+// images come from a module of the test's own making.
+class ImageModule {
+public:
+    explicit ImageModule(const std::wstring& folder) {
+        wchar_t self[MAX_PATH] = {};
+        ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+        m_path = folder + L"images.dll";
+        if (!::CopyFileW(self, m_path.c_str(), FALSE)) return;
+        HANDLE update = ::BeginUpdateResourceW(m_path.c_str(), FALSE);
+        if (update == nullptr) return;
+        const std::string byName = EncodePng(RgbaImage(3, 2, 0xFFFF0000u));
+        const std::string byId = EncodePng(RgbaImage(7, 1, 0xFF00FF00u));
+        bool ok = ::UpdateResourceW(update, L"PNG", L"LOGO", MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                    const_cast<char*>(byName.data()), static_cast<DWORD>(byName.size())) &&
+                  ::UpdateResourceW(update, L"PNG", MAKEINTRESOURCEW(321), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                    const_cast<char*>(byId.data()), static_cast<DWORD>(byId.size()));
+        if (!::EndUpdateResourceW(update, !ok) || !ok) return;
+        m_module = ::LoadLibraryExW(m_path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    }
+    ~ImageModule() {
+        if (m_module != nullptr) ::FreeLibrary(m_module);
+    }
+    HINSTANCE Get() const { return m_module; }
+
+private:
+    std::wstring m_path;
+    HMODULE m_module = nullptr;
+};
+
+TEST(ImageLoader, ModuleResourcesByNameAndById) {
+    testsupport::ScratchDir dir;
+    ImageModule module(dir.Path());
+    ASSERT_NE(module.Get(), nullptr);
+    ImagePtr byName(CRenderEngine::LoadBitmapImage(L"LOGO", L"PNG", 0, module.Get()));
+    ASSERT_TRUE(byName);
+    EXPECT_EQ(byName->width, 3);
+    EXPECT_EQ(PixelOf(byName.get(), 2, 1), 0xFFFF0000u);
+    ImagePtr byId(CRenderEngine::LoadImageById(321, L"PNG", 0xFF00FF00u, module.Get()));
+    ASSERT_TRUE(byId);
+    EXPECT_EQ(byId->width, 7);
+    EXPECT_TRUE(byId->alpha);  // every pixel was the mask colour
+    EXPECT_EQ(CRenderEngine::LoadImageById(322, L"PNG", 0, module.Get()), nullptr);
+    EXPECT_EQ(CRenderEngine::LoadBitmapImage(L"LOGO", L"JPG", 0, module.Get()), nullptr);
+}
+
 TEST(ImageLoader, MissingModuleResourceGivesNothing) {
     EXPECT_EQ(CRenderEngine::LoadImageById(4242, L"PNG"), nullptr);
     EXPECT_EQ(CRenderEngine::LoadBitmapImage(L"NOSUCH", RT_RCDATA), nullptr);
