@@ -12,7 +12,7 @@ namespace SkinUI {
 
 Gdiplus::Image* CRenderEngine::LoadGdiplusImage(const wchar_t* description) {
     TImageDesc desc;
-    desc.Parse(description, nullptr, static_cast<const CDpiScaler*>(nullptr));
+    desc.ParseScaled(description, nullptr, nullptr);
     if (desc.imageName.IsEmpty()) return nullptr;
     std::vector<unsigned char> bytes;
     if (!ReadImageBytes(desc.imageName.GetData(), nullptr, nullptr, bytes) || bytes.empty()) {

@@ -109,7 +109,7 @@ void TImageDesc::Clear() {
     align.Empty();
 }
 
-void TImageDesc::Parse(const wchar_t* descriptionText, const wchar_t* modifierText, const CDpiScaler* scaler) {
+void TImageDesc::ParseScaled(const wchar_t* descriptionText, const wchar_t* modifierText, const CDpiScaler* scaler) {
     Clear();
     description = descriptionText;
     modifier = modifierText;
@@ -125,7 +125,7 @@ void TImageDesc::Parse(const wchar_t* descriptionText, const wchar_t* modifierTe
 }
 
 void TImageDesc::Parse(const wchar_t* descriptionText, const wchar_t* modifierText, CPaintManagerUI* manager) {
-    Parse(descriptionText, modifierText, manager != nullptr ? manager->GetDpiScaler() : nullptr);
+    ParseScaled(descriptionText, modifierText, manager != nullptr ? manager->GetDpiScaler() : nullptr);
 }
 
 }  // namespace SkinUI

@@ -47,7 +47,7 @@ struct TImageDesc {
     // be null) gives the DPI scale for the rectangles and the file name.
     void Parse(const wchar_t* description, const wchar_t* modifier, CPaintManagerUI* manager);
     // The same with the scaler itself (null: scale 100).
-    void Parse(const wchar_t* description, const wchar_t* modifier, const CDpiScaler* scaler);
+    void ParseScaled(const wchar_t* description, const wchar_t* modifier, const CDpiScaler* scaler);
 };
 
 // One loaded image: a 32-bit top-down DIB section with premultiplied BGRA

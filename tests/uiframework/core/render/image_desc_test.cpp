@@ -49,7 +49,7 @@ TEST(ImageDesc, GrammarTable) {
     };
     for (const ParseCase& c : cases) {
         TImageDesc desc;
-        desc.Parse(c.description, c.modifier, static_cast<const CDpiScaler*>(nullptr));
+        desc.ParseScaled(c.description, c.modifier, nullptr);
         EXPECT_STREQ(desc.imageName.GetData(), c.expected.imageName) << c.what;
         EXPECT_TRUE(::EqualRect(&desc.dest, &c.expected.dest)) << c.what;
         EXPECT_TRUE(::EqualRect(&desc.corner, &c.expected.corner)) << c.what;
@@ -62,9 +62,9 @@ TEST(ImageDesc, GrammarTable) {
 
 TEST(ImageDesc, EveryKeyOfAFullDescription) {
     TImageDesc desc;
-    desc.Parse(L"file='bk.png' restype='PNG' source='1,2,11,12' corner='3,4,5,6' hole='TRUE' xtiled='true' "
+    desc.ParseScaled(L"file='bk.png' restype='PNG' source='1,2,11,12' corner='3,4,5,6' hole='TRUE' xtiled='true' "
                L"ytiled='yes' hsl='True' size='16,24' align='right bottom' padding='1,2,3,4'",
-               nullptr, static_cast<const CDpiScaler*>(nullptr));
+               nullptr, nullptr);
     EXPECT_STREQ(desc.imageName.GetData(), L"bk.png");
     EXPECT_STREQ(desc.resType.GetData(), L"PNG");
     EXPECT_EQ(desc.source.left, 1);
@@ -90,12 +90,12 @@ TEST(ImageDesc, ScaledNamesAndRectangles) {
     CDpiScaler scaler125;
     scaler125.SetDPI(120);
     TImageDesc desc;
-    desc.Parse(L"file='img\\bk.png' dest='4,4,8,8' corner='2,2,2,2'", nullptr, &scaler125);
+    desc.ParseScaled(L"file='img\\bk.png' dest='4,4,8,8' corner='2,2,2,2'", nullptr, &scaler125);
     EXPECT_STREQ(desc.imageName.GetData(), L"img\\bk@125.png");
 
     CDpiScaler scaler150;
     scaler150.SetDPI(144);
-    desc.Parse(L"file='skin.v2.png' dest='4,4,8,8' corner='2,0,2,0' size='10,10'", nullptr, &scaler150);
+    desc.ParseScaled(L"file='skin.v2.png' dest='4,4,8,8' corner='2,0,2,0' size='10,10'", nullptr, &scaler150);
     EXPECT_STREQ(desc.imageName.GetData(), L"skin@150.v2@150.png");
     const RECT dest = {6, 6, 12, 12};
     const RECT corner = {3, 0, 3, 0};
@@ -104,7 +104,7 @@ TEST(ImageDesc, ScaledNamesAndRectangles) {
     EXPECT_EQ(desc.size.cx, 10);  // sizes are not scaled
 
     CDpiScaler scaler100;
-    desc.Parse(L"bk.png", nullptr, &scaler100);
+    desc.ParseScaled(L"bk.png", nullptr, &scaler100);
     EXPECT_STREQ(desc.imageName.GetData(), L"bk.png");
 }
 
