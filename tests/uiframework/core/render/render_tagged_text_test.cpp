@@ -381,6 +381,67 @@ TEST_F(TaggedTextTest, AlternatingStyleTagsReuseTheirFontsPaintAfterPaint) {
     EXPECT_NE(italic, static_cast<HFONT>(GetCurrentObject(canvas.GetDC(), OBJ_FONT)));
 }
 
+TEST_F(TaggedTextTest, PenLineHeightFontAndSelectionTags) {
+    // x moves the pen.
+    PixelCanvas moved(200, 40, kWhite);
+    Draw(moved, {0, 0, 200, 40}, L"a{x 12}b", 0xFF000000, DT_SINGLELINE);
+    PixelCanvas expected(200, 40, kWhite);
+    Reference(expected, 0, 0, L"a", m_font, 0);
+    Reference(expected, Width(L"a", m_font) + 12, 0, L"b", m_font, 0);
+    EXPECT_TRUE(SamePixels(expected, moved));
+
+    // y sets the line height; a larger font raises it.
+    PixelCanvas canvas(10, 10, kWhite);
+    EXPECT_EQ(40, Draw(canvas, {0, 0, 400, 400}, L"{y 40}tall", 0, DT_CALCRECT).bottom);
+    EXPECT_EQ(2 * 40, Draw(canvas, {0, 0, 400, 400}, L"{y 40}one{n}{y 40}two", 0, DT_CALCRECT).bottom);
+    Draw(canvas, {0, 0, 400, 400}, L"{f DejaVu 30 bold italic}big{/f}", 0, DT_CALCRECT);
+    HFONT big = m_pm.FindFont(L"DejaVu", 30, true, false, true);
+    ASSERT_NE(nullptr, big);
+    const TFontData* data = m_pm.GetFontData(big);
+    EXPECT_EQ(data->metrics.tmHeight + data->metrics.tmExternalLeading,
+              Draw(canvas, {0, 0, 400, 400}, L"small {f DejaVu 30 bold italic}big{/f}", 0, DT_CALCRECT).bottom);
+
+    // s paints the selected background behind its text.
+    m_pm.SetDefaultSelectedBkColor(0xFF10E020);
+    PixelCanvas selected(200, 40, kWhite);
+    Draw(selected, {0, 0, 200, 40}, L"a{s}sel{/s}b", 0xFF000000, DT_SINGLELINE);
+    const int a = Width(L"a", m_font);
+    const int sel = Width(L"sel", m_font);
+    EXPECT_EQ(0xFF10E020u, selected.At(a, 0) | 0xFF000000u);
+    EXPECT_EQ(0xFF10E020u, selected.At(a + sel - 1, m_pm.GetFontData(1)->metrics.tmHeight - 1) | 0xFF000000u);
+    EXPECT_EQ(kWhite, selected.At(a - 1, 0));
+    EXPECT_EQ(kWhite, selected.At(a + sel, 0));
+}
+
+TEST_F(TaggedTextTest, CentredAndRightAlignedLinesMoveWithTheirLinks) {
+    const int width = 300;
+    RECT rects[2] = {};
+    CUIString texts[2];
+    for (UINT align : {static_cast<UINT>(DT_CENTER), static_cast<UINT>(DT_RIGHT)}) {
+        SCOPED_TRACE(align);
+        PixelCanvas canvas(width, 80, kWhite);
+        RECT rc = {0, 0, width, 80};
+        int count = 2;
+        CRenderEngine::DrawHtmlText(canvas.GetDC(), &m_pm, rc, L"short\n{a x}a longer link{/a}", 0xFF000000, rects,
+                                    texts, count, 1, align);
+        ASSERT_EQ(1, count);
+        const int line = LineHeight();
+        const int shortWidth = Width(L"short", m_font);
+        const int linkWidth = Width(L"a longer link", m_font);
+        const int firstX = align == DT_CENTER ? (width - shortWidth) / 2 : width - shortWidth;
+        const int secondX = align == DT_CENTER ? (width - linkWidth) / 2 : width - linkWidth;
+        PixelCanvas expected(width, 80, kWhite);
+        Reference(expected, firstX, 0, L"short", m_font, 0);
+        HFONT underlined = m_pm.FindFont(L"Liberation Sans", 16, false, true, false);
+        Reference(expected, secondX, line, L"a longer link", underlined, 0);
+        EXPECT_TRUE(SamePixels(expected, canvas));
+        EXPECT_EQ(secondX, rects[0].left);
+        EXPECT_EQ(secondX + linkWidth, rects[0].right);
+        EXPECT_EQ(line, rects[0].top);
+        EXPECT_EQ(2 * line, rects[0].bottom);
+    }
+}
+
 TEST_F(TaggedTextTest, CentredSingleLineTextSitsInTheMiddle) {
     PixelCanvas canvas(300, 60, kWhite);
     RECT rc = {0, 0, 300, 60};
