@@ -44,6 +44,15 @@ void FreeFonts(CStdStringPtrMap& map) {
     map.RemoveAll();
 }
 
+// The face a font was made with: the given one (cut to what LOGFONT holds),
+// else the stock font's.
+CUIString EffectiveFace(const wchar_t* faceName) {
+    LOGFONTW lf = {};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
+    if (!faceName || !*faceName) return CUIString(lf.lfFaceName);
+    return CUIString(faceName, static_cast<int>(wcsnlen(faceName, LF_FACESIZE - 1)));
+}
+
 }  // namespace
 
 HFONT CPaintManagerUI::CreateScaledFont(const wchar_t* faceName, int size, bool bold, bool underline,
@@ -60,15 +69,6 @@ HFONT CPaintManagerUI::CreateScaledFont(const wchar_t* faceName, int size, bool 
     lf.lfUnderline = underline ? TRUE : FALSE;
     lf.lfItalic = italic ? TRUE : FALSE;
     return CreateFontIndirectW(&lf);
-}
-
-// The face a font was made with: the given one (cut to what LOGFONT holds),
-// else the stock font's.
-static CUIString EffectiveFace(const wchar_t* faceName) {
-    LOGFONTW lf = {};
-    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
-    if (!faceName || !*faceName) return CUIString(lf.lfFaceName);
-    return CUIString(faceName, static_cast<int>(wcsnlen(faceName, LF_FACESIZE - 1)));
 }
 
 void CPaintManagerUI::MeasureFont(TFontData* data) {
