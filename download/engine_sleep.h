@@ -19,6 +19,8 @@ public:
 
     void Set();
     bool IsSet() const { return m_set.load(); }
+    // For code outside the engine that polls a flag (the size probe).
+    const std::atomic<bool>* Flag() const { return &m_set; }
 
 private:
     friend bool EngineSleep(uint32_t milliseconds, const CancelSignal* cancel);

@@ -23,7 +23,7 @@ bool CMultiDownloader::InitHost(const std::string& url, bool flush)
         cached = false;
     }
     if (!cached) {
-        if (!cache->InitHost(wideUrl)) {
+        if (!cache->InitHost(wideUrl, m_cancel.Flag())) {
             if (g_simpleLog) {
                 g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, get dns info failed!");
             }

@@ -145,7 +145,7 @@ bool CHostIpCache::QueryHost(const std::wstring& host)
     return !set.empty();
 }
 
-bool CHostIpCache::InitHost(const std::wstring& url)
+bool CHostIpCache::InitHost(const std::wstring& url, const std::atomic<bool>* cancel)
 {
     if (url.empty()) {
         if (g_simpleLog) {
@@ -187,7 +187,14 @@ bool CHostIpCache::InitHost(const std::wstring& url)
             g_simpleLog->Write(LOG_INFO, "[INFO] host ip=[%s]", text.c_str());
         }
         const std::wstring probe = scheme + L"://" + Utf8ToWide(text) + port + path;
-        const int64_t size = GetRemoteFileSize(probe, host);
+        const int64_t size = GetRemoteFileSize(probe, host, cancel);
+        if (cancel != nullptr && cancel->load()) {
+            if (g_simpleLog) {
+                g_simpleLog->Write(LOG_INFO, "[INFO] init host cancelled, host=[%s].", WideToUtf8(host).c_str());
+            }
+            m_hosts.erase(host);
+            return false;
+        }
         if (size <= 0) {
             continue;
         }

@@ -4,6 +4,7 @@
 // asked for the file's size, and only those agreeing with the most common
 // size stay; that size is kept per URL. Downloads copy the addresses into
 // their own tables.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -26,7 +27,10 @@ public:
     static bool SplitUrl(const std::wstring& url, std::wstring* scheme, std::wstring* host, std::wstring* path);
 
     bool HasHost(const std::wstring& url);
-    bool InitHost(const std::wstring& url);
+    // Finds the host's addresses and probes each for the file's size. cancel:
+    // when set, the probes stop at once and the host is left unknown, so that
+    // the next caller examines it afresh.
+    bool InitHost(const std::wstring& url, const std::atomic<bool>* cancel = nullptr);
     // Fills the host's address set; the caller holds the mutex.
     bool QueryHost(const std::wstring& host);
     // host: the URL's host name; text: its addresses joined by ",".

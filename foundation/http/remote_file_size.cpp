@@ -62,8 +62,13 @@ int64_t ContentLength(const std::vector<std::string>& lines) {
     return result;
 }
 
+int AbortWhenCancelled(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+}
+
 // One try; -1 when it gives no size.
-int64_t ProbeSize(const std::string& url, const std::string& resolve, bool head) {
+int64_t ProbeSize(const std::string& url, const std::string& resolve, bool head,
+                  const std::atomic<bool>* cancel) {
     CurlEasy handle(curl_easy_init());
     if (!handle) {
         if (g_simpleLog) g_simpleLog->Write(LOG_ERROR, "[ERROR] curl request, curl init failed!");
@@ -82,6 +87,11 @@ int64_t ProbeSize(const std::string& url, const std::string& resolve, bool head)
     curl_easy_setopt(curl, CURLOPT_RESOLVE, resolveList.get());
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     ApplyCommonCurlOptions(curl, 10L, TlsCheck::Verify, url);
+    if (cancel) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, AbortWhenCancelled);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+    }
 
     CURLcode code = curl_easy_perform(curl);
     // The GET try ends with a write error by design once the body starts.
@@ -96,12 +106,14 @@ int64_t ProbeSize(const std::string& url, const std::string& resolve, bool head)
 
 }  // namespace
 
-int64_t GetRemoteFileSize(const std::wstring& url, const std::wstring& host) {
+int64_t GetRemoteFileSize(const std::wstring& url, const std::wstring& host, const std::atomic<bool>* cancel) {
     std::string utf8Url = WideToUtf8(url);
     PinnedUrl pinned;
     if (!host.empty() && PinHostToAddress(utf8Url, WideToUtf8(host), &pinned)) utf8Url = pinned.url;
 
-    int64_t size = ProbeSize(utf8Url, pinned.resolve, true);
-    if (size < 0) size = ProbeSize(utf8Url, pinned.resolve, false);
+    auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
+    if (cancelled()) return 0;
+    int64_t size = ProbeSize(utf8Url, pinned.resolve, true, cancel);
+    if (size < 0 && !cancelled()) size = ProbeSize(utf8Url, pinned.resolve, false, cancel);
     return size < 0 ? 0 : size;
 }

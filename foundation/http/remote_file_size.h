@@ -1,5 +1,6 @@
 #pragma once
 // Asks a server for the size of the file at a URL.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -9,5 +10,8 @@
 // The GET stops at the first byte of the body. host: when the URL names a
 // dotted IPv4 address, the host name that address belongs to; the request
 // then goes to that address under the host's name (certificate included).
-// Returns 0 when no size is known.
-int64_t GetRemoteFileSize(const std::wstring& url, const std::wstring& host);
+// cancel: when given and set (from any thread), a request under way ends at
+// its next progress check and no further one starts. Returns 0 when no size
+// is known.
+int64_t GetRemoteFileSize(const std::wstring& url, const std::wstring& host,
+                          const std::atomic<bool>* cancel = nullptr);

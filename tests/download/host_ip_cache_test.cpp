@@ -10,9 +10,12 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using dlprobe::CapturedLog;
@@ -194,6 +197,36 @@ TEST(HostIpCacheTest, TakesTheAddressesOfDnsOverHttpsWhenTheSystemResolverHasNon
     EXPECT_FALSE(cache->InitHost(L"no scheme here"));
     EXPECT_FALSE(cache->GetHostAddressList("never-asked.ixo.test", &addresses));
     EXPECT_TRUE(addresses.empty());
+}
+
+// A cancel ends the size probe of an address that accepts the connection and
+// never answers: the request under way is aborted (curl code 42) instead of
+// sitting out its time limit (code 28), no further request starts, and the
+// host is left unknown for the next caller.
+TEST(HostIpCacheTest, ACancelEndsTheProbeOfAnAddressThatNeverAnswers)
+{
+    ScratchDir dir;
+    CapturedLog log(dir);
+    dlprobe::SilentServer silent;
+    const std::string silentUrl = silent.Url();  // http://127.0.0.1:<port>/package.bin
+    const size_t portAt = silentUrl.rfind(':') + 1;
+    const std::string port = silentUrl.substr(portAt, silentUrl.find('/', portAt) - portAt);
+    const std::string host = DohOnlyHost("cancel", {"127.0.0.1"});
+    const std::wstring url = Wide("http://" + host + ":" + port + "/package.bin");
+
+    std::atomic<bool> cancel{false};
+    std::thread canceller([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel.store(true);
+    });
+    CHostIpCache* cache = CHostIpCache::GetInstance();
+    EXPECT_FALSE(cache->InitHost(url, &cancel));
+    canceller.join();
+
+    EXPECT_EQ(log.Count("[ERROR] curl request, curl easy perform failed, code=[42]."), 1u) << log.Text();
+    EXPECT_EQ(log.Count("code=[28]"), 0u) << log.Text();
+    EXPECT_EQ(log.Count("[INFO] init host cancelled, host=[" + host + "]."), 1u) << log.Text();
+    EXPECT_FALSE(cache->HasHost(url));
 }
 
 TEST(DownloaderHostTest, PickAddressTakesTheLeastUsedFirstInTextOrder)
