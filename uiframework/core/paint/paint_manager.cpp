@@ -1,17 +1,21 @@
 #include "uiframework/core/paint/paint_manager.h"
 
+#include "uiframework/core/controls/control.h"
+
 #include "uiframework/core/render/gdiplus_api.h"
 #include "uiframework/core/render/render_engine.h"
 
 namespace SkinUI {
 
-namespace {
-
 // Every live manager, in creation order.
-CUIPtrArray& LiveManagers() {
+CUIPtrArray& LivePaintManagers() {
     static CUIPtrArray managers;
     return managers;
 }
+
+namespace {
+
+CUIPtrArray& LiveManagers() { return LivePaintManagers(); }
 
 // The stock GUI font made again with the default character set: the shared
 // default font until a skin names another.
@@ -52,6 +56,42 @@ CPaintManagerUI::CPaintManagerUI()
       m_nTextRenderingHint(0),
       m_gdiplusToken(0),
       m_pDpiScaler(nullptr),
+      m_mNameHash(83),
+      m_pRoot(nullptr),
+      m_pFocus(nullptr),
+      m_pEventHover(nullptr),
+      m_pEventClick(nullptr),
+      m_pEventKey(nullptr),
+      m_hwndTooltip(nullptr),
+      m_ToolTip(),
+      m_iHoverTime(400),
+      m_bNoActivate(false),
+      m_bShowUpdateRect(false),
+      m_bMouseTracking(false),
+      m_bMouseCapture(false),
+      m_bFirstLayout(true),
+      m_bUpdateNeeded(false),
+      m_bFocusNeeded(false),
+      m_bOffscreenPaint(true),
+      m_bIsPainting(false),
+      m_bLayeredChanged(false),
+      m_nOpacity(255),
+      m_rcLayeredUpdate(),
+      m_hDcOffscreen(nullptr),
+      m_hbmpOffscreen(nullptr),
+      m_pOffscreenBits(nullptr),
+      m_hDcBackground(nullptr),
+      m_hbmpBackground(nullptr),
+      m_pBackgroundBits(nullptr),
+      m_szMinWindow(),
+      m_szMaxWindow(),
+      m_szInitWindowSize(),
+      m_rcSizeBox(),
+      m_szRoundCorner(),
+      m_rcCaption(),
+      m_uTimerID(4096),
+      m_bUseVirtualWnd(false),
+      m_bAsyncNotifyPosted(false),
       m_mOptionGroup(83),
       m_nDerivedFonts(0),
       m_bForceUseSharedRes(false) {
@@ -67,6 +107,20 @@ CPaintManagerUI::CPaintManagerUI()
 }
 
 CPaintManagerUI::~CPaintManagerUI() {
+    for (int i = 0; i < m_aDelayedCleanup.GetSize(); ++i) delete static_cast<CControlUI*>(m_aDelayedCleanup[i]);
+    m_aDelayedCleanup.Empty();
+    for (int i = 0; i < m_aAsyncNotify.GetSize(); ++i) delete static_cast<TNotifyMsg*>(m_aAsyncNotify[i]);
+    m_aAsyncNotify.Empty();
+    m_mNameHash.Resize(0);
+    // The tree's destructors forget themselves through this manager.
+    CControlUI* root = m_pRoot;
+    m_pRoot = nullptr;
+    delete root;
+    RemoveAllTimers();
+    for (int i = 0; i < m_aTimers.GetSize(); ++i) delete static_cast<TTimerEntry*>(m_aTimers[i]);
+    m_aTimers.Empty();
+    if (m_hwndTooltip) DestroyWindow(m_hwndTooltip);
+    DeleteOffscreen();
     if (m_ResInfo.defaultFont.font) DeleteObject(m_ResInfo.defaultFont.font);
     m_ResInfo.defaultFont = TFontData();
     RemoveAllFonts();
@@ -86,6 +140,8 @@ CPaintManagerUI::~CPaintManagerUI() {
 }
 
 void CPaintManagerUI::AttachWindow(HWND hWnd, const wchar_t* name) {
+    m_mNameHash.Resize(83);
+    RemoveAllTimers();
     RemoveAllFonts();
     RemoveAllImages();
     RemoveAllStyles();

@@ -6,12 +6,15 @@
 // resource settings every skin file read obeys. UI thread only; the shared set
 // and the static settings are written during start-up and skin loading.
 #include <windows.h>
+#include <commctrl.h>
 
 #include "uiframework/core/base/dpi_scaler.h"
 #include "uiframework/core/base/string_ptr_map.h"
 #include "uiframework/core/base/ui_ptr_array.h"
 #include "uiframework/core/base/ui_string.h"
+#include "uiframework/core/controls/control_event.h"
 #include "uiframework/core/paint/font_data.h"
+#include "uiframework/core/paint/listener_interfaces.h"
 #include "uiframework/core/paint/resource_set.h"
 
 namespace SkinUI {
@@ -21,6 +24,21 @@ struct TImageData;
 struct TImageDesc;
 
 // Where skin files come from (GetResourceType).
+// One per-control timer: the control's own id and the id handed to SetTimer.
+// A killed entry keeps its native id until the control's timers are removed,
+// so a later SetTimer of the same control and id revives it.
+struct TTimerEntry {
+    CControlUI* control;
+    UINT localId;
+    HWND hwnd;
+    UINT nativeId;
+    bool killed;
+};
+
+// The manager's wake-up message: deletes scheduled controls and delivers the
+// queued notifications.
+const UINT WM_SKINUI_ASYNC_WORK = WM_APP + 1;
+
 enum ResourceType {
     UILIB_FILE = 1,         // the resource folder
     UILIB_ZIP = 2,          // a zip file in the resource folder
@@ -45,6 +63,106 @@ public:
 
     // Created on first use.
     CDpiScaler* GetDpiScaler();
+
+    // ---- notifications --------------------------------------------------
+    // Synchronous: the sender's m_onNotify, then every notifier in order.
+    // Asynchronous: a copy is queued and delivered by the wake-up message.
+    void SendNotify(TNotifyMsg& msg, bool async = false);
+    void SendNotify(CControlUI* control, const wchar_t* type, WPARAM wParam = 0, LPARAM lParam = 0,
+                    bool async = false);
+    void SetUseVirtualWindows(bool use) { m_bUseVirtualWnd = use; }
+    bool IsUseVirtualWindows() const { return m_bUseVirtualWnd; }
+    bool AddNotifier(INotifyUI* notifier);
+    bool RemoveNotifier(INotifyUI* notifier);
+    // Detaches the control and deletes it when the wake-up message arrives.
+    void ScheduleDelete(CControlUI* control);
+    // Queued notifications from the control keep arriving, with a null
+    // sender; focus, hover, click, key target, timers and its name go.
+    void ForgetControl(CControlUI* control);
+
+    // ---- the control tree -----------------------------------------------
+    // Schedules the old root for deletion, registers the new tree (SetManager
+    // and Init on every control, names into the name map) and asks for a
+    // layout and a focus at the next paint.
+    bool AttachRoot(CControlUI* control);
+    CControlUI* GetRoot() const { return m_pRoot; }
+    bool RegisterControlTree(CControlUI* control, CControlUI* parent = nullptr);
+    CControlUI* FindControl(const wchar_t* name) const;  // case-sensitive
+    CControlUI* FindControl(POINT pt) const;             // the topmost visible control there
+
+    // ---- focus, capture, listeners --------------------------------------
+    CControlUI* GetFocus() const { return m_pFocus; }
+    void SetFocus(CControlUI* control);
+    // Focuses the control (or the first tab stop after it) at the next paint.
+    void DeferFocus(CControlUI* control);
+    bool FocusNextTabStop(bool forward = true);
+    bool IsCaptured() const { return m_bMouseCapture; }
+    void SetCapture();
+    void ReleaseCapture();
+    bool AddPreMessageFilter(IMessageFilterUI* filter);
+    bool RemovePreMessageFilter(IMessageFilterUI* filter);
+    bool AddMessageFilter(IMessageFilterUI* filter);
+    bool RemoveMessageFilter(IMessageFilterUI* filter);
+    bool AddTranslateAccelerator(ITranslateAccelerator* translator);
+    bool RemoveTranslateAccelerator(ITranslateAccelerator* translator);
+    bool AddPostPaint(CControlUI* control);
+    bool RemovePostPaint(CControlUI* control);
+    void SetHoverTime(int ms) { m_iHoverTime = ms; }
+    int GetHoverTime() const { return m_iHoverTime; }
+    void SetNoActivate(bool on) { m_bNoActivate = on; }
+    bool IsNoActivate() const { return m_bNoActivate; }
+    HWND GetTooltipWindow() const { return m_hwndTooltip; }
+
+    // ---- window messages ------------------------------------------------
+    // True when the manager handled the message; result is then the answer.
+    bool HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The filters of queued messages before they are dispatched.
+    bool PreFilterMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool TranslateAcceleratorKeys(MSG* msg);
+    static void RunMessageLoop();
+    static bool FilterQueuedMessage(MSG* msg);
+    // Left button 1, right button 2, Shift 4, Ctrl 8, Alt 0x20.
+    static WORD GetModifierKeyState();
+
+    // ---- painting -------------------------------------------------------
+    void Invalidate();
+    void Invalidate(const RECT& rc);
+    void MarkForUpdate() { m_bUpdateNeeded = true; }
+    bool IsUpdateNeeded() const { return m_bUpdateNeeded; }
+    void SetPainting(bool painting) { m_bIsPainting = painting; }
+    bool IsPainting() const { return m_bIsPainting; }
+    void SetLayered(bool layered);
+    void SetOpacity(BYTE opacity);
+    BYTE GetOpacity() const { return m_nOpacity; }
+    void SetLayeredOpacity(BYTE opacity);
+    void SetLayeredImage(const wchar_t* description);
+    const wchar_t* GetLayeredImage() const { return m_sLayeredImage.GetData(); }
+    void SetShowUpdateRect(bool show) { m_bShowUpdateRect = show; }
+    void SetMinInfo(int cx, int cy) { m_szMinWindow = {cx, cy}; }
+    SIZE GetMinInfo() const { return m_szMinWindow; }
+    void SetMaxInfo(int cx, int cy) { m_szMaxWindow = {cx, cy}; }
+    SIZE GetMaxInfo() const { return m_szMaxWindow; }
+    void SetInitSize(int cx, int cy);
+    SIZE GetInitSize() const { return m_szInitWindowSize; }
+    void SetSizeBox(const RECT& rc) { m_rcSizeBox = rc; }
+    RECT GetSizeBox() const { return m_rcSizeBox; }
+    void SetCaptionRect(const RECT& rc) { m_rcCaption = rc; }
+    RECT GetCaptionRect() const { return m_rcCaption; }
+    void SetRoundCorner(int cx, int cy) { m_szRoundCorner = {cx, cy}; }
+    SIZE GetRoundCorner() const { return m_szRoundCorner; }
+    // Tests hand the bitmap UpdateLayeredWindow receives to a recorder.
+    typedef void (*LayeredUpdateRecorder)(HWND hwnd, HDC source, const SIZE& size, BYTE opacity);
+    static void SetLayeredUpdateRecorder(LayeredUpdateRecorder recorder);
+
+    // ---- timers ---------------------------------------------------------
+    // Native ids run through 0..239 (17 first) and stay below the ids windows
+    // use for their own timers; an id held by another entry is skipped.
+    bool SetTimer(CControlUI* control, UINT localId, UINT elapse);
+    bool KillTimer(CControlUI* control, UINT localId);
+    void KillTimer(CControlUI* control);
+    void RemoveAllTimers();
+    // The entry a WM_TIMER of this window reaches, null when none (tests).
+    const TTimerEntry* FindTimer(CControlUI* control, UINT localId) const;
 
     bool IsLayered() const { return m_bLayered; }
     bool IsUseGdiplusText() const { return m_bUseGdiplusText; }
@@ -140,6 +258,23 @@ public:
     static TResourceSet& GetSharedResources();
 
 private:
+    void PostAsyncWork();
+    void OnAsyncWork();
+    void DeliverNotify(TNotifyMsg& msg);
+    void OnTimerMessage(WPARAM nativeId, LPARAM lParam);
+    TControlEvent MakeEvent(int type, CControlUI* sender, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    bool IsOwnControl(CControlUI* control) const;
+    void OnMouseMove(LPARAM lParam);
+    void OnMouseLeave();
+    bool OnMouseHover(LPARAM lParam);
+    LRESULT ReflectToChild(HWND child, UINT message, WPARAM wParam, LPARAM lParam);
+    bool OnPaint();
+    void OnPrintClient(HDC hdc, LPARAM flags);
+    void OnGetMinMaxInfo(MINMAXINFO* info);
+    void PaintLayeredPixels(const RECT& rcPaint, const RECT& rcClient);
+    void DeleteOffscreen();
+    bool IsNativeTimerIdTaken(UINT nativeId) const;
+
     static void SetColor(DWORD TResourceSet::*field, TResourceSet& own, DWORD color, bool shared);
     TResourceSet& StoreSet(bool shared);
     void MeasureFont(TFontData* data);
@@ -156,6 +291,52 @@ private:
     int m_nTextRenderingHint;
     ULONG_PTR m_gdiplusToken;
     CDpiScaler* m_pDpiScaler;
+    CStdStringPtrMap m_mNameHash;  // control name -> CControlUI*
+    CControlUI* m_pRoot;
+    CControlUI* m_pFocus;
+    CControlUI* m_pEventHover;
+    CControlUI* m_pEventClick;  // received the last button-down and holds the mouse
+    CControlUI* m_pEventKey;
+    HWND m_hwndTooltip;
+    TOOLINFOW m_ToolTip;
+    int m_iHoverTime;
+    bool m_bNoActivate;
+    bool m_bShowUpdateRect;
+    bool m_bMouseTracking;
+    bool m_bMouseCapture;
+    bool m_bFirstLayout;
+    bool m_bUpdateNeeded;
+    bool m_bFocusNeeded;
+    bool m_bOffscreenPaint;
+    bool m_bIsPainting;
+    bool m_bLayeredChanged;      // the layered image must be drawn again
+    BYTE m_nOpacity;
+    RECT m_rcLayeredUpdate;      // accumulated between paints of a layered window
+    CUIString m_sLayeredImage;
+    HDC m_hDcOffscreen;
+    HBITMAP m_hbmpOffscreen;
+    BYTE* m_pOffscreenBits;
+    HDC m_hDcBackground;
+    HBITMAP m_hbmpBackground;
+    BYTE* m_pBackgroundBits;
+    SIZE m_szMinWindow;
+    SIZE m_szMaxWindow;
+    SIZE m_szInitWindowSize;
+    RECT m_rcSizeBox;
+    SIZE m_szRoundCorner;
+    RECT m_rcCaption;
+    CUIPtrArray m_aPreMessageFilters;
+    CUIPtrArray m_aMessageFilters;
+    CUIPtrArray m_aTranslateAccelerator;
+    CUIPtrArray m_aPostPaintControls;
+    CUIPtrArray m_aFoundControls;  // the re-layout list of a paint
+    UINT m_uTimerID;             // the native id counter
+    bool m_bUseVirtualWnd;
+    bool m_bAsyncNotifyPosted;
+    CUIPtrArray m_aNotifiers;      // INotifyUI*
+    CUIPtrArray m_aTimers;         // TTimerEntry*
+    CUIPtrArray m_aDelayedCleanup; // CControlUI* to delete
+    CUIPtrArray m_aAsyncNotify;    // TNotifyMsg*
     CStdStringPtrMap m_mOptionGroup;  // group name -> CUIPtrArray* of controls
     CUIPtrArray m_aFonts;             // font memory resources of LoadFontFile
     int m_nDerivedFonts;              // derived fonts made so far (their keys)

@@ -1,0 +1,274 @@
+// The paint pass: layout, "windowinit" and "windowsize", the offscreen
+// bitmap, layered windows through UpdateLayeredWindow, WM_PRINTCLIENT and
+// the window-geometry settings.
+#include "uiframework/core/controls/control.h"
+#include "uiframework/core/paint/layered_pixels.h"
+#include "uiframework/core/paint/paint_manager.h"
+#include "uiframework/core/render/render_engine.h"
+
+namespace SkinUI {
+
+namespace {
+
+typedef BOOL(WINAPI* UpdateLayeredWindowFn)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
+typedef BOOL(WINAPI* SetLayeredWindowAttributesFn)(HWND, COLORREF, BYTE, DWORD);
+
+UpdateLayeredWindowFn UpdateLayeredWindowFunction() {
+    static UpdateLayeredWindowFn fn = reinterpret_cast<UpdateLayeredWindowFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"User32.dll"), "UpdateLayeredWindow")));
+    return fn;
+}
+
+SetLayeredWindowAttributesFn SetLayeredWindowAttributesFunction() {
+    static SetLayeredWindowAttributesFn fn = reinterpret_cast<SetLayeredWindowAttributesFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"User32.dll"), "SetLayeredWindowAttributes")));
+    return fn;
+}
+
+CPaintManagerUI::LayeredUpdateRecorder g_layeredRecorder = nullptr;
+
+CControlUI* CALLBACK CollectUpdateNeeded(CControlUI* control, void* data) {
+    static_cast<CUIPtrArray*>(data)->Add(control);
+    return nullptr;
+}
+
+}  // namespace
+
+void CPaintManagerUI::SetLayeredUpdateRecorder(LayeredUpdateRecorder recorder) { g_layeredRecorder = recorder; }
+
+void CPaintManagerUI::Invalidate() {
+    // Without a window there is nothing to invalidate (a null window would
+    // mean the whole desktop).
+    if (!m_hWndPaint) return;
+    RECT client = {};
+    ::GetClientRect(m_hWndPaint, &client);
+    ::UnionRect(&m_rcLayeredUpdate, &m_rcLayeredUpdate, &client);
+    ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
+}
+
+void CPaintManagerUI::Invalidate(const RECT& rcItem) {
+    if (!m_hWndPaint) return;
+    RECT rc = rcItem;
+    if (rc.left < 0) rc.left = 0;
+    if (rc.top < 0) rc.top = 0;
+    if (rc.right < rc.left) rc.right = rc.left;
+    if (rc.bottom < rc.top) rc.bottom = rc.top;
+    ::UnionRect(&m_rcLayeredUpdate, &m_rcLayeredUpdate, &rc);
+    ::InvalidateRect(m_hWndPaint, &rc, FALSE);
+}
+
+void CPaintManagerUI::SetInitSize(int cx, int cy) {
+    m_szInitWindowSize = {cx, cy};
+    if (!m_pRoot && m_hWndPaint)
+        ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CPaintManagerUI::SetLayered(bool layered) {
+    if (!m_hWndPaint || layered == m_bLayered) return;
+    if (::GetWindowLongPtrW(m_hWndPaint, GWL_STYLE) & WS_CHILD) return;
+    if (!UpdateLayeredWindowFunction()) return;
+    m_bLayered = layered;
+    if (m_pRoot) m_pRoot->MarkForUpdate();
+    Invalidate();
+}
+
+void CPaintManagerUI::SetOpacity(BYTE opacity) {
+    m_nOpacity = opacity;
+    if (!m_hWndPaint || !SetLayeredWindowAttributesFunction()) return;
+    const LONG_PTR exStyle = ::GetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE);
+    ::SetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    SetLayeredWindowAttributesFunction()(m_hWndPaint, 0, opacity, LWA_ALPHA);
+}
+
+void CPaintManagerUI::SetLayeredOpacity(BYTE opacity) {
+    m_nOpacity = opacity;
+    m_bLayeredChanged = true;
+    Invalidate();
+}
+
+void CPaintManagerUI::SetLayeredImage(const wchar_t* description) {
+    m_sLayeredImage = description;
+    const RECT none = {};
+    CRenderEngine::DrawImageInfo(nullptr, this, none, none, GetImageDesc(description));
+    m_bLayeredChanged = true;
+    Invalidate();
+}
+
+void CPaintManagerUI::DeleteOffscreen() {
+    if (m_hDcOffscreen) ::DeleteDC(m_hDcOffscreen);
+    if (m_hbmpOffscreen) ::DeleteObject(m_hbmpOffscreen);
+    if (m_hDcBackground) ::DeleteDC(m_hDcBackground);
+    if (m_hbmpBackground) ::DeleteObject(m_hbmpBackground);
+    m_hDcOffscreen = nullptr;
+    m_hbmpOffscreen = nullptr;
+    m_pOffscreenBits = nullptr;
+    m_hDcBackground = nullptr;
+    m_hbmpBackground = nullptr;
+    m_pBackgroundBits = nullptr;
+}
+
+void CPaintManagerUI::PaintLayeredPixels(const RECT& rcPaint, const RECT& rcClient) {
+    const TPixelBuffer offscreen = {m_pOffscreenBits, rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
+    if (m_sLayeredImage.IsEmpty()) {
+        RestoreOpaqueAlpha(offscreen, rcPaint);
+        return;
+    }
+    if (!m_hbmpBackground) {
+        m_hDcBackground = ::CreateCompatibleDC(m_hDcPaint);
+        m_hbmpBackground = CRenderEngine::CreateArgbBitmap(m_hDcPaint, offscreen.width, offscreen.height, &m_pBackgroundBits);
+        m_bLayeredChanged = true;
+    }
+    if (!m_hDcBackground || !m_hbmpBackground || !m_pBackgroundBits) return;
+    const TPixelBuffer background = {m_pBackgroundBits, offscreen.width, offscreen.height};
+    if (m_bLayeredChanged) {
+        ClearLayeredPixels(background, rcClient);
+        HGDIOBJ old = ::SelectObject(m_hDcBackground, m_hbmpBackground);
+        CRenderEngine::DrawImageInfo(m_hDcBackground, this, rcClient, rcClient, GetImageDesc(m_sLayeredImage.GetData()));
+        ::SelectObject(m_hDcBackground, old);
+        ::GdiFlush();
+    }
+    ApplyLayeredMask(offscreen, background, rcPaint);
+}
+
+bool CPaintManagerUI::OnPaint() {
+    if (!m_pRoot) {
+        PAINTSTRUCT ps = {};
+        HDC dc = ::BeginPaint(m_hWndPaint, &ps);
+        CRenderEngine::DrawColor(dc, ps.rcPaint, 0xFF000000);
+        ::EndPaint(m_hWndPaint, &ps);
+        return true;
+    }
+    RECT rcClient = {};
+    ::GetClientRect(m_hWndPaint, &rcClient);
+    RECT rcPaint = {};
+    if (!::GetUpdateRect(m_hWndPaint, &rcPaint, FALSE)) return true;
+    if (m_bFocusNeeded) FocusNextTabStop(true);
+    SetPainting(true);
+    bool laidOut = false;
+    if (m_bUpdateNeeded) {
+        m_bUpdateNeeded = false;
+        if (!::IsRectEmpty(&rcClient) && !::IsIconic(m_hWndPaint)) {
+            if (m_pRoot->IsUpdateNeeded()) {
+                DeleteOffscreen();
+                m_pRoot->SetPos(rcClient, true);
+            } else {
+                m_aFoundControls.Empty();
+                m_pRoot->FindControl(CollectUpdateNeeded, &m_aFoundControls,
+                                     FindVisible | FindUpdateTest | FindContainerFirst);
+                for (int i = 0; i < m_aFoundControls.GetSize(); ++i) {
+                    CControlUI* control = static_cast<CControlUI*>(m_aFoundControls[i]);
+                    // A floating control keeps its place: its position is already in window coordinates.
+                    control->SetPos(control->GetPos(), true);
+                }
+                m_aFoundControls.Empty();
+            }
+            if (m_bFirstLayout) {
+                m_bFirstLayout = false;
+                SendNotify(m_pRoot, L"windowinit", 0, 0, false);
+                if (m_bLayered && m_bLayeredChanged) {
+                    Invalidate();
+                    SetPainting(false);
+                    return true;
+                }
+            }
+            laidOut = true;
+        }
+    } else if (m_bLayered && m_bLayeredChanged && m_pOffscreenBits) {
+        ClearLayeredPixels({m_pOffscreenBits, rcClient.right, rcClient.bottom}, rcClient);
+        m_pRoot->SetPos(rcClient, true);
+    }
+    if (m_bLayered) {
+        const LONG_PTR exStyle = ::GetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE);
+        if ((exStyle & WS_EX_LAYERED) == 0) ::SetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+        m_bOffscreenPaint = true;
+        ::UnionRect(&rcPaint, &rcPaint, &m_rcLayeredUpdate);
+        ::IntersectRect(&rcPaint, &rcPaint, &rcClient);
+        ::SetRectEmpty(&m_rcLayeredUpdate);
+    }
+    if (m_bOffscreenPaint && !m_hbmpOffscreen && !::IsRectEmpty(&rcClient)) {
+        m_hDcOffscreen = ::CreateCompatibleDC(m_hDcPaint);
+        m_hbmpOffscreen = CRenderEngine::CreateArgbBitmap(m_hDcPaint, rcClient.right - rcClient.left,
+                                                          rcClient.bottom - rcClient.top, &m_pOffscreenBits);
+    }
+    PAINTSTRUCT ps = {};
+    ::BeginPaint(m_hWndPaint, &ps);
+    if (m_bOffscreenPaint && m_hDcOffscreen && m_hbmpOffscreen) {
+        HGDIOBJ oldBitmap = ::SelectObject(m_hDcOffscreen, m_hbmpOffscreen);
+        const int saved = ::SaveDC(m_hDcOffscreen);
+        const TPixelBuffer offscreen = {m_pOffscreenBits, rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
+        if (m_bLayered) ClearLayeredPixels(offscreen, rcPaint);
+        m_pRoot->Paint(m_hDcOffscreen, rcPaint, nullptr);
+        for (int i = 0; i < m_aPostPaintControls.GetSize(); ++i)
+            static_cast<CControlUI*>(m_aPostPaintControls[i])->PaintAfterChildren(m_hDcOffscreen, rcPaint);
+        ::RestoreDC(m_hDcOffscreen, saved);
+        if (m_bLayered) {
+            ::GdiFlush();
+            PaintLayeredPixels(rcPaint, rcClient);
+            RECT window = {};
+            ::GetWindowRect(m_hWndPaint, &window);
+            POINT position = {window.left, window.top};
+            SIZE size = {rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
+            POINT source = {0, 0};
+            BLENDFUNCTION blend = {AC_SRC_OVER, 0, m_nOpacity, AC_SRC_ALPHA};
+            if (g_layeredRecorder) g_layeredRecorder(m_hWndPaint, m_hDcOffscreen, size, m_nOpacity);
+            if (UpdateLayeredWindowFunction())
+                UpdateLayeredWindowFunction()(m_hWndPaint, m_hDcPaint, &position, &size, m_hDcOffscreen, &source, 0,
+                                              &blend, ULW_ALPHA);
+        } else {
+            ::BitBlt(m_hDcPaint, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top,
+                     m_hDcOffscreen, rcPaint.left, rcPaint.top, SRCCOPY);
+        }
+        ::SelectObject(m_hDcOffscreen, oldBitmap);
+        if (m_bShowUpdateRect && !m_bLayered) {
+            static HPEN dirtyPen = ::CreatePen(PS_SOLID, 1, RGB(220, 0, 0));
+            HGDIOBJ oldPen = ::SelectObject(m_hDcPaint, dirtyPen);
+            HGDIOBJ oldBrush = ::SelectObject(m_hDcPaint, ::GetStockObject(HOLLOW_BRUSH));
+            ::Rectangle(m_hDcPaint, rcPaint.left, rcPaint.top, rcPaint.right, rcPaint.bottom);
+            ::SelectObject(m_hDcPaint, oldPen);
+            ::SelectObject(m_hDcPaint, oldBrush);
+        }
+    } else if (!m_bOffscreenPaint) {
+        const int saved = ::SaveDC(m_hDcPaint);
+        m_pRoot->Paint(m_hDcPaint, rcPaint, nullptr);
+        for (int i = 0; i < m_aPostPaintControls.GetSize(); ++i)
+            static_cast<CControlUI*>(m_aPostPaintControls[i])->PaintAfterChildren(m_hDcPaint, rcPaint);
+        ::RestoreDC(m_hDcPaint, saved);
+    }
+    // A zero-sized client area has no offscreen bitmap: nothing is drawn.
+    ::EndPaint(m_hWndPaint, &ps);
+    SetPainting(false);
+    m_bLayeredChanged = false;
+    if (m_bUpdateNeeded) Invalidate();
+    if (laidOut) SendNotify(m_pRoot, L"windowsize", 0, 0, true);
+    return true;
+}
+
+void CPaintManagerUI::OnPrintClient(HDC hdc, LPARAM flags) {
+    if (!m_pRoot || !hdc) return;
+    RECT rcClient = {};
+    ::GetClientRect(m_hWndPaint, &rcClient);
+    const int saved = ::SaveDC(hdc);
+    m_pRoot->Paint(hdc, rcClient, nullptr);
+    if (flags & PRF_CHILDREN) {
+        for (HWND child = ::GetWindow(m_hWndPaint, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            RECT rc = {};
+            ::GetWindowRect(child, &rc);
+            ::MapWindowPoints(HWND_DESKTOP, m_hWndPaint, reinterpret_cast<POINT*>(&rc), 2);
+            POINT oldOrigin = {};
+            ::SetWindowOrgEx(hdc, -rc.left, -rc.top, &oldOrigin);
+            ::SendMessageW(child, WM_PRINT, reinterpret_cast<WPARAM>(hdc), flags | PRF_NONCLIENT);
+            ::SetWindowOrgEx(hdc, oldOrigin.x, oldOrigin.y, nullptr);
+        }
+    }
+    ::RestoreDC(hdc, saved);
+}
+
+void CPaintManagerUI::OnGetMinMaxInfo(MINMAXINFO* info) {
+    if (!info) return;
+    if (m_szMinWindow.cx > 0) info->ptMinTrackSize.x = m_szMinWindow.cx;
+    if (m_szMinWindow.cy > 0) info->ptMinTrackSize.y = m_szMinWindow.cy;
+    if (m_szMaxWindow.cx > 0) info->ptMaxTrackSize.x = info->ptMaxSize.x = m_szMaxWindow.cx;
+    if (m_szMaxWindow.cy > 0) info->ptMaxTrackSize.y = info->ptMaxSize.y = m_szMaxWindow.cy;
+}
+
+}  // namespace SkinUI
