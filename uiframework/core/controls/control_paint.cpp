@@ -128,6 +128,10 @@ DWORD CControlUI::ApplyHslToColor(DWORD color) const {
 }
 
 bool CControlUI::DrawImage(HDC hDC, const wchar_t* description, const wchar_t* modifier) {
+    // Stretched pieces are drawn whole; the clip keeps them off whatever lies
+    // outside the part being painted (children a layered window keeps).
+    CClipScope clip;
+    CRenderEngine::ClipToRect(hDC, m_rcPaint, clip);
     return CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, description, modifier,
                                           m_hResourceInstance);
 }
