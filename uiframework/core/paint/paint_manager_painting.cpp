@@ -238,7 +238,9 @@ bool CPaintManagerUI::OnPaint() {
     ::EndPaint(m_hWndPaint, &ps);
     SetPainting(false);
     m_bLayeredChanged = false;
-    if (m_bUpdateNeeded) Invalidate();
+    // A focus that waited for the layout is given at the next paint, which
+    // must therefore come even when nothing else changes.
+    if (m_bUpdateNeeded || m_bFocusNeeded) Invalidate();
     if (laidOut) SendNotify(m_pRoot, L"windowsize", 0, 0, true);
     return true;
 }

@@ -1,0 +1,42 @@
+#include "tests/uiframework/support/host_window.h"
+
+#include "uiframework/core/paint/paint_manager.h"
+
+namespace skinuitest {
+
+namespace {
+
+LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    SkinUI::CPaintManagerUI* pm = reinterpret_cast<SkinUI::CPaintManagerUI*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    LRESULT result = 0;
+    if (pm && pm->HandleWindowMessage(message, wParam, lParam, result)) return result;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+const wchar_t kClassName[] = L"SkinUITestHostWindow";
+
+}  // namespace
+
+HostWindow::HostWindow(SkinUI::CPaintManagerUI& pm, int width, int height, DWORD exStyle) {
+    static const ATOM atom = [] {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = HostProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+        wc.lpszClassName = kClassName;
+        return RegisterClassW(&wc);
+    }();
+    (void)atom;
+    m_hwnd = CreateWindowExW(exStyle, kClassName, L"host", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&pm));
+    pm.AttachWindow(m_hwnd, L"host");
+}
+
+HostWindow::~HostWindow() {
+    // The manager may outlive the window: it must stop receiving messages.
+    SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(m_hwnd);
+}
+
+}  // namespace skinuitest
