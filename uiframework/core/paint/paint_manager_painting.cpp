@@ -172,6 +172,9 @@ bool CPaintManagerUI::OnPaint() {
                 }
             }
             laidOut = true;
+            // The focus that waited for this layout is given now, not at some
+            // later paint that may never come.
+            if (m_bFocusNeeded) FocusNextTabStop(true);
         }
     } else if (m_bLayered && m_bLayeredChanged && m_pOffscreenBits) {
         ClearLayeredPixels({m_pOffscreenBits, rcClient.right, rcClient.bottom}, rcClient);
@@ -238,9 +241,7 @@ bool CPaintManagerUI::OnPaint() {
     ::EndPaint(m_hWndPaint, &ps);
     SetPainting(false);
     m_bLayeredChanged = false;
-    // A focus that waited for the layout is given at the next paint, which
-    // must therefore come even when nothing else changes.
-    if (m_bUpdateNeeded || m_bFocusNeeded) Invalidate();
+    if (m_bUpdateNeeded) Invalidate();
     if (laidOut) SendNotify(m_pRoot, L"windowsize", 0, 0, true);
     return true;
 }

@@ -112,20 +112,11 @@ TEST(PaintManagerNotifyTest, QueuedNotificationsArriveInOrderAndADeletedSenderAr
     scene.Attach();
     RecordingControl* gone = new RecordingControl(scene.recorder, L"gone");
     gone->SetManager(&scene.pm, nullptr, false);
-    int senderEvents = 0;
-    struct Counter {
-        static bool Count(void* counter, void*) {
-            ++*static_cast<int*>(counter);
-            return true;
-        }
-    };
-    (void)Counter::Count;
     scene.pm.SendNotify(gone, L"first", 1, 0, true);
     scene.pm.SendNotify(keep, L"second", 2, 0, true);
     scene.pm.SendNotify(keep, L"now", 3, 0, false);
     delete gone;  // forgets itself through its manager
     skinuitest::PumpMessages();
-    EXPECT_EQ(0, senderEvents);
     EXPECT_RECORDS(scene.recorder,
                    {{L"notify now", L"keep", 3}, {L"notify first", L"(null)", 1}, {L"notify second", L"keep", 2}});
 }
