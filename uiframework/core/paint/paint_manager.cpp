@@ -80,6 +80,7 @@ CPaintManagerUI::CPaintManagerUI()
       m_hDcOffscreen(nullptr),
       m_hbmpOffscreen(nullptr),
       m_pOffscreenBits(nullptr),
+      m_szOffscreen(),
       m_hDcBackground(nullptr),
       m_hbmpBackground(nullptr),
       m_pBackgroundBits(nullptr),

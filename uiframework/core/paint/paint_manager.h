@@ -14,6 +14,7 @@
 #include "uiframework/core/base/ui_string.h"
 #include "uiframework/core/controls/control_event.h"
 #include "uiframework/core/paint/font_data.h"
+#include "uiframework/core/paint/layered_pixels.h"
 #include "uiframework/core/paint/listener_interfaces.h"
 #include "uiframework/core/paint/resource_set.h"
 
@@ -273,6 +274,7 @@ private:
     void OnGetMinMaxInfo(MINMAXINFO* info);
     void PaintLayeredPixels(const RECT& rcPaint, const RECT& rcClient);
     void DeleteOffscreen();
+    TPixelBuffer OffscreenPixels() const { return {m_pOffscreenBits, m_szOffscreen.cx, m_szOffscreen.cy}; }
     bool IsNativeTimerIdTaken(UINT nativeId) const;
 
     static void SetColor(DWORD TResourceSet::*field, TResourceSet& own, DWORD color, bool shared);
@@ -299,6 +301,7 @@ private:
     CControlUI* m_pEventKey;
     HWND m_hwndTooltip;
     TOOLINFOW m_ToolTip;
+    CUIString m_sToolTipText;    // the text the tool record points at
     int m_iHoverTime;
     bool m_bNoActivate;
     bool m_bShowUpdateRect;
@@ -316,6 +319,7 @@ private:
     HDC m_hDcOffscreen;
     HBITMAP m_hbmpOffscreen;
     BYTE* m_pOffscreenBits;
+    SIZE m_szOffscreen;          // the size the offscreen and background bitmaps were made at
     HDC m_hDcBackground;
     HBITMAP m_hbmpBackground;
     BYTE* m_pBackgroundBits;

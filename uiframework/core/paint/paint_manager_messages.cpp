@@ -140,15 +140,14 @@ bool CPaintManagerUI::OnMouseHover(LPARAM lParam) {
     }
     const CUIString tip = control->GetToolTip();
     if (tip.IsEmpty()) return true;
-    static CUIString shownText;  // the tool record points at it while shown
-    shownText = tip;
+    m_sToolTipText = tip;
     ZeroMemory(&m_ToolTip, sizeof(m_ToolTip));
     m_ToolTip.cbSize = TTTOOLINFOW_V2_SIZE;
     m_ToolTip.uFlags = TTF_IDISHWND;
     m_ToolTip.hwnd = m_hWndPaint;
     m_ToolTip.uId = reinterpret_cast<UINT_PTR>(m_hWndPaint);
     m_ToolTip.hinst = GetInstance();
-    m_ToolTip.lpszText = const_cast<wchar_t*>(shownText.GetData());
+    m_ToolTip.lpszText = const_cast<wchar_t*>(m_sToolTipText.GetData());
     m_ToolTip.rect = control->GetPos();
     if (!m_hwndTooltip) {
         m_hwndTooltip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,

@@ -102,13 +102,14 @@ void CPaintManagerUI::DeleteOffscreen() {
     m_hDcOffscreen = nullptr;
     m_hbmpOffscreen = nullptr;
     m_pOffscreenBits = nullptr;
+    m_szOffscreen = SIZE();
     m_hDcBackground = nullptr;
     m_hbmpBackground = nullptr;
     m_pBackgroundBits = nullptr;
 }
 
 void CPaintManagerUI::PaintLayeredPixels(const RECT& rcPaint, const RECT& rcClient) {
-    const TPixelBuffer offscreen = {m_pOffscreenBits, rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
+    const TPixelBuffer offscreen = OffscreenPixels();
     if (m_sLayeredImage.IsEmpty()) {
         RestoreOpaqueAlpha(offscreen, rcPaint);
         return;
@@ -176,8 +177,8 @@ bool CPaintManagerUI::OnPaint() {
             // later paint that may never come.
             if (m_bFocusNeeded) FocusNextTabStop(true);
         }
-    } else if (m_bLayered && m_bLayeredChanged && m_pOffscreenBits) {
-        ClearLayeredPixels({m_pOffscreenBits, rcClient.right, rcClient.bottom}, rcClient);
+    } else if (m_bLayered && m_bLayeredChanged) {
+        ClearLayeredPixels(OffscreenPixels(), rcClient);
         m_pRoot->SetPos(rcClient, true);
     }
     if (m_bLayered) {
@@ -188,18 +189,23 @@ bool CPaintManagerUI::OnPaint() {
         ::IntersectRect(&rcPaint, &rcPaint, &rcClient);
         ::SetRectEmpty(&m_rcLayeredUpdate);
     }
-    if (m_bOffscreenPaint && !m_hbmpOffscreen && !::IsRectEmpty(&rcClient)) {
+    const SIZE clientSize = {rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
+    // A client size that changed without a full layout (a minimised window
+    // laid out nothing) must not paint past the old bitmap's edge.
+    if (m_hbmpOffscreen && (m_szOffscreen.cx != clientSize.cx || m_szOffscreen.cy != clientSize.cy))
+        DeleteOffscreen();
+    if (m_bOffscreenPaint && !m_hbmpOffscreen && clientSize.cx > 0 && clientSize.cy > 0) {
         m_hDcOffscreen = ::CreateCompatibleDC(m_hDcPaint);
-        m_hbmpOffscreen = CRenderEngine::CreateArgbBitmap(m_hDcPaint, rcClient.right - rcClient.left,
-                                                          rcClient.bottom - rcClient.top, &m_pOffscreenBits);
+        m_hbmpOffscreen = CRenderEngine::CreateArgbBitmap(m_hDcPaint, clientSize.cx, clientSize.cy, &m_pOffscreenBits);
+        if (m_hbmpOffscreen && m_pOffscreenBits) m_szOffscreen = clientSize;
+        else DeleteOffscreen();
     }
     PAINTSTRUCT ps = {};
     ::BeginPaint(m_hWndPaint, &ps);
     if (m_bOffscreenPaint && m_hDcOffscreen && m_hbmpOffscreen) {
         HGDIOBJ oldBitmap = ::SelectObject(m_hDcOffscreen, m_hbmpOffscreen);
         const int saved = ::SaveDC(m_hDcOffscreen);
-        const TPixelBuffer offscreen = {m_pOffscreenBits, rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
-        if (m_bLayered) ClearLayeredPixels(offscreen, rcPaint);
+        if (m_bLayered) ClearLayeredPixels(OffscreenPixels(), rcPaint);
         m_pRoot->Paint(m_hDcOffscreen, rcPaint, nullptr);
         for (int i = 0; i < m_aPostPaintControls.GetSize(); ++i)
             static_cast<CControlUI*>(m_aPostPaintControls[i])->PaintAfterChildren(m_hDcOffscreen, rcPaint);
@@ -210,7 +216,7 @@ bool CPaintManagerUI::OnPaint() {
             RECT window = {};
             ::GetWindowRect(m_hWndPaint, &window);
             POINT position = {window.left, window.top};
-            SIZE size = {rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
+            SIZE size = m_szOffscreen;
             POINT source = {0, 0};
             BLENDFUNCTION blend = {AC_SRC_OVER, 0, m_nOpacity, AC_SRC_ALPHA};
             if (g_layeredRecorder) g_layeredRecorder(m_hWndPaint, m_hDcOffscreen, size, m_nOpacity);

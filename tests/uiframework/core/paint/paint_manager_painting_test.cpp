@@ -239,6 +239,41 @@ TEST(PaintManagerPaintingTest, ResizingTheWindowMakesTheOffscreenBitmapAtTheNewS
     EXPECT_EQ(0xFF010203u, Frames().back().At(79, 49));  // the root fills the new client area
 }
 
+namespace {
+class CSizeSwallower : public IMessageFilterUI {
+public:
+    LRESULT MessageHandler(UINT message, WPARAM, LPARAM, bool& handled) override {
+        handled = message == WM_SIZE;
+        return 0;
+    }
+};
+}  // namespace
+
+TEST(PaintManagerPaintingTest, AClientSizeChangeWithoutALayoutStillPaintsWithinABitmapOfTheNewSize) {
+    // A filter takes WM_SIZE, so the root is never marked for a layout: the
+    // pixel work must still follow the bitmap it really has.
+    Recorder recorder;
+    LayeredFrames frames;
+    CPaintManagerUI pm;
+    HostWindow host(pm, 60, 40);
+    pm.AttachRoot(new CGdiFillControl(recorder, L"fill", RGB(1, 2, 3)));
+    pm.SetLayered(true);
+    ShowWindow(host.Get(), SW_SHOWNOACTIVATE);
+    UpdateWindow(host.Get());
+    CSizeSwallower swallower;
+    pm.AddMessageFilter(&swallower);
+    SetWindowPos(host.Get(), nullptr, 0, 0, 90, 70, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Frames().clear();
+    pm.Invalidate();
+    UpdateWindow(host.Get());
+    ASSERT_EQ(1u, Frames().size());
+    EXPECT_EQ(90, Frames().back().size.cx);
+    EXPECT_EQ(70, Frames().back().size.cy);
+    EXPECT_EQ(0xFF010203u, Frames().back().At(59, 39));  // the root kept its old place
+    EXPECT_EQ(0u, Frames().back().At(89, 69));
+    pm.RemoveMessageFilter(&swallower);
+}
+
 TEST(PaintManagerPaintingTest, PrintClientPaintsTheTreeIntoAnyDc) {
     Recorder recorder;
     CPaintManagerUI pm;
