@@ -387,6 +387,10 @@ TEST(ControlAttributesTest, AttributeListsStopAtTheFirstDefect) {
         EXPECT_EQ(c.width, control.GetFixedWidth());
         EXPECT_EQ(c.height, control.GetFixedHeight());
         EXPECT_EQ(std::wstring(c.text), Text(control.GetText()));
+        // A list that ended applied nothing after the defect, not even as a
+        // custom attribute.
+        EXPECT_EQ(nullptr, control.GetCustomAttribute(L" height"));
+        EXPECT_EQ(nullptr, control.GetCustomAttribute(L";height"));
     }
 }
 
