@@ -1,7 +1,5 @@
 #include "uiframework/core/controls/control.h"
 
-#include <cstdlib>
-
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/resources/resource_registry.h"
 
@@ -325,7 +323,7 @@ void CControlUI::DispatchEvent(TControlEvent& event) {
 void CControlUI::HandleEvent(TControlEvent& event) {
     switch (event.type) {
     case EventSetCursor:
-        ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(m_wCursor != 0 ? m_wCursor : 32512 /* IDC_ARROW */)));
+        ::SetCursor(::LoadCursorW(nullptr, m_wCursor != 0 ? MAKEINTRESOURCEW(m_wCursor) : IDC_ARROW));
         return;
     case EventSetFocus:
         m_bFocused = true;
