@@ -50,6 +50,15 @@ add_test(NAME harness.testserver.stop
 set_tests_properties(harness.testserver.start PROPERTIES FIXTURES_SETUP testserver FIXTURES_REQUIRED test_ca)
 set_tests_properties(harness.testserver.stop PROPERTIES FIXTURES_CLEANUP testserver)
 
+# A program that dies part-way (a crash under Wine's debugger can end the
+# process with code 0) never prints GoogleTest's closing summary: a test
+# passes only with that summary and without a failed test in it.
+function(ixo_require_gtest_summary test)
+    set_tests_properties(${test} PROPERTIES
+        PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ tests?\\."
+        FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+endfunction()
+
 # ixo_add_test(<name> SOURCES ... [LIBS ...] [FIXTURES ...])
 # One Windows test program per call, one ctest entry per program: starting a
 # Wine process per test case would be too slow.
@@ -68,4 +77,5 @@ function(ixo_add_test name)
     set_tests_properties(${name} PROPERTIES
         FIXTURES_REQUIRED "display;wine;${T_FIXTURES}"
         TIMEOUT 900)
+    ixo_require_gtest_summary(${name})
 endfunction()
