@@ -59,6 +59,7 @@ CPaintManagerUI::CPaintManagerUI()
       m_mNameHash(83),
       m_pRoot(nullptr),
       m_pFocus(nullptr),
+      m_pFocusAnchor(nullptr),
       m_pEventHover(nullptr),
       m_pEventClick(nullptr),
       m_pEventKey(nullptr),

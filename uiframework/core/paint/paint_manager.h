@@ -296,6 +296,7 @@ private:
     CStdStringPtrMap m_mNameHash;  // control name -> CControlUI*
     CControlUI* m_pRoot;
     CControlUI* m_pFocus;
+    CControlUI* m_pFocusAnchor;  // the tab stop a deferred focus moves on from
     CControlUI* m_pEventHover;
     CControlUI* m_pEventClick;  // received the last button-down and holds the mouse
     CControlUI* m_pEventKey;

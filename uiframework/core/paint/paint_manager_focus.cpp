@@ -51,6 +51,7 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     }
     if (!control || !IsOwnControl(control) || !control->IsVisible() || !control->IsEnabled()) return;
     m_pFocus = control;
+    m_pFocusAnchor = nullptr;
     TControlEvent event = MakeEvent(EventSetFocus, control);
     control->DispatchEvent(event);
     SendNotify(control, L"setfocus");
@@ -60,9 +61,10 @@ void CPaintManagerUI::DeferFocus(CControlUI* control) {
     if (m_hWndPaint) ::SetFocus(m_hWndPaint);
     if (!control) return;
     SetFocus(nullptr);
-    // The tab stop before the control becomes the focus quietly; the next
-    // paint moves forward from it onto the control (or the stop after it).
-    m_pFocus = FindTabOrder(m_pRoot, control).lastBefore;
+    // The next paint moves forward from the tab stop before the control onto
+    // the control (or the stop after it). That stop is only an anchor: it
+    // never had the focus, so it gets no KillFocus and no keys meanwhile.
+    m_pFocusAnchor = FindTabOrder(m_pRoot, control).lastBefore;
     m_bFocusNeeded = true;
     if (m_pRoot) m_pRoot->MarkForUpdate();
 }
@@ -74,7 +76,8 @@ bool CPaintManagerUI::FocusNextTabStop(bool forward) {
         return true;
     }
     if (!m_pRoot) return false;
-    const TTabOrder order = FindTabOrder(m_pRoot, m_pFocus);
+    const TTabOrder order = FindTabOrder(m_pRoot, m_pFocus ? m_pFocus : m_pFocusAnchor);
+    m_pFocusAnchor = nullptr;
     CControlUI* target = nullptr;
     if (forward) target = order.firstAfter ? order.firstAfter : order.first;
     else target = order.lastBefore ? order.lastBefore : order.last;

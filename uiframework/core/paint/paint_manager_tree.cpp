@@ -26,6 +26,7 @@ bool CPaintManagerUI::AttachRoot(CControlUI* control) {
     if (!control) return false;
     // The old focus gets its KillFocus while its tree still stands.
     SetFocus(nullptr);
+    m_pFocusAnchor = nullptr;
     m_pEventKey = nullptr;
     m_pEventHover = nullptr;
     m_pEventClick = nullptr;
@@ -67,6 +68,7 @@ void CPaintManagerUI::ForgetControl(CControlUI* control) {
     if (control == m_pEventHover) m_pEventHover = nullptr;
     if (control == m_pEventClick) m_pEventClick = nullptr;
     if (control == m_pFocus) m_pFocus = nullptr;
+    if (control == m_pFocusAnchor) m_pFocusAnchor = nullptr;
     if (control == m_pRoot) m_pRoot = nullptr;
     KillTimer(control);
     const CUIString name = control->GetName();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include "tests/uiframework/support/host_window.h"
 #include "tests/uiframework/support/message_pump.h"
 #include "tests/uiframework/support/notification_recorder.h"
@@ -29,6 +32,7 @@ struct Scene {
         // Keep the real cursor off the window: only the test's own mouse
         // messages may reach it.
         SetCursorPos(900, 700);
+        skinuitest::PumpMessages();  // moves of earlier tests' cursor end here
         pm.AddNotifier(&recorder);
     }
     ~Scene() { pm.RemoveNotifier(&recorder); }
@@ -312,4 +316,240 @@ TEST(PaintManagerMessagesTest, ManagerWithoutAWindowHandlesNothingAndInvalidates
     pm.SetLayeredOpacity(100);
     EXPECT_EQ(100, pm.GetOpacity());
     pm.SendNotify(nullptr, L"queued", 0, 0, true);  // no window to post to: stays queued, freed with the manager
+}
+
+TEST(PaintManagerMessagesTest, HoverOverAControlWithATooltipShowsItInTheTooltipWindow) {
+    Scene scene;
+    RecordingControl* a = scene.Add(L"a");
+    a->SetToolTip(L"Tip text");
+    scene.Add(L"plain");
+    scene.Attach();
+    const HWND hwnd = scene.host.Get();
+    skinuitest::SendMouse(hwnd, WM_MOUSEMOVE, 0, 50, 10);  // hover: plain, no tooltip
+    scene.recorder.Clear();
+    EXPECT_EQ(0, skinuitest::SendMouse(hwnd, WM_MOUSEHOVER, 0, 50, 10));
+    EXPECT_EQ(nullptr, scene.pm.GetTooltipWindow());
+    skinuitest::SendMouse(hwnd, WM_MOUSEMOVE, 0, 10, 10);
+    skinuitest::SendMouse(hwnd, WM_MOUSEHOVER, 0, 10, 10);
+    EXPECT_RECORDS(scene.recorder, {{L"event 12", L"plain", 0},
+                                    {L"event 10", L"plain", 0},
+                                    {L"event 11", L"a", 0},
+                                    {L"event 9", L"a", 0},
+                                    {L"event 12", L"a", 0}});
+    const HWND tip = scene.pm.GetTooltipWindow();
+    ASSERT_NE(nullptr, tip);
+    wchar_t className[64] = {};
+    GetClassNameW(tip, className, 64);
+    EXPECT_STREQ(L"tooltips_class32", className);
+    EXPECT_EQ(hwnd, GetWindow(tip, GW_OWNER));
+    wchar_t text[64] = {};
+    TOOLINFOW info = {};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.hwnd = hwnd;
+    info.uId = reinterpret_cast<UINT_PTR>(hwnd);
+    info.lpszText = text;
+    ASSERT_TRUE(SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)));
+    EXPECT_STREQ(L"Tip text", text);
+    EXPECT_EQ(0, info.rect.left);
+    EXPECT_EQ(40, info.rect.right);
+    EXPECT_EQ(300, SendMessageW(tip, TTM_GETMAXTIPWIDTH, 0, 0));
+    // Outside every control the hover is not handled.
+    LRESULT result = 0;
+    EXPECT_FALSE(scene.pm.HandleWindowMessage(WM_MOUSEHOVER, 0, MAKELPARAM(500, 500), result));
+}
+
+namespace {
+
+// A native child that answers reflected messages (message + 0x2000).
+LRESULT CALLBACK ReflectTargetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND + 0x2000 || message == WM_NOTIFY + 0x2000 || message == WM_CTLCOLOREDIT + 0x2000)
+        return 0x70 + (message - 0x2000 == WM_NOTIFY ? 1 : 0);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND CreateChild(HWND parent) {
+    static const ATOM atom = [] {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = ReflectTargetProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"SkinUIReflectTarget";
+        return RegisterClassW(&wc);
+    }();
+    (void)atom;
+    return CreateWindowExW(0, L"SkinUIReflectTarget", L"", WS_CHILD, 0, 0, 10, 10, parent, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+class CAccelerator : public ITranslateAccelerator {
+public:
+    explicit CAccelerator(UINT take) : m_take(take) {}
+    LRESULT TranslateAccelerator(MSG* msg) override { return msg->message == m_take ? 0 : 1; }
+
+private:
+    UINT m_take;
+};
+
+class CKeyFilter : public IMessageFilterUI {
+public:
+    LRESULT MessageHandler(UINT message, WPARAM, LPARAM, bool& handled) override {
+        handled = message == WM_KEYDOWN;
+        return 0;
+    }
+};
+
+}  // namespace
+
+TEST(PaintManagerMessagesTest, CommandsNotificationsAndColoursAreReflectedToTheNativeChild) {
+    Scene scene;
+    scene.Attach();
+    const HWND child = CreateChild(scene.host.Get());
+    ASSERT_NE(nullptr, child);
+    NMHDR header = {child, 1, 0};
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT expected;
+    };
+    const Case cases[] = {
+        {WM_COMMAND, 1, reinterpret_cast<LPARAM>(child), 0x70},
+        {WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&header), 0x71},
+        {WM_CTLCOLOREDIT, 0, reinterpret_cast<LPARAM>(child), 0x70},
+    };
+    for (const Case& c : cases) {
+        LRESULT result = 0;
+        EXPECT_TRUE(scene.pm.HandleWindowMessage(c.message, c.wParam, c.lParam, result)) << c.message;
+        EXPECT_EQ(c.expected, result) << c.message;
+    }
+    LRESULT result = 0;
+    EXPECT_FALSE(scene.pm.HandleWindowMessage(WM_COMMAND, 1, 0, result));  // a menu command: no child
+    DestroyWindow(child);
+}
+
+TEST(PaintManagerMessagesTest, QueuedMessagesPassAcceleratorsPreFiltersAndTheManagersOfAChildsAncestors) {
+    Scene scene;
+    scene.Add(L"a", InputTabStop);
+    scene.Add(L"b", InputTabStop);
+    scene.Attach();
+    const HWND hwnd = scene.host.Get();
+    const HWND child = CreateChild(hwnd);
+    ASSERT_EQ(L"a", std::wstring(scene.pm.GetFocus()->GetName().GetData()));
+
+    // A Tab for a native child: the parent's manager moves the focus, and the
+    // child still gets the message.
+    MSG msg = {child, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+    EXPECT_FALSE(CPaintManagerUI::FilterQueuedMessage(&msg));
+    EXPECT_EQ(L"b", std::wstring(scene.pm.GetFocus()->GetName().GetData()));
+
+    // An accelerator that takes the message consumes it, for the window and
+    // for its children.
+    CAccelerator accelerator(WM_KEYDOWN);
+    scene.pm.AddTranslateAccelerator(&accelerator);
+    msg.hwnd = child;
+    EXPECT_TRUE(CPaintManagerUI::FilterQueuedMessage(&msg));
+    msg.hwnd = hwnd;
+    EXPECT_TRUE(CPaintManagerUI::FilterQueuedMessage(&msg));
+    EXPECT_EQ(L"b", std::wstring(scene.pm.GetFocus()->GetName().GetData()));
+    scene.pm.RemoveTranslateAccelerator(&accelerator);
+
+    // A pre-message filter that handles the key consumes it before Tab moves anything.
+    CKeyFilter filter;
+    scene.pm.AddPreMessageFilter(&filter);
+    EXPECT_TRUE(CPaintManagerUI::FilterQueuedMessage(&msg));
+    EXPECT_EQ(L"b", std::wstring(scene.pm.GetFocus()->GetName().GetData()));
+    scene.pm.RemovePreMessageFilter(&filter);
+    EXPECT_TRUE(CPaintManagerUI::FilterQueuedMessage(&msg));  // Tab, consumed by the manager
+    EXPECT_EQ(L"a", std::wstring(scene.pm.GetFocus()->GetName().GetData()));
+    DestroyWindow(child);
+}
+
+TEST(PaintManagerMessagesTest, DeferredFocusLandsOnTheControlAtTheNextPaint) {
+    Scene scene;
+    scene.Add(L"a", InputTabStop);
+    scene.Add(L"b", InputTabStop);
+    RecordingControl* c = scene.Add(L"c", InputTabStop);
+    scene.Attach();
+    scene.pm.DeferFocus(c);
+    EXPECT_EQ(nullptr, scene.pm.GetFocus());  // no control has it until the paint
+    UpdateWindow(scene.host.Get());
+    EXPECT_EQ(c, scene.pm.GetFocus());
+    EXPECT_RECORDS(scene.recorder, {{L"event 23", L"a", 0},
+                                    {L"notify killfocus", L"a", 0},
+                                    {L"event 24", L"c", 0},
+                                    {L"notify setfocus", L"c", 0}});
+}
+
+TEST(PaintManagerMessagesTest, WheelCursorAndKeyUpReachTheirControls) {
+    Scene scene;
+    scene.Add(L"a", InputTabStop | InputSetCursor);
+    scene.Add(L"b");
+    scene.Attach();
+    const HWND hwnd = scene.host.Get();
+    POINT screen = {50, 10};  // over b
+    ClientToScreen(hwnd, &screen);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(screen.x, screen.y));
+    SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+    LRESULT result = 0;
+    EXPECT_FALSE(scene.pm.HandleWindowMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), HTCLIENT, result));
+    skinuitest::SendMouse(hwnd, WM_MOUSEMOVE, 0, 10, 10);  // over a, which wants the cursor
+    scene.recorder.Clear();
+    EXPECT_TRUE(scene.pm.HandleWindowMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), HTCLIENT, result));
+    SendMessageW(hwnd, WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageW(hwnd, WM_KEYUP, VK_SPACE, 0);
+    SendMessageW(hwnd, WM_KEYUP, VK_SPACE, 0);  // no key target any more
+    EXPECT_RECORDS(scene.recorder, {{L"event 26", L"a", reinterpret_cast<WPARAM>(hwnd)},
+                                    {L"event 3", L"a", VK_SPACE},
+                                    {L"event 4", L"a", VK_SPACE}});
+}
+
+TEST(PaintManagerMessagesTest, TheWheelTellsWhichWayItTurnedAndFollowsWithAMouseMove) {
+    Scene scene;
+    scene.Add(L"a");
+    scene.Attach();
+    const HWND hwnd = scene.host.Get();
+    POINT screen = {10, 10};
+    ClientToScreen(hwnd, &screen);
+    skinuitest::SendMouse(hwnd, WM_MOUSEMOVE, 0, 10, 10);
+    scene.recorder.Clear();
+    SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(screen.x, screen.y));
+    SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+    const WPARAM towardsUser = MAKEWPARAM(1, static_cast<WORD>(-WHEEL_DELTA));
+    const WPARAM away = MAKEWPARAM(0, WHEEL_DELTA);
+    EXPECT_RECORDS(scene.recorder, {{L"event 21", L"a", towardsUser},
+                                    {L"event 9", L"a", 0},
+                                    {L"event 21", L"a", away},
+                                    {L"event 9", L"a", 0}});
+}
+
+TEST(PaintManagerMessagesTest, LayeredWindowsAnswerNonClientMessagesAndOpacityUsesTheWindowsAlpha) {
+    Scene scene;
+    scene.Attach();
+    const HWND hwnd = scene.host.Get();
+    LRESULT result = 5;
+    EXPECT_FALSE(scene.pm.HandleWindowMessage(WM_NCCALCSIZE, 0, 0, result));
+    scene.pm.SetLayered(true);
+    ASSERT_TRUE(scene.pm.IsLayered());
+    EXPECT_TRUE(scene.pm.HandleWindowMessage(WM_NCCALCSIZE, 0, 0, result));
+    EXPECT_EQ(0, result);
+    EXPECT_TRUE(scene.pm.HandleWindowMessage(WM_NCACTIVATE, TRUE, 0, result));
+    EXPECT_EQ(0, result);
+    EXPECT_TRUE(scene.pm.HandleWindowMessage(WM_NCACTIVATE, FALSE, 0, result));
+    EXPECT_EQ(1, result);
+
+    scene.pm.SetOpacity(128);
+    EXPECT_NE(0, GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(hwnd, nullptr, &alpha, &flags));
+    EXPECT_EQ(128, alpha);
+    EXPECT_EQ(static_cast<DWORD>(LWA_ALPHA), flags);
+
+    // A child window is never layered.
+    CPaintManagerUI childManager;
+    const HWND child = CreateChild(hwnd);
+    childManager.AttachWindow(child, L"child");
+    childManager.SetLayered(true);
+    EXPECT_FALSE(childManager.IsLayered());
+    DestroyWindow(child);
 }
