@@ -553,3 +553,26 @@ TEST(PaintManagerMessagesTest, LayeredWindowsAnswerNonClientMessagesAndOpacityUs
     EXPECT_FALSE(childManager.IsLayered());
     DestroyWindow(child);
 }
+
+TEST(PaintManagerMessagesTest, ClosingEndsHoverAndPressAndDropsTheFocusAndTheTooltip) {
+    Scene scene;
+    RecordingControl* a = scene.Add(L"a", InputTabStop);
+    a->SetToolTip(L"tip");
+    scene.Attach();
+    const HWND hwnd = scene.host.Get();
+    skinuitest::SendMouse(hwnd, WM_MOUSEMOVE, 0, 10, 10);
+    skinuitest::SendMouse(hwnd, WM_MOUSEHOVER, 0, 10, 10);
+    skinuitest::SendMouse(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 10, 10);
+    const HWND tip = scene.pm.GetTooltipWindow();
+    ASSERT_NE(nullptr, tip);
+    scene.recorder.Clear();
+    LRESULT result = 0;
+    EXPECT_FALSE(scene.pm.HandleWindowMessage(WM_CLOSE, 0, 0, result));
+    EXPECT_RECORDS(scene.recorder, {{L"event 10", L"a", 0},
+                                    {L"event 14", L"a", 0},
+                                    {L"event 23", L"a", 0},
+                                    {L"notify killfocus", L"a", 0}});
+    EXPECT_EQ(nullptr, scene.pm.GetFocus());
+    EXPECT_EQ(nullptr, scene.pm.GetTooltipWindow());
+    EXPECT_FALSE(IsWindow(tip));
+}

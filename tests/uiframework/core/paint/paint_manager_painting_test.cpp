@@ -320,3 +320,19 @@ TEST(PaintManagerPaintingTest, MinMaxInfoTakesOnlyPositiveSizes) {
         EXPECT_EQ(c.maxSize.y, info.ptMaxSize.y);
     }
 }
+
+TEST(PaintManagerPaintingTest, LayeredOpacityIsTheConstantAlphaOfEveryFrame) {
+    Recorder recorder;
+    LayeredFrames frames;
+    CPaintManagerUI pm;
+    HostWindow host(pm, 20, 20);
+    pm.AttachRoot(new CGdiFillControl(recorder, L"fill", RGB(1, 2, 3)));
+    pm.SetLayered(true);
+    ShowWindow(host.Get(), SW_SHOWNOACTIVATE);
+    UpdateWindow(host.Get());
+    pm.SetLayeredOpacity(100);
+    UpdateWindow(host.Get());
+    ASSERT_FALSE(Frames().empty());
+    EXPECT_EQ(100, Frames().back().opacity);
+    EXPECT_EQ(0xFF010203u, Frames().back().At(19, 19));  // the opacity does not touch the pixels
+}
