@@ -151,6 +151,7 @@ void CPaintManagerUI::AttachWindow(HWND hWnd, const wchar_t* name) {
     RemoveAllOptionGroups();
     m_sName = name;
     if (m_hWndPaint != hWnd) {
+        DeleteOffscreen();  // made for the old window's DC and size
         if (m_hDcPaint) ReleaseDC(m_hWndPaint, m_hDcPaint);
         m_hWndPaint = hWnd;
         m_hDcPaint = hWnd ? GetDC(hWnd) : nullptr;

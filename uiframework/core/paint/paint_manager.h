@@ -139,6 +139,8 @@ public:
     void SetLayeredImage(const wchar_t* description);
     const wchar_t* GetLayeredImage() const { return m_sLayeredImage.GetData(); }
     void SetShowUpdateRect(bool show) { m_bShowUpdateRect = show; }
+    // A native child's window rectangle in the paint window's client coordinates.
+    RECT GetChildRectInClient(HWND child) const;
     void SetMinInfo(int cx, int cy) { m_szMinWindow = {cx, cy}; }
     SIZE GetMinInfo() const { return m_szMinWindow; }
     void SetMaxInfo(int cx, int cy) { m_szMaxWindow = {cx, cy}; }

@@ -201,7 +201,7 @@ bool CPaintManagerUI::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lP
         }
     }
     switch (message) {
-    case WM_APP + 1:
+    case WM_SKINUI_ASYNC_WORK:
         OnAsyncWork();
         break;
     case WM_SIZE:

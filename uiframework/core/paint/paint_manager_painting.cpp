@@ -57,6 +57,13 @@ void CPaintManagerUI::Invalidate(const RECT& rcItem) {
     ::InvalidateRect(m_hWndPaint, &rc, FALSE);
 }
 
+RECT CPaintManagerUI::GetChildRectInClient(HWND child) const {
+    RECT rc = {};
+    if (!child || !::GetWindowRect(child, &rc)) return rc;
+    ::MapWindowPoints(HWND_DESKTOP, m_hWndPaint, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
 void CPaintManagerUI::SetInitSize(int cx, int cy) {
     m_szInitWindowSize = {cx, cy};
     if (!m_pRoot && m_hWndPaint)

@@ -28,6 +28,9 @@ bool CPaintManagerUI::IsNativeTimerIdTaken(UINT nativeId) const {
 }
 
 bool CPaintManagerUI::SetTimer(CControlUI* control, UINT localId, UINT elapse) {
+    // Without a window SetTimer would make a thread timer under an id of its
+    // own choosing, which no WM_TIMER here would match and nothing would kill.
+    if (!m_hWndPaint || !control) return false;
     TTimerEntry* existing = const_cast<TTimerEntry*>(FindTimer(control, localId));
     if (existing) {
         if (!existing->killed) return false;

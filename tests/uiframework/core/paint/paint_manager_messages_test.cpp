@@ -316,6 +316,10 @@ TEST(PaintManagerMessagesTest, ManagerWithoutAWindowHandlesNothingAndInvalidates
     pm.SetLayeredOpacity(100);
     EXPECT_EQ(100, pm.GetOpacity());
     pm.SendNotify(nullptr, L"queued", 0, 0, true);  // no window to post to: stays queued, freed with the manager
+    // No window, no timer: SetTimer would otherwise make a thread timer that
+    // nothing here could match or kill.
+    EXPECT_FALSE(pm.SetTimer(FakeControl(1), 1, 10));
+    EXPECT_EQ(nullptr, pm.FindTimer(FakeControl(1), 1));
 }
 
 TEST(PaintManagerMessagesTest, HoverOverAControlWithATooltipShowsItInTheTooltipWindow) {
@@ -404,6 +408,12 @@ TEST(PaintManagerMessagesTest, CommandsNotificationsAndColoursAreReflectedToTheN
     scene.Attach();
     const HWND child = CreateChild(scene.host.Get());
     ASSERT_NE(nullptr, child);
+    SetWindowPos(child, nullptr, 12, 7, 10, 10, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT inClient = scene.pm.GetChildRectInClient(child);
+    EXPECT_EQ(12, inClient.left);
+    EXPECT_EQ(7, inClient.top);
+    EXPECT_EQ(22, inClient.right);
+    EXPECT_EQ(17, inClient.bottom);
     NMHDR header = {child, 1, 0};
     struct Case {
         UINT message;
