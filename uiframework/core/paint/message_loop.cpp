@@ -5,32 +5,30 @@
 
 namespace SkinUI {
 
-CUIPtrArray& LivePaintManagers();
-
 namespace {
+
+// CharUpperW converts a single character passed in the pointer's low word.
+wchar_t UpperCase(wchar_t ch) {
+    return static_cast<wchar_t>(
+        reinterpret_cast<UINT_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(ch)))));
+}
 
 struct TShortcutSearch {
     wchar_t key;           // upper case
     bool marked;           // a control with the shortcut has been met
-    CControlUI* result;
 };
 
 CControlUI* CALLBACK FindShortcutTarget(CControlUI* control, void* data) {
     TShortcutSearch* search = static_cast<TShortcutSearch*>(data);
     if (!control->IsVisible()) return nullptr;
     if (!search->marked) {
-        const wchar_t shortcut = static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(CharUpperW(
-            reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(control->GetShortcut())))));
+        const wchar_t shortcut = UpperCase(control->GetShortcut());
         if (shortcut == 0 || shortcut != search->key) return nullptr;
         search->marked = true;
     }
     // A label hands its shortcut on to the next control that is not a label.
     if (wcsstr(control->GetClass(), L"LabelUI")) return nullptr;
     return control;
-}
-
-wchar_t UpperCase(wchar_t ch) {
-    return static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(ch)))));
 }
 
 }  // namespace
@@ -71,7 +69,7 @@ bool CPaintManagerUI::PreFilterMessage(UINT message, WPARAM wParam, LPARAM lPara
         break;
     case WM_SYSCHAR: {
         if (!m_pRoot) break;
-        TShortcutSearch search = {UpperCase(static_cast<wchar_t>(wParam)), false, nullptr};
+        TShortcutSearch search = {UpperCase(static_cast<wchar_t>(wParam)), false};
         CControlUI* target = m_pRoot->FindControl(FindShortcutTarget, &search,
                                                   FindEnabled | FindLastChildFirst | FindContainerFirst);
         if (!target) break;

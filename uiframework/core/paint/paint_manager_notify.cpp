@@ -52,7 +52,8 @@ void CPaintManagerUI::PostAsyncWork() {
 }
 
 void CPaintManagerUI::OnAsyncWork() {
-    // Deleting may forget controls and change the queue: take the lists first.
+    // A deleted control forgets itself, which clears it as the sender of
+    // notifications still queued.
     while (m_aDelayedCleanup.GetSize() > 0) {
         CControlUI* control = static_cast<CControlUI*>(m_aDelayedCleanup[0]);
         m_aDelayedCleanup.Remove(0);
