@@ -1,6 +1,7 @@
 #include "uiframework/core/resources/resource_registry.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "uiframework/core/resources/skin_file_source.h"
 
@@ -57,28 +58,46 @@ int CResourceRegistry::LoadResource(const wchar_t* nameOrId, const wchar_t* type
 }
 
 void CResourceRegistry::LoadResourceNodes(CSkinXmlNode node) {
-    for (CSkinXmlNode child = node.GetChild(); child.IsValid(); child = child.GetSibling()) {
+    // A depth-first walk in document order with the pending siblings kept on
+    // the heap: a list may nest far deeper than the thread's stack could
+    // follow by recursion. Only a sibling that exists is kept, so a plain
+    // chain of single children needs no memory at all.
+    std::vector<CSkinXmlNode> pending;
+    CSkinXmlNode child = node.GetChild();
+    for (;;) {
+        if (!child.IsValid()) {
+            if (pending.empty()) break;
+            child = pending.back();
+            pending.pop_back();
+        }
+        CSkinXmlNode next = child.GetSibling();
         if (child.HasChildren()) {
-            LoadResourceNodes(child);
+            if (next.IsValid()) pending.push_back(next);
+            child = child.GetChild();
             continue;
         }
-        const wchar_t* name = child.GetName();
-        CStdStringPtrMap* map = nullptr;
-        if (_wcsicmp(name, L"Image") == 0) {
-            map = &m_mImageHashMap;
-        } else if (_wcsicmp(name, L"Xml") == 0) {
-            map = &m_mXmlHashMap;
-        } else {
-            continue;
-        }
-        wchar_t id[kAttributeLength];
-        wchar_t path[kAttributeLength];
-        if (!child.CopyAttributeValue(L"id", id, kAttributeLength)) continue;
-        if (!child.CopyAttributeValue(L"path", path, kAttributeLength)) continue;
-        if (map->Find(id)) continue;  // the first path stays
-        CUIString* stored = new CUIString(path);
-        if (!map->Insert(id, stored)) delete stored;
+        RegisterResourceNode(child);
+        child = next;
     }
+}
+
+void CResourceRegistry::RegisterResourceNode(CSkinXmlNode& node) {
+    const wchar_t* name = node.GetName();
+    CStdStringPtrMap* map = nullptr;
+    if (_wcsicmp(name, L"Image") == 0) {
+        map = &m_mImageHashMap;
+    } else if (_wcsicmp(name, L"Xml") == 0) {
+        map = &m_mXmlHashMap;
+    } else {
+        return;
+    }
+    wchar_t id[kAttributeLength];
+    wchar_t path[kAttributeLength];
+    if (!node.CopyAttributeValue(L"id", id, kAttributeLength)) return;
+    if (!node.CopyAttributeValue(L"path", path, kAttributeLength)) return;
+    if (map->Find(id)) return;  // the first path stays
+    CUIString* stored = new CUIString(path);
+    if (!map->Insert(id, stored)) delete stored;
 }
 
 const wchar_t* CResourceRegistry::GetImagePath(const wchar_t* id) {

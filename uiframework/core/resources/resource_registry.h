@@ -47,9 +47,13 @@ public:
     const CSkinXml& GetMarkup() const { return m_xml; }
 
 private:
-    // Registers every Image and Xml element under node, descending into
-    // elements that have children (those are not registered themselves).
+    // Registers every Image and Xml element under node in document order,
+    // descending into elements that have children (those are not registered
+    // themselves). Any depth of nesting.
     void LoadResourceNodes(CSkinXmlNode node);
+    // Registers one childless element when it is an Image or Xml with both an
+    // id and a path and the id is new in its map.
+    void RegisterResourceNode(CSkinXmlNode& node);
     static void FreeTexts(CStdStringPtrMap& map);
 
     CStdStringPtrMap m_mTextResourceHashMap;  // id -> CUIString*

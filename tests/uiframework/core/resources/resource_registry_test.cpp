@@ -75,6 +75,37 @@ TEST(ResourceRegistryTest, RegistersImagesAndSkinFilesFromAResourceList) {
     EXPECT_EQ(0, registry.LoadResource(nullptr, nullptr));
 }
 
+TEST(ResourceRegistryTest, ListsNestedFarDeeperThanAnyStackLoadInDocumentOrder) {
+    // 100,000 nested groups with an image at the bottom; on the way out every
+    // thousandth level goes on after its inner group with more elements, which
+    // must wait until everything inside that group is registered.
+    const int kDepth = 100000;
+    std::wstring list = L"<Resource>";
+    for (int level = 0; level < kDepth; ++level) list += L"<Group>";
+    list += L"<Image id=\"deep\" path=\"innermost.png\"/>";
+    for (int level = kDepth - 1; level >= 0; --level) {
+        list += L"</Group>";
+        if (level % 1000 != 0) continue;
+        std::wstring n = std::to_wstring(level);
+        list += L"<Xml id=\"level" + n + L"\" path=\"level" + n + L".xml\"/>";
+        list += L"<Image id=\"deep\" path=\"level" + n + L".png\"/><Image id=\"trail\" path=\"level" + n + L".png\"/>";
+    }
+    list += L"<Image id=\"deep\" path=\"outermost.png\"/></Resource>";
+
+    CResourceRegistry registry;
+    ASSERT_EQ(1, registry.LoadResource(list.c_str(), nullptr));
+    // The first registration wins, so these show the order of the walk: the
+    // bottom of the nesting first, then the later elements from the innermost
+    // level outwards.
+    EXPECT_STREQ(L"innermost.png", registry.GetImagePath(L"deep"));
+    EXPECT_STREQ(L"level99000.png", registry.GetImagePath(L"trail"));
+    for (int level = 0; level < kDepth; level += 1000) {
+        std::wstring n = std::to_wstring(level);
+        EXPECT_STREQ((L"level" + n + L".xml").c_str(), registry.GetXmlPath((L"level" + n).c_str())) << level;
+    }
+    EXPECT_EQ(nullptr, registry.GetXmlPath(L"level500"));
+}
+
 TEST(ResourceRegistryTest, ReadsListsFromSkinFilesAndModuleResources) {
     testsupport::ScratchDir dir;
     ASSERT_TRUE(testsupport::WriteFileBytes(dir.File(L"res.xml"), "<Res><Image id=\"a\" path=\"a.png\"/></Res>"));
