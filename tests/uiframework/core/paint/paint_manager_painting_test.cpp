@@ -336,3 +336,19 @@ TEST(PaintManagerPaintingTest, LayeredOpacityIsTheConstantAlphaOfEveryFrame) {
     EXPECT_EQ(100, Frames().back().opacity);
     EXPECT_EQ(0xFF010203u, Frames().back().At(19, 19));  // the opacity does not touch the pixels
 }
+
+TEST(PaintManagerPaintingTest, TheInitialSizeResizesTheWindowOnlyBeforeARootIsAttached) {
+    Recorder recorder;
+    CPaintManagerUI pm;
+    HostWindow host(pm, 30, 20);
+    pm.SetInitSize(120, 80);
+    RECT rc = {};
+    GetWindowRect(host.Get(), &rc);
+    EXPECT_EQ(120, rc.right - rc.left);
+    EXPECT_EQ(80, rc.bottom - rc.top);
+    pm.AttachRoot(new RecordingControl(recorder, L"root"));
+    pm.SetInitSize(50, 50);
+    GetWindowRect(host.Get(), &rc);
+    EXPECT_EQ(120, rc.right - rc.left);
+    EXPECT_EQ(50, pm.GetInitSize().cx);
+}
