@@ -18,7 +18,7 @@ unsigned HashStringKey(const wchar_t* key) {
 }
 
 CStdStringPtrMap::CStdStringPtrMap(int buckets) : m_aT(nullptr), m_nBuckets(0), m_nCount(0) {
-    Resize(buckets < 16 ? 16 : buckets);
+    ResizeBuckets(buckets < 16 ? 16 : buckets);
 }
 
 CStdStringPtrMap::~CStdStringPtrMap() {
@@ -42,15 +42,31 @@ void CStdStringPtrMap::FreeAll() {
     m_nCount = 0;
 }
 
-void CStdStringPtrMap::Resize(int buckets) {
+void CStdStringPtrMap::ResizeBuckets(int buckets) {
     FreeAll();
     if (buckets <= 0) return;
     m_aT = static_cast<TITEM**>(calloc(static_cast<size_t>(buckets), sizeof(TITEM*)));
     if (m_aT) m_nBuckets = buckets;
 }
 
+void CStdStringPtrMap::Resize(int buckets) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    ResizeBuckets(buckets);
+}
+
 void CStdStringPtrMap::RemoveAll() {
-    Resize(m_nBuckets);
+    std::lock_guard<std::mutex> lock(m_lock);
+    ResizeBuckets(m_nBuckets);
+}
+
+int CStdStringPtrMap::GetSize() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_nCount;
+}
+
+int CStdStringPtrMap::GetBucketCount() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_nBuckets;
 }
 
 CStdStringPtrMap::TITEM* CStdStringPtrMap::FindItem(const wchar_t* key, bool moveToFront) const {
@@ -80,11 +96,17 @@ CStdStringPtrMap::TITEM* CStdStringPtrMap::FindItem(const wchar_t* key, bool mov
 }
 
 void* CStdStringPtrMap::Find(const wchar_t* key, bool moveToFront) const {
+    std::lock_guard<std::mutex> lock(m_lock);
     TITEM* item = FindItem(key, moveToFront);
     return item ? item->Data : nullptr;
 }
 
 bool CStdStringPtrMap::Insert(const wchar_t* key, void* value) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return InsertItem(key, value);
+}
+
+bool CStdStringPtrMap::InsertItem(const wchar_t* key, void* value) {
     if (!key || m_nBuckets == 0) return false;
     if (FindItem(key, true)) return false;
     unsigned slot = HashStringKey(key) % static_cast<unsigned>(m_nBuckets);
@@ -100,6 +122,7 @@ bool CStdStringPtrMap::Insert(const wchar_t* key, void* value) {
 }
 
 void* CStdStringPtrMap::Set(const wchar_t* key, void* value) {
+    std::lock_guard<std::mutex> lock(m_lock);
     if (m_nBuckets == 0) return value;
     TITEM* item = FindItem(key, true);
     if (item) {
@@ -107,11 +130,12 @@ void* CStdStringPtrMap::Set(const wchar_t* key, void* value) {
         item->Data = value;
         return old;
     }
-    Insert(key, value);
+    InsertItem(key, value);
     return nullptr;
 }
 
 bool CStdStringPtrMap::Remove(const wchar_t* key) {
+    std::lock_guard<std::mutex> lock(m_lock);
     TITEM* item = FindItem(key, true);
     if (!item) return false;
     unsigned slot = HashStringKey(key) % static_cast<unsigned>(m_nBuckets);
@@ -127,6 +151,7 @@ bool CStdStringPtrMap::Remove(const wchar_t* key) {
 }
 
 const wchar_t* CStdStringPtrMap::GetAt(int index) const {
+    std::lock_guard<std::mutex> lock(m_lock);
     if (!m_aT || index < 0 || m_nCount == 0) return nullptr;
     int position = 0;
     for (int bucket = m_nBuckets - 1; bucket >= 0; --bucket) {

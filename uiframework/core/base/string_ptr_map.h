@@ -4,7 +4,15 @@
 // its chain, and a found node moves there, so repeated lookups of one key stop
 // at the first node. Its walk order (GetAt) decides the order in which the
 // framework frees fonts and finds controls. Every lookup is written to the
-// framework log. Not locked.
+// framework log.
+//
+// Each map has a lock of its own that every operation holds: a lookup moves
+// the found node and so writes to the map, and the shared resource set and
+// the resource registry are looked up from the UI thread and from dialogs on
+// worker threads alike. A key or value handed out stays valid only as long
+// as no other thread removes that entry.
+#include <mutex>
+
 #include "uiframework/core/base/ui_string.h"
 
 namespace SkinUI {
@@ -34,8 +42,8 @@ public:
     void* Set(const wchar_t* key, void* value);
     bool Remove(const wchar_t* key);
     void RemoveAll();
-    int GetSize() const { return m_nCount; }
-    int GetBucketCount() const { return m_nBuckets; }
+    int GetSize() const;
+    int GetBucketCount() const;
     // The key of the n-th node counting from the last bucket to the first and
     // along each chain from its head; null past the end.
     const wchar_t* GetAt(int index) const;
@@ -48,12 +56,17 @@ private:
         TITEM* pNext;
     };
 
+    // The helpers below expect the caller to hold m_lock (or, in the
+    // destructor, to be the map's last user).
     TITEM* FindItem(const wchar_t* key, bool moveToFront) const;
+    bool InsertItem(const wchar_t* key, void* value);
+    void ResizeBuckets(int buckets);
     void FreeAll();
 
     TITEM** m_aT;
     int m_nBuckets;
     int m_nCount;
+    mutable std::mutex m_lock;
 };
 
 }  // namespace SkinUI

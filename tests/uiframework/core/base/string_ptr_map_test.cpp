@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +27,54 @@ std::vector<std::wstring> WalkOrder(const CStdStringPtrMap& map) {
     std::vector<std::wstring> keys;
     for (int i = 0; map.GetAt(i); ++i) keys.push_back(map.GetAt(i));
     return keys;
+}
+
+// One map shared by two threads. Its few buckets make long chains, so nearly
+// every lookup relinks a node while the other thread walks or changes the
+// same chain. Allocated on the heap so that a hung run can leave it behind.
+struct SharedMapWork {
+    static const int kThreads = 2;
+    static const int kCommonKeys = 256;
+    static const int kOwnKeys = 600;
+    static const int kRounds = 120000;
+
+    CStdStringPtrMap map{16};
+    std::vector<std::wstring> common;         // present before the threads start
+    std::vector<std::wstring> own[kThreads];  // inserted by one thread each
+    std::atomic<int> wrongValues{0};
+    std::atomic<int> failedChanges{0};
+};
+
+struct HammerArgs {
+    SharedMapWork* work;
+    int thread;
+};
+
+DWORD WINAPI HammerSharedMap(void* param) {
+    HammerArgs* args = static_cast<HammerArgs*>(param);
+    SharedMapWork& work = *args->work;
+    const int t = args->thread;
+    const std::wstring scratch = L"scratch_" + std::to_wstring(t);
+    unsigned next = 12345u + 1000u * static_cast<unsigned>(t);
+    for (int round = 0; round < SharedMapWork::kRounds; ++round) {
+        next = next * 1103515245u + 12345u;
+        int i = static_cast<int>((next >> 8) % SharedMapWork::kCommonKeys);
+        if (work.map.Find(work.common[i].c_str()) != P(i + 1)) ++work.wrongValues;
+        if (round % 200 == 0) {
+            int k = round / 200;
+            if (k < SharedMapWork::kOwnKeys && !work.map.Insert(work.own[t][k].c_str(), P(100000 * (t + 1) + k)))
+                ++work.failedChanges;
+        }
+        if (round % 50 == 0) {
+            // Set, remove and walk as well as look up.
+            if (work.map.Set(scratch.c_str(), P(7)) != nullptr) ++work.failedChanges;
+            if (work.map.Set(scratch.c_str(), P(8)) != P(7)) ++work.failedChanges;
+            if (!work.map.Remove(scratch.c_str())) ++work.failedChanges;
+            work.map.GetAt(static_cast<int>(next % 512));
+            work.map.GetSize();
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -151,4 +203,46 @@ TEST(StringPtrMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
         }
         EXPECT_EQ(expected, messages);
     }
+}
+
+TEST(StringPtrMapTest, TwoThreadsLookingUpAndInsertingKeepTheMapWhole) {
+    SharedMapWork* work = new SharedMapWork;
+    for (int i = 0; i < SharedMapWork::kCommonKeys; ++i) {
+        work->common.push_back(L"common_" + std::to_wstring(i));
+        ASSERT_TRUE(work->map.Insert(work->common.back().c_str(), P(i + 1)));
+    }
+    for (int t = 0; t < SharedMapWork::kThreads; ++t) {
+        for (int k = 0; k < SharedMapWork::kOwnKeys; ++k) work->own[t].push_back(L"own_" + std::to_wstring(t) + L"_" + std::to_wstring(k));
+    }
+
+    HammerArgs args[SharedMapWork::kThreads];
+    HANDLE threads[SharedMapWork::kThreads];
+    for (int t = 0; t < SharedMapWork::kThreads; ++t) {
+        args[t] = HammerArgs{work, t};
+        threads[t] = CreateThread(nullptr, 0, &HammerSharedMap, &args[t], 0, nullptr);
+        ASSERT_NE(nullptr, threads[t]);
+    }
+    // A generous bound that only turns a hang (a chain linked into a circle)
+    // into a failure; the work takes well under a second.
+    if (WaitForMultipleObjects(SharedMapWork::kThreads, threads, TRUE, 60000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "the threads sharing the map did not finish";
+        return;  // the hung threads keep the map, their arguments and handles
+    }
+    for (HANDLE thread : threads) CloseHandle(thread);
+
+    EXPECT_EQ(0, work->wrongValues.load());
+    EXPECT_EQ(0, work->failedChanges.load());
+    std::vector<std::wstring> expected = work->common;
+    for (const std::vector<std::wstring>& keys : work->own) expected.insert(expected.end(), keys.begin(), keys.end());
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::wstring> walked = WalkOrder(work->map);
+    std::sort(walked.begin(), walked.end());
+    EXPECT_EQ(expected, walked);  // every node once, none lost or left over
+    EXPECT_EQ(static_cast<int>(expected.size()), work->map.GetSize());
+    for (int i = 0; i < SharedMapWork::kCommonKeys; ++i) EXPECT_EQ(P(i + 1), work->map.Find(work->common[i].c_str())) << i;
+    for (int t = 0; t < SharedMapWork::kThreads; ++t) {
+        for (int k = 0; k < SharedMapWork::kOwnKeys; ++k)
+            EXPECT_EQ(P(100000 * (t + 1) + k), work->map.Find(work->own[t][k].c_str(), false)) << t << " " << k;
+    }
+    delete work;
 }
