@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_paths.h"
 #include "uiframework/core/base/framework_log_seams.h"
@@ -37,12 +38,28 @@ std::wstring FixedTempFolder() {
     return g_tempFolder;
 }
 
-std::atomic<int> g_passes{0};
-std::string g_passFile;
+// What the backup threads' passes saw. The threads run side by side, so the
+// record is kept under a lock, and each pass releases the semaphore that the
+// test waits on. Both live as long as the process: the threads are never
+// joined and would pass again five minutes later.
+struct PassRecord {
+    std::string fileName;
+    int backupFlag;
+};
+std::mutex g_passLock;
+std::vector<PassRecord> g_passRecords;
 
-bool CountingPass(const std::string& fileName, int backupFlag) {
-    g_passFile = fileName;
-    if (backupFlag) ++g_passes;
+HANDLE PassSignal() {
+    static HANDLE signal = CreateSemaphoreW(nullptr, 0, 1000, nullptr);
+    return signal;
+}
+
+bool RecordingPass(const std::string& fileName, int backupFlag) {
+    {
+        std::lock_guard<std::mutex> lock(g_passLock);
+        g_passRecords.push_back(PassRecord{fileName, backupFlag});
+    }
+    ReleaseSemaphore(PassSignal(), 1, nullptr);
     return false;
 }
 
@@ -215,8 +232,12 @@ TEST_F(FrameworkLogTest, OpenPublishesOneLoggerAndStartsABackupThreadEachTime) {
     // Without a trailing backslash: the name still gets one separator.
     g_tempFolder = m_dir.Path().substr(0, m_dir.Path().size() - 1);
     SkinUI::GetFrameworkLogSeams().tempFolder = &FixedTempFolder;
-    SkinUI::GetFrameworkLogSeams().backupPass = &CountingPass;
-    g_passes = 0;
+    ASSERT_NE(nullptr, PassSignal());
+    {
+        std::lock_guard<std::mutex> lock(g_passLock);
+        g_passRecords.clear();
+    }
+    SkinUI::GetFrameworkLogSeams().backupPass = &RecordingPass;
 
     FrameworkLog::Open();
     FrameworkLog* first = SkinUI::g_frameworkLog;
@@ -226,10 +247,20 @@ TEST_F(FrameworkLogTest, OpenPublishesOneLoggerAndStartsABackupThreadEachTime) {
     EXPECT_EQ(first, SkinUI::g_frameworkLog);
     EXPECT_EQ(2u, first->GetBackupThreadCount());
 
-    // Each thread makes its first pass at once; wait for both, within a bound.
-    for (int i = 0; i < 500 && g_passes < 2; ++i) Sleep(10);
-    EXPECT_EQ(2, g_passes.load());
-    EXPECT_EQ(m_file, g_passFile);
+    // Each thread makes its first pass at once. A late first pass of a thread
+    // that an earlier test started (over that test's file) may come in too and
+    // is left aside. The bound only turns a missing pass into a failure.
+    std::vector<PassRecord> ours;
+    while (ours.size() < 2) {
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(PassSignal(), 30000)) << ours.size() << " passes seen";
+        std::lock_guard<std::mutex> lock(g_passLock);
+        ours.clear();
+        for (const PassRecord& record : g_passRecords) {
+            if (record.fileName == m_file) ours.push_back(record);
+        }
+    }
+    EXPECT_EQ(2u, ours.size());
+    for (const PassRecord& record : ours) EXPECT_EQ(1, record.backupFlag);
 
     FrameworkLog::Write(SkinUI::g_frameworkLog, 3, "[INFO] %d - OnCreate 1", 7);
     EXPECT_EQ("[2026-12-08 9:05:03] [INFO] 7 - OnCreate 1\r\n", Read(m_file));
