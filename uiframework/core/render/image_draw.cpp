@@ -47,27 +47,42 @@ private:
     BLENDFUNCTION m_function;
 };
 
-void DrawCentre(const PieceDrawer& drawer, const RECT& dst, const RECT& src, bool tiledX, bool tiledY) {
+// The first tile position along one axis whose tile reaches past paintStart:
+// tiles wholly before the paint rectangle are skipped without a visit, so a
+// destination placed far outside costs no more than the tiles it shows.
+long long FirstTileStart(long long start, long long step, long long paintStart) {
+    if (paintStart <= start) return start;
+    return start + (paintStart - start) / step * step;
+}
+
+void DrawCentre(const PieceDrawer& drawer, const RECT& dst, const RECT& src, const RECT& paint, bool tiledX,
+                bool tiledY) {
     if (IsEmptyRect(dst) || IsEmptyRect(src)) return;
-    const int tileWidth = src.right - src.left;
-    const int tileHeight = src.bottom - src.top;
+    const long long tileWidth = static_cast<long long>(src.right) - src.left;
+    const long long tileHeight = static_cast<long long>(src.bottom) - src.top;
     if (!tiledX && !tiledY) {
         drawer.Draw(dst, src);
         return;
     }
     // Each tile is as large as the source centre; the last one is cut, its
     // source narrowed to match. A tiled direction keeps its tiles unscaled;
-    // the other is stretched.
-    const int stepX = tiledX ? tileWidth : dst.right - dst.left;
-    const int stepY = tiledY ? tileHeight : dst.bottom - dst.top;
-    for (int y = dst.top; y < dst.bottom; y += stepY) {
-        const int h = std::min(stepY, static_cast<int>(dst.bottom) - y);
-        const int srcH = tiledY ? h : tileHeight;
-        for (int x = dst.left; x < dst.right; x += stepX) {
-            const int w = std::min(stepX, static_cast<int>(dst.right) - x);
-            const int srcW = tiledX ? w : tileWidth;
-            const RECT piece = {x, y, x + w, y + h};
-            const RECT part = {src.left, src.top, src.left + srcW, src.top + srcH};
+    // the other is stretched. Positions are 64-bit: near the ends of the int
+    // range "+= step" must not wrap.
+    const long long stepX = tiledX ? tileWidth : static_cast<long long>(dst.right) - dst.left;
+    const long long stepY = tiledY ? tileHeight : static_cast<long long>(dst.bottom) - dst.top;
+    const long long endX = std::min<long long>(dst.right, paint.right);
+    const long long endY = std::min<long long>(dst.bottom, paint.bottom);
+    const long long firstX = FirstTileStart(dst.left, stepX, paint.left);
+    for (long long y = FirstTileStart(dst.top, stepY, paint.top); y < endY; y += stepY) {
+        const long long h = std::min<long long>(stepY, dst.bottom - y);
+        const long long srcH = tiledY ? h : tileHeight;
+        for (long long x = firstX; x < endX; x += stepX) {
+            const long long w = std::min<long long>(stepX, dst.right - x);
+            const long long srcW = tiledX ? w : tileWidth;
+            const RECT piece = {static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + w),
+                                static_cast<LONG>(y + h)};
+            const RECT part = {src.left, src.top, static_cast<LONG>(src.left + srcW),
+                               static_cast<LONG>(src.top + srcH)};
             drawer.Draw(piece, part);
         }
     }
@@ -108,7 +123,7 @@ void CRenderEngine::DrawImage(HDC hDC, HBITMAP bitmap, const RECT& rcDest, const
         if (!hole) {
             const RECT dstCentre = {d.left + c.left, d.top + c.top, d.right - c.right, d.bottom - c.bottom};
             const RECT srcCentre = {s.left + c.left, s.top + c.top, s.right - c.right, s.bottom - c.bottom};
-            DrawCentre(drawer, dstCentre, srcCentre, tiledX, tiledY);
+            DrawCentre(drawer, dstCentre, srcCentre, rcPaint, tiledX, tiledY);
         }
         if (c.left > 0 && c.top > 0)
             drawer.Draw({d.left, d.top, d.left + c.left, d.top + c.top}, {s.left, s.top, s.left + c.left, s.top + c.top});

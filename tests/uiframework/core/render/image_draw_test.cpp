@@ -157,6 +157,57 @@ TEST(ImageDraw, TiledCentreRepeatsTheSourceAndCutsTheLastTile) {
     }
 }
 
+// A destination reaching far outside the paint rectangle (a negative "dest",
+// a huge "size" aligned right, or both ends near the limits of an int) shows
+// the same tiles as one just around the canvas, and must not take longer for
+// the tiles nobody sees.
+TEST(ImageDraw, TiledCentreFarOutsideThePaintShowsTheSameTilesAsANearOne) {
+    // A 2×2 centre: red, green / blue, white, framed by 1-pixel black corners.
+    RgbaImage rgba(4, 4, 0xFF000000u);
+    rgba.Set(1, 1, 0xFFFF0000u);
+    rgba.Set(2, 1, 0xFF00FF00u);
+    rgba.Set(1, 2, 0xFF0000FFu);
+    rgba.Set(2, 2, 0xFFFFFFFFu);
+    ImagePtr image = Decode(rgba);
+    ASSERT_TRUE(image);
+    const LONG kMax = 2147483647;
+    // Starts are odd so that the centre starts at an even position, in step
+    // with the near destination's centre at 0.
+    struct Reach {
+        const char* what;
+        LONG start, end;  // along each tiled axis
+    } reaches[] = {
+        {"far before", -200000001, 13},
+        {"far after", -1, kMax},
+        {"both limits", -kMax, kMax},
+    };
+    struct Mode {
+        bool tiledX, tiledY;
+    } modes[] = {{true, false}, {false, true}, {true, true}};
+    const RECT paints[] = {{0, 0, 12, 12}, {3, 4, 8, 7}};
+    const RECT nearDest = {-1, -1, 13, 13};  // its corners and edges lie off the canvas
+    for (const Mode& m : modes)
+        for (const Reach& r : reaches)
+            for (const RECT& paint : paints)
+                for (bool alpha : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << r.what << " x" << m.tiledX << " y" << m.tiledY << " alpha "
+                                                    << alpha << " paint " << paint.left << "," << paint.top);
+                    PixelCanvas nearCanvas(12, 12);
+                    CRenderEngine::DrawImage(nearCanvas.GetDC(), image->bitmap, nearDest, paint, {0, 0, 4, 4},
+                                             {1, 1, 1, 1}, alpha, 255, false, m.tiledX, m.tiledY);
+                    const RECT farDest = {m.tiledX ? r.start : nearDest.left, m.tiledY ? r.start : nearDest.top,
+                                          m.tiledX ? r.end : nearDest.right, m.tiledY ? r.end : nearDest.bottom};
+                    PixelCanvas farCanvas(12, 12);
+                    CRenderEngine::DrawImage(farCanvas.GetDC(), image->bitmap, farDest, paint, {0, 0, 4, 4},
+                                             {1, 1, 1, 1}, alpha, 255, false, m.tiledX, m.tiledY);
+                    // Something was drawn, and exactly what the near one drew.
+                    ASSERT_EQ(nearCanvas.CountInside(paint, [](uint32_t p) { return p == PixelCanvas::kSentinel; }),
+                              0);
+                    for (int y = 0; y < 12; ++y)
+                        for (int x = 0; x < 12; ++x) ASSERT_EQ(farCanvas.At(x, y), nearCanvas.At(x, y)) << x << "," << y;
+                }
+}
+
 TEST(ImageDraw, FadeBlendsAnOpaqueImageAtHalfStrength) {
     ImagePtr image = Decode(RgbaImage(2, 2, 0xFFFF0000u));
     PixelCanvas canvas(10, 10, 0xFFFFFFFFu);
