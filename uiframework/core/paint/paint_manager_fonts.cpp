@@ -128,7 +128,10 @@ HFONT CPaintManagerUI::GetFont(int id) {
 
 TFontData* CPaintManagerUI::FindFontData(const wchar_t* faceName, int size, bool bold, bool underline,
                                          bool italic) {
-    auto same = [&](const TFontData* data) { return Matches(data, faceName, size, bold, underline, italic); };
+    // Fonts are kept under the face they were made with: an empty face asks
+    // for the stock one, a long face for its first 31 characters.
+    const CUIString face = EffectiveFace(faceName);
+    auto same = [&](const TFontData* data) { return Matches(data, face.GetData(), size, bold, underline, italic); };
     TFontData* data = FindInMap(m_ResInfo.fonts, same);
     return data ? data : FindInMap(GetSharedResources().fonts, same);
 }

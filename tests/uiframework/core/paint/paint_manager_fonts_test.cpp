@@ -181,6 +181,41 @@ TEST_F(PaintManagerFontsTest, DerivedFontsAreMadeOnceAndOutliveIdReplacement) {
     EXPECT_EQ(bold->font, pm.FindFont(L"Liberation Sans", 12, true, false, false));
 }
 
+TEST_F(PaintManagerFontsTest, FacesAreMatchedAsTheFontWasMade) {
+    LOGFONTW stock = {};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(stock), &stock);
+    const std::wstring longFace = L"Liberation Sans with a face name far longer than LOGFONT holds";
+    const std::wstring cutFace = longFace.substr(0, LF_FACESIZE - 1);
+    struct Case {
+        const wchar_t* written;  // as a tag or a caller gives it
+        const wchar_t* madeWith;  // the face the font carries
+    } cases[] = {
+        {nullptr, stock.lfFaceName},
+        {L"", stock.lfFaceName},
+        {longFace.c_str(), cutFace.c_str()},
+    };
+    CPaintManagerUI pm;
+    int size = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.madeWith)));
+        TFontData* derived = pm.GetDerivedFont(c.written, size, false, true, false);
+        ASSERT_NE(nullptr, derived);
+        EXPECT_STREQ(c.madeWith, derived->faceName.GetData());
+        EXPECT_EQ(std::wstring(c.madeWith), FontOf(derived->font).lfFaceName);
+        // Asked again, written either way, it is the same font.
+        EXPECT_EQ(derived, pm.GetDerivedFont(c.written, size, false, true, false));
+        EXPECT_EQ(derived, pm.GetDerivedFont(c.madeWith, size, false, true, false));
+        EXPECT_EQ(derived->font, pm.FindFont(c.written, size, false, true, false));
+        EXPECT_EQ(derived->font, pm.FindFont(c.madeWith, size, false, true, false));
+        // A registered font is found the same way.
+        HFONT registered = pm.AddFont(size, c.written, size, true, false, false);
+        ASSERT_TRUE(IsLiveFont(registered));
+        EXPECT_EQ(registered, pm.FindFont(c.written, size, true, false, false));
+        EXPECT_EQ(registered, pm.GetDerivedFont(c.madeWith, size, true, false, false)->font);
+        ++size;  // each case its own size: the null and empty faces are one face
+    }
+}
+
 TEST_F(PaintManagerFontsTest, RemovingAllFontsDeletesThemAndEmptiesTheSet) {
     CPaintManagerUI pm;
     HFONT own = pm.AddFont(1, L"Liberation Sans", 12, false, false, false);

@@ -381,6 +381,40 @@ TEST_F(TaggedTextTest, AlternatingStyleTagsReuseTheirFontsPaintAfterPaint) {
     EXPECT_NE(italic, static_cast<HFONT>(GetCurrentObject(canvas.GetDC(), OBJ_FONT)));
 }
 
+// A font tag without a face takes the stock face, and a face longer than a
+// font holds is cut: paint after paint must find the font the first paint
+// made under that face rather than make two more.
+TEST_F(TaggedTextTest, FontTagsWithAnEmptyOrOverlongFaceReuseTheirFontsPaintAfterPaint) {
+    // A face in a tag ends at the first blank.
+    const std::wstring longFace = L"LiberationSansWithAFaceNameLongerThanAFontHolds";
+    struct Case {
+        std::wstring text;
+        std::wstring face;  // as the tag writes it
+        int size;
+    } cases[] = {
+        {L"{f}x{/f}", L"", 10},
+        {L"{f " + longFace + L" 12}x{/f}", longFace, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        PixelCanvas first(100, 30, kWhite);
+        const RECT rc = {0, 0, 100, 30};
+        ASSERT_EQ(nullptr, m_pm.FindFont(c.face.c_str(), c.size, false, false, false));
+        Draw(first, rc, c.text.c_str(), 0xFF000000, DT_SINGLELINE);
+        HFONT made = m_pm.FindFont(c.face.c_str(), c.size, false, false, false);
+        ASSERT_NE(nullptr, made);
+        PixelCanvas meanwhile(100, 30, kWhite);
+        for (int i = 0; i < 50; ++i) Draw(meanwhile, rc, c.text.c_str(), 0xFF000000, DT_SINGLELINE);
+        PixelCanvas later(100, 30, kWhite);
+        Draw(later, rc, c.text.c_str(), 0xFF000000, DT_SINGLELINE);
+        EXPECT_EQ(made, m_pm.FindFont(c.face.c_str(), c.size, false, false, false));
+        EXPECT_EQ(made, m_pm.GetDerivedFont(c.face.c_str(), c.size, false, false, false)->font);
+        EXPECT_EQ(OBJ_FONT, static_cast<int>(GetObjectType(made)));
+        EXPECT_TRUE(SamePixels(first, later));
+        EXPECT_GT(later.CountInside(rc, IsInk), 0);
+    }
+}
+
 TEST_F(TaggedTextTest, PenLineHeightFontAndSelectionTags) {
     // x moves the pen.
     PixelCanvas moved(200, 40, kWhite);
