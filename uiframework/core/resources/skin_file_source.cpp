@@ -1,5 +1,6 @@
 #include "uiframework/core/resources/skin_file_source.h"
 
+#include <mutex>
 #include <new>
 
 #include "uiframework/core/base/text_conversion.h"
@@ -77,7 +78,11 @@ SkinFileStatus ReadZipEntry(ZipHandle* zip, const wchar_t* name, unsigned long m
 
 }  // namespace
 
+// The kept-open zip reader has one current entry: the UI thread loads images
+// from it while dialogs on worker threads read their skin files, so every use
+// of it, and every change of the settings a read depends on, holds the lock.
 struct CSkinFileSource::Settings {
+    std::mutex lock;
     CUIString resourcePath;
     CUIString zipName;
     CUIString zipPassword;
@@ -97,6 +102,7 @@ CSkinFileSource::Settings& CSkinFileSource::Get() {
 }
 
 void CSkinFileSource::SetResourcePath(const wchar_t* path) {
+    std::lock_guard<std::mutex> guard(Get().lock);
     CUIString& stored = Get().resourcePath;
     stored = path;
     int length = stored.GetLength();
@@ -109,6 +115,7 @@ const wchar_t* CSkinFileSource::GetResourcePath() {
 
 bool CSkinFileSource::SetResourceZip(const void* data, unsigned long size, const wchar_t* password) {
     Settings& settings = Get();
+    std::lock_guard<std::mutex> guard(settings.lock);
     if (settings.zipName == kMemoryZipName) return settings.zip != nullptr;
     settings.CloseZip();
     settings.zipName = kMemoryZipName;
@@ -120,6 +127,7 @@ bool CSkinFileSource::SetResourceZip(const void* data, unsigned long size, const
 
 void CSkinFileSource::SetResourceZip(const wchar_t* name, bool cached, const wchar_t* password) {
     Settings& settings = Get();
+    std::lock_guard<std::mutex> guard(settings.lock);
     if (settings.zipName == name && settings.cachedZip == cached) return;
     settings.CloseZip();
     settings.zipName = name;
@@ -165,6 +173,10 @@ SkinFileStatus CSkinFileSource::ReadSkinFile(const wchar_t* name, unsigned long 
     bytes.clear();
     if (!name) return SKINFILE_CANNOT_OPEN;
     Settings& settings = Get();
+    // Held for the whole read, also of the folder or of a zip opened for this
+    // read alone: they read the settings, and the zip layer's last-error
+    // record is shared.
+    std::lock_guard<std::mutex> guard(settings.lock);
     if (settings.zipName.IsEmpty()) return ReadFolderFile(settings.resourcePath + name, maxSize, bytes);
 
     ZipHandle* zip = settings.zip;

@@ -3,7 +3,8 @@
 // skin zip (a zip file under that folder, opened per read or kept open, or a
 // zip held in memory and kept open). Process-wide settings, made on the UI
 // thread during start-up; every skin file read of the framework (markup,
-// images, font files) goes through ReadSkinFile.
+// images, font files) goes through ReadSkinFile, from any thread: the reads
+// and the settings they depend on share one lock.
 #include <windows.h>
 
 #include <vector>
@@ -41,6 +42,8 @@ public:
     // the name and the cached flag are the same. An empty name means no zip.
     static void SetResourceZip(const wchar_t* name, bool cached, const wchar_t* password);
     static const wchar_t* GetResourceZip();
+    // The kept-open zip, to tell whether one is open; reading through it
+    // would bypass the lock that ReadSkinFile holds.
     static ZipHandle* GetResourceZipHandle();
     static const wchar_t* GetResourceZipPassword();
     static bool IsCachedResourceZip();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/test_paths.h"
@@ -156,4 +158,49 @@ TEST_F(SkinFileSourceTest, AFileMissingFromTheSkinIsReadAsAPathOfItsOwn) {
     EXPECT_EQ("font bytes", std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ(SKINFILE_CANNOT_OPEN, CSkinFileSource::ReadSkinFileOrPath(dir.File(L"none.ttf").c_str(), 0, bytes));
     EXPECT_TRUE(bytes.empty());
+}
+
+// Dialogs read their skin files on worker threads while the UI thread loads
+// images: reads of different entries at the same time must each get their
+// own bytes, whichever zip is kept open.
+TEST_F(SkinFileSourceTest, ThreadsReadingTheKeptOpenZipAtOnceEachGetTheirOwnBytes) {
+    // Two deflated entries, large enough to need many inflate steps, whose
+    // bytes tell them apart everywhere.
+    std::string first, second;
+    for (int i = 0; i < 6000; ++i) {
+        first += "<Image id=\"" + std::to_string(i) + "\"/>";
+        second += "<Label n=\"" + std::to_string(i * 7) + "\" />";
+    }
+    const std::string zipBytes = BuildZip({Entry("first.xml", first, true), Entry("dialogs/second.xml", second, true)});
+    testsupport::ScratchDir dir;
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir.File(L"skin.zip"), zipBytes));
+    skinuitest::GuardedBytes memory(zipBytes);
+
+    for (bool fromMemory : {true, false}) {
+        SCOPED_TRACE(fromMemory ? "memory zip" : "zip file kept open");
+        CSkinFileSource::SetResourceZip(L"", false, nullptr);
+        if (fromMemory) {
+            ASSERT_TRUE(
+                CSkinFileSource::SetResourceZip(memory.Data(), static_cast<unsigned long>(memory.Size()), nullptr));
+        } else {
+            CSkinFileSource::SetResourcePath(dir.Path().c_str());
+            CSkinFileSource::SetResourceZip(L"skin.zip", true, nullptr);
+        }
+        ASSERT_NE(nullptr, CSkinFileSource::GetResourceZipHandle());
+
+        const int kReads = 300;
+        std::atomic<int> wrong(0);
+        auto reader = [&wrong](const wchar_t* name, const std::string& expected) {
+            std::vector<unsigned char> bytes;
+            for (int i = 0; i < kReads; ++i) {
+                const SkinFileStatus status = CSkinFileSource::ReadSkinFile(name, 0, bytes);
+                if (status != SKINFILE_OK || std::string(bytes.begin(), bytes.end()) != expected) ++wrong;
+            }
+        };
+        std::thread ui(reader, L"first.xml", std::cref(first));
+        std::thread dialog(reader, L"DIALOGS\\second.xml", std::cref(second));
+        ui.join();
+        dialog.join();
+        EXPECT_EQ(0, wrong.load()) << "of " << 2 * kReads << " reads";
+    }
 }
