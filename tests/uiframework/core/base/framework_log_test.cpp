@@ -63,12 +63,22 @@ bool RecordingPass(const std::string& fileName, int backupFlag) {
     return false;
 }
 
-// A fixed clock (8 December 2026, 9:05:03) and a scratch folder for the log.
+// The pass of every backup thread while a test runs. Each Start leaves a
+// thread behind whose first pass may come at any moment, also after the test
+// has set the clock to the backup hour; a real pass then would archive the
+// test's file between the test's own steps.
+bool QuietPass(const std::string&, int) {
+    return false;
+}
+
+// A fixed clock (8 December 2026, 9:05:03), quiet backup threads and a
+// scratch folder for the log.
 class FrameworkLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetClock(2026, 12, 8, 9, 5, 3);
         SkinUI::GetFrameworkLogSeams().localTime = &FixedClock;
+        SkinUI::GetFrameworkLogSeams().backupPass = &QuietPass;
         m_file = SkinUI::WideToAnsi(m_dir.File(L"vqskinui.log").c_str());
     }
     void TearDown() override {
