@@ -199,8 +199,9 @@ TEST(InstallTask, DecidesEachOutcomeFromTheExitCodeAndTheRegistry) {
         EXPECT_EQ(world.LogReports(), installerLogWritten ? c.uploads : 0u);
         EXPECT_GT(done.installStart, 0);
         EXPECT_GE(done.installEnd, done.installStart);
-        if (done.installCode != 0)
+        if (done.installCode != 0) {
             EXPECT_TRUE(world.log.Contains("[INFO] IxoMgr InstallTask res: " + std::to_string(done.installCode)));
+        }
     }
 }
 

@@ -53,6 +53,18 @@ CUIString EffectiveFace(const wchar_t* faceName) {
     return CUIString(faceName, static_cast<int>(wcsnlen(faceName, LF_FACESIZE - 1)));
 }
 
+// The record of a font just made, under the face it was made with.
+TFontData* NewFontData(HFONT font, const wchar_t* faceName, int size, bool bold, bool underline, bool italic) {
+    TFontData* data = new TFontData;
+    data->font = font;
+    data->faceName = EffectiveFace(faceName);
+    data->size = size;
+    data->bold = bold;
+    data->underline = underline;
+    data->italic = italic;
+    return data;
+}
+
 }  // namespace
 
 HFONT CPaintManagerUI::CreateScaledFont(const wchar_t* faceName, int size, bool bold, bool underline,
@@ -92,13 +104,7 @@ HFONT CPaintManagerUI::AddFont(int id, const wchar_t* faceName, int size, bool b
                             WideToAnsi(faceName).c_str());
         return nullptr;
     }
-    TFontData* data = new TFontData;
-    data->font = font;
-    data->faceName = EffectiveFace(faceName);
-    data->size = size;
-    data->bold = bold;
-    data->underline = underline;
-    data->italic = italic;
+    TFontData* data = NewFontData(font, faceName, size, bold, underline, italic);
     if (m_hDcPaint) MeasureFont(data);
 
     CStdStringPtrMap& fonts = StoreSet(shared).fonts;
@@ -201,13 +207,7 @@ TFontData* CPaintManagerUI::GetDerivedFont(const wchar_t* faceName, int size, bo
     }
     HFONT font = CreateScaledFont(faceName, size, bold, underline, italic);
     if (!font) return nullptr;
-    TFontData* data = new TFontData;
-    data->font = font;
-    data->faceName = EffectiveFace(faceName);
-    data->size = size;
-    data->bold = bold;
-    data->underline = underline;
-    data->italic = italic;
+    TFontData* data = NewFontData(font, faceName, size, bold, underline, italic);
     // A key that no decimal font id can take: AddFont never replaces it.
     CUIString key;
     key.FormatShort(L"~%d", ++m_nDerivedFonts);
