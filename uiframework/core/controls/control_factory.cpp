@@ -1,0 +1,64 @@
+#include "uiframework/core/controls/control_factory.h"
+
+#include <windows.h>
+
+#include "uiframework/core/controls/control.h"
+
+namespace SkinUI {
+
+namespace {
+
+template <class T>
+CControlUI* CreateOf() {
+    return new T;
+}
+
+}  // namespace
+
+CControlFactory::CControlFactory() {
+    RegisterControl(L"CControlUI", &CreateOf<CControlUI>);
+}
+
+CControlFactory::~CControlFactory() = default;
+
+CControlFactory* CControlFactory::GetInstance() {
+    // Never freed: controls built late in process exit may still ask for it.
+    static CControlFactory* instance = new CControlFactory;
+    return instance;
+}
+
+std::wstring CControlFactory::LowerName(const wchar_t* className) {
+    std::wstring name(className);
+    if (!name.empty()) {
+        // CharLowerBuffW lower-cases in place as the skins' names compare.
+        CharLowerBuffW(&name[0], static_cast<DWORD>(name.size()));
+    }
+    return name;
+}
+
+CControlUI* CControlFactory::CreateControl(const wchar_t* className) {
+    if (className == nullptr) return nullptr;
+    const std::wstring key = LowerName(className);
+    ControlCreator creator = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto it = m_creators.find(key);
+        if (it == m_creators.end()) return nullptr;
+        creator = it->second;
+    }
+    return creator();
+}
+
+bool CControlFactory::RegisterControl(const wchar_t* className, ControlCreator creator) {
+    if (className == nullptr || creator == nullptr) return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_creators.emplace(LowerName(className), creator).second;
+}
+
+bool CControlFactory::IsRegistered(const wchar_t* className) {
+    if (className == nullptr) return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_creators.count(LowerName(className)) != 0;
+}
+
+}  // namespace SkinUI
