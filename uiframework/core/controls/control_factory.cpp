@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include "uiframework/core/controls/container.h"
 #include "uiframework/core/controls/control.h"
+#include "uiframework/core/controls/scroll_bar.h"
 
 namespace SkinUI {
 
@@ -16,7 +18,10 @@ CControlUI* CreateOf() {
 }  // namespace
 
 CControlFactory::CControlFactory() {
+    // The built-in classes in their fixed order; each family adds its own.
     RegisterControl(L"CControlUI", &CreateOf<CControlUI>);
+    RegisterControl(L"CContainerUI", &CreateOf<CContainerUI>);
+    RegisterControl(L"CScrollBarUI", &CreateOf<CScrollBarUI>);
 }
 
 CControlFactory::~CControlFactory() = default;

@@ -19,6 +19,8 @@ struct RegisteredClass {
 
 const RegisteredClass kRegistered[] = {
     {L"CControlUI", L"ControlUI"},
+    {L"CContainerUI", L"ContainerUI"},
+    {L"CScrollBarUI", L"ScrollBarUI"},
 };
 
 TEST(ControlFactory, EveryRegisteredNameCreatesItsOwnClassInAnyCase) {

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_paths.h"
+#include "tests/uiframework/support/host_window.h"
+#include "tests/uiframework/support/zip_builder.h"
+#include "uiframework/core/base/framework_log.h"
+#include "uiframework/core/base/text_conversion.h"
+#include "uiframework/core/controls/container.h"
+#include "uiframework/core/controls/control.h"
+#include "uiframework/core/controls/control_factory.h"
+#include "uiframework/core/markup/dialog_builder.h"
+#include "uiframework/core/paint/paint_manager.h"
+
+using namespace SkinUI;
+
+namespace {
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// A control that counts the live instances, so that a test sees what the
+// builder deleted and what it leaked.
+class CountedControl : public CControlUI {
+public:
+    CountedControl() { ++s_live; }
+    ~CountedControl() override { --s_live; }
+    const wchar_t* GetClass() const override { return L"CountedUI"; }
+    static int s_live;
+};
+int CountedControl::s_live = 0;
+
+CControlUI* CreateCounted() { return new CountedControl; }
+
+class Callback : public IDialogBuilderCallback {
+public:
+    CControlUI* CreateControl(const wchar_t* className) override {
+        asked.push_back(className);
+        if (std::wstring(className) == L"Banner") return new CountedControl;
+        return nullptr;
+    }
+    std::vector<std::wstring> asked;
+};
+
+// Writes skin files into a scratch folder that is the resource folder for
+// the test, and puts the old folder back afterwards.
+class DialogBuilderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CControlFactory::GetInstance()->RegisterControl(L"CCountedUI", &CreateCounted);
+        m_oldPath = CPaintManagerUI::GetResourcePath();
+        CPaintManagerUI::SetResourcePath(m_dir.Path().c_str());
+        CountedControl::s_live = 0;
+    }
+    void TearDown() override { CPaintManagerUI::SetResourcePath(m_oldPath.c_str()); }
+    void Put(const wchar_t* name, const std::string& text) {
+        ASSERT_TRUE(testsupport::WriteFileBytes(m_dir.File(name), text));
+    }
+    // The names of the root's children in order.
+    static std::vector<std::wstring> ChildNames(CControlUI* root) {
+        std::vector<std::wstring> names;
+        auto* container = static_cast<IContainerUI*>(root->GetInterface(L"IContainer"));
+        if (container == nullptr) return names;
+        for (int i = 0; i < container->GetCount(); ++i) names.push_back(container->GetItemAt(i)->GetName().GetData());
+        return names;
+    }
+
+    testsupport::ScratchDir m_dir;
+    std::wstring m_oldPath;
+};
+
+TEST_F(DialogBuilderTest, BuildsNestedControlsAndLinksParents) {
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(
+        L"<Window><Container name=\"root\"><Control name=\"a\"/><Container name=\"inner\"><Control name=\"b\"/>"
+        L"</Container></Container><Control name=\"second\"/></Window>");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetName(), L"root");
+    EXPECT_STREQ(root->GetClass(), L"ContainerUI");
+    EXPECT_EQ(ChildNames(root), (std::vector<std::wstring>{L"a", L"inner"}));
+    CControlUI* innerControl = static_cast<IContainerUI*>(root->GetInterface(L"IContainer"))->GetItemAt(1);
+    EXPECT_EQ(ChildNames(innerControl), (std::vector<std::wstring>{L"b"}));
+    delete root;
+}
+
+TEST_F(DialogBuilderTest, DefaultAttributesComeBeforeTheElementsOwn) {
+    CPaintManagerUI pm;
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(
+        L"<Window><Default name=\"Control\" value=\"tooltip=&quot;from default&quot; name=&quot;default&quot; "
+        L"userdata=&quot;d&quot;\"/><Style name=\"tip\" value=\"tooltip=&quot;from style&quot;\"/>"
+        L"<Container><Control name=\"own\"/><Control userdata=\"mine\" style=\"tip\"/></Container></Window>",
+        nullptr, nullptr, &pm);
+    ASSERT_NE(root, nullptr);
+    auto* container = static_cast<IContainerUI*>(root->GetInterface(L"IContainer"));
+    ASSERT_EQ(container->GetCount(), 2);
+    CControlUI* first = container->GetItemAt(0);
+    EXPECT_EQ(first->GetName(), L"own");
+    EXPECT_EQ(first->GetToolTip(), L"from default");
+    EXPECT_EQ(first->GetUserData(), L"d");
+    CControlUI* second = container->GetItemAt(1);
+    EXPECT_EQ(second->GetName(), L"default");
+    EXPECT_EQ(second->GetUserData(), L"mine");
+    EXPECT_EQ(second->GetToolTip(), L"from style");
+    // The manager is lent only while the attributes are read; the parent
+    // link the container made stays.
+    EXPECT_EQ(first->GetManager(), nullptr);
+    EXPECT_EQ(first->GetParent(), root);
+    delete root;
+}
+
+TEST_F(DialogBuilderTest, UnknownElementsAreSkippedWithTheirChildrenAndTheCallbackIsAsked) {
+    Callback callback;
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(
+        L"<Window><Container><Buton name=\"typo\"><Control name=\"lost\"/></Buton><Counted name=\"c\"/>"
+        L"<Banner name=\"banner\"/></Container></Window>",
+        nullptr, &callback);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(ChildNames(root), (std::vector<std::wstring>{L"c", L"banner"}));
+    // Only names the factory does not know reach the callback, by tag.
+    EXPECT_EQ(callback.asked, (std::vector<std::wstring>{L"Buton", L"Banner"}));
+    EXPECT_EQ(CountedControl::s_live, 2);
+    delete root;
+    EXPECT_EQ(CountedControl::s_live, 0);
+}
+
+TEST_F(DialogBuilderTest, AChildOfAPlainControlIsDeletedNotLeaked) {
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(L"<Window><Counted name=\"p\"><Counted/><Counted/></Counted></Window>");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetName(), L"p");
+    EXPECT_EQ(CountedControl::s_live, 1);
+    delete root;
+
+    CountedControl plain;
+    CDialogBuilder second;
+    EXPECT_EQ(second.Create(L"<Window><Counted/></Window>", nullptr, nullptr, nullptr, &plain), nullptr);
+    EXPECT_EQ(CountedControl::s_live, 1);
+}
+
+TEST_F(DialogBuilderTest, IncludeAddsTheOtherFilesControlsToTheCurrentParent) {
+    Put(L"part.xml", "<Window><Default name=\"Counted\" value=\"userdata=&quot;part&quot;\"/>"
+                     "<Counted name=\"p1\"/><Counted name=\"p2\"/></Window>");
+    CPaintManagerUI pm;
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(
+        L"<Window><Container name=\"root\"><Control name=\"before\"/><Include source=\"part.xml\" count=\"3\"/>"
+        L"<Include/><Include source=\"missing.xml\"/><Control name=\"after\"/></Container></Window>",
+        nullptr, nullptr, &pm);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(ChildNames(root), (std::vector<std::wstring>{L"before", L"p1", L"p2", L"p1", L"p2", L"p1", L"p2",
+                                                           L"after"}));
+    // The included file's global elements reached the manager.
+    EXPECT_STREQ(pm.GetDefaultAttributes(L"Counted"), L"userdata=\"part\"");
+    EXPECT_EQ(static_cast<IContainerUI*>(root->GetInterface(L"IContainer"))->GetItemAt(1)->GetUserData(), L"part");
+    delete root;
+    EXPECT_EQ(CountedControl::s_live, 0);
+}
+
+TEST_F(DialogBuilderTest, ASelfIncludingFileStops) {
+    // Directly, through a second file, and as a chain of distinct names
+    // deeper than the bound.
+    Put(L"self.xml", "<Window><Counted/><Include source=\"SELF.xml\" count=\"3\"/></Window>");
+    Put(L"ping.xml", "<Window><Counted/><Include source=\"pong.xml\" count=\"2\"/></Window>");
+    Put(L"pong.xml", "<Window><Counted/><Include source=\"ping.xml\" count=\"2\"/></Window>");
+    const int levels = CDialogBuilder::kMaxIncludeDepth + 5;
+    for (int i = 0; i < levels; ++i) {
+        std::string text = "<Window><Counted/><Include source=\"chain" + std::to_string(i + 1) + ".xml\"/></Window>";
+        Put((L"chain" + std::to_wstring(i) + L".xml").c_str(), text);
+    }
+    struct Case {
+        const wchar_t* skin;
+        int expectedChildren;
+    };
+    const Case cases[] = {
+        {L"<Window><Container><Include source=\"self.xml\"/></Container></Window>", 1},
+        {L"<Window><Container><Include source=\"ping.xml\"/></Container></Window>", 1 + 2},
+        {L"<Window><Container><Include source=\"chain0.xml\"/></Container></Window>", CDialogBuilder::kMaxIncludeDepth},
+    };
+    for (const Case& c : cases) {
+        CDialogBuilder builder;
+        CControlUI* root = builder.Create(c.skin);
+        ASSERT_NE(root, nullptr) << Narrow(c.skin);
+        EXPECT_EQ(static_cast<IContainerUI*>(root->GetInterface(L"IContainer"))->GetCount(), c.expectedChildren)
+            << Narrow(c.skin);
+        delete root;
+        EXPECT_EQ(CountedControl::s_live, 0);
+    }
+}
+
+TEST_F(DialogBuilderTest, TheLogNamesNumericSourcesAndSkippedIncludes) {
+    Put(L"loop.xml", "<Window><Include source=\"loop.xml\"/><Control/></Window>");
+    const std::string file = WideToAnsi(m_dir.File(L"builder.log").c_str());
+    {
+        FrameworkLog log(file);
+        log.Start();
+        g_frameworkLog = &log;
+        CDialogBuilder numeric;
+        EXPECT_EQ(numeric.Create(MAKEINTRESOURCEW(4242), L"NOSUCHTYPE"), nullptr);
+        CDialogBuilder looping;
+        delete looping.Create(L"loop.xml");
+        g_frameworkLog = nullptr;
+        const std::string text = testsupport::ReadFileBytes(m_dir.File(L"builder.log"));
+        EXPECT_NE(text.find("CDialogBuilder::Create:#4242, NOSUCHTYPE"), std::string::npos) << text;
+        EXPECT_NE(text.find("CDialogBuilder Include loop.xml skipped"), std::string::npos) << text;
+    }
+}
+
+TEST_F(DialogBuilderTest, MissingAndBrokenDocumentsGiveNull) {
+    const wchar_t* sources[] = {L"", L"absent.xml", L"<Window><Control></Window>", L"<", L"<Window/>"};
+    for (const wchar_t* source : sources) {
+        CDialogBuilder builder;
+        EXPECT_EQ(builder.Create(source), nullptr) << Narrow(source);
+    }
+    CDialogBuilder none;
+    EXPECT_EQ(none.Create(nullptr), nullptr);
+    CDialogBuilder broken;
+    EXPECT_EQ(broken.Create(L"<Window><Control></Window>"), nullptr);
+    EXPECT_STRNE(broken.GetLastErrorMessage(), L"");
+}
+
+// Every prefix of a skin and every single-character change of it at each
+// position: whatever the parser accepts is built, nothing crashes or leaks.
+TEST_F(DialogBuilderTest, MutatedSkinsNeverCrashOrLeak) {
+    Put(L"inc.xml", "<Window><Counted name=\"i\"/><Include source=\"inc.xml\"/></Window>");
+    const std::wstring skin =
+        L"<Window size=\"100,80\" caption=\"0,0,0,20\"><Font id=\"0\" name=\"Arial\" size=\"12\"/>"
+        L"<Default name=\"Counted\" value=\"name=&quot;x&quot;\"/><Style name=\"s\" value=\"width=&quot;5&quot;\"/>"
+        L"<Container name=\"root\"><Counted name=\"a\" style=\"s\"/><Include source=\"inc.xml\" count=\"2\"/>"
+        L"<Container><Counted/></Container></Container></Window>";
+    const wchar_t replacements[] = {L'<', L'>', L'"', L'/', L'=', L'&', L'x', L' '};
+    CPaintManagerUI pm;
+    skinuitest::HostWindow host(pm);
+    int built = 0;
+    for (size_t i = 0; i <= skin.size(); ++i) {
+        std::vector<std::wstring> variants = {skin.substr(0, i)};
+        if (i < skin.size()) {
+            variants.push_back(skin.substr(0, i) + skin.substr(i + 1));
+            for (wchar_t ch : replacements) {
+                std::wstring changed = skin;
+                changed[i] = ch;
+                variants.push_back(changed);
+            }
+        }
+        for (const std::wstring& variant : variants) {
+            CDialogBuilder builder;
+            CControlUI* root = builder.Create(variant.c_str(), nullptr, nullptr, &pm);
+            if (root != nullptr) ++built;
+            delete root;
+            ASSERT_EQ(CountedControl::s_live, 0) << Narrow(variant);
+        }
+    }
+    EXPECT_GT(built, 0);
+}
+
+TEST_F(DialogBuilderTest, BuildsFromAZipEntryAndLaysTheTreeOut) {
+    skinuitest::ZipTestEntry skin;
+    skin.name = "skins/main.xml";
+    skin.data = "<Window size=\"200,100\"><Container name=\"root\" inset=\"10,10,10,10\">"
+                "<Include source=\"skins/row.xml\"/></Container></Window>";
+    skin.deflate = true;
+    skinuitest::ZipTestEntry row;
+    row.name = "skins/row.xml";
+    row.data = "<Window><Control name=\"row\"/></Window>";
+    static const std::string zip = skinuitest::BuildZip({skin, row});
+    ASSERT_TRUE(CPaintManagerUI::SetResourceZip(zip.data(), static_cast<unsigned long>(zip.size()), nullptr));
+
+    CPaintManagerUI pm;
+    skinuitest::HostWindow host(pm, 200, 100);
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(L"skins/main.xml", nullptr, nullptr, &pm);
+    CPaintManagerUI::SetResourceZip(L"", false, nullptr);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(pm.GetInitSize().cx, 200);
+    ASSERT_TRUE(pm.AttachRoot(root));
+    root->SetPos(RECT{0, 0, 200, 100});
+    CControlUI* child = pm.FindControl(L"row");
+    ASSERT_NE(child, nullptr);
+    const RECT pos = child->GetPos();
+    EXPECT_EQ(pos.left, 10);
+    EXPECT_EQ(pos.top, 10);
+    EXPECT_EQ(pos.right, 190);
+    EXPECT_EQ(pos.bottom, 90);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "tests/uiframework/support/host_window.h"
+#include "uiframework/core/controls/control.h"
+#include "uiframework/core/markup/dialog_builder.h"
+#include "uiframework/core/paint/font_data.h"
+#include "uiframework/core/paint/paint_manager.h"
+
+using namespace SkinUI;
+
+namespace {
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// One <Window> attribute as written in a skin and what the manager shows
+// afterwards; "applied" false means the manager must keep its default.
+struct WindowAttributeCase {
+    const wchar_t* attribute;
+    std::function<bool(CPaintManagerUI&)> applied;
+};
+
+TEST(SkinWindowAttributes, EachAttributeReachesTheManager) {
+    const WindowAttributeCase cases[] = {
+        {L"size=\"320,240\"", [](CPaintManagerUI& pm) { return pm.GetInitSize().cx == 320 && pm.GetInitSize().cy == 240; }},
+        {L"SIZE=\"320,240\"", [](CPaintManagerUI& pm) { return pm.GetInitSize().cx == 320; }},
+        {L"sizebox=\"1,2,3,4\"", [](CPaintManagerUI& pm) { RECT r = pm.GetSizeBox(); return r.left == 1 && r.top == 2 && r.right == 3 && r.bottom == 4; }},
+        {L"caption=\"0,0,0,30\"", [](CPaintManagerUI& pm) { return pm.GetCaptionRect().bottom == 30; }},
+        {L"roundcorner=\"5,6\"", [](CPaintManagerUI& pm) { return pm.GetRoundCorner().cx == 5 && pm.GetRoundCorner().cy == 6; }},
+        {L"mininfo=\"100,80\"", [](CPaintManagerUI& pm) { return pm.GetMinInfo().cx == 100 && pm.GetMinInfo().cy == 80; }},
+        {L"maxinfo=\"900,700\"", [](CPaintManagerUI& pm) { return pm.GetMaxInfo().cx == 900 && pm.GetMaxInfo().cy == 700; }},
+        {L"opacity=\"128\"", [](CPaintManagerUI& pm) { return pm.GetOpacity() == 128; }},
+        {L"Opacity=\"128\"", [](CPaintManagerUI& pm) { return pm.GetOpacity() == 128; }},
+        {L"alpha=\"77\"", [](CPaintManagerUI& pm) { return pm.GetOpacity() == 77; }},
+        {L"layered=\"true\"", [](CPaintManagerUI& pm) { return pm.IsLayered(); }},
+        {L"bktrans=\"TRUE\"", [](CPaintManagerUI& pm) { return pm.IsLayered(); }},
+        {L"Layered=\"true\"", [](CPaintManagerUI& pm) { return !pm.IsLayered(); }},
+        {L"layeredimage=\"file='bk.png'\"", [](CPaintManagerUI& pm) { return pm.IsLayered() && std::wstring(pm.GetLayeredImage()) == L"file='bk.png'"; }},
+        {L"noactivate=\"true\"", [](CPaintManagerUI& pm) { return pm.IsNoActivate(); }},
+        {L"NoActivate=\"true\"", [](CPaintManagerUI& pm) { return !pm.IsNoActivate(); }},
+        {L"disabledfontcolor=\"#FF010203\"", [](CPaintManagerUI& pm) { return pm.GetDefaultDisabledColor() == 0xFF010203; }},
+        {L"defaultfontcolor=\"FF040506\"", [](CPaintManagerUI& pm) { return pm.GetDefaultFontColor() == 0xFF040506; }},
+        {L"linkfontcolor=\"#FF070809\"", [](CPaintManagerUI& pm) { return pm.GetDefaultLinkFontColor() == 0xFF070809; }},
+        {L"linkhoverfontcolor=\"#FF0A0B0C\"", [](CPaintManagerUI& pm) { return pm.GetDefaultLinkHoverFontColor() == 0xFF0A0B0C; }},
+        {L"selectedcolor=\"#FF0D0E0F\"", [](CPaintManagerUI& pm) { return pm.GetDefaultSelectedBkColor() == 0xFF0D0E0F; }},
+        {L"gdiplustext=\"true\"", [](CPaintManagerUI& pm) { return pm.IsUseGdiplusText(); }},
+        {L"textrenderinghint=\"4\"", [](CPaintManagerUI& pm) { return pm.GetTextRenderingHint() == 4; }},
+        {L"tooltiphovertime=\"900\"", [](CPaintManagerUI& pm) { return pm.GetHoverTime() == 900; }},
+        {L"nosuchattribute=\"1\"", [](CPaintManagerUI&) { return true; }},
+    };
+    for (const WindowAttributeCase& c : cases) {
+        CPaintManagerUI pm;
+        skinuitest::HostWindow host(pm);
+        const std::wstring skin = std::wstring(L"<Window ") + c.attribute + L"><Control/></Window>";
+        CDialogBuilder builder;
+        CControlUI* root = builder.Create(skin.c_str(), nullptr, nullptr, &pm);
+        EXPECT_NE(root, nullptr) << Narrow(c.attribute);
+        EXPECT_TRUE(c.applied(pm)) << Narrow(c.attribute);
+        delete root;
+    }
+}
+
+TEST(SkinWindowAttributes, OnlyAWindowRootWithAWindowTakesThem) {
+    {
+        CPaintManagerUI pm;  // no window
+        CDialogBuilder builder;
+        delete builder.Create(L"<Window tooltiphovertime=\"900\"><Control/></Window>", nullptr, nullptr, &pm);
+        EXPECT_NE(pm.GetHoverTime(), 900);
+    }
+    {
+        CPaintManagerUI pm;
+        skinuitest::HostWindow host(pm);
+        CDialogBuilder builder;
+        delete builder.Create(L"<Dialog tooltiphovertime=\"900\"><Control/></Dialog>", nullptr, nullptr, &pm);
+        EXPECT_NE(pm.GetHoverTime(), 900);
+    }
+}
+
+TEST(SkinGlobalElements, FontsReachTheManagerWithTheirDefaults) {
+    CPaintManagerUI pm;
+    CDialogBuilder builder;
+    const wchar_t* skin =
+        L"<Window>"
+        L"<Font id=\"1\" name=\"Arial\" size=\"15\" bold=\"TRUE\" italic=\"true\" underline=\"false\"/>"
+        L"<FONT ID=\"2\" name=\"Tahoma\"/>"
+        L"<Font name=\"Tahoma\" size=\"17\" default=\"true\"/>"
+        L"<Control/></Window>";
+    CControlUI* root = builder.Create(skin, nullptr, nullptr, &pm);
+    ASSERT_NE(root, nullptr);
+    delete root;
+
+    TFontData* first = pm.GetFontData(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->faceName, L"Arial");
+    EXPECT_EQ(first->size, 15);
+    EXPECT_TRUE(first->bold);
+    EXPECT_TRUE(first->italic);
+    EXPECT_FALSE(first->underline);
+
+    TFontData* second = pm.GetFontData(2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->size, 12);  // no size given
+
+    // A default font without an id changes the default and registers no id.
+    TFontData* byDefault = pm.GetDefaultFontData();
+    ASSERT_NE(byDefault, nullptr);
+    EXPECT_EQ(byDefault->faceName, L"Tahoma");
+    EXPECT_EQ(byDefault->size, 17);
+    EXPECT_EQ(pm.GetFontData(-1), pm.GetDefaultFontData());
+}
+
+TEST(SkinGlobalElements, DefaultsAndStylesNeedANameAndNeverBecomeControls) {
+    CPaintManagerUI pm;
+    CDialogBuilder builder;
+    const wchar_t* skin =
+        L"<Window>"
+        L"<Default name=\"Button\" value=\"height=&quot;30&quot;\"/>"
+        L"<Default value=\"width=&quot;1&quot;\"/>"
+        L"<Style name=\"big\" value=\"width=&quot;200&quot;\"/>"
+        L"<style NAME=\"empty\"/>"
+        L"<Import/>"
+        L"<Control name=\"only\"/></Window>";
+    CControlUI* root = builder.Create(skin, nullptr, nullptr, &pm);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetName(), L"only");
+    delete root;
+    ASSERT_NE(pm.GetDefaultAttributes(L"Button"), nullptr);
+    EXPECT_STREQ(pm.GetDefaultAttributes(L"Button"), L"height=\"30\"");
+    ASSERT_NE(pm.GetStyle(L"big"), nullptr);
+    EXPECT_STREQ(pm.GetStyle(L"big"), L"width=\"200\"");
+    ASSERT_NE(pm.GetStyle(L"empty"), nullptr);
+    EXPECT_STREQ(pm.GetStyle(L"empty"), L"");
+}
+
+TEST(SkinGlobalElements, WithoutAManagerTheyAreSkipped) {
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(L"<Window><Font id=\"1\"/><Style name=\"s\" value=\"\"/><Control name=\"c\"/></Window>");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetName(), L"c");
+    delete root;
+}
+
+}  // namespace

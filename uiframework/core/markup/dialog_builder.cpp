@@ -1,0 +1,238 @@
+#include "uiframework/core/markup/dialog_builder.h"
+
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "uiframework/core/base/framework_log.h"
+#include "uiframework/core/base/text_conversion.h"
+#include "uiframework/core/controls/container.h"
+#include "uiframework/core/controls/control.h"
+#include "uiframework/core/controls/control_factory.h"
+#include "uiframework/core/markup/skin_globals.h"
+#include "uiframework/core/paint/paint_manager.h"
+#include "uiframework/core/render/image_bytes.h"
+#include "uiframework/core/resources/resource_registry.h"
+
+namespace SkinUI {
+namespace {
+
+const int kInfo = 3;
+const int kError = 1;
+
+// A source or type for the log: a resource id is a number, never a pointer
+// to read; a missing type is empty.
+std::string LogText(const wchar_t* text) {
+    if (text == nullptr) return std::string();
+    if (IS_INTRESOURCE(text)) {
+        return "#" + std::to_string(static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(text)));
+    }
+    return WideToAnsi(text);
+}
+
+void LogStep(int step) {
+    FrameworkLog::Write(g_frameworkLog, kInfo, "[INFO] %d - CDialogBuilder::Create %d",
+                        static_cast<int>(::GetCurrentThreadId()), step);
+}
+
+void LogSource(const wchar_t* source, const wchar_t* type) {
+    FrameworkLog::Write(g_frameworkLog, kInfo, "[INFO] %d - CDialogBuilder::Create:%s, %s",
+                        static_cast<int>(::GetCurrentThreadId()), LogText(source).c_str(), LogText(type).c_str());
+}
+
+// How a source is known in the include chain: a resource id as "#n".
+CUIString SourceKey(const wchar_t* source) {
+    if (!IS_INTRESOURCE(source)) return CUIString(source);
+    const std::wstring id = L"#" + std::to_wstring(static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(source)));
+    return CUIString(id.c_str());
+}
+
+}  // namespace
+
+CDialogBuilder::CDialogBuilder()
+    : m_pCallback(nullptr), m_pResourceType(nullptr), m_instance(nullptr), m_pIncluder(nullptr), m_nIncludeDepth(0) {}
+
+CControlUI* CDialogBuilder::Create(const wchar_t* source, const wchar_t* type, IDialogBuilderCallback* callback,
+                                   CPaintManagerUI* manager, CControlUI* parent) {
+    LogStep(1);
+    LogSource(source, type);
+    CUIString registered;
+    if (!IS_INTRESOURCE(source) && source[0] != L'<') {
+        LogStep(2);
+        const wchar_t* path = CResourceRegistry::GetInstance()->GetXmlPath(source);
+        LogSource(path, type);
+        if (path != nullptr && path[0] != 0) {
+            LogStep(3);
+            registered = path;
+            source = registered.GetData();
+        }
+    }
+    LogStep(4);
+    m_sSource = SourceKey(source);
+    if (IS_INTRESOURCE(source)) {
+        LogStep(8);
+        if (!LoadResource(source, type)) return nullptr;
+        m_pCallback = callback;
+    } else if (source[0] == L'<') {
+        LogStep(5);
+        if (!m_xml.Load(source)) return nullptr;
+    } else {
+        LogStep(6);
+        if (!m_xml.LoadFromFile(source, SKINXML_ENCODING_UTF8)) {
+            FrameworkLog::Write(g_frameworkLog, kError, "[ERROR] %d - CDialogBuilder::Create cannot load %s: %s",
+                                static_cast<int>(::GetCurrentThreadId()), LogText(source).c_str(),
+                                LogText(m_xml.GetLastErrorMessage()).c_str());
+            return nullptr;
+        }
+    }
+    LogStep(7);
+    LogStep(9);
+    return BuildFromRoot(callback, manager, parent);
+}
+
+bool CDialogBuilder::LoadResource(const wchar_t* id, const wchar_t* type) {
+    // Resource id 0 names nothing.
+    if (id == nullptr || type == nullptr) return false;
+    std::vector<unsigned char> bytes;
+    if (!ReadImageBytes(id, type, m_instance, bytes) || bytes.empty()) {
+        FrameworkLog::Write(g_frameworkLog, kError, "[ERROR] %d - CDialogBuilder::Create no resource %s, %s",
+                            static_cast<int>(::GetCurrentThreadId()), LogText(id).c_str(), LogText(type).c_str());
+        return false;
+    }
+    if (!m_xml.LoadFromMem(bytes.data(), static_cast<unsigned long>(bytes.size()), SKINXML_ENCODING_UTF8)) {
+        return false;
+    }
+    if (IS_INTRESOURCE(type)) {
+        m_pResourceType = type;
+    } else {
+        m_sResourceType = type;
+        m_pResourceType = m_sResourceType.GetData();
+    }
+    return true;
+}
+
+CControlUI* CDialogBuilder::BuildFromRoot(IDialogBuilderCallback* callback, CPaintManagerUI* manager,
+                                          CControlUI* parent) {
+    m_pCallback = callback;
+    CSkinXmlNode root = m_xml.GetRoot();
+    if (!root.IsValid()) return nullptr;
+    if (manager != nullptr) {
+        for (CSkinXmlNode node = root.GetChild(); node.IsValid(); node = node.GetSibling()) {
+            ApplySkinGlobalElement(node, manager);
+        }
+        if (manager->GetPaintWindow() != nullptr && ::_wcsicmp(root.GetName(), L"Window") == 0) {
+            const int count = root.GetAttributeCount();
+            for (int i = 0; i < count; ++i) {
+                ApplyWindowAttribute(manager, root.GetAttributeName(i), root.GetAttributeValue(i));
+            }
+        }
+    }
+    return BuildChildren(root, parent, manager);
+}
+
+CControlUI* CDialogBuilder::CreateControlFor(const wchar_t* elementName) {
+    CUIString className(L"C");
+    className += elementName;
+    className += L"UI";
+    CControlUI* control = CControlFactory::GetInstance()->CreateControl(className.GetData());
+    if (control == nullptr && m_pCallback != nullptr) control = m_pCallback->CreateControl(elementName);
+    return control;
+}
+
+void CDialogBuilder::BuildInclude(CSkinXmlNode& node, CControlUI* parent, CPaintManagerUI* manager) {
+    wchar_t source[MAX_PATH] = {0};
+    wchar_t countText[16] = {0};
+    if (!node.CopyAttributeValue(L"source", source, MAX_PATH) || source[0] == 0) return;
+    const int count = node.CopyAttributeValue(L"count", countText, 16) ? ::_wtoi(countText) : 1;
+    // A file that includes itself, directly or through others, would
+    // otherwise recurse until the stack runs out; names that differ but
+    // reach the same file still end at the depth bound.
+    CUIString key(source);
+    if (m_pResourceType != nullptr) key = SourceKey(MAKEINTRESOURCEW(::_wtoi(source) & 0xFFFF));
+    if (IsInIncludeChain(key.GetData())) {
+        FrameworkLog::Write(g_frameworkLog, kError, "[ERROR] %d - CDialogBuilder Include %s skipped: it includes itself",
+                            static_cast<int>(::GetCurrentThreadId()), LogText(source).c_str());
+        return;
+    }
+    if (m_nIncludeDepth >= kMaxIncludeDepth) {
+        FrameworkLog::Write(g_frameworkLog, kError,
+                            "[ERROR] %d - CDialogBuilder Include %s skipped: nested deeper than %d",
+                            static_cast<int>(::GetCurrentThreadId()), LogText(source).c_str(),
+                            static_cast<int>(kMaxIncludeDepth));
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        CDialogBuilder builder;
+        builder.m_pIncluder = this;
+        builder.m_nIncludeDepth = m_nIncludeDepth + 1;
+        builder.m_instance = m_instance;
+        if (m_pResourceType != nullptr) {
+            const int id = ::_wtoi(source);
+            if (id <= 0 || id > 0xFFFF) {
+                FrameworkLog::Write(g_frameworkLog, kError, "[ERROR] %d - CDialogBuilder Include %s is no resource id",
+                                    static_cast<int>(::GetCurrentThreadId()), LogText(source).c_str());
+                return;
+            }
+            builder.Create(MAKEINTRESOURCEW(id), m_pResourceType, m_pCallback, manager, parent);
+        } else {
+            builder.Create(source, nullptr, m_pCallback, manager, parent);
+        }
+    }
+}
+
+bool CDialogBuilder::IsInIncludeChain(const wchar_t* source) const {
+    for (const CDialogBuilder* builder = this; builder != nullptr; builder = builder->m_pIncluder) {
+        if (!builder->m_sSource.IsEmpty() && builder->m_sSource.CompareNoCase(source) == 0) return true;
+    }
+    return false;
+}
+
+CControlUI* CDialogBuilder::BuildChildren(CSkinXmlNode& parentNode, CControlUI* parent, CPaintManagerUI* manager) {
+    CControlUI* first = nullptr;
+    for (CSkinXmlNode node = parentNode.GetChild(); node.IsValid(); node = node.GetSibling()) {
+        const wchar_t* name = node.GetName();
+        if (IsSkinGlobalElement(name)) continue;
+        if (::_wcsicmp(name, L"Include") == 0) {
+            if (node.HasAttributes()) BuildInclude(node, parent, manager);
+            continue;
+        }
+        CControlUI* control = CreateControlFor(name);
+        if (control == nullptr) continue;  // an unknown class: its subtree goes with it
+        if (node.HasChildren()) BuildChildren(node, control, manager);
+
+        if (parent != nullptr) {
+            IContainerUI* container = static_cast<IContainerUI*>(parent->GetInterface(L"IContainer"));
+            if (container == nullptr) {
+                FrameworkLog::Write(g_frameworkLog, kError,
+                                    "[ERROR] %d - CDialogBuilder %s cannot hold the child %s",
+                                    static_cast<int>(::GetCurrentThreadId()), LogText(parent->GetClass()).c_str(),
+                                    LogText(name).c_str());
+                delete control;
+                return nullptr;
+            }
+            if (!container->Add(control)) {
+                delete control;
+                continue;
+            }
+        }
+
+        // The container has linked the control to its parent; the manager is
+        // lent only while the attributes are read, so that styles, fonts and
+        // images resolve, and the link to the parent stays.
+        CControlUI* linkedParent = control->GetParent();
+        const int count = node.GetAttributeCount();
+        if (manager != nullptr) {
+            control->SetManager(manager, linkedParent, false);
+            const wchar_t* defaults = manager->GetDefaultAttributes(name);
+            if (defaults != nullptr) control->ApplyAttributeList(defaults);
+        }
+        for (int i = 0; i < count; ++i) control->SetAttribute(node.GetAttributeName(i), node.GetAttributeValue(i));
+        if (manager != nullptr) control->SetManager(nullptr, linkedParent, false);
+
+        if (first == nullptr) first = control;
+    }
+    return first;
+}
+
+}  // namespace SkinUI

@@ -1,0 +1,78 @@
+#pragma once
+// CDialogBuilder: builds a window's control tree from a skin document. The
+// root's global elements (images, fonts, class defaults, styles, font files)
+// and the <Window> attributes go to the paint manager; every other element
+// becomes a control made by the control factory or, for classes it does not
+// know, by the window's builder callback. Includes pull in further skin
+// files. One builder per document; the tree it returns belongs to the
+// caller. UI thread of the window being built.
+#include <windows.h>
+
+#include "uiframework/core/base/ui_string.h"
+#include "uiframework/core/markup/skin_xml.h"
+
+namespace SkinUI {
+
+class CControlUI;
+class CPaintManagerUI;
+
+// Asked for the element names the control factory has no class for.
+class IDialogBuilderCallback {
+public:
+    virtual CControlUI* CreateControl(const wchar_t* className) = 0;
+
+protected:
+    ~IDialogBuilderCallback() = default;
+};
+
+class CDialogBuilder {
+public:
+    // Includes nested deeper than this are not built: a file that includes
+    // itself, directly or through others, stops here.
+    enum { kMaxIncludeDepth = 8 };
+
+    CDialogBuilder();
+    CDialogBuilder(const CDialogBuilder&) = delete;
+    CDialogBuilder& operator=(const CDialogBuilder&) = delete;
+
+    // source: an XML text (first character "<"), a skin file name (or an id
+    // of the resource registry's xml list), or a numeric resource id
+    // (MAKEINTRESOURCE) of the given type. Returns the first control built
+    // at the top level, or null.
+    CControlUI* Create(const wchar_t* source, const wchar_t* type = nullptr,
+                       IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
+                       CControlUI* parent = nullptr);
+    CControlUI* BuildFromRoot(IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
+                              CControlUI* parent = nullptr);
+
+    CSkinXml* GetMarkup() { return &m_xml; }
+    const wchar_t* GetLastErrorMessage() const { return m_xml.GetLastErrorMessage(); }
+
+    // The module whose resources numeric sources come from (null: the
+    // framework's resource module).
+    void SetInstance(HINSTANCE instance) { m_instance = instance; }
+
+private:
+    CControlUI* BuildChildren(CSkinXmlNode& node, CControlUI* parent, CPaintManagerUI* manager);
+    void BuildInclude(CSkinXmlNode& node, CControlUI* parent, CPaintManagerUI* manager);
+    CControlUI* CreateControlFor(const wchar_t* elementName);
+    bool LoadResource(const wchar_t* id, const wchar_t* type);
+    bool IsInIncludeChain(const wchar_t* source) const;
+
+    CSkinXml m_xml;
+    IDialogBuilderCallback* m_pCallback;
+    // The resource type of a document loaded from module resources; its
+    // includes are resource ids of the same type. Null otherwise; a numeric
+    // type is kept as its id.
+    const wchar_t* m_pResourceType;
+    CUIString m_sResourceType;
+    HINSTANCE m_instance;
+    // The include chain: the builder whose Include made this one, how deep
+    // it is, and the source this one loaded (ids as "#n"), so that a file
+    // met again up the chain is not built inside itself.
+    const CDialogBuilder* m_pIncluder;
+    int m_nIncludeDepth;
+    CUIString m_sSource;
+};
+
+}  // namespace SkinUI
