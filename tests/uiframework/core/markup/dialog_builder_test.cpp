@@ -70,7 +70,7 @@ protected:
     std::wstring m_oldPath;
 };
 
-TEST_F(DialogBuilderTest, BuildsNestedControlsAndLinksParents) {
+TEST_F(DialogBuilderTest, BuildsNestedControlsInDocumentOrder) {
     CDialogBuilder builder;
     CControlUI* root = builder.Create(
         L"<Window><Container name=\"root\"><Control name=\"a\"/><Container name=\"inner\"><Control name=\"b\"/>"
@@ -283,6 +283,25 @@ TEST_F(DialogBuilderTest, BuildsFromAZipEntryAndLaysTheTreeOut) {
     EXPECT_EQ(pos.top, 10);
     EXPECT_EQ(pos.right, 190);
     EXPECT_EQ(pos.bottom, 90);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogBuilderTest, BuildsFromAModuleResourceWithIncludesOfTheSameType) {
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(MAKEINTRESOURCEW(2001), L"SKINXML");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetName(), L"root");
+    // 2002 twice; its include of 2001 would build the window inside itself.
+    EXPECT_EQ(ChildNames(root), (std::vector<std::wstring>{L"r1", L"r2", L"r2"}));
+    delete root;
+
+    CDialogBuilder wrongType;
+    EXPECT_EQ(wrongType.Create(MAKEINTRESOURCEW(2001), L"OTHERTYPE"), nullptr);
+    CDialogBuilder noType;
+    EXPECT_EQ(noType.Create(MAKEINTRESOURCEW(2001)), nullptr);
 }
 
 }  // namespace
