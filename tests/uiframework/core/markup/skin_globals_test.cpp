@@ -4,10 +4,13 @@
 #include <string>
 
 #include "tests/uiframework/support/host_window.h"
+#include "tests/support/test_paths.h"
+#include "tests/uiframework/support/image_writer.h"
 #include "uiframework/core/controls/control.h"
 #include "uiframework/core/markup/dialog_builder.h"
 #include "uiframework/core/paint/font_data.h"
 #include "uiframework/core/paint/paint_manager.h"
+#include "uiframework/core/render/render_engine.h"
 
 using namespace SkinUI;
 
@@ -132,6 +135,40 @@ TEST(SkinGlobalElements, DefaultsAndStylesNeedANameAndNeverBecomeControls) {
     EXPECT_STREQ(pm.GetStyle(L"big"), L"width=\"200\"");
     ASSERT_NE(pm.GetStyle(L"empty"), nullptr);
     EXPECT_STREQ(pm.GetStyle(L"empty"), L"");
+}
+
+TEST(SkinGlobalElements, ASkinWithEveryGlobalElement) {
+    testsupport::ScratchDir dir;
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir.File(L"dot.png"),
+                                            skinuitest::EncodePng(skinuitest::RgbaImage(2, 2, 0xFF112233))));
+    const std::wstring oldPath = CPaintManagerUI::GetResourcePath();
+    CPaintManagerUI::SetResourcePath(dir.Path().c_str());
+    const std::wstring fontFile =
+        testsupport::WinePath("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    const std::wstring skin =
+        L"<Window size=\"50,40\">"
+        L"<Image name=\"dot.png\" mask=\"#FF112233\"/>"
+        L"<Image restype=\"PNG\"/>"
+        L"<Font id=\"3\" name=\"DejaVu Sans Mono\" size=\"11\"/>"
+        L"<Default name=\"Control\" value=\"tooltip=&quot;t&quot;\"/>"
+        L"<Style name=\"s\" value=\"userdata=&quot;u&quot;\"/>"
+        L"<Import fontfile=\"missing.ttf\" FontFile=\"" + fontFile + L"\"/>"
+        L"<Control name=\"c\" style=\"s\"/></Window>";
+    CPaintManagerUI pm;
+    skinuitest::HostWindow host(pm);
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(skin.c_str(), nullptr, nullptr, &pm);
+    CPaintManagerUI::SetResourcePath(oldPath.c_str());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetToolTip(), L"t");
+    EXPECT_EQ(root->GetUserData(), L"u");
+    delete root;
+    TImageData* image = pm.FindImage(L"dot.png");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 2);
+    EXPECT_EQ(image->mask, 0xFF112233u);
+    EXPECT_NE(pm.GetFontData(3), nullptr);
+    EXPECT_EQ(pm.GetInitSize().cx, 50);
 }
 
 TEST(SkinGlobalElements, WithoutAManagerTheyAreSkipped) {
