@@ -140,10 +140,10 @@ CControlUI* CDialogBuilder::CreateControlFor(const wchar_t* elementName) {
     return control;
 }
 
-void CDialogBuilder::BuildInclude(CSkinXmlNode& node, CControlUI* parent, CPaintManagerUI* manager) {
+CControlUI* CDialogBuilder::BuildInclude(CSkinXmlNode& node, CControlUI* parent, CPaintManagerUI* manager) {
     wchar_t source[MAX_PATH] = {0};
     wchar_t countText[16] = {0};
-    if (!node.CopyAttributeValue(L"source", source, MAX_PATH) || source[0] == 0) return;
+    if (!node.CopyAttributeValue(L"source", source, MAX_PATH) || source[0] == 0) return nullptr;
     const int count = node.CopyAttributeValue(L"count", countText, 16) ? ::_wtoi(countText) : 1;
     // A file that includes itself, directly or through others, would
     // otherwise recurse until the stack runs out; names that differ but
@@ -153,17 +153,19 @@ void CDialogBuilder::BuildInclude(CSkinXmlNode& node, CControlUI* parent, CPaint
     if (IsInIncludeChain(key.GetData())) {
         FrameworkLog::Write(g_frameworkLog, kError, "[ERROR] %d - CDialogBuilder Include %s skipped: it includes itself",
                             static_cast<int>(::GetCurrentThreadId()), LogText(source).c_str());
-        return;
+        return nullptr;
     }
     if (m_nIncludeDepth >= kMaxIncludeDepth) {
         FrameworkLog::Write(g_frameworkLog, kError,
                             "[ERROR] %d - CDialogBuilder Include %s skipped: nested deeper than %d",
                             static_cast<int>(::GetCurrentThreadId()), LogText(source).c_str(),
                             static_cast<int>(kMaxIncludeDepth));
-        return;
+        return nullptr;
     }
+    CControlUI* first = nullptr;
     for (int i = 0; i < count; ++i) {
         CDialogBuilder builder;
+        CControlUI* control = nullptr;
         builder.m_pIncluder = this;
         builder.m_nIncludeDepth = m_nIncludeDepth + 1;
         builder.m_instance = m_instance;
@@ -172,13 +174,24 @@ void CDialogBuilder::BuildInclude(CSkinXmlNode& node, CControlUI* parent, CPaint
             if (id <= 0 || id > 0xFFFF) {
                 FrameworkLog::Write(g_frameworkLog, kError, "[ERROR] %d - CDialogBuilder Include %s is no resource id",
                                     static_cast<int>(::GetCurrentThreadId()), LogText(source).c_str());
-                return;
+                return first;
             }
-            builder.Create(MAKEINTRESOURCEW(id), m_pResourceType, m_pCallback, manager, parent);
+            control = builder.Create(MAKEINTRESOURCEW(id), m_pResourceType, m_pCallback, manager, parent);
         } else {
-            builder.Create(source, nullptr, m_pCallback, manager, parent);
+            control = builder.Create(source, nullptr, m_pCallback, manager, parent);
         }
+        if (parent == nullptr && control != nullptr && !KeepTopLevel(control, first, L"Include")) continue;
+        if (first == nullptr) first = control;
     }
+    return first;
+}
+
+bool CDialogBuilder::KeepTopLevel(CControlUI* control, CControlUI* first, const wchar_t* elementName) {
+    if (first == nullptr) return true;
+    FrameworkLog::Write(g_frameworkLog, kError, "[ERROR] %d - CDialogBuilder %s has no parent to hold it",
+                        static_cast<int>(::GetCurrentThreadId()), LogText(elementName).c_str());
+    delete control;
+    return false;
 }
 
 bool CDialogBuilder::IsInIncludeChain(const wchar_t* source) const {
@@ -194,7 +207,10 @@ CControlUI* CDialogBuilder::BuildChildren(CSkinXmlNode& parentNode, CControlUI* 
         const wchar_t* name = node.GetName();
         if (IsSkinGlobalElement(name)) continue;
         if (::_wcsicmp(name, L"Include") == 0) {
-            if (node.HasAttributes()) BuildInclude(node, parent, manager);
+            if (!node.HasAttributes()) continue;
+            CControlUI* included = BuildInclude(node, parent, manager);
+            if (parent == nullptr && included != nullptr && !KeepTopLevel(included, first, name)) continue;
+            if (first == nullptr) first = included;
             continue;
         }
         CControlUI* control = CreateControlFor(name);
@@ -230,6 +246,7 @@ CControlUI* CDialogBuilder::BuildChildren(CSkinXmlNode& parentNode, CControlUI* 
         for (int i = 0; i < count; ++i) control->SetAttribute(node.GetAttributeName(i), node.GetAttributeValue(i));
         if (manager != nullptr) control->SetManager(nullptr, linkedParent, false);
 
+        if (parent == nullptr && !KeepTopLevel(control, first, name)) continue;
         if (first == nullptr) first = control;
     }
     return first;

@@ -54,7 +54,11 @@ public:
 
 private:
     CControlUI* BuildChildren(CSkinXmlNode& node, CControlUI* parent, CPaintManagerUI* manager);
-    void BuildInclude(CSkinXmlNode& node, CControlUI* parent, CPaintManagerUI* manager);
+    // Returns the first control the included file built at its top level.
+    CControlUI* BuildInclude(CSkinXmlNode& node, CControlUI* parent, CPaintManagerUI* manager);
+    // Without a parent only the first top-level control has an owner (the
+    // caller); any later one is deleted. True when the control is kept.
+    bool KeepTopLevel(CControlUI* control, CControlUI* first, const wchar_t* elementName);
     CControlUI* CreateControlFor(const wchar_t* elementName);
     bool LoadResource(const wchar_t* id, const wchar_t* type);
     bool IsInIncludeChain(const wchar_t* source) const;

@@ -140,6 +140,27 @@ TEST_F(DialogBuilderTest, AChildOfAPlainControlIsDeletedNotLeaked) {
     EXPECT_EQ(CountedControl::s_live, 1);
 }
 
+TEST_F(DialogBuilderTest, WithoutAParentOnlyTheFirstTopLevelControlIsKept) {
+    Put(L"pair.xml", "<Window><Counted name=\"i1\"/><Counted name=\"i2\"/></Window>");
+    struct Case {
+        const wchar_t* skin;
+        const wchar_t* expectedRoot;
+    };
+    const Case cases[] = {
+        {L"<Window><Counted name=\"a\"/><Counted name=\"b\"/><Counted name=\"c\"/></Window>", L"a"},
+        {L"<Window><Include source=\"pair.xml\" count=\"2\"/><Counted name=\"b\"/></Window>", L"i1"},
+        {L"<Window><Counted name=\"a\"/><Include source=\"pair.xml\"/></Window>", L"a"},
+    };
+    for (const Case& c : cases) {
+        CDialogBuilder builder;
+        CControlUI* root = builder.Create(c.skin);
+        ASSERT_NE(root, nullptr) << Narrow(c.skin);
+        EXPECT_EQ(root->GetName(), c.expectedRoot) << Narrow(c.skin);
+        EXPECT_EQ(CountedControl::s_live, 1) << Narrow(c.skin);
+        delete root;
+    }
+}
+
 TEST_F(DialogBuilderTest, IncludeAddsTheOtherFilesControlsToTheCurrentParent) {
     Put(L"part.xml", "<Window><Default name=\"Counted\" value=\"userdata=&quot;part&quot;\"/>"
                      "<Counted name=\"p1\"/><Counted name=\"p2\"/></Window>");
