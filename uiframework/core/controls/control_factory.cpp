@@ -4,7 +4,9 @@
 
 #include "uiframework/core/controls/container.h"
 #include "uiframework/core/controls/control.h"
+#include "uiframework/core/controls/horizontal_layout.h"
 #include "uiframework/core/controls/scroll_bar.h"
+#include "uiframework/core/controls/vertical_layout.h"
 
 namespace SkinUI {
 
@@ -22,6 +24,8 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CControlUI", &CreateOf<CControlUI>);
     RegisterControl(L"CContainerUI", &CreateOf<CContainerUI>);
     RegisterControl(L"CScrollBarUI", &CreateOf<CScrollBarUI>);
+    RegisterControl(L"CHorizontalLayoutUI", &CreateOf<CHorizontalLayoutUI>);
+    RegisterControl(L"CVerticalLayoutUI", &CreateOf<CVerticalLayoutUI>);
 }
 
 CControlFactory::~CControlFactory() = default;

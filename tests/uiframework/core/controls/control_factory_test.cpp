@@ -21,6 +21,8 @@ const RegisteredClass kRegistered[] = {
     {L"CControlUI", L"ControlUI"},
     {L"CContainerUI", L"ContainerUI"},
     {L"CScrollBarUI", L"ScrollBarUI"},
+    {L"CHorizontalLayoutUI", L"HorizontalLayoutUI"},
+    {L"CVerticalLayoutUI", L"VerticalLayoutUI"},
 };
 
 TEST(ControlFactory, EveryRegisteredNameCreatesItsOwnClassInAnyCase) {

@@ -279,12 +279,13 @@ TEST_F(DialogBuilderTest, MutatedSkinsNeverCrashOrLeak) {
 TEST_F(DialogBuilderTest, BuildsFromAZipEntryAndLaysTheTreeOut) {
     skinuitest::ZipTestEntry skin;
     skin.name = "skins/main.xml";
-    skin.data = "<Window size=\"200,100\"><Container name=\"root\" inset=\"10,10,10,10\">"
-                "<Include source=\"skins/row.xml\"/></Container></Window>";
+    skin.data = "<Window size=\"200,100\"><VerticalLayout name=\"root\" inset=\"10,10,10,10\">"
+                "<Control name=\"top\" height=\"30\"/><Include source=\"skins/row.xml\"/></VerticalLayout></Window>";
     skin.deflate = true;
     skinuitest::ZipTestEntry row;
     row.name = "skins/row.xml";
-    row.data = "<Window><Control name=\"row\"/></Window>";
+    row.data = "<Window><HorizontalLayout name=\"row\"><Control name=\"left\" width=\"50\"/>"
+               "<Control name=\"right\"/></HorizontalLayout></Window>";
     static const std::string zip = skinuitest::BuildZip({skin, row});
     ASSERT_TRUE(CPaintManagerUI::SetResourceZip(zip.data(), static_cast<unsigned long>(zip.size()), nullptr));
 
@@ -294,16 +295,27 @@ TEST_F(DialogBuilderTest, BuildsFromAZipEntryAndLaysTheTreeOut) {
     CControlUI* root = builder.Create(L"skins/main.xml", nullptr, nullptr, &pm);
     CPaintManagerUI::SetResourceZip(L"", false, nullptr);
     ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->GetClass(), L"VerticalLayoutUI");
     EXPECT_EQ(pm.GetInitSize().cx, 200);
     ASSERT_TRUE(pm.AttachRoot(root));
     root->SetPos(RECT{0, 0, 200, 100});
-    CControlUI* child = pm.FindControl(L"row");
-    ASSERT_NE(child, nullptr);
-    const RECT pos = child->GetPos();
-    EXPECT_EQ(pos.left, 10);
-    EXPECT_EQ(pos.top, 10);
-    EXPECT_EQ(pos.right, 190);
-    EXPECT_EQ(pos.bottom, 90);
+    struct Expected {
+        const wchar_t* name;
+        RECT pos;
+    };
+    const Expected expected[] = {
+        {L"top", {10, 10, 190, 40}},
+        {L"row", {10, 40, 190, 90}},
+        {L"left", {10, 40, 60, 90}},
+        {L"right", {60, 40, 190, 90}},
+    };
+    for (const Expected& e : expected) {
+        CControlUI* control = pm.FindControl(e.name);
+        ASSERT_NE(control, nullptr) << Narrow(e.name);
+        const RECT pos = control->GetPos();
+        EXPECT_TRUE(EqualRect(&pos, &e.pos)) << Narrow(e.name) << ": " << pos.left << "," << pos.top << ","
+                                             << pos.right << "," << pos.bottom;
+    }
 }
 
 }  // namespace
