@@ -13,6 +13,7 @@
 #include "uiframework/core/controls/control_factory.h"
 #include "uiframework/core/markup/dialog_builder.h"
 #include "uiframework/core/paint/paint_manager.h"
+#include "uiframework/core/resources/resource_registry.h"
 
 using namespace SkinUI;
 
@@ -227,6 +228,18 @@ TEST_F(DialogBuilderTest, TheLogNamesNumericSourcesAndSkippedIncludes) {
         EXPECT_NE(text.find("CDialogBuilder::Create:#4242, NOSUCHTYPE"), std::string::npos) << text;
         EXPECT_NE(text.find("CDialogBuilder Include loop.xml skipped"), std::string::npos) << text;
     }
+}
+
+TEST_F(DialogBuilderTest, ARegisteredSkinIdIsReadFromItsPath) {
+    Put(L"registered.xml", "<Window><Counted name=\"from path\"/></Window>");
+    ASSERT_EQ(CResourceRegistry::GetInstance()->LoadResource(
+                  L"<Resource><Xml id=\"builder.registered\" path=\"registered.xml\"/></Resource>", nullptr),
+              1);
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(L"builder.registered");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetName(), L"from path");
+    delete root;
 }
 
 TEST_F(DialogBuilderTest, MissingAndBrokenDocumentsGiveNull) {
