@@ -77,6 +77,7 @@ CControlUI* CDialogBuilder::Create(const wchar_t* source, const wchar_t* type, I
     } else if (source[0] == L'<') {
         LogStep(5);
         if (!m_xml.Load(source)) return nullptr;
+        LogStep(7);
     } else {
         LogStep(6);
         if (!m_xml.LoadFromFile(source, SKINXML_ENCODING_UTF8)) {
@@ -85,14 +86,14 @@ CControlUI* CDialogBuilder::Create(const wchar_t* source, const wchar_t* type, I
                                 LogText(m_xml.GetLastErrorMessage()).c_str());
             return nullptr;
         }
+        LogStep(7);
     }
-    LogStep(7);
     LogStep(9);
     return BuildFromRoot(callback, manager, parent);
 }
 
 bool CDialogBuilder::LoadResource(const wchar_t* id, const wchar_t* type) {
-    // Resource id 0 names nothing.
+    // Resource id 0 names nothing, and an id means nothing without its type.
     if (id == nullptr || type == nullptr) return false;
     std::vector<unsigned char> bytes;
     if (!ReadImageBytes(id, type, m_instance, bytes) || bytes.empty()) {
