@@ -64,7 +64,9 @@ bool CContainerUI::SetItemIndex(CControlUI* control, int newIndex) {
 
 int CContainerUI::GetCount() const { return m_items.GetSize(); }
 
-bool CContainerUI::Add(CControlUI* control) { return AddAt(control, m_items.GetSize()); }
+// The container's own insertion: a subclass's AddAt bookkeeping must not run
+// twice for one Add.
+bool CContainerUI::Add(CControlUI* control) { return CContainerUI::AddAt(control, m_items.GetSize()); }
 
 bool CContainerUI::AddAt(CControlUI* control, int index) {
     if (control == nullptr) return false;
