@@ -6,6 +6,8 @@
 #include "uiframework/core/controls/control.h"
 #include "uiframework/core/controls/horizontal_layout.h"
 #include "uiframework/core/controls/scroll_bar.h"
+#include "uiframework/core/controls/tab_layout.h"
+#include "uiframework/core/controls/tile_layout.h"
 #include "uiframework/core/controls/vertical_layout.h"
 
 namespace SkinUI {
@@ -25,6 +27,8 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CContainerUI", &CreateOf<CContainerUI>);
     RegisterControl(L"CScrollBarUI", &CreateOf<CScrollBarUI>);
     RegisterControl(L"CHorizontalLayoutUI", &CreateOf<CHorizontalLayoutUI>);
+    RegisterControl(L"CTabLayoutUI", &CreateOf<CTabLayoutUI>);
+    RegisterControl(L"CTileLayoutUI", &CreateOf<CTileLayoutUI>);
     RegisterControl(L"CVerticalLayoutUI", &CreateOf<CVerticalLayoutUI>);
 }
 

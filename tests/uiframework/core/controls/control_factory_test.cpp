@@ -22,6 +22,8 @@ const RegisteredClass kRegistered[] = {
     {L"CContainerUI", L"ContainerUI"},
     {L"CScrollBarUI", L"ScrollBarUI"},
     {L"CHorizontalLayoutUI", L"HorizontalLayoutUI"},
+    {L"CTabLayoutUI", L"TabLayoutUI"},
+    {L"CTileLayoutUI", L"TileLayoutUI"},
     {L"CVerticalLayoutUI", L"VerticalLayoutUI"},
 };
 
