@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "uiframework/core/controls/child_layout.h"
 #include "uiframework/core/controls/container.h"
 #include "uiframework/core/controls/control.h"
 #include "uiframework/core/controls/horizontal_layout.h"
@@ -26,6 +27,7 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CControlUI", &CreateOf<CControlUI>);
     RegisterControl(L"CContainerUI", &CreateOf<CContainerUI>);
     RegisterControl(L"CScrollBarUI", &CreateOf<CScrollBarUI>);
+    RegisterControl(L"CChildLayoutUI", &CreateOf<CChildLayoutUI>);
     RegisterControl(L"CHorizontalLayoutUI", &CreateOf<CHorizontalLayoutUI>);
     RegisterControl(L"CTabLayoutUI", &CreateOf<CTabLayoutUI>);
     RegisterControl(L"CTileLayoutUI", &CreateOf<CTileLayoutUI>);

@@ -21,6 +21,7 @@ const RegisteredClass kRegistered[] = {
     {L"CControlUI", L"ControlUI"},
     {L"CContainerUI", L"ContainerUI"},
     {L"CScrollBarUI", L"ScrollBarUI"},
+    {L"CChildLayoutUI", L"ChildLayoutUI"},
     {L"CHorizontalLayoutUI", L"HorizontalLayoutUI"},
     {L"CTabLayoutUI", L"TabLayoutUI"},
     {L"CTileLayoutUI", L"TileLayoutUI"},
