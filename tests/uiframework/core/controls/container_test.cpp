@@ -273,6 +273,75 @@ TEST(ContainerTest, HitTestsFindChildrenOnlyInsideTheClientArea) {
     EXPECT_EQ(&container, hit({20, 20}));
 }
 
+// A list item as far as the search is concerned.
+class ListItemControl : public CControlUI {
+public:
+    void* GetInterface(const wchar_t* name) override {
+        if (::lstrcmpiW(name, L"ListItem") == 0) return this;
+        return CControlUI::GetInterface(name);
+    }
+};
+
+TEST(ContainerTest, FindSelectableItemSkipsWhatCannotBeSelected) {
+    // Children: 0 plain, 1 item, 2 hidden item, 3 disabled item, 4 item, 5 plain.
+    CContainerUI container;
+    container.Add(new CControlUI);
+    container.Add(new ListItemControl);
+    CControlUI* hidden = new ListItemControl;
+    hidden->SetVisible(false);
+    container.Add(hidden);
+    CControlUI* disabled = new ListItemControl;
+    disabled->SetEnabled(false);
+    container.Add(disabled);
+    container.Add(new ListItemControl);
+    container.Add(new CControlUI);
+    struct Case {
+        int start;
+        bool forward;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, true, 1},  {2, true, 4},  {5, true, -1}, {-7, true, 1},  {99, true, -1},
+        {3, false, 1}, {5, false, 4}, {0, false, 1}, {99, false, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, container.FindSelectableItem(c.start, c.forward))
+            << "from " << c.start << (c.forward ? " forward" : " backward");
+    CContainerUI empty;
+    EXPECT_EQ(-1, empty.FindSelectableItem(0, true));
+}
+
+TEST(ContainerTest, VisibilityEnablingAndMovesReachEveryChild) {
+    CContainerUI container;
+    CContainerUI* inner = new CContainerUI;
+    CControlUI* leaf = new CControlUI;
+    inner->Add(leaf);
+    container.Add(inner);
+    container.SetPos({0, 0, 100, 100});
+
+    container.SetVisible(false);
+    EXPECT_FALSE(leaf->IsVisible());
+    container.SetVisible(true);
+    EXPECT_TRUE(leaf->IsVisible());
+    inner->SetVisible(false);
+    container.SetVisible(false);
+    container.SetVisible(true);
+    EXPECT_FALSE(leaf->IsVisible());  // its own container is still hidden
+    inner->SetVisible(true);
+    EXPECT_TRUE(leaf->IsVisible());
+
+    container.SetEnabled(false);
+    EXPECT_FALSE(leaf->IsEnabled());
+    container.SetEnabled(true);
+    EXPECT_TRUE(leaf->IsEnabled());
+
+    // A move shifts the fixed offsets, the children's with their container's.
+    container.Move(5, 7);
+    EXPECT_EQ(5, container.GetFixedXY().cx);
+    EXPECT_EQ(7, leaf->GetFixedXY().cy);
+    EXPECT_EQ(5, inner->GetFixedXY().cx);
+}
+
 // A vertical layout whose content outgrows it shows its bar, scrolls its
 // children and tells the window once per change.
 class ScrollingTest : public ::testing::Test {
