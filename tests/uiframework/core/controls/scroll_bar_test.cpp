@@ -5,6 +5,7 @@
 #include "tests/uiframework/core/controls/stack_layout_cases.h"
 #include "tests/uiframework/support/host_window.h"
 #include "tests/uiframework/support/notification_recorder.h"
+#include "tests/uiframework/support/pixel_canvas.h"
 #include "uiframework/core/controls/container.h"
 #include "uiframework/core/controls/scroll_bar.h"
 #include "uiframework/core/paint/paint_manager.h"
@@ -102,6 +103,25 @@ TEST(ScrollBarTest, OrientationSwapsTheFixedSizeAndAttributesReachTheirParts) {
     EXPECT_EQ(L"bk.png", std::wstring(bar.GetPartImage(CScrollBarUI::PartBk, CScrollBarUI::StateDisabled).GetData()));
     EXPECT_FALSE(bar.GetShowButton2());
     EXPECT_EQ(30, bar.GetLineSize());
+}
+
+// Parts without images show a thin outline; the insides stay untouched.
+TEST(ScrollBarPaintTest, PartsWithoutImagesDrawTheirOutline) {
+    skinuitest::PixelCanvas canvas(16, 100);
+    CScrollBarUI bar;
+    bar.SetScrollRange(100);
+    bar.SetPos({0, 0, 16, 100});
+    const RECT thumb = bar.GetThumbRect();
+    ASSERT_FALSE(::IsRectEmpty(&thumb));
+    EXPECT_TRUE(bar.Paint(canvas.GetDC(), {0, 0, 16, 100}, nullptr));
+    auto outline = [](uint32_t argb) { return (argb & 0x00FFFFFFu) == 0x85E4FFu; };
+    const RECT parts[] = {bar.GetButton1Rect(), thumb, bar.GetButton2Rect()};
+    for (const RECT& part : parts) {
+        EXPECT_GT(canvas.CountInside(part, outline), 0) << stacktest::RectText(part);
+        const int midX = (part.left + part.right) / 2;
+        const int midY = (part.top + part.bottom) / 2;
+        EXPECT_EQ(skinuitest::PixelCanvas::kSentinel, canvas.At(midX, midY)) << stacktest::RectText(part);
+    }
 }
 
 // A bar without owner in a window: presses, timer ticks sent as events.
