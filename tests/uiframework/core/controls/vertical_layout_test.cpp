@@ -2,6 +2,7 @@
 
 #include "tests/uiframework/core/controls/stack_layout_cases.h"
 #include "tests/uiframework/support/host_window.h"
+#include "tests/uiframework/support/pixel_canvas.h"
 #include "uiframework/core/base/dpi_scaler.h"
 #include "uiframework/core/controls/vertical_layout.h"
 #include "uiframework/core/paint/paint_manager.h"
@@ -97,6 +98,40 @@ TEST(VerticalLayoutTest, SeparatorDragStopsAtTheLimits) {
         EXPECT_EQ(step.expectedBottom, layout.GetPos().bottom) << "event " << step.type << " at y " << step.y;
     }
     EXPECT_EQ(50, layout.GetFixedHeight());
+}
+
+// Without immediate mode the layout keeps its place during the drag and only
+// the strip at the new edge is drawn after the tree; the release applies it.
+TEST(VerticalLayoutTest, SeparatorDragOutsideImmediateModeShowsTheStripUntilRelease) {
+    CPaintManagerUI pm;
+    skinuitest::HostWindow host(pm, 300, 300);
+    CVerticalLayoutUI layout;
+    layout.SetAttribute(L"sepheight", L"4");
+    layout.SetManager(&pm, nullptr, false);
+    layout.SetPos({0, 0, 100, 100});
+    auto send = [&](int type, int y) {
+        TControlEvent event;
+        event.type = type;
+        event.sender = &layout;
+        event.mousePos = {50, y};
+        layout.HandleEvent(event);
+    };
+    send(EventButtonDown, 98);
+    send(EventMouseMove, 118);
+    EXPECT_EQ(100, layout.GetPos().bottom);
+    EXPECT_EQ(RectText({0, 116, 100, 120}), RectText(layout.GetThumbRect(true)));
+
+    skinuitest::PixelCanvas canvas(100, 150);
+    layout.PaintAfterChildren(canvas.GetDC(), {0, 0, 100, 150});
+    EXPECT_EQ(0, canvas.CountDifferentOutside({0, 116, 100, 120}, skinuitest::PixelCanvas::kSentinel));
+    EXPECT_EQ(400, canvas.CountInside({0, 116, 100, 120},
+                                      [](uint32_t argb) { return argb != skinuitest::PixelCanvas::kSentinel; }));
+
+    send(EventButtonUp, 118);
+    EXPECT_EQ(120, layout.GetPos().bottom);
+    skinuitest::PixelCanvas after(100, 150);
+    layout.PaintAfterChildren(after.GetDC(), {0, 0, 100, 150});
+    EXPECT_EQ(0, after.CountDifferentOutside({0, 0, 0, 0}, skinuitest::PixelCanvas::kSentinel));
 }
 
 }  // namespace
