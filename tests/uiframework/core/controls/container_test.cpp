@@ -394,6 +394,13 @@ TEST_F(ScrollingTest, SetScrollPosMovesTheChildrenAndNotifiesOnce) {
     EXPECT_RECORDS(recorder, {{L"notify scroll", L"list", 3}, {L"notify scroll", L"list", 7}});
 }
 
+TEST_F(ScrollingTest, ALineSizeOfZeroCountsAsOnePixelInTheScrollNotification) {
+    layout.GetVerticalScrollBar()->SetAttribute(L"linesize", L"0");
+    recorder.Clear();
+    layout.SetScrollPos({0, 20});
+    EXPECT_RECORDS(recorder, {{L"notify scroll", L"list", 21}});
+}
+
 TEST_F(ScrollingTest, KeysAndWheelScrollByLinesAndPages) {
     layout.SetScrollStepSize(10);
     struct Step {
