@@ -3,6 +3,7 @@
 #include "tests/uiframework/core/controls/stack_layout_cases.h"
 #include "tests/uiframework/support/host_window.h"
 #include "uiframework/core/controls/horizontal_layout.h"
+#include "uiframework/core/controls/scroll_bar.h"
 #include "uiframework/core/paint/paint_manager.h"
 
 using namespace SkinUI;
@@ -56,6 +57,33 @@ TEST(HorizontalLayoutTest, LeftSeparatorDragMovesTheLeftEdge) {
         EXPECT_EQ(step.expectedLeft, layout.GetPos().left) << "event " << step.type << " at x " << step.x;
     }
     EXPECT_EQ(75, layout.GetFixedWidth());
+}
+
+// Content wider than the layout brings the horizontal bar in under it; the
+// children scroll sideways and the bar leaves again when they fit.
+TEST(HorizontalLayoutTest, WideContentShowsTheHorizontalBar) {
+    CHorizontalLayoutUI layout;
+    layout.SetAttribute(L"hscrollbar", L"true");
+    for (int i = 0; i < 3; ++i) {
+        CControlUI* column = new CControlUI;
+        column->SetFixedWidth(50);
+        layout.Add(column);
+    }
+    layout.SetPos({0, 0, 100, 100});
+    CScrollBarUI* bar = layout.GetHorizontalScrollBar();
+    ASSERT_NE(nullptr, bar);
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_EQ(50, layout.GetScrollRange().cx);
+    EXPECT_EQ(stacktest::RectText({0, 84, 100, 100}), stacktest::RectText(bar->GetPos()));
+    EXPECT_EQ(stacktest::RectText({100, 0, 150, 84}), stacktest::RectText(layout.GetItemAt(2)->GetPos()));
+
+    layout.SetScrollPos({30, 0}, false);
+    EXPECT_EQ(stacktest::RectText({70, 0, 120, 84}), stacktest::RectText(layout.GetItemAt(2)->GetPos()));
+
+    layout.SetPos({0, 0, 200, 100});
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_EQ(0, layout.GetScrollPos().cx);
+    EXPECT_EQ(stacktest::RectText({100, 0, 150, 100}), stacktest::RectText(layout.GetItemAt(2)->GetPos()));
 }
 
 }  // namespace
