@@ -1,6 +1,7 @@
 #include "uiframework/core/controls/horizontal_layout.h"
 
 #include "uiframework/core/base/dpi_scaler.h"
+#include "uiframework/core/controls/layout_math.h"
 #include "uiframework/core/controls/scroll_bar.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/render_engine.h"
@@ -10,15 +11,6 @@ namespace SkinUI {
 namespace {
 
 const UINT kSepCaptured = 0x40;
-
-int Min(int a, int b) { return a < b ? a : b; }
-int Max(int a, int b) { return a > b ? a : b; }
-
-int Clamp(int value, int low, int high) {
-    if (value < low) value = low;
-    if (value > high) value = high;
-    return value;
-}
 
 }  // namespace
 
@@ -87,19 +79,19 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
         const int limitW = child->GetFixedWidth() > 0 ? child->GetFixedWidth() : child->GetMaxWidth();
         const int limitH = child->GetFixedHeight() > 0 ? child->GetFixedHeight() : child->GetMaxHeight();
         SIZE sz = child->GetDesiredSize(
-            {Min(limitW, availW), Min(limitH, availH - pad.top - pad.bottom)});
+            {MinLength(limitW, availW), MinLength(limitH, availH - pad.top - pad.bottom)});
         if (sz.cx == 0)
             ++stretchCount;
         else
-            sz.cx = Clamp(sz.cx, child->GetMinWidth(), child->GetMaxWidth());
+            sz.cx = ClampLength(sz.cx, child->GetMinWidth(), child->GetMaxWidth());
         cxFixed += pad.left + sz.cx + pad.right;
         if (sz.cy < 0) sz.cy = 0;
-        sz.cy = Clamp(sz.cy, child->GetMinHeight(), child->GetMaxHeight());
-        cyNeeded = Max(cyNeeded, static_cast<int>(sz.cy + pad.top + pad.bottom));
+        sz.cy = ClampLength(sz.cy, child->GetMinHeight(), child->GetMaxHeight());
+        cyNeeded = MaxLength(cyNeeded, static_cast<int>(sz.cy + pad.top + pad.bottom));
         ++visibleCount;
     }
     if (visibleCount > 0) cxFixed += childPadding * (visibleCount - 1);
-    const int cxExpand = stretchCount > 0 ? Max(0, (availW - cxFixed) / stretchCount) : 0;
+    const int cxExpand = stretchCount > 0 ? MaxLength(0, (availW - cxFixed) / stretchCount) : 0;
 
     int x = rc.left;
     if (hbar) {
@@ -128,21 +120,21 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
         remaining -= pad.left;
         const int limitW = child->GetFixedWidth() > 0 ? child->GetFixedWidth() : child->GetMaxWidth();
         const int limitH = child->GetFixedHeight() > 0 ? child->GetFixedHeight() : child->GetMaxHeight();
-        const int cw = Min(limitW, remaining);
-        const int ch = Min(limitH, static_cast<int>(availH - pad.top - pad.bottom));
+        const int cw = MinLength(limitW, remaining);
+        const int ch = MinLength(limitH, static_cast<int>(availH - pad.top - pad.bottom));
         fixedRemaining -= pad.left + pad.right;
         if (placed > 0) fixedRemaining -= childPadding;
 
         SIZE sz = child->GetDesiredSize({cw, ch});
         if (sz.cx != 0) {
-            sz.cx = Clamp(sz.cx, child->GetMinWidth(), child->GetMaxWidth());
+            sz.cx = ClampLength(sz.cx, child->GetMinWidth(), child->GetMaxWidth());
             fixedRemaining -= sz.cx;
         } else {
             ++stretchIndex;
             sz.cx = cxExpand;
             if (stretchIndex == stretchCount)
-                sz.cx = Max(0, static_cast<int>(remaining - pad.right - fixedRemaining));
-            sz.cx = Clamp(sz.cx, child->GetMinWidth(), child->GetMaxWidth());
+                sz.cx = MaxLength(0, static_cast<int>(remaining - pad.right - fixedRemaining));
+            sz.cx = ClampLength(sz.cx, child->GetMinWidth(), child->GetMaxWidth());
         }
         int height = sz.cy > 0 ? sz.cy : static_cast<int>(availH - pad.top - pad.bottom);
         if (height > ch) height = ch;

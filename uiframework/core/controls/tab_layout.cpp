@@ -1,18 +1,9 @@
 #include "uiframework/core/controls/tab_layout.h"
 
+#include "uiframework/core/controls/layout_math.h"
 #include "uiframework/core/paint/paint_manager.h"
 
 namespace SkinUI {
-
-namespace {
-
-int Clamp(int value, int low, int high) {
-    if (value < low) value = low;
-    if (value > high) value = high;
-    return value;
-}
-
-}  // namespace
 
 CTabLayoutUI::CTabLayoutUI() : m_iCurSel(-1) {}
 
@@ -136,8 +127,8 @@ void CTabLayoutUI::SetPos(RECT rc, bool needInvalidate) {
         SIZE sz = child->GetDesiredSize({areaWidth, areaHeight});
         if (sz.cx == 0) sz.cx = areaWidth;
         if (sz.cy == 0) sz.cy = areaHeight;
-        sz.cx = Clamp(sz.cx, child->GetMinWidth(), child->GetMaxWidth());
-        sz.cy = Clamp(sz.cy, child->GetMinHeight(), child->GetMaxHeight());
+        sz.cx = ClampLength(sz.cx, child->GetMinWidth(), child->GetMaxWidth());
+        sz.cy = ClampLength(sz.cy, child->GetMinHeight(), child->GetMaxHeight());
         child->SetPos({area.left, area.top, area.left + sz.cx, area.top + sz.cy}, true);
     }
 }

@@ -1,18 +1,9 @@
 #include "uiframework/core/controls/tile_layout.h"
 
+#include "uiframework/core/controls/layout_math.h"
 #include "uiframework/core/controls/scroll_bar.h"
 
 namespace SkinUI {
-
-namespace {
-
-int Clamp(int value, int low, int high) {
-    if (value < low) value = low;
-    if (value > high) value = high;
-    return value;
-}
-
-}  // namespace
 
 CTileLayoutUI::CTileLayoutUI() : m_szItem{0, 0}, m_nColumns(1) {}
 
@@ -98,9 +89,9 @@ void CTileLayoutUI::SetPos(RECT rc, bool needInvalidate) {
                 const RECT pad = rowChild->GetPadding();
                 const bool edge = found == 0 || found == columns - 1;
                 int askWidth = cellWidth - pad.left - pad.right - (edge ? childPadding / 2 : childPadding);
-                askWidth = Clamp(askWidth, rowChild->GetMinWidth(), rowChild->GetMaxWidth());
+                askWidth = ClampLength(askWidth, rowChild->GetMinWidth(), rowChild->GetMaxWidth());
                 SIZE sz = rowChild->GetDesiredSize({askWidth, 9999});
-                const int height = Clamp(sz.cy, rowChild->GetMinHeight(), rowChild->GetMaxHeight());
+                const int height = ClampLength(sz.cy, rowChild->GetMinHeight(), rowChild->GetMaxHeight());
                 if (height + pad.top + pad.bottom > rowHeight) rowHeight = height + pad.top + pad.bottom;
                 ++found;
             }
@@ -115,8 +106,8 @@ void CTileLayoutUI::SetPos(RECT rc, bool needInvalidate) {
         SIZE sz = child->GetDesiredSize({box.right - box.left, rowHeight - pad.top});
         if (sz.cx == 0) sz.cx = box.right - box.left;
         if (sz.cy == 0) sz.cy = box.bottom - box.top;
-        sz.cx = Clamp(sz.cx, child->GetMinWidth(), child->GetMaxWidth());
-        sz.cy = Clamp(sz.cy, child->GetMinHeight(), child->GetMaxHeight());
+        sz.cx = ClampLength(sz.cx, child->GetMinWidth(), child->GetMaxWidth());
+        sz.cy = ClampLength(sz.cy, child->GetMinHeight(), child->GetMaxHeight());
         const int left = (box.left + box.right - sz.cx) / 2;
         const int top = (box.top + box.bottom - sz.cy) / 2;
         child->SetPos({left, top, left + sz.cx, top + sz.cy}, true);

@@ -1,6 +1,7 @@
 #include "uiframework/core/controls/vertical_layout.h"
 
 #include "uiframework/core/base/dpi_scaler.h"
+#include "uiframework/core/controls/layout_math.h"
 #include "uiframework/core/controls/scroll_bar.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/render_engine.h"
@@ -10,15 +11,6 @@ namespace SkinUI {
 namespace {
 
 const UINT kSepCaptured = 0x40;
-
-int Min(int a, int b) { return a < b ? a : b; }
-int Max(int a, int b) { return a > b ? a : b; }
-
-int Clamp(int value, int low, int high) {
-    if (value < low) value = low;
-    if (value > high) value = high;
-    return value;
-}
 
 }  // namespace
 
@@ -87,19 +79,19 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
         const int limitW = child->GetFixedWidth() > 0 ? child->GetFixedWidth() : child->GetMaxWidth();
         const int limitH = child->GetFixedHeight() > 0 ? child->GetFixedHeight() : child->GetMaxHeight();
         SIZE sz = child->GetDesiredSize(
-            {Min(limitW, availW - pad.left - pad.right), Min(limitH, availH)});
+            {MinLength(limitW, availW - pad.left - pad.right), MinLength(limitH, availH)});
         if (sz.cy == 0)
             ++stretchCount;
         else
-            sz.cy = Clamp(sz.cy, child->GetMinHeight(), child->GetMaxHeight());
+            sz.cy = ClampLength(sz.cy, child->GetMinHeight(), child->GetMaxHeight());
         cyFixed += pad.top + sz.cy + pad.bottom;
         if (sz.cx < 0) sz.cx = 0;
-        sz.cx = Clamp(sz.cx, child->GetMinWidth(), child->GetMaxWidth());
-        cxNeeded = Max(cxNeeded, static_cast<int>(sz.cx + pad.left + pad.right));
+        sz.cx = ClampLength(sz.cx, child->GetMinWidth(), child->GetMaxWidth());
+        cxNeeded = MaxLength(cxNeeded, static_cast<int>(sz.cx + pad.left + pad.right));
         ++visibleCount;
     }
     if (visibleCount > 0) cyFixed += childPadding * (visibleCount - 1);
-    const int cyExpand = stretchCount > 0 ? Max(0, (availH - cyFixed) / stretchCount) : 0;
+    const int cyExpand = stretchCount > 0 ? MaxLength(0, (availH - cyFixed) / stretchCount) : 0;
 
     int y = rc.top;
     if (vbar) {
@@ -128,21 +120,21 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
         remaining -= pad.top;
         const int limitW = child->GetFixedWidth() > 0 ? child->GetFixedWidth() : child->GetMaxWidth();
         const int limitH = child->GetFixedHeight() > 0 ? child->GetFixedHeight() : child->GetMaxHeight();
-        const int cw = Min(limitW, static_cast<int>(availW - pad.left - pad.right));
-        const int ch = Min(limitH, remaining);
+        const int cw = MinLength(limitW, static_cast<int>(availW - pad.left - pad.right));
+        const int ch = MinLength(limitH, remaining);
         fixedRemaining -= pad.top + pad.bottom;
         if (placed > 0) fixedRemaining -= childPadding;
 
         SIZE sz = child->GetDesiredSize({cw, ch});
         if (sz.cy != 0) {
-            sz.cy = Clamp(sz.cy, child->GetMinHeight(), child->GetMaxHeight());
+            sz.cy = ClampLength(sz.cy, child->GetMinHeight(), child->GetMaxHeight());
             fixedRemaining -= sz.cy;
         } else {
             ++stretchIndex;
             sz.cy = cyExpand;
             if (stretchIndex == stretchCount)
-                sz.cy = Max(0, static_cast<int>(remaining - pad.bottom - fixedRemaining));
-            sz.cy = Clamp(sz.cy, child->GetMinHeight(), child->GetMaxHeight());
+                sz.cy = MaxLength(0, static_cast<int>(remaining - pad.bottom - fixedRemaining));
+            sz.cy = ClampLength(sz.cy, child->GetMinHeight(), child->GetMaxHeight());
         }
         int width = sz.cx > 0 ? sz.cx : static_cast<int>(availW - pad.left - pad.right);
         if (width > cw) width = cw;
@@ -176,8 +168,8 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
 RECT CVerticalLayoutUI::GetThumbRect(bool useNew) const {
     const RECT& r = useNew ? m_rcNewPos : m_rcItem;
     const int sep = GetSepHeight();
-    if (sep > 0) return {r.left, Max(r.bottom - sep, r.top), r.right, r.bottom};
-    return {r.left, r.top, r.right, Min(r.top - sep, r.bottom)};
+    if (sep > 0) return {r.left, MaxLength(r.bottom - sep, r.top), r.right, r.bottom};
+    return {r.left, r.top, r.right, MinLength(r.top - sep, r.bottom)};
 }
 
 void CVerticalLayoutUI::HandleEvent(TControlEvent& event) {
