@@ -15,6 +15,9 @@ using stacktest::RectText;
 
 namespace {
 
+// A search callback that takes the first control the walk offers.
+CControlUI* CALLBACK AnyControl(CControlUI* control, void*) { return control; }
+
 // A control that reports its own deletion.
 class WatchedControl : public CControlUI {
 public:
@@ -262,7 +265,7 @@ TEST(ContainerTest, HitTestsFindChildrenOnlyInsideTheClientArea) {
     covered->SetPos({0, 0, 50, 50});
     floating->SetPos({60, 0, 100, 10});
     auto hit = [&](POINT pt) {
-        return container.FindControl([](CControlUI* c, void*) -> CControlUI* { return c; }, &pt,
+        return container.FindControl(&AnyControl, &pt,
                                      FindVisible | FindHitTest | FindLastChildFirst);
     };
     EXPECT_EQ(&container, hit({5, 5}));   // the child lies under the inset there
