@@ -14,16 +14,12 @@ elif [ ! -f "${IXO_DEPS:-/opt/ixo-deps}/x86_64-w64-mingw32/current/.complete" ];
     exit 1
 fi
 
-# The i686 test programs are built only where they can run: elsewhere the
-# shipped program and the tools are built and checked, which halves the work.
-if scripts/can-run-32bit.sh; then
-    run32=1
-    scripts/build.sh x86_64 i686
-else
-    run32=0
-    scripts/build.sh x86_64
-    IXO_BUILD_TESTS=OFF scripts/build.sh i686
-fi
+# Both builds compile every test program, also where 32-bit code cannot run:
+# what only the 32-bit compiler rejects (a calling convention, a narrowing)
+# must fail here, not first on a machine that runs the i686 suite.
+scripts/build.sh x86_64 i686
+run32=0
+if scripts/can-run-32bit.sh; then run32=1; fi
 
 jobs=${IXO_TEST_JOBS:-$(nproc)}
 status=0
