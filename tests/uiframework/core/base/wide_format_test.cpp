@@ -17,12 +17,15 @@ int Format(wchar_t* buffer, size_t count, const wchar_t* format, ...) {
 
 }  // namespace
 
-// The build's C99 printf reads "%s" in a wide format as a narrow text; this is
-// why the framework has a formatter of its own.
-TEST(WideFormatTest, TheBuildsWidePrintfTakesPercentSAsNarrow) {
-    wchar_t buffer[16] = {};
-    swprintf(buffer, 16, L"%s", "abc");
-    EXPECT_STREQ(L"abc", buffer);
+// The build uses MinGW's C99 printf, where "%s" in a wide format means a
+// narrow text; this is why the framework has a formatter of its own, and why
+// the tests below must give "%s" its wide meaning on both targets.
+TEST(WideFormatTest, TheBuildsPrintfIsTheC99One) {
+#if defined(__USE_MINGW_ANSI_STDIO)
+    EXPECT_EQ(1, __USE_MINGW_ANSI_STDIO);
+#else
+    ADD_FAILURE() << "the build no longer selects MinGW's C99 printf";
+#endif
 }
 
 TEST(WideFormatTest, TextConversionsTakeTheWindowsMeaning) {
