@@ -106,6 +106,7 @@ CPaintManagerUI::CPaintManagerUI()
 
     Gdiplus::GdiplusStartupInput input;
     if (Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr) != Gdiplus::Ok) m_gdiplusToken = 0;
+    CShadowUI::RegisterWindowClass(GetInstance());
 }
 
 CPaintManagerUI::~CPaintManagerUI() {

@@ -17,6 +17,7 @@
 #include "uiframework/core/paint/layered_pixels.h"
 #include "uiframework/core/paint/listener_interfaces.h"
 #include "uiframework/core/paint/resource_set.h"
+#include "uiframework/core/shadow/shadow.h"
 
 namespace SkinUI {
 
@@ -68,6 +69,8 @@ public:
 
     // Created on first use.
     CDpiScaler* GetDpiScaler();
+    // The window's drop shadow; its window is made by AttachRoot.
+    CShadowUI* GetShadow() { return &m_shadow; }
 
     // ---- notifications --------------------------------------------------
     // Synchronous: the sender's m_onNotify, then every notifier in order.
@@ -353,6 +356,7 @@ private:
     int m_nDerivedFonts;              // derived fonts made so far (their keys)
     bool m_bForceUseSharedRes;
     TResourceSet m_ResInfo;
+    CShadowUI m_shadow;
 };
 
 }  // namespace SkinUI

@@ -178,6 +178,7 @@ bool CPaintManagerUI::OnPaint() {
                     SetPainting(false);
                     return true;
                 }
+                m_shadow.Update(m_hWndPaint);
             }
             laidOut = true;
             // The focus that waited for this layout is given now, not at some

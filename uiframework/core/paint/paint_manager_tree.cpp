@@ -24,6 +24,7 @@ CControlUI* CALLBACK FirstHit(CControlUI* control, void* data) {
 
 bool CPaintManagerUI::AttachRoot(CControlUI* control) {
     if (!control) return false;
+    m_shadow.Create(this);
     // The old focus gets its KillFocus while its tree still stands.
     SetFocus(nullptr);
     m_pFocusAnchor = nullptr;
