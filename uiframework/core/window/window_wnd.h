@@ -17,7 +17,6 @@ namespace SkinUI {
 class CWindowWnd {
 public:
     CWindowWnd();
-    virtual ~CWindowWnd();
     CWindowWnd(const CWindowWnd&) = delete;
     CWindowWnd& operator=(const CWindowWnd&) = delete;
 
@@ -60,6 +59,21 @@ protected:
     virtual LRESULT ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // Called after the window's last message, with its former handle.
     virtual void OnDestroyed(HWND hwnd) {}
+
+public:
+    // Declared after the five operations above: the destructor's slots
+    // follow them (the framework's fixed slot order, Part 5.130). A window
+    // that still exists when its object ends is detached from it first, so
+    // its later messages go to DefWindowProcW, never to a freed object.
+    virtual ~CWindowWnd();
+
+protected:
+    // Cuts the link between the window and this object: the window forgets
+    // the object (GWLP_USERDATA or "WndX" cleared), its procedure becomes
+    // the saved one (DefWindowProcW, or the superclassed class's), and the
+    // handle field is cleared. The window itself stays. Nothing without a
+    // window.
+    void DetachWindow();
 
     static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK SuperclassWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
