@@ -13,7 +13,9 @@ std::string Narrow(const std::wstring& text) {
 std::string Lines(const std::vector<TRecord>& records) {
     std::string out;
     for (const TRecord& r : records)
-        out += "  " + Narrow(r.what) + " | " + Narrow(r.sender) + " | " + std::to_string(static_cast<unsigned long long>(r.wParam)) + "\n";
+        out += "  " + Narrow(r.what) + " | " + Narrow(r.sender) + " | " +
+               std::to_string(static_cast<unsigned long long>(r.wParam)) + " | " +
+               std::to_string(static_cast<long long>(r.lParam)) + "\n";
     return out;
 }
 
@@ -22,15 +24,15 @@ std::string Lines(const std::vector<TRecord>& records) {
 void Recorder::Notify(SkinUI::TNotifyMsg& msg) {
     m_records.push_back({std::wstring(L"notify ") + msg.type.GetData(),
                          msg.sender ? std::wstring(msg.sender->GetName().GetData()) : std::wstring(L"(null)"),
-                         msg.wParam});
+                         msg.wParam, msg.lParam});
 }
 
 void Recorder::RecordEvent(const SkinUI::TControlEvent& event, const wchar_t* receiver) {
-    m_records.push_back({L"event " + std::to_wstring(event.type), receiver, event.wParam});
+    m_records.push_back({L"event " + std::to_wstring(event.type), receiver, event.wParam, event.lParam});
 }
 
-void Recorder::Mark(const std::wstring& what, const std::wstring& sender, WPARAM wParam) {
-    m_records.push_back({what, sender, wParam});
+void Recorder::Mark(const std::wstring& what, const std::wstring& sender, WPARAM wParam, LPARAM lParam) {
+    m_records.push_back({what, sender, wParam, lParam});
 }
 
 std::string Recorder::Compare(const std::vector<TRecord>& expected) const {

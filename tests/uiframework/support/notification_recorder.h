@@ -1,7 +1,7 @@
 #pragma once
 // Records what a scripted input produces, events and notifications alike,
-// as (what, sender, wParam) entries, and compares the whole sequence with the
-// expected table in one assertion that prints the actual sequence.
+// as (what, sender, wParam, lParam) entries, and compares the whole sequence
+// with the expected table in one assertion that prints the actual sequence.
 #include <string>
 #include <vector>
 
@@ -10,12 +10,21 @@
 
 namespace skinuitest {
 
+// The lParam is always recorded but compared only where an entry asks for it
+// (WithLParam), so tables of (what, sender, wParam) keep their meaning.
 struct TRecord {
     std::wstring what;    // "event 13", "notify click", or a test's own mark
     std::wstring sender;  // the sender's name, "(null)" when none
-    WPARAM wParam;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    bool matchLParam = false;
+
+    static TRecord WithLParam(const std::wstring& what, const std::wstring& sender, WPARAM wParam, LPARAM lParam) {
+        return {what, sender, wParam, lParam, true};
+    }
     bool operator==(const TRecord& other) const {
-        return what == other.what && sender == other.sender && wParam == other.wParam;
+        if (what != other.what || sender != other.sender || wParam != other.wParam) return false;
+        return !(matchLParam || other.matchLParam) || lParam == other.lParam;
     }
 };
 
@@ -23,7 +32,7 @@ class Recorder : public SkinUI::INotifyUI {
 public:
     void Notify(SkinUI::TNotifyMsg& msg) override;
     void RecordEvent(const SkinUI::TControlEvent& event, const wchar_t* receiver);
-    void Mark(const std::wstring& what, const std::wstring& sender = L"", WPARAM wParam = 0);
+    void Mark(const std::wstring& what, const std::wstring& sender = L"", WPARAM wParam = 0, LPARAM lParam = 0);
     void Clear() { m_records.clear(); }
     const std::vector<TRecord>& Records() const { return m_records; }
     // Empty when the records equal the table; otherwise both, one per line.

@@ -1,0 +1,113 @@
+#include "tests/uiframework/support/control_window.h"
+
+#include <cstdio>
+
+#include "tests/uiframework/support/host_window.h"
+#include "tests/uiframework/support/image_writer.h"
+#include "tests/uiframework/support/message_pump.h"
+
+namespace skinuitest {
+
+ControlWindow::ControlWindow(const wchar_t* skin, int width, int height, SkinUI::IDialogBuilderCallback* creator)
+    : m_pHost(nullptr), m_pRoot(nullptr), m_width(width), m_height(height) {
+    m_pHost = new HostWindow(m_pm, width, height);
+    m_pm.AddNotifier(this);
+    SkinUI::CDialogBuilder builder;
+    m_pRoot = builder.Create(skin, nullptr, creator, &m_pm);
+    if (m_pRoot == nullptr) {
+        const wchar_t* error = builder.GetLastErrorMessage();
+        m_sBuildError = error != nullptr && *error != 0 ? error : L"the skin built no control";
+        return;
+    }
+    m_pm.AttachRoot(m_pRoot);
+    // The skin's <Window size> may have resized the window: keep the size
+    // the test asked for.
+    ::SetWindowPos(Hwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::ShowWindow(Hwnd(), SW_SHOWNOACTIVATE);
+    Paint();
+}
+
+ControlWindow::~ControlWindow() {
+    m_pm.RemoveNotifier(this);
+    delete m_pHost;
+}
+
+HWND ControlWindow::Hwnd() const { return m_pHost->Get(); }
+
+SkinUI::CControlUI* ControlWindow::Find(const wchar_t* name) const { return m_pm.FindControl(name); }
+
+void ControlWindow::Ignore(std::initializer_list<const wchar_t*> types) {
+    for (const wchar_t* type : types) m_ignored.push_back(type);
+}
+
+void ControlWindow::Notify(SkinUI::TNotifyMsg& msg) {
+    for (const std::wstring& type : m_ignored)
+        if (type == msg.type.GetData()) return;
+    m_recorder.Notify(msg);
+}
+
+void ControlWindow::Paint() {
+    ::InvalidateRect(Hwnd(), nullptr, FALSE);
+    ::UpdateWindow(Hwnd());
+    PumpMessages();
+}
+
+POINT ControlWindow::CenterOf(const wchar_t* name) const {
+    POINT pt = {-1, -1};
+    const SkinUI::CControlUI* control = Find(name);
+    if (control == nullptr) return pt;
+    const RECT& rc = control->GetPos();
+    pt.x = (rc.left + rc.right) / 2;
+    pt.y = (rc.top + rc.bottom) / 2;
+    return pt;
+}
+
+void ControlWindow::MouseMove(POINT pt) {
+    SendMouse(Hwnd(), WM_MOUSEMOVE, 0, pt.x, pt.y);
+    PumpMessages();
+}
+
+void ControlWindow::MouseDown(POINT pt) {
+    SendMouse(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, pt.x, pt.y);
+    PumpMessages();
+}
+
+void ControlWindow::MouseUp(POINT pt) {
+    SendMouse(Hwnd(), WM_LBUTTONUP, 0, pt.x, pt.y);
+    PumpMessages();
+}
+
+void ControlWindow::Click(const wchar_t* name) {
+    const POINT pt = CenterOf(name);
+    MouseMove(pt);
+    MouseDown(pt);
+    MouseUp(pt);
+}
+
+void ControlWindow::PressKey(UINT virtualKey) {
+    PostKey(Hwnd(), virtualKey);
+    ::PostMessageW(Hwnd(), WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001u));
+    PumpMessages();
+}
+
+void ControlWindow::PrintTo(PixelCanvas& canvas) {
+    ::SendMessageW(Hwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.GetDC()), PRF_CLIENT);
+    ::GdiFlush();
+}
+
+bool ControlWindow::SaveScreenshot(const std::wstring& path) {
+    PixelCanvas canvas(m_width, m_height, 0xFFFFFFFFu);
+    if (!canvas.IsValid()) return false;
+    PrintTo(canvas);
+    RgbaImage image(m_width, m_height, 0xFFFFFFFFu);
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x) image.Set(x, y, canvas.At(x, y) | 0xFF000000u);
+    const std::string png = EncodePng(image);
+    if (png.empty()) return false;
+    FILE* file = ::_wfopen(path.c_str(), L"wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace skinuitest
