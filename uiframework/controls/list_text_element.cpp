@@ -1,0 +1,151 @@
+#include "uiframework/controls/list_text_element.h"
+
+#include <cwchar>
+
+#include "uiframework/core/paint/paint_manager.h"
+#include "uiframework/core/render/render_engine.h"
+#include "uiframework/core/resources/resource_registry.h"
+
+namespace SkinUI {
+
+CListTextElementUI::CListTextElementUI() : m_nLinks(0), m_rcLinks{}, m_nHoverLink(-1) {}
+
+CListTextElementUI::~CListTextElementUI() {
+    for (int i = 0; i < m_aTexts.GetSize(); ++i) delete static_cast<CUIString*>(m_aTexts[i]);
+}
+
+const wchar_t* CListTextElementUI::GetClass() const { return L"ListTextElementUI"; }
+
+void* CListTextElementUI::GetInterface(const wchar_t* name) {
+    if (name != nullptr && ::_wcsicmp(name, L"ListTextElement") == 0) return static_cast<CListTextElementUI*>(this);
+    return CListLabelElementUI::GetInterface(name);
+}
+
+UINT CListTextElementUI::GetInputFlags() {
+    return IsEnabled() && m_nLinks > 0 ? kInputWantReturn | InputSetCursor : kInputWantReturn;
+}
+
+CUIString CListTextElementUI::GetColumnText(int column) const {
+    const CUIString* text = column >= 0 ? static_cast<const CUIString*>(m_aTexts.GetAt(column)) : nullptr;
+    return text != nullptr ? *text : CUIString();
+}
+
+void CListTextElementUI::SetColumnText(int column, const wchar_t* text) {
+    if (column < 0) return;
+    while (m_aTexts.GetSize() <= column) m_aTexts.Add(nullptr);
+    CUIString* stored = static_cast<CUIString*>(m_aTexts.GetAt(column));
+    if (stored == nullptr) {
+        stored = new CUIString;
+        m_aTexts.SetAt(column, stored);
+    }
+    *stored = text != nullptr ? text : L"";
+    Invalidate();
+}
+
+DWORD CListTextElementUI::GetColumnTextColor(int column) const {
+    if (column < 0 || column >= m_aTextColors.GetSize()) return 0;
+    return static_cast<DWORD>(reinterpret_cast<UINT_PTR>(m_aTextColors.GetAt(column)));
+}
+
+void CListTextElementUI::SetColumnTextColor(int column, DWORD color) {
+    if (column < 0) return;
+    while (m_aTextColors.GetSize() <= column) m_aTextColors.Add(nullptr);
+    m_aTextColors.SetAt(column, reinterpret_cast<void*>(static_cast<UINT_PTR>(color)));
+    Invalidate();
+}
+
+RECT CListTextElementUI::GetLinkRect(int index) const {
+    if (index < 0 || index >= m_nLinks) return RECT{0, 0, 0, 0};
+    return m_rcLinks[index];
+}
+
+int CListTextElementUI::HitLink(POINT pt) const {
+    for (int i = 0; i < m_nLinks; ++i)
+        if (::PtInRect(&m_rcLinks[i], pt)) return i;
+    return -1;
+}
+
+void CListTextElementUI::HandleEvent(TControlEvent& event) {
+    if (!IsMouseEnabled() && IsMouseEvent(event.type)) {
+        PassToOwner(event);
+        return;
+    }
+    if (m_nLinks > 0) {
+        if (event.type == EventSetCursor && HitLink(event.mousePos) >= 0) {
+            ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+            return;
+        }
+        if (event.type == EventButtonUp && IsEnabled()) {
+            const int link = HitLink(event.mousePos);
+            if (link >= 0) {
+                if (m_pManager != nullptr) m_pManager->SendNotify(this, L"link", static_cast<WPARAM>(link));
+                return;
+            }
+        }
+        if (event.type == EventMouseMove) {
+            const int hover = HitLink(event.mousePos);
+            if (hover != m_nHoverLink) {
+                m_nHoverLink = hover;
+                Invalidate();
+            }
+        }
+    }
+    if (event.type == EventMouseLeave && m_nHoverLink != -1) {
+        m_nHoverLink = -1;
+        Invalidate();
+    }
+    CListLabelElementUI::HandleEvent(event);
+}
+
+SIZE CListTextElementUI::GetDesiredSize(SIZE available) {
+    (void)available;
+    SIZE size = {GetFixedWidth(), GetFixedHeight()};
+    if (size.cy == 0) size.cy = GetListLineHeight();
+    return size;
+}
+
+void CListTextElementUI::DrawItemText(HDC hDC, const RECT& rcItem) {
+    if (m_item.owner == nullptr || m_item.ownerList == nullptr) return;
+    const TListInfo* info = m_item.owner->GetListInfo();
+    IListTextCallback* callback = m_item.ownerList->GetTextCallback();
+
+    m_nLinks = 0;
+    int room = kMaxLinks;
+    const int columns = info->columnCount < TListInfo::kMaxColumns ? info->columnCount : TListInfo::kMaxColumns;
+    for (int i = 0; i < columns; ++i) {
+        RECT cell = {info->columns[i].left + info->textPadding.left, rcItem.top + info->textPadding.top,
+                     info->columns[i].right - info->textPadding.right, rcItem.bottom - info->textPadding.bottom};
+        CUIString text;
+        DWORD color = 0;
+        if (callback != nullptr) {
+            const int state = !IsEnabled() ? 3 : IsSelected() ? 2 : IsHot() ? 1 : 0;
+            text = callback->GetItemText(this, m_item.index, i);
+            color = callback->GetItemTextColor(this, m_item.index, i, state);
+        } else {
+            text = GetColumnText(i);
+            if (IsResourceText()) text = CResourceRegistry::GetInstance()->GetText(text.GetData());
+            color = GetColumnTextColor(i);
+            if (color == 0) color = info->textColor;
+            if (IsHot()) color = info->hotTextColor;
+            if (IsSelected()) color = info->selectedTextColor;
+            if (!IsEnabled()) color = info->disabledTextColor;
+        }
+        if (info->showHtml) {
+            int found = room;
+            CRenderEngine::DrawHtmlText(hDC, m_pManager, cell, text.GetData(), color, &m_rcLinks[m_nLinks],
+                                        &m_sLinks[m_nLinks], found, info->font, info->textStyle);
+            if (found < 0) found = 0;
+            if (found > room) found = room;
+            m_nLinks += found;
+            room -= found;
+        } else {
+            CRenderEngine::DrawPlainText(hDC, m_pManager, cell, text.GetData(), color, info->font, info->textStyle);
+        }
+    }
+    for (int i = m_nLinks; i < kMaxLinks; ++i) {
+        ::SetRectEmpty(&m_rcLinks[i]);
+        m_sLinks[i].Empty();
+    }
+}
+
+}  // namespace SkinUI
