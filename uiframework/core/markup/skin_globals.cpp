@@ -172,6 +172,25 @@ void ApplyWindowAttribute(CPaintManagerUI* manager, const wchar_t* name, const w
         manager->SetDefaultLinkHoverFontColor(ReadColorValue(value));
     } else if (IsName(name, L"selectedcolor")) {
         manager->SetDefaultSelectedBkColor(ReadColorValue(value));
+    } else if (IsName(name, L"shadowsize")) {
+        manager->GetShadow()->SetSize(::_wtoi(value));
+    } else if (IsName(name, L"shadowsharpness")) {
+        // A negative text becomes a value the shadow refuses.
+        manager->GetShadow()->SetSharpness(static_cast<unsigned int>(::_wtoi(value)));
+    } else if (IsName(name, L"shadowdarkness")) {
+        manager->GetShadow()->SetDarkness(static_cast<unsigned int>(::_wtoi(value)));
+    } else if (IsName(name, L"shadowposition")) {
+        const SIZE offset = ReadSizeList(value);
+        manager->GetShadow()->SetPosition(offset.cx, offset.cy);
+    } else if (IsName(name, L"shadowcolor")) {
+        manager->GetShadow()->SetColor(ReadColorValue(value));
+    } else if (IsName(name, L"shadowcorner")) {
+        const RECT corner = ReadRectList(value);
+        manager->GetShadow()->SetShadowCorner(corner.left, corner.top, corner.right, corner.bottom);
+    } else if (IsName(name, L"shadowimage")) {
+        manager->GetShadow()->SetImage(value);
+    } else if (IsName(name, L"showshadow")) {
+        manager->GetShadow()->ShowShadow(IsTrue(value));
     } else if (IsName(name, L"gdiplustext")) {
         manager->SetUseGdiplusText(IsTrue(value));
     } else if (IsName(name, L"textrenderinghint")) {

@@ -2,12 +2,12 @@
 // it takes over, and the picture pushed to the layered shadow window.
 #include "uiframework/core/shadow/shadow.h"
 
-#include <map>
 #include <mutex>
 
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/render_engine.h"
 #include "uiframework/core/shadow/shadow_bitmap.h"
+#include "uiframework/core/shadow/shadow_registry.h"
 
 namespace SkinUI {
 
@@ -30,44 +30,6 @@ CShadowUI::ShadowUpdateRecorder g_shadowRecorder = nullptr;
 HINSTANCE ShadowInstance() {
     HINSTANCE instance = CPaintManagerUI::GetInstance();
     return instance != nullptr ? instance : ::GetModuleHandleW(nullptr);
-}
-
-// Window -> shadow, for every window whose procedure a shadow has taken
-// over. Windows with shadows are made on the UI thread and on the worker
-// threads that open dialogs, so every access holds the lock; the lock is
-// never held while a window procedure runs.
-struct TShadowRegistry {
-    std::mutex lock;
-    std::map<HWND, CShadowUI*> shadows;
-};
-
-TShadowRegistry& Registry() {
-    static TShadowRegistry* registry = new TShadowRegistry;  // lives as long as the process
-    return *registry;
-}
-
-// Adds the entry unless the window already has a shadow.
-bool RegisterShadow(HWND parent, CShadowUI* shadow) {
-    TShadowRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
-    return registry.shadows.insert(std::make_pair(parent, shadow)).second;
-}
-
-// Removes the entry when it names this shadow (any shadow for null).
-void UnregisterShadow(HWND parent, const CShadowUI* shadow) {
-    TShadowRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
-    auto it = registry.shadows.find(parent);
-    if (it != registry.shadows.end() && (shadow == nullptr || it->second == shadow)) registry.shadows.erase(it);
-}
-
-// The window this shadow took over, null when none.
-HWND FindParentOf(const CShadowUI* shadow) {
-    TShadowRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
-    for (const auto& entry : registry.shadows)
-        if (entry.second == shadow) return entry.first;
-    return nullptr;
 }
 
 }  // namespace
@@ -93,9 +55,9 @@ CShadowUI::CShadowUI()
 CShadowUI::~CShadowUI() {
     // A manager that goes before its window must not leave the window's
     // procedure pointing at a shadow that no longer exists.
-    HWND parent = FindParentOf(this);
+    HWND parent = FindWindowOfShadow(this);
     if (parent == nullptr) return;
-    UnregisterShadow(parent, this);
+    UnregisterShadowWindow(parent, this);
     if (::IsWindow(parent) &&
         ::GetWindowLongPtrW(parent, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&CShadowUI::ParentProc) &&
         m_OriParentProc != nullptr) {
@@ -122,12 +84,7 @@ bool CShadowUI::RegisterWindowClass(HINSTANCE instance) {
     return registered;
 }
 
-CShadowUI* CShadowUI::FindShadow(HWND parent) {
-    TShadowRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
-    auto it = registry.shadows.find(parent);
-    return it == registry.shadows.end() ? nullptr : it->second;
-}
+CShadowUI* CShadowUI::FindShadow(HWND parent) { return FindShadowOfWindow(parent); }
 
 void CShadowUI::SetShadowUpdateRecorder(ShadowUpdateRecorder recorder) { g_shadowRecorder = recorder; }
 
@@ -138,7 +95,7 @@ void CShadowUI::Create(CPaintManagerUI* manager) {
     if (m_hWnd != nullptr) return;
     HWND parent = manager->GetPaintWindow();
     if (parent == nullptr || !::IsWindow(parent)) return;
-    if (!RegisterShadow(parent, this)) return;
+    if (!RegisterShadowWindow(parent, this)) return;
     m_pManager = manager;
 
     const LONG_PTR parentStyle = ::GetWindowLongPtrW(parent, GWL_STYLE);
@@ -146,7 +103,7 @@ void CShadowUI::Create(CPaintManagerUI* manager) {
                                WS_POPUPWINDOW | static_cast<DWORD>(parentStyle & WS_DLGFRAME), CW_USEDEFAULT, 0, 0, 0,
                                parent, nullptr, ShadowInstance(), nullptr);
     if (m_hWnd == nullptr) {
-        UnregisterShadow(parent, this);
+        UnregisterShadowWindow(parent, this);
         return;
     }
 
@@ -229,7 +186,7 @@ void CShadowUI::OnParentMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         break;
     }
     case WM_NCDESTROY:
-        UnregisterShadow(hwnd, this);
+        UnregisterShadowWindow(hwnd, this);
         break;
     case WM_EXITSIZEMOVE:
         if (m_Status & SS_VISIBLE) Update(hwnd);

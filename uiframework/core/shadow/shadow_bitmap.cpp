@@ -67,7 +67,10 @@ void MakeShadowKernel(const TShadowParams& params, DWORD* kernel) {
             if (d < core) {
                 alpha = static_cast<unsigned int>(params.darkness);
             } else if (d <= radius) {
-                alpha = static_cast<unsigned int>((1.0 - (d - core) / (params.sharpness + 1)) * params.darkness);
+                // (1 - (d - core) / (sharpness + 1)) x darkness, written so that
+                // cells on the axes, whose value is a whole number, stay exact.
+                const double fall = params.sharpness + 1;
+                alpha = static_cast<unsigned int>((fall - (d - core)) * params.darkness / fall);
             }
             kernel[i * side + j] = ShadowPixel(params.color, alpha);
         }
