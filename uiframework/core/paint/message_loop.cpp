@@ -1,6 +1,7 @@
 // The process's message loop and the filters a queued message passes before
 // it is dispatched: accelerators, pre-message filters, Tab and Alt shortcuts.
 #include "uiframework/core/controls/control.h"
+#include "uiframework/core/controls/tab_key_owner.h"
 #include "uiframework/core/paint/paint_manager.h"
 
 namespace SkinUI {
@@ -56,6 +57,11 @@ bool CPaintManagerUI::PreFilterMessage(UINT message, WPARAM wParam, LPARAM lPara
         if (m_pFocus && m_pFocus->IsVisible() && m_pFocus->IsEnabled()) {
             // An embedded web page moves its own focus with Tab.
             if (wcsstr(m_pFocus->GetClass(), L"EmbeddedWebUI")) break;
+            // A rich edit that wants Tab types it as text.
+            if (wcscmp(m_pFocus->GetClass(), L"RichEdit") == 0 && m_pFocus->GetInterface(L"RichEdit")) {
+                const ITabKeyOwnerUI* owner = dynamic_cast<const ITabKeyOwnerUI*>(m_pFocus);
+                if (owner && owner->IsWantTab()) break;
+            }
         }
         FocusNextTabStop(::GetKeyState(VK_SHIFT) >= 0);
         return true;
