@@ -1,0 +1,273 @@
+// The windowless rich edit on the system's real text services, driven by
+// keys and commands pumped through the framework's filters.
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "tests/uiframework/support/control_window.h"
+#include "tests/uiframework/support/message_pump.h"
+#include "tests/uiframework/support/pixel_canvas.h"
+#include "uiframework/controls/rich_edit.h"
+#include "uiframework/controls/text_host.h"
+#include "uiframework/controls/text_services_library.h"
+
+using skinuitest::ControlWindow;
+using skinuitest::PixelCanvas;
+using skinuitest::TRecord;
+using skinuitest::Watchdog;
+using SkinUI::CControlUI;
+using SkinUI::CRichEditUI;
+
+namespace {
+
+// Text services that claim every WM_COMMAND they are given, as some
+// versions do; the messages that reach them are recorded.
+class ClaimingRichEdit : public CRichEditUI {
+public:
+    HRESULT TxSendMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        if (message == WM_COMMAND) {
+            commands.push_back(LOWORD(wParam));
+            if (result) *result = 0;
+            return S_OK;
+        }
+        return CRichEditUI::TxSendMessage(message, wParam, lParam, result);
+    }
+    std::vector<WORD> commands;
+};
+
+class RichEditCreator : public SkinUI::IDialogBuilderCallback {
+public:
+    CControlUI* CreateControl(const wchar_t* className) override {
+        if (wcscmp(className, L"RichEdit") == 0) return new CRichEditUI;
+        if (wcscmp(className, L"ClaimingRichEdit") == 0) return new ClaimingRichEdit;
+        return nullptr;
+    }
+};
+
+// A filter after the rich edit's: sees what the field left to the window.
+class CommandWatcher : public SkinUI::IMessageFilterUI {
+public:
+    LRESULT MessageHandler(UINT message, WPARAM wParam, LPARAM, bool&) override {
+        if (message == WM_COMMAND) seen.push_back(LOWORD(wParam));
+        return 0;
+    }
+    std::vector<WORD> seen;
+};
+
+std::wstring Skin(const wchar_t* firstAttributes, const wchar_t* firstClass = L"RichEdit") {
+    return std::wstring(L"<Window><VerticalLayout bkcolor=\"#FFFFFFFF\"><") + firstClass +
+           L" name=\"edit\" height=\"60\" " + firstAttributes + L" /><RichEdit name=\"other\" height=\"60\" />" +
+           L"</VerticalLayout></Window>";
+}
+
+void SetCtrlHeld(bool held) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = held ? 0x80 : 0;
+    keys[VK_LCONTROL] = held ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+void TypeText(ControlWindow& window, const char* keys) {
+    for (const char* key = keys; *key; ++key) window.PressKey(static_cast<UINT>(*key));
+}
+
+class RichEditTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        SetCtrlHeld(false);
+        SkinUI::SetTextServicesLibraryName(nullptr);
+    }
+    RichEditCreator creator;
+};
+
+TEST_F(RichEditTest, TypingSendsTextChangedForEveryCharacter) {
+    Watchdog dog(20000, "typing into the rich edit");
+    ControlWindow window(Skin(L"").c_str(), 320, 240, &creator);
+    ASSERT_TRUE(window.IsBuilt()) << std::string(window.BuildError().begin(), window.BuildError().end());
+    CRichEditUI* edit = window.Find<CRichEditUI>(L"edit");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit->GetTextHost(), nullptr) << "the text services were not created";
+    edit->SetFocus();
+    window.Ignore({L"setfocus", L"killfocus"});
+    window.Notes().Clear();
+
+    TypeText(window, "ABC");
+
+    EXPECT_RECORDS(window.Notes(), {{L"notify textchanged", L"edit", 0},
+                                    {L"notify textchanged", L"edit", 0},
+                                    {L"notify textchanged", L"edit", 0}});
+    EXPECT_STREQ(edit->GetText().GetData(), L"abc");
+}
+
+TEST_F(RichEditTest, SettingTextByCodeReplacesItAndIsReported) {
+    Watchdog dog(20000, "setting the rich edit's text");
+    ControlWindow window(Skin(L"text=\"first\"").c_str(), 320, 240, &creator);
+    ASSERT_TRUE(window.IsBuilt());
+    CRichEditUI* edit = window.Find<CRichEditUI>(L"edit");
+    ASSERT_NE(edit->GetTextHost(), nullptr);
+    EXPECT_STREQ(edit->GetText().GetData(), L"first");
+    window.Notes().Clear();
+
+    edit->SetText(L"second");
+
+    EXPECT_STREQ(edit->GetText().GetData(), L"second");
+    EXPECT_RECORDS(window.Notes(), {{L"notify textchanged", L"edit", 0}});
+}
+
+// Enter (or Ctrl+Enter) that the field does not want sends "return" and
+// leaves the text as it was; wanted, it starts a new paragraph.
+struct EnterCase {
+    const wchar_t* attributes;
+    bool ctrl;
+    bool sendsReturn;
+};
+
+class RichEditEnterTest : public RichEditTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(RichEditEnterTest, EnterKey) {
+    Watchdog dog(20000, "pressing Enter in the rich edit");
+    const EnterCase& c = GetParam();
+    ControlWindow window(Skin(c.attributes).c_str(), 320, 240, &creator);
+    ASSERT_TRUE(window.IsBuilt());
+    CRichEditUI* edit = window.Find<CRichEditUI>(L"edit");
+    ASSERT_NE(edit->GetTextHost(), nullptr);
+    edit->SetFocus();
+    TypeText(window, "X");
+    window.Ignore({L"setfocus", L"killfocus"});
+    window.Notes().Clear();
+
+    SetCtrlHeld(c.ctrl);
+    window.PressKey(VK_RETURN);
+    SetCtrlHeld(false);
+
+    if (c.sendsReturn) {
+        EXPECT_RECORDS(window.Notes(), {{L"notify return", L"edit", 0}});
+        EXPECT_STREQ(edit->GetText().GetData(), L"x");
+    } else {
+        EXPECT_RECORDS(window.Notes(), {{L"notify textchanged", L"edit", 0}});
+        EXPECT_STREQ(edit->GetText().GetData(), L"x\r");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RichEditEnterTest,
+                         ::testing::Values(EnterCase{L"wantreturn=\"false\"", false, true},
+                                           EnterCase{L"wantctrlreturn=\"false\"", true, true},
+                                           EnterCase{L"", false, false}));
+
+// Tab stays in a field that wants it (typed as text); otherwise the focus
+// moves on to the next field.
+TEST_F(RichEditTest, TabIsKeptOnlyByAFieldThatWantsIt) {
+    Watchdog dog(20000, "pressing Tab in the rich edit");
+    for (const bool wantTab : {true, false}) {
+        SCOPED_TRACE(wantTab ? "wanttab" : "no wanttab");
+        ControlWindow window(Skin(wantTab ? L"" : L"wanttab=\"false\"").c_str(), 320, 240, &creator);
+        ASSERT_TRUE(window.IsBuilt());
+        CRichEditUI* edit = window.Find<CRichEditUI>(L"edit");
+        ASSERT_NE(edit->GetTextHost(), nullptr);
+        edit->SetFocus();
+
+        window.PressKey(VK_TAB);
+
+        if (wantTab) {
+            EXPECT_EQ(window.Manager().GetFocus(), edit);
+            EXPECT_STREQ(edit->GetText().GetData(), L"\t");
+        } else {
+            EXPECT_EQ(window.Manager().GetFocus(), window.Find(L"other"));
+            EXPECT_STREQ(edit->GetText().GetData(), L"");
+        }
+    }
+}
+
+// The window's other commands (a tray menu's, say) reach the window even
+// from text services that would claim them; the edit menu's own commands
+// are run by the field.
+TEST_F(RichEditTest, OnlyTheEditMenuCommandsAreTakenByTheField) {
+    Watchdog dog(20000, "sending commands to the rich edit");
+    ControlWindow window(Skin(L"text=\"abc\"", L"ClaimingRichEdit").c_str(), 320, 240, &creator);
+    ASSERT_TRUE(window.IsBuilt());
+    ClaimingRichEdit* edit = window.Find<ClaimingRichEdit>(L"edit");
+    ASSERT_NE(edit->GetTextHost(), nullptr);
+    CommandWatcher watcher;
+    window.Manager().AddMessageFilter(&watcher);
+    edit->SetFocus();
+    edit->SetSel(1, 1);
+
+    const WORD trayCommand = 40001;
+    SendMessageW(window.Hwnd(), WM_COMMAND, MAKEWPARAM(trayCommand, 0), 0);
+    SendMessageW(window.Hwnd(), WM_COMMAND, MAKEWPARAM(CRichEditUI::kMenuSelectAll, 0), 0);
+
+    EXPECT_EQ(watcher.seen, std::vector<WORD>{trayCommand});
+    EXPECT_EQ(edit->commands, std::vector<WORD>{CRichEditUI::kMenuSelectAll});
+    CHARRANGE range = {-2, -2};
+    LRESULT result = 0;
+    edit->TxSendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range), &result);
+    // The whole text is selected (rich text also takes its final paragraph mark).
+    EXPECT_EQ(range.cpMin, 0);
+    EXPECT_GE(range.cpMax, 3);
+    window.Manager().RemoveMessageFilter(&watcher);
+}
+
+int CountTipPixels(ControlWindow& window, const RECT& rc) {
+    PixelCanvas canvas(320, 240);
+    window.PrintTo(canvas);
+    return canvas.CountInside(rc, [](uint32_t argb) {
+        const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+        return r > 180 && g < 90 && b < 90;
+    });
+}
+
+TEST_F(RichEditTest, TipShowsOnlyWhileEmptyAndUnfocused) {
+    Watchdog dog(20000, "painting the rich edit's tip");
+    ControlWindow window(Skin(L"tipvalue=\"Write here\" tipvaluecolor=\"#FFFF0000\"").c_str(), 320, 240, &creator);
+    ASSERT_TRUE(window.IsBuilt());
+    CRichEditUI* edit = window.Find<CRichEditUI>(L"edit");
+    ASSERT_NE(edit->GetTextHost(), nullptr);
+    const RECT rc = edit->GetPos();
+    // The window's first paint gave the first tab stop (this field) the focus.
+    window.Find(L"other")->SetFocus();
+
+    EXPECT_GT(CountTipPixels(window, rc), 0) << "empty and unfocused";
+    edit->SetFocus();
+    EXPECT_EQ(CountTipPixels(window, rc), 0) << "focused";
+    window.Find(L"other")->SetFocus();
+    edit->SetText(L"x");
+    EXPECT_EQ(CountTipPixels(window, rc), 0) << "with text";
+    edit->SetText(L"");
+    EXPECT_GT(CountTipPixels(window, rc), 0) << "emptied again";
+}
+
+// Without text services (the library or its entry point missing) the field
+// still stands: it paints its tip, ignores typing and keeps the text given.
+TEST_F(RichEditTest, WorksWithoutTextServicesWhenTheLibraryFails) {
+    Watchdog dog(20000, "a rich edit without text services");
+    for (const wchar_t* library : {L"no_such_text_services.dll", L"version.dll"}) {
+        SCOPED_TRACE(std::string(library, library + wcslen(library)));
+        SkinUI::SetTextServicesLibraryName(library);
+        ControlWindow window(Skin(L"text=\"kept\" tipvalue=\"Write here\" tipvaluecolor=\"#FFFF0000\"").c_str(), 320,
+                             240, &creator);
+        ASSERT_TRUE(window.IsBuilt());
+        CRichEditUI* edit = window.Find<CRichEditUI>(L"edit");
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->GetTextHost(), nullptr);
+
+        edit->SetFocus();
+        window.Ignore({L"setfocus", L"killfocus"});
+        window.Notes().Clear();
+        TypeText(window, "AB");
+        window.PressKey(VK_RETURN);
+        edit->SetText(L"stored");
+        LRESULT result = 7;
+        EXPECT_EQ(edit->TxSendMessage(WM_CHAR, L'a', 0, &result), S_FALSE);
+        EXPECT_FALSE(edit->CanUndo());
+
+        EXPECT_RECORDS(window.Notes(), {});
+        EXPECT_STREQ(edit->GetText().GetData(), L"");
+        window.Find(L"other")->SetFocus();
+        EXPECT_GT(CountTipPixels(window, edit->GetPos()), 0);
+    }
+}
+
+}  // namespace
