@@ -23,6 +23,9 @@ ControlWindow::ControlWindow(const wchar_t* skin, int width, int height, SkinUI:
     // The skin's <Window size> may have resized the window: keep the size
     // the test asked for.
     ::SetWindowPos(Hwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // A window that appears under the cursor gets a mouse move at once,
+    // which would make a control hot before the test has touched anything.
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
     ::ShowWindow(Hwnd(), SW_SHOWNOACTIVATE);
     Paint();
 }
