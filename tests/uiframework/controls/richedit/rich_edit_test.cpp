@@ -12,6 +12,7 @@
 #include "uiframework/controls/rich_edit.h"
 #include "uiframework/controls/text_host.h"
 #include "uiframework/controls/text_services_library.h"
+#include "uiframework/core/controls/scroll_bar.h"
 
 using skinuitest::ControlWindow;
 using skinuitest::PixelCanvas;
@@ -115,6 +116,14 @@ TEST_F(RichEditTest, SettingTextByCodeReplacesItAndIsReported) {
 
     EXPECT_STREQ(edit->GetText().GetData(), L"second");
     EXPECT_RECORDS(window.Notes(), {{L"notify textchanged", L"edit", 0}});
+
+    // The text services draw the text inside the field and nowhere else.
+    window.Paint();
+    PixelCanvas canvas(320, 240);
+    window.PrintTo(canvas);
+    const auto dark = [](uint32_t argb) { return (argb & 0xFF) < 100 && ((argb >> 8) & 0xFF) < 100; };
+    EXPECT_GT(canvas.CountInside(edit->GetPos(), dark), 0);
+    EXPECT_EQ(canvas.CountOutside(edit->GetPos(), dark), 0);
 }
 
 // Enter (or Ctrl+Enter) that the field does not want sends "return" and
@@ -208,6 +217,41 @@ TEST_F(RichEditTest, OnlyTheEditMenuCommandsAreTakenByTheField) {
     EXPECT_EQ(range.cpMin, 0);
     EXPECT_GE(range.cpMax, 3);
     window.Manager().RemoveMessageFilter(&watcher);
+}
+
+// Text taller than the field brings up the container's vertical bar; the
+// wheel scrolls the text through that bar.
+TEST_F(RichEditTest, LongTextScrollsThroughTheContainerBar) {
+    Watchdog dog(20000, "scrolling the rich edit");
+    std::wstring lines;
+    for (int i = 0; i < 40; ++i) lines += L"line " + std::to_wstring(i) + L"\r";
+    ControlWindow window(Skin(L"vscrollbar=\"true\" autovscroll=\"true\"").c_str(), 320, 240, &creator);
+    ASSERT_TRUE(window.IsBuilt());
+    CRichEditUI* edit = window.Find<CRichEditUI>(L"edit");
+    ASSERT_NE(edit->GetTextHost(), nullptr);
+    edit->SetText(lines.c_str());
+    window.Paint();
+    SkinUI::CScrollBarUI* bar = edit->GetVerticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->IsVisible());
+    EXPECT_GT(bar->GetScrollRange(), 0);
+    // The replaced text left the caret, and the view, at its end.
+    EXPECT_GT(bar->GetScrollPos(), 0);
+    edit->ScrollToTop();
+    EXPECT_EQ(bar->GetScrollPos(), 0);
+
+    const POINT center = window.CenterOf(L"edit");
+    POINT screen = center;
+    ClientToScreen(window.Hwnd(), &screen);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageW(window.Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
+                 MAKELPARAM(screen.x, screen.y));
+    skinuitest::PumpMessages();
+
+    LRESULT firstLine = 0;
+    edit->TxSendMessage(EM_GETFIRSTVISIBLELINE, 0, 0, &firstLine);
+    EXPECT_GT(firstLine, 0);
+    EXPECT_GT(bar->GetScrollPos(), 0);
 }
 
 int CountTipPixels(ControlWindow& window, const RECT& rc) {
