@@ -176,7 +176,11 @@ LRESULT CEditWnd::OnReflectedCommand(WPARAM wParam, LPARAM lParam) {
     case EN_CHANGE: {
         if (!m_bInit || m_pOwner == nullptr) return 0;
         CEditUI* owner = m_pOwner;
-        owner->m_sText = ReadWindowText(m_hWnd);
+        // Some system edits report a change for a key they refused (a
+        // character past the limit) or for text the control itself set.
+        const CUIString text = ReadWindowText(m_hWnd);
+        if (text == owner->m_sText) return 0;
+        owner->m_sText = text;
         if (IsLayered()) owner->Invalidate();
         // Last: a listener may delete the control, and with it this window.
         owner->GetManager()->SendNotify(owner, L"textchanged");

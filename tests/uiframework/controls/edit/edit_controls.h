@@ -1,0 +1,52 @@
+#pragma once
+// What the edit tests share: the creator that makes edits and labels from
+// their skin names, and typing into an open native edit window.
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+#include "tests/uiframework/support/message_pump.h"
+#include "uiframework/controls/edit.h"
+#include "uiframework/controls/edit_wnd.h"
+#include "uiframework/controls/label.h"
+#include "uiframework/core/markup/dialog_builder.h"
+
+namespace edittest {
+
+class EditControlCreator : public SkinUI::IDialogBuilderCallback {
+public:
+    SkinUI::CControlUI* CreateControl(const wchar_t* className) override {
+        if (::_wcsicmp(className, L"Edit") == 0) return new SkinUI::CEditUI;
+        if (::_wcsicmp(className, L"Label") == 0) return new SkinUI::CLabelUI;
+        return nullptr;
+    }
+};
+
+// The edit's open native window, null while closed.
+inline HWND NativeOf(SkinUI::CEditUI* edit) {
+    return edit != nullptr && edit->GetNativeWindow() != nullptr ? edit->GetNativeWindow()->GetHWND() : nullptr;
+}
+
+// Each character posted as the WM_CHAR a key press makes, and delivered.
+inline void Type(HWND native, const std::wstring& text) {
+    for (wchar_t ch : text) {
+        ::PostMessageW(native, WM_CHAR, ch, 1);
+        skinuitest::PumpMessages();
+    }
+}
+
+inline std::wstring WindowText(HWND hwnd) {
+    wchar_t buffer[512] = {};
+    ::GetWindowTextW(hwnd, buffer, 512);
+    return buffer;
+}
+
+// A skin's one-line edit row: font 0 and a layout the edits sit in.
+inline std::wstring EditSkin(const std::wstring& edits) {
+    return L"<Window><Font id=\"0\" name=\"Liberation Sans\" size=\"16\"/>"
+           L"<VerticalLayout name=\"body\" bkcolor=\"#FFE0E0E0\">" +
+           edits + L"<Control/></VerticalLayout></Window>";
+}
+
+}  // namespace edittest
