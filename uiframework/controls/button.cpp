@@ -282,7 +282,7 @@ void CButtonUI::RefreshStateBits() {
     }
     if (m_pManager != nullptr && m_pManager->GetPaintWindow() != nullptr &&
         !::IsWindowEnabled(m_pManager->GetPaintWindow())) {
-        m_uButtonState &= StateDisabled | StateSelected;
+        m_uButtonState &= StateDisabled;
     }
 }
 

@@ -82,8 +82,7 @@ public:
 
 protected:
     // Refreshes the focused and disabled bits; a disabled window keeps only
-    // the disabled bit (and an option's selected bit, which only selecting
-    // changes).
+    // the disabled bit.
     void RefreshStateBits();
     // Cuts a strip of count equal columns into one image description per
     // column (at most four), each showing its column in the strip's own

@@ -24,10 +24,22 @@ COptionUI::COptionUI()
       m_iSelectedFont(-1),
       m_dwSelectedBkColor(0),
       m_dwSelectedTextColor(0),
-      m_nSelectedStateCount(0) {}
+      m_nSelectedStateCount(0),
+      m_pGroupManager(nullptr) {}
 
-COptionUI::~COptionUI() {
-    if (m_pManager != nullptr && !m_sGroupName.IsEmpty()) m_pManager->RemoveOptionGroup(m_sGroupName.GetData(), this);
+COptionUI::~COptionUI() { LeaveGroup(); }
+
+void COptionUI::JoinGroup() {
+    if (m_pManager == nullptr || m_sGroupName.IsEmpty()) return;
+    if (m_pGroupManager != nullptr && m_pGroupManager != m_pManager) LeaveGroup();
+    m_pManager->AddOptionGroup(m_sGroupName.GetData(), this);
+    m_pGroupManager = m_pManager;
+}
+
+void COptionUI::LeaveGroup() {
+    if (m_pGroupManager == nullptr) return;
+    if (!m_sGroupName.IsEmpty()) m_pGroupManager->RemoveOptionGroup(m_sGroupName.GetData(), this);
+    m_pGroupManager = nullptr;
 }
 
 const wchar_t* COptionUI::GetClass() const { return L"OptionUI"; }
@@ -49,8 +61,7 @@ bool COptionUI::Activate() {
 
 void COptionUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
     CButtonUI::SetManager(manager, parent, init);
-    if (init && !m_sGroupName.IsEmpty() && m_pManager != nullptr)
-        m_pManager->AddOptionGroup(m_sGroupName.GetData(), this);
+    if (init) JoinGroup();
 }
 
 void COptionUI::SetEnabled(bool enable) {
@@ -62,9 +73,9 @@ void COptionUI::SetEnabled(bool enable) {
 void COptionUI::SetGroup(const wchar_t* name) {
     const CUIString group(name != nullptr ? name : L"");
     if (group == m_sGroupName) return;
-    if (m_pManager != nullptr && !m_sGroupName.IsEmpty()) m_pManager->RemoveOptionGroup(m_sGroupName.GetData(), this);
+    LeaveGroup();
     m_sGroupName = group;
-    if (m_pManager != nullptr && !m_sGroupName.IsEmpty()) m_pManager->AddOptionGroup(m_sGroupName.GetData(), this);
+    JoinGroup();
 }
 
 void COptionUI::SetSelected(bool selected, bool notify) { ChangeSelection(selected, notify, false); }

@@ -69,6 +69,15 @@ protected:
     CUIString m_sSelectedForeImage;
     int m_nSelectedStateCount;
     CUIString m_sSelectedStateImage;
+
+private:
+    void JoinGroup();
+    void LeaveGroup();
+
+    // The manager whose option group holds this option. The builder lends
+    // a control its manager only while reading its attributes, so a tree
+    // deleted before it was ever attached must still leave the group.
+    CPaintManagerUI* m_pGroupManager;
 };
 
 }  // namespace SkinUI
