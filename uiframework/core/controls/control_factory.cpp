@@ -10,6 +10,16 @@
 #include "uiframework/core/controls/tab_layout.h"
 #include "uiframework/core/controls/tile_layout.h"
 #include "uiframework/core/controls/vertical_layout.h"
+#include "uiframework/controls/button.h"
+#include "uiframework/controls/check_box.h"
+#include "uiframework/controls/combo.h"
+#include "uiframework/controls/edit.h"
+#include "uiframework/controls/label.h"
+#include "uiframework/controls/list_container_element.h"
+#include "uiframework/controls/list_label_element.h"
+#include "uiframework/controls/list_text_element.h"
+#include "uiframework/controls/option.h"
+#include "uiframework/controls/rich_edit.h"
 
 namespace SkinUI {
 
@@ -26,6 +36,16 @@ CControlFactory::CControlFactory() {
     // The built-in classes in their fixed order; each family adds its own.
     RegisterControl(L"CControlUI", &CreateOf<CControlUI>);
     RegisterControl(L"CContainerUI", &CreateOf<CContainerUI>);
+    RegisterControl(L"CButtonUI", &CreateOf<CButtonUI>);
+    RegisterControl(L"CComboUI", &CreateOf<CComboUI>);
+    RegisterControl(L"CEditUI", &CreateOf<CEditUI>);
+    RegisterControl(L"CLabelUI", &CreateOf<CLabelUI>);
+    RegisterControl(L"CListLabelElementUI", &CreateOf<CListLabelElementUI>);
+    RegisterControl(L"CListTextElementUI", &CreateOf<CListTextElementUI>);
+    RegisterControl(L"CListContainerElementUI", &CreateOf<CListContainerElementUI>);
+    RegisterControl(L"COptionUI", &CreateOf<COptionUI>);
+    RegisterControl(L"CCheckBoxUI", &CreateOf<CCheckBoxUI>);
+    RegisterControl(L"CRichEditUI", &CreateOf<CRichEditUI>);
     RegisterControl(L"CScrollBarUI", &CreateOf<CScrollBarUI>);
     RegisterControl(L"CChildLayoutUI", &CreateOf<CChildLayoutUI>);
     RegisterControl(L"CHorizontalLayoutUI", &CreateOf<CHorizontalLayoutUI>);

@@ -1,0 +1,130 @@
+// Window benchmark: the same 600 x 400 window made twice, once skinned from a
+// skin file in a zip, once from native STATIC and BUTTON controls, measured
+// side by side in one process. Prints the median of the rounds for creation
+// up to the first completed paint and for one full repaint, and the ratios.
+//
+//   window_bench.exe <skin zip> [rounds]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "tools/window_bench/native_window.h"
+#include "uiframework/core/paint/paint_manager.h"
+#include "uiframework/core/window/window_impl_base.h"
+
+namespace {
+
+const int kWidth = 600;
+const int kHeight = 400;
+const int kNativeControls = 51;  // as many as the skin's controls
+
+class SkinnedWindow : public SkinUI::WindowImplBase {
+protected:
+    const wchar_t* GetWndClassName() const override { return L"WindowBenchSkinned"; }
+    SkinUI::CUIString GetSkinSource() override { return L"skin.xml"; }
+};
+
+double Now() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// Paints everything that is invalid, children included, before returning.
+void PaintNow(HWND hwnd) { RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
+
+void RepaintAll(HWND hwnd) {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+struct Times {
+    std::vector<double> firstPaint;
+    std::vector<double> repaint;
+};
+
+// One round: create and show the window, paint it, then time one full repaint.
+void Measure(const std::function<HWND()>& create, Times& times) {
+    const double start = Now();
+    HWND hwnd = create();
+    if (!hwnd) {
+        std::fprintf(stderr, "window_bench: the window could not be created (error %lu)\n", GetLastError());
+        std::exit(2);
+    }
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    PaintNow(hwnd);
+    GdiFlush();
+    times.firstPaint.push_back(Now() - start);
+    Pump();
+    const double before = Now();
+    RepaintAll(hwnd);
+    GdiFlush();
+    times.repaint.push_back(Now() - before);
+    DestroyWindow(hwnd);
+    Pump();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+void PrintRow(const char* what, double ours, double native, double goal) {
+    const double ratio = ours / native;
+    std::printf("  %-28s ours %8.2f ms   native %8.2f ms   ratio %5.2f   goal <= %.1f  %s\n", what, ours, native,
+                ratio, goal, ratio <= goal ? "met" : "MISSED");
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: window_bench <skin zip> [rounds]\n");
+        return 2;
+    }
+    const int rounds = argc > 2 ? std::max(1, _wtoi(argv[2])) : 20;
+    // As the installer does: OLE for drag and drop and the embedded browser.
+    OleInitialize(nullptr);
+    SkinUI::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+    SkinUI::CPaintManagerUI::SetResourceZip(argv[1]);
+
+    Times ours, native;
+    // A warm-up round of each, so that neither side pays for loading the
+    // system's libraries and fonts in its first figure.
+    Times warmUp;
+    SkinnedWindow* warm = new SkinnedWindow;
+    Measure([&] { return warm->Create(nullptr, L"skinned", WS_POPUP, 0, 0, 0, kWidth, kHeight); }, warmUp);
+    delete warm;
+    Measure([] { return windowbench::CreateNativeWindow(kWidth, kHeight, kNativeControls); }, warmUp);
+
+    for (int i = 0; i < rounds; ++i) {
+        SkinnedWindow* window = new SkinnedWindow;
+        Measure([&] { return window->Create(nullptr, L"skinned", WS_POPUP, 0, 0, 0, kWidth, kHeight); }, ours);
+        delete window;
+        Measure([] { return windowbench::CreateNativeWindow(kWidth, kHeight, kNativeControls); }, native);
+    }
+
+    std::printf("window benchmark: %d x %d, %d controls each, median of %d rounds\n", kWidth, kHeight,
+                kNativeControls, rounds);
+    PrintRow("creation to first paint", Median(ours.firstPaint), Median(native.firstPaint), 0.5);
+    PrintRow("full repaint", Median(ours.repaint), Median(native.repaint), 1.0);
+    OleUninitialize();
+    return 0;
+}
