@@ -132,6 +132,68 @@ TEST(EditWndTest, OpensWithTheEditsStylesAndLimits) {
     }
 }
 
+TEST(EditWndTest, SettingsAndMovesReachAnOpenWindow) {
+    skinuitest::Watchdog dog(20000, "edit changes while open");
+    edittest::EditControlCreator creator;
+    ControlWindow window(edittest::EditSkin(L"<Edit name=\"e\" text=\"abc\" font=\"0\" height=\"40\"/>").c_str(), 320,
+                         120, &creator);
+    ASSERT_TRUE(window.IsBuilt());
+    CPaintManagerUI& pm = window.Manager();
+    CEditUI* edit = window.Find<CEditUI>(L"e");
+    pm.SetFocus(edit);
+    HWND native = NativeOf(edit);
+    ASSERT_NE(nullptr, native);
+    auto passwordChar = [native] { return ::SendMessageW(native, EM_GETPASSWORDCHAR, 0, 0); };
+
+    edit->SetReadOnly(true);
+    EXPECT_NE(0, ::GetWindowLongPtrW(native, GWL_STYLE) & ES_READONLY);
+    edit->SetMaxChar(4);
+    EXPECT_EQ(4, ::SendMessageW(native, EM_GETLIMITTEXT, 0, 0));
+    // A character alone does not turn password mode on.
+    edit->SetPasswordChar(L'#');
+    EXPECT_EQ(0, passwordChar());
+    // Password mode on an open window hides the characters at once, and
+    // off shows them again.
+    edit->SetPasswordMode(true);
+    EXPECT_EQ(L'#', passwordChar());
+    edit->SetPasswordChar(L'%');
+    EXPECT_EQ(L'%', passwordChar());
+    edit->SetPasswordMode(false);
+    EXPECT_EQ(0, passwordChar());
+
+    // The window follows the control.
+    RECT moved = edit->GetPos();
+    ::OffsetRect(&moved, 10, 30);
+    moved.right -= 50;
+    edit->SetPos(moved);
+    ExpectRect(ExpectedArea(pm, edit), pm.GetChildRectInClient(native));
+}
+
+TEST(EditWndTest, AfterTheWindowIsResizedTheEditOpensOverItsNewPlace) {
+    skinuitest::Watchdog dog(20000, "edit window resize");
+    edittest::EditControlCreator creator;
+    ControlWindow window(edittest::EditSkin(L"<Edit name=\"e\" text=\"abc\" font=\"0\" height=\"40\"/>").c_str(), 320,
+                         120, &creator);
+    ASSERT_TRUE(window.IsBuilt());
+    CPaintManagerUI& pm = window.Manager();
+    CEditUI* edit = window.Find<CEditUI>(L"e");
+    pm.SetFocus(edit);
+    ASSERT_NE(nullptr, NativeOf(edit));
+    Type(NativeOf(edit), L"d");
+
+    // The old window closes first (its close is queued before the paint),
+    // then the paint's layout gives the focus back and a new one opens.
+    ::SetWindowPos(window.Hwnd(), nullptr, 0, 0, 200, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpMessages();
+    window.Paint();
+    EXPECT_EQ(200, edit->GetWidth());
+    EXPECT_EQ(edit, pm.GetFocus());
+    HWND native = NativeOf(edit);
+    ASSERT_NE(nullptr, native);
+    ExpectRect(ExpectedArea(pm, edit), pm.GetChildRectInClient(native));
+    EXPECT_EQ(L"abcd", WindowText(native));
+}
+
 TEST(EditWndTest, TypingReportsEachCharacterAndEnterReturns) {
     skinuitest::Watchdog dog(20000, "edit typing");
     edittest::EditControlCreator creator;
