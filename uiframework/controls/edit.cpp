@@ -191,8 +191,10 @@ bool CEditUI::HandleMouseEvent(TControlEvent& event) {
     if (m_pManager != nullptr) m_pManager->ReleaseCapture();
     if (IsFocused() && m_pWindow == nullptr) {
         if (OpenNativeWindow() && ::PtInRect(&m_rcItem, event.mousePos)) {
+            // The whole text, or the first character of an empty one.
             HWND native = m_pWindow->GetHWND();
-            ::SendMessageW(native, EM_SETSEL, 0, ::GetWindowTextLengthW(native) > 0 ? ::GetWindowTextLengthW(native) : 1);
+            const int length = ::GetWindowTextLengthW(native);
+            ::SendMessageW(native, EM_SETSEL, 0, length > 0 ? length : 1);
         }
         return true;
     }
