@@ -93,6 +93,11 @@ void ControlWindow::PressKey(UINT virtualKey) {
     PumpMessages();
 }
 
+void ControlWindow::TypeText(const wchar_t* text) {
+    for (const wchar_t* p = text; p != nullptr && *p != 0; ++p) ::PostMessageW(Hwnd(), WM_CHAR, *p, 1);
+    PumpMessages();
+}
+
 void ControlWindow::PrintTo(PixelCanvas& canvas) {
     ::SendMessageW(Hwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.GetDC()), PRF_CLIENT);
     ::GdiFlush();

@@ -64,6 +64,8 @@ public:
     void Click(const wchar_t* name);
     // Posts the key's WM_KEYDOWN and WM_KEYUP and pumps them.
     void PressKey(UINT virtualKey);
+    // Posts one WM_CHAR per character and pumps them.
+    void TypeText(const wchar_t* text);
 
     // The client area drawn through WM_PRINTCLIENT into a canvas of the
     // client size (prefilled with the sentinel).
