@@ -16,7 +16,7 @@
 // Every message handler has the form (message, wParam, lParam, handled) and
 // returns the message result; handled arrives true, and a handler that
 // declines sets it false and returns 0. The order of the virtual operations
-// below is the framework's fixed slot order (Part 5.130): derived windows
+// below is the framework's fixed slot order: derived windows
 // append after GetWindowStyle.
 #include <windows.h>
 

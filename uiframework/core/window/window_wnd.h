@@ -62,7 +62,7 @@ protected:
 
 public:
     // Declared after the five operations above: the destructor's slots
-    // follow them (the framework's fixed slot order, Part 5.130). A window
+    // follow them (the framework's fixed slot order). A window
     // that still exists when its object ends is detached from it first, so
     // its later messages go to DefWindowProcW, never to a freed object.
     virtual ~CWindowWnd();
