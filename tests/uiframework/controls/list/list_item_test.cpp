@@ -146,7 +146,7 @@ TEST(ListItem, ATextRowKeepsItsFirstEightLinks) {
     for (int i = 0; i < 8; ++i) {
         const RECT rc = row->GetLinkRect(i);
         EXPECT_FALSE(::IsRectEmpty(&rc)) << "link " << i;
-        EXPECT_LT(rc.right, 200 + 1) << "link " << i << " lies in the first two columns";
+        EXPECT_LE(rc.right, 200) << "link " << i << " lies in the first two columns";
     }
     // A link of the third column was not kept: a click there is a plain click.
     const RECT kept = row->GetLinkRect(5);
