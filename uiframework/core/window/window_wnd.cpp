@@ -171,7 +171,8 @@ UINT CWindowWnd::ShowModal() {
             quitCode = msg.wParam;
             break;
         }
-        if (msg.message == WM_CLOSE && msg.hwnd == hwnd) {
+        const bool closing = msg.message == WM_CLOSE && msg.hwnd == hwnd;
+        if (closing) {
             result = static_cast<UINT>(msg.wParam);
             // The owner must be enabled before this window goes, or the
             // activation would pass to some other program's window.
@@ -184,6 +185,9 @@ UINT CWindowWnd::ShowModal() {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
+        // A window that refused to close is still modal: its owner stays
+        // disabled while the loop goes on.
+        if (closing && owner && ::IsWindow(hwnd)) ::EnableWindow(owner, FALSE);
     }
     if (owner) {
         ::EnableWindow(owner, TRUE);

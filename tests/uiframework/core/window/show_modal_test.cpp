@@ -119,6 +119,25 @@ TEST_F(ShowModalTest, ReturnsTheResultGivenToCloseWithTheOwnerDisabledMeanwhile)
     EXPECT_EQ(dialog.GetHWND(), nullptr);
 }
 
+TEST_F(ShowModalTest, AWindowThatRefusesToCloseKeepsItsOwnerDisabled) {
+    OwnerWindow owner;
+    g_owner = owner.Get();
+    TestWindow dialog(kSmallSkin);
+    dialog.onCustom = OnCustom;
+    dialog.refuseCloses = 1;
+    HWND hwnd = dialog.CreateAt(40, 40, 160, 90, owner.Get());
+    ASSERT_NE(hwnd, nullptr);
+    ModalCloser closer(20000, "ShowModal with a refused close");
+    closer.Watch(hwnd);
+    PostMessageW(hwnd, WM_CLOSE, 3, 0);   // refused
+    PostMessageW(hwnd, kMsgClose, 8, 0);  // records the owner, then Close(8)
+    EXPECT_EQ(dialog.ShowModal(), 8u);
+    EXPECT_FALSE(closer.Fired());
+    EXPECT_EQ(dialog.closeCount, 2);
+    EXPECT_EQ(g_ownerEnabledInLoop, 0);
+    EXPECT_TRUE(IsWindowEnabled(owner.Get()));
+}
+
 TEST_F(ShowModalTest, ReturnsZeroWhenTheWindowIsDestroyedWithoutWmClose) {
     OwnerWindow owner;
     TestWindow dialog(kSmallSkin);

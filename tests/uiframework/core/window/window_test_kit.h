@@ -91,6 +91,7 @@ public:
     std::vector<UINT> keyDowns;
     std::vector<std::wstring> clicks;
     bool consumeDefaultKeys = false;
+    int refuseCloses = 0;  // WM_CLOSE handled (the window stays) this many times
     // A custom message handler the test sets (WM_APP + n messages).
     LRESULT (*onCustom)(TestWindow& window, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
 
@@ -106,6 +107,10 @@ protected:
     }
     LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
         ++closeCount;
+        if (refuseCloses > 0) {
+            --refuseCloses;
+            return 0;  // handled: the window stays
+        }
         return SkinUI::WindowImplBase::OnClose(message, wParam, lParam, handled);
     }
     LRESULT OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
