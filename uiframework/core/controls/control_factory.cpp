@@ -19,6 +19,7 @@
 #include "uiframework/controls/list_label_element.h"
 #include "uiframework/controls/list_text_element.h"
 #include "uiframework/controls/option.h"
+#include "uiframework/controls/progress.h"
 #include "uiframework/controls/rich_edit.h"
 
 namespace SkinUI {
@@ -45,6 +46,7 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CListContainerElementUI", &CreateOf<CListContainerElementUI>);
     RegisterControl(L"COptionUI", &CreateOf<COptionUI>);
     RegisterControl(L"CCheckBoxUI", &CreateOf<CCheckBoxUI>);
+    RegisterControl(L"CProgressUI", &CreateOf<CProgressUI>);
     RegisterControl(L"CRichEditUI", &CreateOf<CRichEditUI>);
     RegisterControl(L"CScrollBarUI", &CreateOf<CScrollBarUI>);
     RegisterControl(L"CChildLayoutUI", &CreateOf<CChildLayoutUI>);
