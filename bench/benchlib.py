@@ -89,7 +89,10 @@ def url(kind, name):
 class Wine:
     """The display and Wine prefix of the build's test harness."""
     def __enter__(self):
-        subprocess.run(["ctest", "-R", "harness.display.start|harness.wine.start"], cwd=B,
+        # -FC: without it ctest runs the fixtures' cleanups (display.stop,
+        # wine.stop) in the same call, and the display is gone before the
+        # program starts.
+        subprocess.run(["ctest", "-R", "harness.display.start|harness.wine.start", "-FC", ".*"], cwd=B,
                        check=True, stdout=subprocess.DEVNULL)
         return self
 

@@ -62,9 +62,13 @@ struct Times {
 // One round: create and show the window, paint it, then time one full repaint.
 void Measure(const std::function<HWND()>& create, Times& times) {
     const double start = Now();
+    SetLastError(0);
     HWND hwnd = create();
     if (!hwnd) {
-        std::fprintf(stderr, "window_bench: the window could not be created (error %lu)\n", GetLastError());
+        // Without a display (Wine's "no driver could be loaded") creation
+        // fails after WM_CREATE and leaves no error code of its own.
+        std::fprintf(stderr, "window_bench: the window could not be created (error %lu; is the display running?)\n",
+                     GetLastError());
         std::exit(2);
     }
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
