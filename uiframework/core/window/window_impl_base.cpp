@@ -174,12 +174,15 @@ LRESULT WindowImplBase::OnMouseHover(UINT, WPARAM, LPARAM, bool& handled) {
     return 0;
 }
 
-bool WindowImplBase::ApplyWindowRegion(HWND hwnd, int width, int height, SIZE roundCorner) {
-    HRGN region = ::CreateRoundRectRgn(0, 0, width + 1, height + 1, roundCorner.cx, roundCorner.cy);
+bool WindowImplBase::SetWindowRegion(HWND hwnd, HRGN region) {
     if (!region) return false;
     if (::SetWindowRgn(hwnd, region, TRUE) != 0) return true;  // the system owns it now
     ::DeleteObject(region);
     return false;
+}
+
+bool WindowImplBase::ApplyWindowRegion(HWND hwnd, int width, int height, SIZE roundCorner) {
+    return SetWindowRegion(hwnd, ::CreateRoundRectRgn(0, 0, width + 1, height + 1, roundCorner.cx, roundCorner.cy));
 }
 
 LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, bool& handled) {

@@ -54,10 +54,12 @@ public:
     // The window region the window classes set: a round rectangle from 0,0
     // to (width + 1, height + 1) with the corner ellipse (0,0: a plain
     // rectangle; the region's right and bottom edges are exclusive, so it
-    // covers the whole window). Once SetWindowRgn accepts a region the system
-    // owns it; it is deleted here only when SetWindowRgn fails. True when
-    // the region was set.
+    // covers the whole window). True when the region was set.
     static bool ApplyWindowRegion(HWND hwnd, int width, int height, SIZE roundCorner);
+    // Hands the region to the window. Once SetWindowRgn accepts it the
+    // system owns it and it must not be deleted; it is deleted here only when
+    // SetWindowRgn refuses it. True when the window took it.
+    static bool SetWindowRegion(HWND hwnd, HRGN region);
 
     // The caption-drag test of a control: it and all its ancestors must be
     // plain labels, texts or layouts (class names compared without case).

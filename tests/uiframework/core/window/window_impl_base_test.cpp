@@ -358,13 +358,21 @@ TEST_F(WindowImplBaseTest, ARegionIsDeletedOnlyWhenTheWindowRefusesIt) {
     EXPECT_EQ(box.right, 80);
     EXPECT_EQ(box.bottom, 40);
     DeleteObject(region);
-    // A window handle that names no window: the region is not taken and is
-    // freed here (thousands of calls leave no handles behind).
+    // Taken: the window shows it.
+    HRGN taken = CreateRectRgn(0, 0, 50, 30);
+    EXPECT_TRUE(WindowImplBase::SetWindowRegion(hwnd, taken));
+    HRGN shown = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(hwnd, shown), ERROR);
+    GetRgnBox(shown, &box);
+    EXPECT_EQ(box.right, 50);
+    DeleteObject(shown);
+    // Refused (the handle names no window any more): freed here, not leaked.
     DestroyWindow(hwnd);
-    for (int i = 0; i < 20000; ++i) ASSERT_FALSE(WindowImplBase::ApplyWindowRegion(hwnd, 80, 40, SIZE{4, 4}));
-    HRGN probe = CreateRectRgn(0, 0, 1, 1);
-    EXPECT_NE(probe, nullptr);
-    DeleteObject(probe);
+    HRGN refused = CreateRectRgn(0, 0, 10, 10);
+    ASSERT_EQ(GetObjectType(refused), static_cast<DWORD>(OBJ_REGION));
+    EXPECT_FALSE(WindowImplBase::SetWindowRegion(hwnd, refused));
+    EXPECT_EQ(GetObjectType(refused), 0u);
+    EXPECT_FALSE(WindowImplBase::SetWindowRegion(hwnd, nullptr));
 }
 
 TEST_F(WindowImplBaseTest, EnterAndEscapeGoToOnDefaultKeyWithoutBeingConsumed) {
