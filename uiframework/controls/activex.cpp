@@ -132,6 +132,9 @@ void CActiveXUI::SetPos(RECT rc, bool needInvalidate) {
     if (IsWindowedHost()) {
         ::MoveWindow(m_hwndHost, m_rcItem.left, m_rcItem.top, m_rcItem.right - m_rcItem.left,
                      m_rcItem.bottom - m_rcItem.top, TRUE);
+        // The child window is made visible; a control created while hidden
+        // must not show it.
+        ShowHostWindow();
     }
 }
 

@@ -202,6 +202,18 @@ TEST(ActiveXWindowedHost, ChildWindowFollowsSetPosAndVisibility) {
     EXPECT_FALSE(IsWindowVisible(host)) << "hiding the parent hides the child window";
     root->SetVisible(true);
     EXPECT_TRUE(IsWindowVisible(host));
+
+    // An object made again while the control is hidden stays hidden.
+    control->SetVisible(false);
+    ASSERT_TRUE(control->SetClsid(kWebBrowserClsid));
+    control->SetPos(moved);
+    HWND again = control->GetHostWindow();
+    ASSERT_NE(nullptr, again);
+    EXPECT_FALSE(IsWindow(host)) << "the old child window goes with the old object";
+    EXPECT_FALSE(IsWindowVisible(again));
+    control->SetVisible(true);
+    EXPECT_TRUE(IsWindowVisible(again));
+    EXPECT_TRUE(SameRect(moved, ChildRect(window.Hwnd(), again))) << Describe(ChildRect(window.Hwnd(), again));
 }
 
 // ---- the windowless stand-in ------------------------------------------------
