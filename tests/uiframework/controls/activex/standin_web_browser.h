@@ -27,7 +27,7 @@ const DISPID kPageFunctionId = 1;
 
 // The page's script window: "pageFunction" records its arguments (texts)
 // and answers 7.
-class StandinScriptWindow : public IDispatch {
+class StandinScriptWindow final : public IDispatch {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (object == nullptr) return E_POINTER;
@@ -83,7 +83,7 @@ private:
 
 // The document: its IDispatch and ICustomDoc are its own; IHTMLDocument2
 // is a sparse face that answers only the parent window.
-class StandinDocument : public IDispatch, public ICustomDoc {
+class StandinDocument final : public IDispatch, public ICustomDoc {
 public:
     StandinDocument() {
         static SparseVtable<256> table = [] {
@@ -95,7 +95,7 @@ public:
         m_html.owner = static_cast<IDispatch*>(this);
         window = new StandinScriptWindow();
     }
-    virtual ~StandinDocument() {
+    ~StandinDocument() {
         if (uiHandler != nullptr) uiHandler->Release();
         window->Release();
     }
@@ -158,7 +158,7 @@ private:
 };
 
 // The event connection point: one sink at a time.
-class StandinEventPoint : public IConnectionPoint {
+class StandinEventPoint final : public IConnectionPoint {
 public:
     explicit StandinEventPoint(IConnectionPointContainer* container) : m_container(container) {}
     ~StandinEventPoint() {
