@@ -344,3 +344,19 @@ TEST_F(WindowlessHost, SiteAnswers) {
     site->Release();
     EXPECT_EQ(nullptr, m_control->GetHostWindow());
 }
+
+TEST_F(WindowlessHost, KeysReachTheObjectOnlyWhileTheControlHasTheFocus) {
+    struct Case {
+        bool focused;
+        bool delivered;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}}) {
+        m_window->Manager().SetFocus(c.focused ? m_control : nullptr);
+        m_object->messages.clear();
+        skinuitest::PostKey(m_window->Hwnd(), 'A');
+        skinuitest::PumpMessages();
+        bool keyDown = false;
+        for (UINT message : m_object->messages) keyDown = keyDown || message == WM_KEYDOWN;
+        EXPECT_EQ(c.delivered, keyDown) << "focused=" << c.focused;
+    }
+}
