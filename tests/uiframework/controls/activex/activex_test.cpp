@@ -185,7 +185,8 @@ TEST(ActiveXWindowedHost, ChildWindowFollowsSetPosAndVisibility) {
     GetClassNameW(host, className, 64);
     EXPECT_STREQ(L"ActiveXWnd", className);
     EXPECT_EQ(window.Hwnd(), GetParent(host));
-    EXPECT_TRUE(SameRect(control->GetPos(), ChildRect(window.Hwnd(), host))) << Describe(ChildRect(window.Hwnd(), host));
+    EXPECT_TRUE(SameRect(control->GetPos(), ChildRect(window.Hwnd(), host)))
+        << Describe(ChildRect(window.Hwnd(), host));
     EXPECT_TRUE(IsWindowVisible(host));
 
     const RECT moved = {40, 30, 140, 90};
@@ -222,8 +223,9 @@ class WindowlessHost : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_HRESULT_SUCCEEDED(m_standin.Result());
-        const std::wstring skin = L"<Window><VerticalLayout><ActiveX name=\"ax\" float=\"true\" pos=\"20,20,220,120\" "
-                                  L"clsid=\"" + ClassIdText(kWindowlessStandinClsid) + L"\" /></VerticalLayout></Window>";
+        const std::wstring skin =
+            L"<Window><VerticalLayout><ActiveX name=\"ax\" float=\"true\" pos=\"20,20,220,120\" clsid=\"" +
+            ClassIdText(kWindowlessStandinClsid) + L"\" /></VerticalLayout></Window>";
         m_window.reset(new ControlWindow(skin.c_str(), 320, 240, &m_creator));
         ASSERT_TRUE(m_window->IsBuilt());
         m_control = m_window->Find<SkinUI::CActiveXUI>(L"ax");
@@ -284,8 +286,8 @@ TEST_F(WindowlessHost, MouseReachesTheObjectOnlyInsideItsHitAreaOrWhileItHoldsTh
 TEST_F(WindowlessHost, ObjectDrawsItselfIntoTheWindowAtTheControlsRectangle) {
     skinuitest::PixelCanvas canvas(320, 240);
     m_window->PrintTo(canvas);
-    const uint32_t colour = 0xFF000000u | (GetRValue(activextest::kWindowlessColour) << 16) |
-                            (GetGValue(activextest::kWindowlessColour) << 8) | GetBValue(activextest::kWindowlessColour);
+    const COLORREF fill = activextest::kWindowlessColour;
+    const uint32_t colour = 0xFF000000u | (GetRValue(fill) << 16) | (GetGValue(fill) << 8) | GetBValue(fill);
     int different = 0;
     for (int y = 20; y < 120; ++y)
         for (int x = 20; x < 220; ++x) different += (canvas.At(x, y) | 0xFF000000u) != colour ? 1 : 0;

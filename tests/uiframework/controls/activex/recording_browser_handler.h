@@ -36,7 +36,8 @@ public:
     void NavigateComplete2(SkinUI::CWebBrowserUI* web, IDispatch* dispatch, VARIANT* url) override {
         Add(L"NavigateComplete2 " + VariantText(url), web, dispatch);
     }
-    void NewWindow3(SkinUI::CWebBrowserUI* web, IDispatch**, VARIANT_BOOL* cancel, DWORD flags, BSTR, BSTR url) override {
+    void NewWindow3(SkinUI::CWebBrowserUI* web, IDispatch**, VARIANT_BOOL* cancel, DWORD flags, BSTR,
+                    BSTR url) override {
         Add(L"NewWindow3 " + std::wstring(url != nullptr ? url : L"") + L" " + std::to_wstring(flags), web, nullptr);
         if (cancel != nullptr) *cancel = VARIANT_TRUE;
     }

@@ -185,16 +185,16 @@ TEST_F(WebBrowserOnStandin, EventsWithoutTheBrowsersArgumentsAreRefusedBeforeAny
     VARIANT args[2] = {Ref(&address), Dispatch(browser)};
     DISPID named = 0;
     DISPPARAMS withNames = {args, &named, 2, 1};
-    EXPECT_EQ(DISP_E_NONAMEDARGS,
-              sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, &withNames, nullptr, nullptr, nullptr));
+    EXPECT_EQ(DISP_E_NONAMEDARGS, sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, &withNames,
+                                               nullptr, nullptr, nullptr));
     EXPECT_EQ(DISP_E_BADPARAMCOUNT,
               sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr));
     DISPPARAMS noArray = {nullptr, nullptr, 2, 0};
     EXPECT_EQ(DISP_E_BADPARAMCOUNT,
               sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, &noArray, nullptr, nullptr, nullptr));
     DISPPARAMS good = {args, nullptr, 2, 0};
-    EXPECT_EQ(E_INVALIDARG,
-              sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_IDispatch, 0, DISPATCH_METHOD, &good, nullptr, nullptr, nullptr));
+    EXPECT_EQ(E_INVALIDARG, sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_IDispatch, 0, DISPATCH_METHOD, &good, nullptr,
+                                         nullptr, nullptr));
     UINT argError = 99;
     VARIANT wrong[2] = {Text(url.value), Dispatch(browser)};
     DISPPARAMS wrongType = {wrong, nullptr, 2, 0};
@@ -330,7 +330,8 @@ TEST_F(WebBrowserOnStandin, HomePageIsOpenedAtCreationOnlyWithAutoNavigation) {
     };
     for (const Case& c : cases) {
         Build(c.attributes);
-        EXPECT_EQ(c.navigations, m_browser->navigations) << std::string(c.attributes, c.attributes + wcslen(c.attributes));
+        const std::string shown(c.attributes, c.attributes + wcslen(c.attributes));
+        EXPECT_EQ(c.navigations, m_browser->navigations) << shown;
     }
     m_web->NavigateHomePage();  // no home page: nothing
     m_web->SetHomePage(L"http://127.0.0.1:9/other");
