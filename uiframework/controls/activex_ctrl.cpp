@@ -116,8 +116,9 @@ HRESULT STDMETHODCALLTYPE CActiveXCtrl::ShowObject() {
     if (host == nullptr || m_pViewObject == nullptr) return S_OK;
     HDC hdc = ::GetDC(host);
     if (hdc == nullptr) return E_FAIL;
-    RECTL bounds = {m_pOwner->GetPos().left, m_pOwner->GetPos().top, m_pOwner->GetPos().right,
-                    m_pOwner->GetPos().bottom};
+    // A windowed object's window sits on the control's rectangle.
+    const RECT rc = m_bWindowless ? m_pOwner->GetPos() : AtOrigin(m_pOwner->GetPos());
+    RECTL bounds = {rc.left, rc.top, rc.right, rc.bottom};
     m_pViewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, hdc, &bounds, &bounds, nullptr, 0);
     ::ReleaseDC(host, hdc);
     return S_OK;

@@ -136,6 +136,27 @@ TEST(ActiveXCreation, DelayedObjectIsCreatedAtTheFirstSetPosAndOnlyThen) {
     }
 }
 
+TEST(ActiveXCreation, ModuleWithoutTheClassFallsBackToTheRegisteredClass) {
+    Watchdog watchdog(20000, "module fallback");
+    StandinRegistration<StandinWindowlessControl> standin(kWindowlessStandinClsid);
+    ActiveXCreator creator;
+    ControlWindow window(L"<Window><VerticalLayout name=\"root\" /></Window>", 320, 240, &creator);
+    auto* root = window.Find<SkinUI::CContainerUI>(L"root");
+    ASSERT_NE(nullptr, root);
+    // A module that is not there, and one whose class factory does not know
+    // the class.
+    for (const wchar_t* module : {L"no_such_module.dll", L"ole32.dll"}) {
+        const int before = standin.factory.created;
+        auto* control = new SkinUI::CActiveXUI();
+        root->Add(control);
+        control->SetAttribute(L"modulename", module);
+        control->SetAttribute(L"clsid", ClassIdText(kWindowlessStandinClsid).c_str());
+        control->SetPos({10, 20, 110, 70});
+        EXPECT_EQ(1, standin.factory.created - before) << std::string(module, module + wcslen(module));
+        root->Remove(control);
+    }
+}
+
 TEST(ActiveXCreation, CreationAnnouncesTheObjectAndAFailedCreationLeavesAnEmptyControl) {
     Watchdog watchdog(20000, "creation notification");
     StandinRegistration<StandinWindowlessControl> standin(kWindowlessStandinClsid);
