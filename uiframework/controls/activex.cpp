@@ -102,7 +102,7 @@ void CActiveXUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
     } else if (wcscmp(name, L"modulename") == 0) {
         SetModuleName(value);
     } else if (wcscmp(name, L"delaycreate") == 0) {
-        SetDelayCreate(value != nullptr && wcscmp(value, L"true") == 0);
+        SetDelayCreate(value != nullptr && _wcsicmp(value, L"true") == 0);
     } else {
         CControlUI::SetAttribute(name, value);
     }

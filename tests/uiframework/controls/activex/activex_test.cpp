@@ -110,7 +110,7 @@ TEST(ActiveXCreation, DelayedObjectIsCreatedAtTheFirstSetPosAndOnlyThen) {
         const wchar_t* delayCreate;  // null: left at its default
         int createdAtClsid;
     };
-    const Case cases[] = {{nullptr, 0}, {L"true", 0}, {L"false", 1}};
+    const Case cases[] = {{nullptr, 0}, {L"TRUE", 0}, {L"false", 1}, {L"no", 1}};
     for (const Case& c : cases) {
         const int before = standin.factory.created;
         auto* control = new SkinUI::CActiveXUI();
