@@ -10,6 +10,7 @@
 #include "uiframework/core/controls/tab_layout.h"
 #include "uiframework/core/controls/tile_layout.h"
 #include "uiframework/core/controls/vertical_layout.h"
+#include "uiframework/controls/activex.h"
 #include "uiframework/controls/button.h"
 #include "uiframework/controls/check_box.h"
 #include "uiframework/controls/combo.h"
@@ -21,6 +22,7 @@
 #include "uiframework/controls/option.h"
 #include "uiframework/controls/progress.h"
 #include "uiframework/controls/rich_edit.h"
+#include "uiframework/controls/web_browser.h"
 
 namespace SkinUI {
 
@@ -40,6 +42,7 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CButtonUI", &CreateOf<CButtonUI>);
     RegisterControl(L"CComboUI", &CreateOf<CComboUI>);
     RegisterControl(L"CEditUI", &CreateOf<CEditUI>);
+    RegisterControl(L"CActiveXUI", &CreateOf<CActiveXUI>);
     RegisterControl(L"CLabelUI", &CreateOf<CLabelUI>);
     RegisterControl(L"CListLabelElementUI", &CreateOf<CListLabelElementUI>);
     RegisterControl(L"CListTextElementUI", &CreateOf<CListTextElementUI>);
@@ -49,6 +52,7 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CProgressUI", &CreateOf<CProgressUI>);
     RegisterControl(L"CRichEditUI", &CreateOf<CRichEditUI>);
     RegisterControl(L"CScrollBarUI", &CreateOf<CScrollBarUI>);
+    RegisterControl(L"CWebBrowserUI", &CreateOf<CWebBrowserUI>);
     RegisterControl(L"CChildLayoutUI", &CreateOf<CChildLayoutUI>);
     RegisterControl(L"CHorizontalLayoutUI", &CreateOf<CHorizontalLayoutUI>);
     RegisterControl(L"CTabLayoutUI", &CreateOf<CTabLayoutUI>);
