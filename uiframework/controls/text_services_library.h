@@ -10,7 +10,8 @@
 namespace SkinUI {
 
 // The library the text services are loaded from ("Msftedit.dll" until
-// replaced); SetTextServicesLibraryName(nullptr) puts the default back.
+// replaced; a name without a folder is looked for in the system folder
+// only); SetTextServicesLibraryName(nullptr) puts the default back.
 const wchar_t* GetTextServicesLibraryName();
 void SetTextServicesLibraryName(const wchar_t* name);
 

@@ -314,4 +314,34 @@ TEST_F(RichEditTest, WorksWithoutTextServicesWhenTheLibraryFails) {
     }
 }
 
+// The program may be started from a download folder where anyone can drop
+// a library of the expected name: a bare library name is taken from the
+// system folder only. A working copy of the text services' library, planted
+// beside the test program under a name the system folder lacks, is not used.
+TEST_F(RichEditTest, ALibraryBesideTheProgramIsNotLoaded) {
+    Watchdog dog(20000, "a rich edit with a library planted beside the program");
+    wchar_t system[MAX_PATH] = {};
+    ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+    wchar_t program[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, program, MAX_PATH), 0u);
+    std::wstring planted(program);
+    planted.resize(planted.find_last_of(L'\\') + 1);
+    planted += L"planted_text_services.dll";
+    ASSERT_TRUE(CopyFileW((std::wstring(system) + L"\\Msftedit.dll").c_str(), planted.c_str(), FALSE));
+    SkinUI::SetTextServicesLibraryName(L"planted_text_services.dll");
+    {
+        ControlWindow window(Skin(L"").c_str(), 320, 240, &creator);
+        ASSERT_TRUE(window.IsBuilt());
+        EXPECT_EQ(window.Find<CRichEditUI>(L"edit")->GetTextHost(), nullptr);
+    }
+    SkinUI::SetTextServicesLibraryName(nullptr);
+    {
+        // The system's own library is still found by its bare name.
+        ControlWindow window(Skin(L"").c_str(), 320, 240, &creator);
+        ASSERT_TRUE(window.IsBuilt());
+        EXPECT_NE(window.Find<CRichEditUI>(L"edit")->GetTextHost(), nullptr);
+    }
+    EXPECT_TRUE(DeleteFileW(planted.c_str()));
+}
+
 }  // namespace
