@@ -1,6 +1,8 @@
 #include "uiframework/controls/combo_wnd.h"
 
 #include "uiframework/controls/combo.h"
+#include "uiframework/controls/list_container_element.h"
+#include "uiframework/controls/list_element.h"
 #include "uiframework/core/controls/scroll_bar.h"
 #include "uiframework/core/controls/vertical_layout.h"
 #include "uiframework/core/shadow/shadow.h"
@@ -19,6 +21,24 @@ const int kFrameHeight = 4;
 CControlUI* CALLBACK ForgetInManager(CControlUI* control, void* data) {
     static_cast<CPaintManagerUI*>(data)->ForgetControl(control);
     return nullptr;  // every control of the subtree
+}
+
+bool IsHotRow(CControlUI* control) {
+    if (auto* row = static_cast<CListElementUI*>(control->GetInterface(L"ListElement"))) return row->IsHot();
+    if (auto* row = static_cast<CListContainerElementUI*>(control->GetInterface(L"ListContainerElement")))
+        return row->IsHot();
+    return false;
+}
+
+// The row under the mouse when the drop-down goes never hears that the mouse
+// left it: without this it would open hot next time, wherever the mouse is.
+void LeaveHotRow(CControlUI* control) {
+    if (!IsHotRow(control)) return;
+    TControlEvent leave;
+    leave.type = EventMouseLeave;
+    leave.sender = control;
+    leave.timestamp = ::GetTickCount();
+    control->DispatchEvent(leave);
 }
 
 }  // namespace
@@ -124,6 +144,7 @@ LRESULT CComboWnd::OnCreate() {
 void CComboWnd::ReturnItems(bool focusCombo) {
     if (!m_bItemsLent || m_pOwner == nullptr) return;
     m_bItemsLent = false;
+    for (int i = 0; i < m_pOwner->GetCount(); ++i) LeaveHotRow(m_pOwner->GetItemAt(i));
     // The pop-up's manager forgets every item (hover, press, focus, timers)
     // and the layout lets go of them before they go home.
     for (int i = 0; i < m_pOwner->GetCount(); ++i) m_pOwner->GetItemAt(i)->FindControl(ForgetInManager, &m_pm, 0);

@@ -157,6 +157,30 @@ TEST(ComboDropDown, EscapeRestoresTheSelectionItOpenedWith) {
     f.ExpectItemsAtHome();
 }
 
+TEST(ComboDropDown, NoRowStaysHotAfterTheDropDownCloses) {
+    skinuitest::Watchdog dog(20000, "combo hot row");
+    for (const UINT key : {VK_ESCAPE, VK_RETURN}) {
+        TDropFixture f(L"itemhotbkcolor=\"#FF00FF00\"");
+        ASSERT_NE(nullptr, f.combo) << f.window.BuildError();
+        HWND drop = f.Open();
+        ASSERT_NE(nullptr, drop);
+        CListElementUI* row = static_cast<CListElementUI*>(f.combo->GetItemAt(1)->GetInterface(L"ListElement"));
+        ASSERT_NE(nullptr, row);
+        const RECT rc = row->GetPos();
+        skinuitest::SendMouse(drop, WM_MOUSEMOVE, 0, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        skinuitest::PumpMessages();
+        ASSERT_TRUE(row->IsHot());
+
+        // The drop-down closes under the mouse: the row it left must not
+        // show itself hot when the list opens again.
+        skinuitest::PostKey(drop, key);
+        skinuitest::PumpMessages();
+        ASSERT_FALSE(::IsWindow(drop));
+        EXPECT_FALSE(row->IsHot()) << "key " << key;
+        f.ExpectItemsAtHome();
+    }
+}
+
 TEST(ComboDropDown, TheHostDestroyedWhileOpenTakesTheDropDownAndLeavesTheItemsWithTheCombo) {
     skinuitest::Watchdog dog(20000, "combo host destroyed");
     TDropFixture f;
