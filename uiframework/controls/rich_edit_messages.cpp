@@ -36,6 +36,12 @@ bool IsKeyboardMessage(UINT message) {
     return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || message == WM_IME_CHAR;
 }
 
+// Alt combinations belong to the window (Alt+F4, Alt+Space) unless the text
+// services use them.
+bool IsSystemKeyMessage(UINT message) {
+    return message == WM_SYSKEYDOWN || message == WM_SYSKEYUP || message == WM_SYSCHAR || message == WM_SYSDEADCHAR;
+}
+
 }  // namespace
 
 bool CRichEditUI::IsHostCaptured() const { return m_pTwh && m_pTwh->IsCaptured(); }
@@ -219,7 +225,8 @@ LRESULT CRichEditUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, 
 
     LRESULT result = 0;
     const HRESULT hr = TxSendMessage(message, wParam, lParam, &result);
-    if (hr == S_OK || IsKeyboardMessage(message) || (mouse && IsHostCaptured())) handled = true;
+    if (hr == S_OK || (IsKeyboardMessage(message) && !IsSystemKeyMessage(message)) || (mouse && IsHostCaptured()))
+        handled = true;
     if (message == WM_SETCURSOR || message == WM_HELP) handled = false;
     return result;
 }

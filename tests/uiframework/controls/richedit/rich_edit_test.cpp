@@ -219,6 +219,41 @@ TEST_F(RichEditTest, OnlyTheEditMenuCommandsAreTakenByTheField) {
     window.Manager().RemoveMessageFilter(&watcher);
 }
 
+// A filter after the rich edit's that keeps the window from closing and
+// notes that it was asked to.
+class CloseWatcher : public SkinUI::IMessageFilterUI {
+public:
+    LRESULT MessageHandler(UINT message, WPARAM wParam, LPARAM, bool& handled) override {
+        if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
+            ++closeRequests;
+            handled = true;
+        }
+        return 0;
+    }
+    int closeRequests = 0;
+};
+
+// The field types what the keyboard gives it, but Alt+F4 still closes the
+// window: system keys the text services leave alone go on to the window.
+TEST_F(RichEditTest, AltF4ClosesTheWindowWhileTheFieldHasTheFocus) {
+    Watchdog dog(20000, "Alt+F4 over a focused rich edit");
+    ControlWindow window(Skin(L"").c_str(), 320, 240, &creator);
+    ASSERT_TRUE(window.IsBuilt());
+    CRichEditUI* edit = window.Find<CRichEditUI>(L"edit");
+    ASSERT_NE(edit->GetTextHost(), nullptr);
+    CloseWatcher watcher;
+    window.Manager().AddMessageFilter(&watcher);
+    edit->SetFocus();
+    ASSERT_EQ(window.Manager().GetFocus(), edit);
+
+    const LPARAM altDown = static_cast<LPARAM>(1u | (1u << 29));
+    PostMessageW(window.Hwnd(), WM_SYSKEYDOWN, VK_F4, altDown);
+    skinuitest::PumpMessages();
+
+    EXPECT_EQ(watcher.closeRequests, 1);
+    window.Manager().RemoveMessageFilter(&watcher);
+}
+
 // Text taller than the field brings up the container's vertical bar; the
 // wheel scrolls the text through that bar.
 TEST_F(RichEditTest, LongTextScrollsThroughTheContainerBar) {
