@@ -101,9 +101,11 @@ void CEditUI::SetInheritedVisible(bool visible) {
 
 void CEditUI::CloseHiddenNativeWindow() {
     if (m_pWindow == nullptr || m_pManager == nullptr) return;
-    m_pManager->SetFocus(nullptr);
-    // The manager's focus may have been elsewhere already: the native window
-    // closes once it has lost the keyboard focus.
+    // Only the edit's own focus is taken away. When the focus has moved on
+    // already, the window's close is on its way and the control that has
+    // the focus now keeps it.
+    if (m_pManager->GetFocus() == this) m_pManager->SetFocus(nullptr);
+    // The native window closes once it has lost the keyboard focus.
     HWND native = m_pWindow != nullptr ? m_pWindow->GetHWND() : nullptr;
     if (native != nullptr && ::GetFocus() == native) ::SetFocus(m_pManager->GetPaintWindow());
 }

@@ -297,6 +297,35 @@ TEST(EditWndTest, HidingWhileEditingClosesTheWindowAndKeepsTheText) {
     EXPECT_EQ(L"axy", WindowText(NativeOf(edit)));
 }
 
+TEST(EditWndTest, HidingAnEditTheFocusHasLeftLeavesTheFocusWhereItWent) {
+    skinuitest::Watchdog dog(20000, "edit hidden after the focus left");
+    edittest::EditControlCreator creator;
+    ControlWindow window(edittest::EditSkin(L"<Edit name=\"e\" text=\"a\" font=\"0\" height=\"30\"/>"
+                                            L"<Edit name=\"next\" font=\"0\" height=\"30\"/>")
+                             .c_str(),
+                         320, 120, &creator);
+    ASSERT_TRUE(window.IsBuilt());
+    CPaintManagerUI& pm = window.Manager();
+    CEditUI* edit = window.Find<CEditUI>(L"e");
+    CEditUI* next = window.Find<CEditUI>(L"next");
+    pm.SetFocus(edit);
+    HWND native = NativeOf(edit);
+    ASSERT_NE(nullptr, native);
+    Type(native, L"b");
+
+    // The focus moves on; the first window's close is still queued when a
+    // listener of the move hides the first edit.
+    pm.SetFocus(next);
+    ASSERT_NE(nullptr, NativeOf(next));
+    edit->SetVisible(false);
+    EXPECT_EQ(next, pm.GetFocus());
+    PumpMessages();
+    EXPECT_FALSE(::IsWindow(native));
+    EXPECT_EQ(L"ab", std::wstring(edit->GetText().GetData()));
+    ASSERT_NE(nullptr, NativeOf(next));
+    EXPECT_EQ(NativeOf(next), ::GetFocus());
+}
+
 TEST(EditWndTest, APressInThePaddingOfAnOpenEditKeepsItOpen) {
     skinuitest::Watchdog dog(20000, "edit padding press");
     struct Case {
