@@ -91,15 +91,15 @@ void CEditUI::PlaceNativeWindow(bool keepSize) {
 
 void CEditUI::SetVisible(bool visible) {
     CLabelUI::SetVisible(visible);
-    if (!IsVisible()) CloseHiddenNativeWindow();
+    if (!IsVisible()) CloseNativeWindow();
 }
 
 void CEditUI::SetInheritedVisible(bool visible) {
     CLabelUI::SetInheritedVisible(visible);
-    if (!IsVisible()) CloseHiddenNativeWindow();
+    if (!IsVisible()) CloseNativeWindow();
 }
 
-void CEditUI::CloseHiddenNativeWindow() {
+void CEditUI::CloseNativeWindow() {
     if (m_pWindow == nullptr || m_pManager == nullptr) return;
     // Only the edit's own focus is taken away. When the focus has moved on
     // already, the window's close is on its way and the control that has
@@ -112,7 +112,10 @@ void CEditUI::CloseHiddenNativeWindow() {
 
 void CEditUI::SetEnabled(bool enable) {
     CLabelUI::SetEnabled(enable);
-    if (!IsEnabled()) m_uButtonState = 0;
+    if (IsEnabled()) return;
+    m_uButtonState = 0;
+    // A disabled edit takes no typing: its open window closes as when hidden.
+    CloseNativeWindow();
 }
 
 bool CEditUI::OpenNativeWindow() {

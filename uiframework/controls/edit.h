@@ -76,9 +76,10 @@ private:
     bool OpenNativeWindow();
     // The native window's place again after the control moved.
     void PlaceNativeWindow(bool keepSize);
-    // Hidden with the native window open: clearing the manager's focus
-    // closes it; the text typed so far stays.
-    void CloseHiddenNativeWindow();
+    // Hidden or disabled with the native window open: the window loses the
+    // keyboard focus (and the edit the manager's), which closes it; the text
+    // typed so far stays.
+    void CloseNativeWindow();
     bool HandleMouseEvent(TControlEvent& event);
     // The control's rectangle less the text padding as set (unscaled).
     RECT GetEditTextRect() const;

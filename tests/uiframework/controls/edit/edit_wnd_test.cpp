@@ -297,6 +297,36 @@ TEST(EditWndTest, HidingWhileEditingClosesTheWindowAndKeepsTheText) {
     EXPECT_EQ(L"axy", WindowText(NativeOf(edit)));
 }
 
+TEST(EditWndTest, DisablingWhileEditingClosesTheWindowAndKeepsTheText) {
+    skinuitest::Watchdog dog(20000, "edit disabled while open");
+    edittest::EditControlCreator creator;
+    ControlWindow window(edittest::EditSkin(L"<Edit name=\"e\" text=\"a\" font=\"0\" height=\"30\"/>").c_str(), 320,
+                         120, &creator);
+    ASSERT_TRUE(window.IsBuilt());
+    window.Ignore({L"setfocus", L"killfocus"});
+    CEditUI* edit = window.Find<CEditUI>(L"e");
+    window.Manager().SetFocus(edit);
+    HWND native = NativeOf(edit);
+    ASSERT_NE(nullptr, native);
+    Type(native, L"b");
+
+    edit->SetEnabled(false);
+    window.Notes().Clear();
+    if (::IsWindow(native)) Type(native, L"c");
+    PumpMessages();
+    // A disabled edit takes no typing: its window is gone, its text stays.
+    EXPECT_FALSE(::IsWindow(native));
+    EXPECT_EQ(nullptr, NativeOf(edit));
+    EXPECT_EQ(L"ab", std::wstring(edit->GetText().GetData()));
+    EXPECT_RECORDS(window.Notes(), {});
+
+    // Enabled and focused again, it edits the kept text.
+    edit->SetEnabled(true);
+    window.Manager().SetFocus(edit);
+    ASSERT_NE(nullptr, NativeOf(edit));
+    EXPECT_EQ(L"ab", WindowText(NativeOf(edit)));
+}
+
 TEST(EditWndTest, HidingAnEditTheFocusHasLeftLeavesTheFocusWhereItWent) {
     skinuitest::Watchdog dog(20000, "edit hidden after the focus left");
     edittest::EditControlCreator creator;
