@@ -4,6 +4,7 @@
 #include <string>
 
 #include "uiframework/core/base/framework_log.h"
+#include "uiframework/core/base/system_library.h"
 #include "uiframework/core/base/text_conversion.h"
 
 namespace SkinUI {
@@ -28,17 +29,6 @@ void LogFailure(const char* what, const wchar_t* library, long code) {
                         static_cast<unsigned long>(code));
 }
 
-// A bare name is taken from the system folder only: the program is often
-// started from a download folder, where a library of the same name may have
-// been put beside it. A name with a folder is used as it is.
-std::wstring LibraryPath(const wchar_t* library) {
-    if (wcspbrk(library, L"\\/:")) return library;
-    wchar_t folder[MAX_PATH] = {};
-    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return std::wstring();
-    return std::wstring(folder) + L"\\" + library;
-}
-
 }  // namespace
 
 const wchar_t* GetTextServicesLibraryName() { return LibraryName().c_str(); }
@@ -49,8 +39,8 @@ bool CreateTextServicesFor(ITextHost* host, HMODULE* module, ITextServices** ser
     *module = nullptr;
     *services = nullptr;
     const wchar_t* library = GetTextServicesLibraryName();
-    const std::wstring path = LibraryPath(library);
-    HMODULE loaded = path.empty() ? nullptr : ::LoadLibraryW(path.c_str());
+    // A bare name comes from the system folder only, never from beside the program.
+    HMODULE loaded = LoadSystemLibrary(library);
     if (!loaded) {
         LogFailure("cannot load the text services", library, static_cast<long>(::GetLastError()));
         return false;

@@ -2,6 +2,7 @@
 // life of the process (the paint manager loads it too).
 #include "uiframework/core/render/msimg32_functions.h"
 
+#include "uiframework/core/base/system_library.h"
 #include "uiframework/core/render/software_alpha_blend.h"
 
 namespace SkinUI {
@@ -9,7 +10,7 @@ namespace SkinUI {
 Msimg32Functions& GetMsimg32Functions() {
     static Msimg32Functions functions = [] {
         Msimg32Functions f = {nullptr, nullptr};
-        HMODULE module = ::LoadLibraryW(L"msimg32.dll");
+        HMODULE module = LoadSystemLibrary(L"msimg32.dll");
         if (module != nullptr) {
             f.alphaBlend = reinterpret_cast<AlphaBlendFunc>(
                 reinterpret_cast<void*>(::GetProcAddress(module, "AlphaBlend")));
