@@ -35,6 +35,10 @@ HostWindow::HostWindow(SkinUI::CPaintManagerUI& pm, int width, int height, DWORD
 
 HostWindow::~HostWindow() {
     // The manager may outlive the window: it must stop receiving messages.
+    // It will not see the window's end, so it gives up the window's drop
+    // registration now, while the window exists (OLE holds references to it).
+    if (auto* pm = reinterpret_cast<SkinUI::CPaintManagerUI*>(GetWindowLongPtrW(m_hwnd, GWLP_USERDATA)))
+        pm->RevokeDropWindow();
     SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
     DestroyWindow(m_hwnd);
 }

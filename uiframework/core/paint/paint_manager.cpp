@@ -96,7 +96,8 @@ CPaintManagerUI::CPaintManagerUI()
       m_bAsyncNotifyPosted(false),
       m_mOptionGroup(83),
       m_nDerivedFonts(0),
-      m_bForceUseSharedRes(false) {
+      m_bForceUseSharedRes(false),
+      m_hDropImage(nullptr) {
     const TResourceSet& shared = GetSharedResources();
     m_ResInfo.disabledColor = shared.disabledColor;
     m_ResInfo.fontColor = shared.fontColor;
@@ -110,6 +111,7 @@ CPaintManagerUI::CPaintManagerUI()
 }
 
 CPaintManagerUI::~CPaintManagerUI() {
+    StopDropTarget();
     for (int i = 0; i < m_aDelayedCleanup.GetSize(); ++i) delete static_cast<CControlUI*>(m_aDelayedCleanup[i]);
     m_aDelayedCleanup.Empty();
     for (int i = 0; i < m_aAsyncNotify.GetSize(); ++i) delete static_cast<TNotifyMsg*>(m_aAsyncNotify[i]);
@@ -157,6 +159,7 @@ void CPaintManagerUI::AttachWindow(HWND hWnd, const wchar_t* name) {
         m_hWndPaint = hWnd;
         m_hDcPaint = hWnd ? GetDC(hWnd) : nullptr;
         if (LiveManagers().Find(this) < 0) LiveManagers().Add(this);
+        StartDropTarget();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "uiframework/core/base/ui_ptr_array.h"
 #include "uiframework/core/base/ui_string.h"
 #include "uiframework/core/controls/control_event.h"
+#include "uiframework/core/dragdrop/drop_target.h"
 #include "uiframework/core/paint/font_data.h"
 #include "uiframework/core/paint/layered_pixels.h"
 #include "uiframework/core/paint/listener_interfaces.h"
@@ -52,7 +53,7 @@ enum ResourceType {
 // queued-message filters look a message's window up here).
 CUIPtrArray& LivePaintManagers();
 
-class CPaintManagerUI {
+class CPaintManagerUI : public CIDropTarget {
 public:
     CPaintManagerUI();
     ~CPaintManagerUI();
@@ -267,7 +268,15 @@ public:
     static bool GetHSL(short* hue, short* saturation, short* lightness);
     static TResourceSet& GetSharedResources();
 
+    // A drop on the window: the picture becomes a bitmap set on the window
+    // with STM_SETIMAGE. The window is registered as a drop target when it is
+    // attached, and revoked when it is destroyed or the manager ends.
+    bool OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD* effect) override;
+
 private:
+    void StartDropTarget();
+    void StopDropTarget();
+    void SetDropImage(HBITMAP bitmap);
     void PostAsyncWork();
     void OnAsyncWork();
     void DeliverNotify(TNotifyMsg& msg);
@@ -357,6 +366,7 @@ private:
     bool m_bForceUseSharedRes;
     TResourceSet m_ResInfo;
     CShadowUI m_shadow;
+    HBITMAP m_hDropImage;  // the dropped picture last set on the window
 };
 
 }  // namespace SkinUI

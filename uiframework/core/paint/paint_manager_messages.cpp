@@ -166,6 +166,7 @@ bool CPaintManagerUI::OnMouseHover(LPARAM lParam) {
 
 bool CPaintManagerUI::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (!m_hWndPaint) return false;
+    if (message == WM_DESTROY || message == WM_NCDESTROY) StopDropTarget();
     for (int i = 0; i < m_aMessageFilters.GetSize(); ++i) {
         bool handled = false;
         LRESULT answer = static_cast<IMessageFilterUI*>(m_aMessageFilters[i])->MessageHandler(message, wParam, lParam, handled);
