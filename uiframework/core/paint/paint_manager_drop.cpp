@@ -23,17 +23,18 @@ const FORMATETC kAcceptedFormats[] = {
     {CF_ENHMETAFILE, nullptr, DVASPECT_CONTENT, -1, TYMED_ENHMF},
 };
 
-// The offset of the pixels in a packed DIB (header, masks, colour table),
-// and the bytes they take; 0 for a header that describes no usable image.
+// Where the pixels of a packed DIB begin: after its header, masks and colour
+// table; 0 for a header too short to be one.
 uint64_t PackedDibBitsOffset(const BITMAPINFOHEADER& header) {
     if (header.biSize < sizeof(BITMAPINFOHEADER)) return 0;
     uint64_t offset = header.biSize;
     if (header.biCompression == BI_BITFIELDS && header.biSize == sizeof(BITMAPINFOHEADER)) offset += 3 * sizeof(DWORD);
     uint64_t colours = header.biClrUsed;
-    if (colours == 0 && header.biBitCount <= 8) colours = uint64_t(1) << header.biBitCount;
+    if (colours == 0 && header.biBitCount >= 1 && header.biBitCount <= 8) colours = uint64_t(1) << header.biBitCount;
     return offset + colours * sizeof(RGBQUAD);
 }
 
+// The bytes its pixels take; 0 for a header that describes no image.
 uint64_t PackedDibImageBytes(const BITMAPINFOHEADER& header) {
     if (header.biWidth <= 0 || header.biHeight == 0) return 0;
     if (header.biCompression != BI_RGB && header.biCompression != BI_BITFIELDS) return header.biSizeImage;
