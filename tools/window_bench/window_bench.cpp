@@ -1,7 +1,12 @@
 // Window benchmark: the same 600 x 400 window made twice, once skinned from a
 // skin file in a zip, once from native STATIC and BUTTON controls, measured
 // side by side in one process. Prints the median of the rounds for creation
-// up to the first completed paint and for one full repaint, and the ratios.
+// up to the first completed paint and for one full repaint, the ratios, and
+// the framework log's share of the skinned figures.
+//
+// The skin zip is read into memory and kept open, as the installer keeps its
+// skin (a zip held in a module resource). The skinned window's creation
+// counts from its object's construction (its paint manager starts GDI+).
 //
 //   window_bench.exe <skin zip> [rounds]
 #include <windows.h>
@@ -12,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+#include "tools/window_bench/log_meter.h"
 #include "tools/window_bench/native_window.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/window/window_impl_base.h"
@@ -57,10 +63,13 @@ void RepaintAll(HWND hwnd) {
 struct Times {
     std::vector<double> firstPaint;
     std::vector<double> repaint;
+    long firstPaintLogLines = 0;  // framework log lines, all rounds together
+    long repaintLogLines = 0;
 };
 
 // One round: create and show the window, paint it, then time one full repaint.
 void Measure(const std::function<HWND()>& create, Times& times) {
+    const long linesBefore = windowbench::LogLinesSoFar();
     const double start = Now();
     SetLastError(0);
     HWND hwnd = create();
@@ -75,11 +84,15 @@ void Measure(const std::function<HWND()>& create, Times& times) {
     PaintNow(hwnd);
     GdiFlush();
     times.firstPaint.push_back(Now() - start);
+    const long linesAfterPaint = windowbench::LogLinesSoFar();
+    times.firstPaintLogLines += linesAfterPaint - linesBefore;
     Pump();
+    const long linesBeforeRepaint = windowbench::LogLinesSoFar();
     const double before = Now();
     RepaintAll(hwnd);
     GdiFlush();
     times.repaint.push_back(Now() - before);
+    times.repaintLogLines += windowbench::LogLinesSoFar() - linesBeforeRepaint;
     DestroyWindow(hwnd);
     Pump();
 }
@@ -96,6 +109,23 @@ void PrintRow(const char* what, double ours, double native, double goal) {
                 ratio, goal, ratio <= goal ? "met" : "MISSED");
 }
 
+// The whole file, or empty when it cannot be read.
+std::vector<unsigned char> ReadWholeFile(const wchar_t* path) {
+    std::vector<unsigned char> bytes;
+    FILE* file = _wfopen(path, L"rb");
+    if (!file) return bytes;
+    unsigned char block[65536];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof(block), file)) > 0) bytes.insert(bytes.end(), block, block + got);
+    std::fclose(file);
+    return bytes;
+}
+
+HWND CreateSkinnedWindow(SkinnedWindow*& window) {
+    window = new SkinnedWindow;
+    return window->Create(nullptr, L"skinned", WS_POPUP, 0, 0, 0, kWidth, kHeight);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -107,21 +137,30 @@ int wmain(int argc, wchar_t** argv) {
     // As the installer does: OLE for drag and drop and the embedded browser.
     OleInitialize(nullptr);
     SkinUI::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
-    SkinUI::CPaintManagerUI::SetResourceZip(argv[1]);
+    // Kept alive for the whole run: the open zip reads from it.
+    static std::vector<unsigned char> skinZip = ReadWholeFile(argv[1]);
+    if (skinZip.empty() ||
+        !SkinUI::CPaintManagerUI::SetResourceZip(skinZip.data(), static_cast<unsigned long>(skinZip.size()))) {
+        std::fprintf(stderr, "window_bench: cannot open the skin zip %ls\n", argv[1]);
+        return 2;
+    }
+    windowbench::StartLogCounting();
 
     Times ours, native;
     // A warm-up round of each, so that neither side pays for loading the
     // system's libraries and fonts in its first figure.
     Times warmUp;
-    SkinnedWindow* warm = new SkinnedWindow;
-    Measure([&] { return warm->Create(nullptr, L"skinned", WS_POPUP, 0, 0, 0, kWidth, kHeight); }, warmUp);
+    SkinnedWindow* warm = nullptr;
+    Measure([&] { return CreateSkinnedWindow(warm); }, warmUp);
     delete warm;
     Measure([] { return windowbench::CreateNativeWindow(kWidth, kHeight, kNativeControls); }, warmUp);
 
+    std::vector<double> logLineMs;  // sampled every round, under the same load
     for (int i = 0; i < rounds; ++i) {
-        SkinnedWindow* window = new SkinnedWindow;
-        Measure([&] { return window->Create(nullptr, L"skinned", WS_POPUP, 0, 0, 0, kWidth, kHeight); }, ours);
+        SkinnedWindow* window = nullptr;
+        Measure([&] { return CreateSkinnedWindow(window); }, ours);
         delete window;
+        logLineMs.push_back(windowbench::TimeOneLogLine(20));
         Measure([] { return windowbench::CreateNativeWindow(kWidth, kHeight, kNativeControls); }, native);
     }
 
@@ -129,6 +168,14 @@ int wmain(int argc, wchar_t** argv) {
                 kNativeControls, rounds);
     PrintRow("creation to first paint", Median(ours.firstPaint), Median(native.firstPaint), 0.5);
     PrintRow("full repaint", Median(ours.repaint), Median(native.repaint), 1.0);
+    // The skinned window writes a framework log line for every map lookup
+    // (control attributes, styles, images, image descriptions): its share.
+    const double lineMs = Median(logLineMs);
+    const double creationLines = static_cast<double>(ours.firstPaintLogLines) / rounds;
+    const double repaintLines = static_cast<double>(ours.repaintLogLines) / rounds;
+    std::printf("  framework log: %.0f lines per creation, %.0f per repaint; written in a row a line takes\n"
+                "  %.3f ms here, so at least %.2f ms of the creation and %.2f ms of the repaint\n",
+                creationLines, repaintLines, lineMs, creationLines * lineMs, repaintLines * lineMs);
     OleUninitialize();
     return 0;
 }
