@@ -61,8 +61,10 @@ bool CWebBrowserUI::CreateControl() {
     if (!CActiveXUI::CreateControl()) return false;
     if (m_pManager != nullptr) m_pManager->AddTranslateAccelerator(this);
     QueryControl(IID_IWebBrowser2, reinterpret_cast<void**>(&m_pWebBrowser2));
-    if (m_bAutoNavi && !m_sHomePage.IsEmpty()) Navigate2(m_sHomePage.GetData());
+    // The browser announces a navigation before Navigate2 returns: the sink
+    // must be connected first, or the handler never hears of the home page.
     AdviseEvents(true);
+    if (m_bAutoNavi && !m_sHomePage.IsEmpty()) Navigate2(m_sHomePage.GetData());
     return true;
 }
 

@@ -4,8 +4,8 @@
 // window of its own, takes the DWebBrowserEvents2 sink through a connection
 // point and fires the events a test scripts, offers a document (ICustomDoc
 // and the IHTMLDocument2 parent window) whose script window has one
-// function, "pageFunction", and records navigations and the accelerators
-// it is asked to translate.
+// function, "pageFunction", and records navigations (announcing those of
+// Navigate2 to the sink) and the accelerators it is asked to translate.
 #include <windows.h>
 #include <ole2.h>
 #include <ocidl.h>
@@ -369,7 +369,27 @@ private:
                                                       VARIANT*) {
         const bool text = url != nullptr && url->vt == VT_BSTR && url->bstrVal != nullptr;
         Owner(self)->navigations.push_back(std::wstring(L"Navigate2 ") + (text ? url->bstrVal : L"?"));
+        if (url != nullptr) Owner(self)->FireBeforeNavigate(url);
         return S_OK;
+    }
+    // As the browser does, before Navigate2 returns.
+    void FireBeforeNavigate(VARIANT* url) {
+        if (events.sink == nullptr) return;
+        VARIANT empty[4];
+        for (VARIANT& v : empty) VariantInit(&v);
+        VARIANT_BOOL cancel = VARIANT_FALSE;
+        VARIANT args[7];
+        args[0].vt = VT_DISPATCH;
+        args[0].pdispVal = Browser();
+        args[1].vt = VT_VARIANT | VT_BYREF;
+        args[1].pvarVal = url;
+        for (int i = 0; i < 4; ++i) {
+            args[2 + i].vt = VT_VARIANT | VT_BYREF;
+            args[2 + i].pvarVal = &empty[i];
+        }
+        args[6].vt = VT_BOOL | VT_BYREF;
+        args[6].pboolVal = &cancel;
+        Fire(DISPID_BEFORENAVIGATE2, std::vector<VARIANT>(args, args + 7));
     }
     static HRESULT STDMETHODCALLTYPE BrowserRefresh(SparseFace* self) {
         ++Owner(self)->refreshCount;

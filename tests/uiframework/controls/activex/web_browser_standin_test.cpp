@@ -17,6 +17,7 @@
 #include "tests/uiframework/controls/activex/standin_web_browser.h"
 #include "tests/uiframework/support/control_window.h"
 #include "tests/uiframework/support/message_pump.h"
+#include "uiframework/core/controls/container.h"
 
 using activextest::ActiveXCreator;
 using activextest::RecordingBrowserHandler;
@@ -365,4 +366,29 @@ TEST_F(WebBrowserOnStandin, MakingTheBrowserAgainClosesTheOldOneAndMovesTheEvent
     EXPECT_EQ(1, fresh->events.unadvised);
     fresh->Release();
     old->Release();
+}
+
+TEST(WebBrowserCreation, HandlerSetBeforeCreationHearsTheHomePageNavigationStart) {
+    Watchdog watchdog(30000, "home page navigation");
+    StandinRegistration<StandinWebBrowser> standin(kWebBrowserClsid);
+    ASSERT_HRESULT_SUCCEEDED(standin.Result());
+    RecordingBrowserHandler handler;
+    ActiveXCreator creator;
+    ControlWindow window(L"<Window><VerticalLayout name=\"root\" /></Window>", 320, 240, &creator);
+    ASSERT_TRUE(window.IsBuilt());
+    auto* root = window.Find<SkinUI::CContainerUI>(L"root");
+    ASSERT_NE(nullptr, root);
+
+    // As an owner does: the handler is set before the first layout makes
+    // the browser.
+    auto* web = new SkinUI::CWebBrowserUI();
+    root->Add(web);
+    web->SetWebBrowserEventHandler(&handler);
+    web->SetAttribute(L"homepage", L"http://127.0.0.1:9/home");
+    web->SetAttribute(L"autonavi", L"true");
+    web->SetPos({10, 10, 210, 110});
+    ASSERT_NE(nullptr, standin.factory.last);
+    EXPECT_EQ(std::vector<std::wstring>{L"Navigate2 http://127.0.0.1:9/home"}, standin.factory.last->navigations);
+    EXPECT_EQ(std::vector<std::wstring>{L"BeforeNavigate2 http://127.0.0.1:9/home"}, handler.lines);
+    root->Remove(web);
 }
