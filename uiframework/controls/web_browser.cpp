@@ -72,6 +72,7 @@ void CWebBrowserUI::ReleaseControl() {
     m_bCreated = false;
     if (m_pManager != nullptr) m_pManager->RemoveTranslateAccelerator(this);
     AdviseEvents(false);
+    RemoveUIHandler();
     if (m_pHtmlWindow2 != nullptr) {
         m_pHtmlWindow2->Release();
         m_pHtmlWindow2 = nullptr;
@@ -181,18 +182,24 @@ void CWebBrowserUI::AdviseEvents(bool advise) {
     container->Release();
 }
 
-void CWebBrowserUI::InstallUIHandler() {
+void CWebBrowserUI::SetDocumentUIHandler(IDocHostUIHandler* handler) {
     if (m_pWebBrowser2 == nullptr) return;
     IDispatch* document = nullptr;
     if (FAILED(m_pWebBrowser2->get_Document(&document)) || document == nullptr) return;
     ICustomDoc* custom = nullptr;
     if (SUCCEEDED(document->QueryInterface(__uuidof(ICustomDoc), reinterpret_cast<void**>(&custom))) &&
         custom != nullptr) {
-        custom->SetUIHandler(static_cast<IDocHostUIHandler*>(this));
+        custom->SetUIHandler(handler);
         custom->Release();
     }
     document->Release();
 }
+
+void CWebBrowserUI::InstallUIHandler() { SetDocumentUIHandler(static_cast<IDocHostUIHandler*>(this)); }
+
+// The document may outlive the control (whoever holds the page's window
+// keeps it), and the control's reference count does not keep the control.
+void CWebBrowserUI::RemoveUIHandler() { SetDocumentUIHandler(nullptr); }
 
 // ---- IUnknown ---------------------------------------------------------
 

@@ -124,8 +124,11 @@ public:
     HRESULT STDMETHODCALLTYPE GetZoneMappings(DWORD zone, IEnumString** mappings, DWORD flags) override;
 
 protected:
-    // Makes the control the UI handler of the browser's current document.
+    // Makes the control the UI handler of the browser's current document,
+    // and takes it back.
     void InstallUIHandler();
+    void RemoveUIHandler();
+    void SetDocumentUIHandler(IDocHostUIHandler* handler);
 
     IWebBrowser2* m_pWebBrowser2;
     IDispatch* m_pHtmlWindow2;

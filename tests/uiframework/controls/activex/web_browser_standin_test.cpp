@@ -347,8 +347,12 @@ TEST_F(WebBrowserOnStandin, HomePageIsOpenedAtCreationOnlyWithAutoNavigation) {
 }
 
 TEST_F(WebBrowserOnStandin, MakingTheBrowserAgainClosesTheOldOneAndMovesTheEventSink) {
+    // The test keeps each browser, and with it its document, beyond the
+    // control's hold: neither may keep pointers into the control.
     StandinWebBrowser* old = m_browser;
     old->AddRef();
+    ASSERT_EQ(S_OK, old->FirePageEvent(DISPID_NAVIGATECOMPLETE2, kPage));
+    ASSERT_NE(nullptr, old->document->uiHandler);
     EXPECT_TRUE(m_web->SetClsid(kWebBrowserClsid));
     m_web->SetPos({10, 10, 210, 110});
     StandinWebBrowser* fresh = m_standin.factory.last;
@@ -356,14 +360,18 @@ TEST_F(WebBrowserOnStandin, MakingTheBrowserAgainClosesTheOldOneAndMovesTheEvent
     EXPECT_EQ(1, old->closeCount);
     EXPECT_EQ(1, old->events.unadvised);
     EXPECT_EQ(nullptr, old->events.sink);
+    EXPECT_EQ(nullptr, old->document->uiHandler);
     EXPECT_EQ(1, fresh->events.advised);
     EXPECT_EQ(fresh->Browser(), m_web->GetWebBrowser2());
 
     // Destroying the window releases the browser the same way.
     fresh->AddRef();
+    ASSERT_EQ(S_OK, fresh->FirePageEvent(DISPID_NAVIGATECOMPLETE2, kPage));
+    ASSERT_NE(nullptr, fresh->document->uiHandler);
     m_window.reset();
     EXPECT_EQ(1, fresh->closeCount);
     EXPECT_EQ(1, fresh->events.unadvised);
+    EXPECT_EQ(nullptr, fresh->document->uiHandler);
     fresh->Release();
     old->Release();
 }
