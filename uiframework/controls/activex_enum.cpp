@@ -40,7 +40,8 @@ HRESULT STDMETHODCALLTYPE CActiveXEnum::Next(ULONG count, IUnknown** items, ULON
     items[0] = m_pUnk;
     ++m_iPos;
     if (fetched != nullptr) *fetched = 1;
-    return S_OK;
+    // Fewer than asked for.
+    return count == 1 ? S_OK : S_FALSE;
 }
 
 HRESULT STDMETHODCALLTYPE CActiveXEnum::Skip(ULONG count) {

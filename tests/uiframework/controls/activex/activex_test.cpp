@@ -350,6 +350,13 @@ TEST_F(WindowlessHost, SiteAnswers) {
     EXPECT_EQ(S_OK, enumerator->Reset());
     EXPECT_EQ(S_OK, enumerator->Next(1, &item, nullptr));
     item->Release();
+    // Asked for more than there is: what there is, and S_FALSE.
+    EXPECT_EQ(S_OK, enumerator->Reset());
+    IUnknown* items[2] = {nullptr, nullptr};
+    EXPECT_EQ(S_FALSE, enumerator->Next(2, items, &fetched));
+    EXPECT_EQ(1u, fetched);
+    ASSERT_NE(nullptr, items[0]);
+    items[0]->Release();
     enumerator->Release();
     EXPECT_EQ(refsBefore, m_object->RefCount());
 
