@@ -119,7 +119,8 @@ HRESULT STDMETHODCALLTYPE CActiveXCtrl::ShowObject() {
     // A windowed object's window sits on the control's rectangle.
     const RECT rc = m_bWindowless ? m_pOwner->GetPos() : AtOrigin(m_pOwner->GetPos());
     RECTL bounds = {rc.left, rc.top, rc.right, rc.bottom};
-    m_pViewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, hdc, &bounds, &bounds, nullptr, 0);
+    // The metafile bounds belong to metafile DCs only.
+    m_pViewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, hdc, &bounds, nullptr, nullptr, 0);
     ::ReleaseDC(host, hdc);
     return S_OK;
 }

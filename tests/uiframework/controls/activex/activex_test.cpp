@@ -360,6 +360,12 @@ TEST_F(WindowlessHost, SiteAnswers) {
     enumerator->Release();
     EXPECT_EQ(refsBefore, m_object->RefCount());
 
+    // Asked to show itself, the object draws into the window's DC.
+    const int drawsBefore = m_object->drawCount;
+    EXPECT_EQ(S_OK, m_object->Site()->ShowObject());
+    EXPECT_EQ(drawsBefore + 1, m_object->drawCount);
+    EXPECT_EQ(0, m_object->refusedDraws);
+
     // Once the control has let go of the object, the site answers nothing.
     site->AddRef();
     m_control->ReleaseControl();

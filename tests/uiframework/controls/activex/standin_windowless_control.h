@@ -56,9 +56,14 @@ public:
     }
 
     // IViewObject
-    HRESULT STDMETHODCALLTYPE Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC hdc, LPCRECTL bounds, LPCRECTL,
-                                   BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override {
+    HRESULT STDMETHODCALLTYPE Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC hdc, LPCRECTL bounds,
+                                   LPCRECTL metafileBounds, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override {
         if (hdc == nullptr || bounds == nullptr) return E_INVALIDARG;
+        // Metafile bounds with a screen DC are refused, as strict objects do.
+        if (metafileBounds != nullptr && GetObjectType(hdc) != OBJ_METADC && GetObjectType(hdc) != OBJ_ENHMETADC) {
+            ++refusedDraws;
+            return E_INVALIDARG;
+        }
         RECT rc = {bounds->left, bounds->top, bounds->right, bounds->bottom};
         HBRUSH brush = CreateSolidBrush(kWindowlessColour);
         FillRect(hdc, &rc, brush);
@@ -99,6 +104,7 @@ public:
     RECT objectRect = {0, 0, 0, 0};
     std::vector<UINT> messages;
     int drawCount = 0;
+    int refusedDraws = 0;
     bool active = false;
 
     ~StandinWindowlessControl() override {
