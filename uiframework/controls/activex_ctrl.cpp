@@ -231,6 +231,9 @@ HRESULT STDMETHODCALLTYPE CActiveXCtrl::OnInPlaceActivateEx(BOOL* noRedraw, DWOR
                                               reinterpret_cast<void**>(&m_pInPlaceObject));
         if (SUCCEEDED(hr)) {
             m_pOwner->m_hwndHost = manager->GetPaintWindow();
+            // Once only, even for an object that activates twice: the control
+            // takes one filter away when it goes.
+            manager->RemoveMessageFilter(m_pOwner);
             manager->AddMessageFilter(m_pOwner);
         }
     }

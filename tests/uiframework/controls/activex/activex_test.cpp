@@ -381,6 +381,18 @@ TEST_F(WindowlessHost, SiteAnswers) {
     EXPECT_EQ(nullptr, m_control->GetHostWindow());
 }
 
+TEST_F(WindowlessHost, ObjectActivatedTwiceLeavesNoMessageFilterBehind) {
+    // Without closing the object on release, nothing but the control takes
+    // its filter away.
+    m_control->SetLegacyHosting(true);
+    IOleInPlaceSiteWindowless* site = m_object->WindowlessSite();
+    ASSERT_NE(nullptr, site);
+    BOOL noRedraw = FALSE;
+    ASSERT_HRESULT_SUCCEEDED(site->OnInPlaceActivateEx(&noRedraw, ACTIVATE_WINDOWLESS));
+    m_control->ReleaseControl();
+    EXPECT_FALSE(m_window->Manager().RemoveMessageFilter(m_control)) << "the manager still calls the control";
+}
+
 TEST_F(WindowlessHost, KeysReachTheObjectOnlyWhileTheControlHasTheFocus) {
     struct Case {
         bool focused;
