@@ -43,6 +43,17 @@ CActiveXCtrl::~CActiveXCtrl() {
 void CActiveXCtrl::Detach() {
     m_pOwner = nullptr;
     DestroyActiveXWnd();
+    // An object that still holds its site must not be kept alive by it in
+    // turn: the object's interfaces go with the owner. The fields are
+    // cleared first, as the last release may end the object, which may call
+    // its site once more on the way out.
+    m_bInPlaceActive = false;
+    IOleInPlaceObject* inPlace = m_pInPlaceObject;
+    IViewObject* view = m_pViewObject;
+    m_pInPlaceObject = nullptr;
+    m_pViewObject = nullptr;
+    if (inPlace != nullptr) inPlace->Release();
+    if (view != nullptr) view->Release();
 }
 
 // ---- IUnknown ---------------------------------------------------------

@@ -106,7 +106,8 @@ public:
 private:
     ~CActiveXCtrl();
     // Called by the owner as it lets go of the object: no owner from now on,
-    // and a windowed object's child window goes.
+    // a windowed object's child window goes, and so do the references to
+    // the object's interfaces.
     void Detach();
     // The child window of a windowed object, created on demand.
     HRESULT CreateActiveXWnd();

@@ -381,6 +381,23 @@ TEST_F(WindowlessHost, SiteAnswers) {
     EXPECT_EQ(nullptr, m_control->GetHostWindow());
 }
 
+TEST_F(WindowlessHost, ReleasedObjectIsNotKeptAliveByItsSite) {
+    // The stand-in holds its site until it ends, as many objects do.
+    for (bool legacy : {false, true}) {
+        if (legacy) {
+            m_control->SetLegacyHosting(true);
+            ASSERT_TRUE(m_control->SetClsid(kWindowlessStandinClsid));
+            m_control->SetPos({20, 20, 220, 120});
+            m_object = m_standin.factory.last;
+            ASSERT_TRUE(m_object->active);
+        }
+        m_object->AddRef();
+        m_control->ReleaseControl();
+        EXPECT_EQ(1, m_object->RefCount()) << "legacy=" << legacy;
+        m_object->Release();
+    }
+}
+
 TEST_F(WindowlessHost, ObjectActivatedTwiceLeavesNoMessageFilterBehind) {
     // Without closing the object on release, nothing but the control takes
     // its filter away.
