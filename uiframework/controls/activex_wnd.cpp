@@ -32,7 +32,9 @@ void CActiveXWnd::DoVerb(LONG verb) {
     IOleObject* object = m_pOwner->m_pOwner->m_pUnk;
     if (object == nullptr) return;
     IOleClientSite* site = static_cast<IOleClientSite*>(m_pOwner);
+    // The object fills this window: its rectangle in this window's terms.
     RECT rc = m_pOwner->m_pOwner->GetPos();
+    ::OffsetRect(&rc, -rc.left, -rc.top);
     object->DoVerb(verb, nullptr, site, 0, m_hWnd, &rc);
 }
 

@@ -70,6 +70,8 @@ public:
     HRESULT STDMETHODCALLTYPE DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND parent,
                                      LPCRECT rect) override {
         verbs.push_back(verb);
+        verbParents.push_back(parent);
+        verbRects.push_back(rect != nullptr ? *rect : RECT{-1, -1, -1, -1});
         if (verb != OLEIVERB_INPLACEACTIVATE || site == nullptr) return S_OK;
         return Activate(site, parent, rect);
     }
@@ -106,6 +108,8 @@ public:
 
     std::wstring hostName;
     std::vector<LONG> verbs;
+    std::vector<HWND> verbParents;  // the window each verb was given
+    std::vector<RECT> verbRects;    // the rectangle each verb was given
     SIZEL extent = {0, 0};
     int closeCount = 0;
 

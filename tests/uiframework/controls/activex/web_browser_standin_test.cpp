@@ -243,6 +243,22 @@ TEST_F(WebBrowserOnStandin, AcceleratorsGoToThePageOnlyWhileTheFocusIsInside) {
     EXPECT_EQ(std::vector<WPARAM>{VK_F5}, m_browser->accelerators) << "the focus is outside the page";
 }
 
+TEST_F(WebBrowserOnStandin, FocusedHostWindowActivatesTheObjectAtItsOwnOrigin) {
+    HWND host = m_web->GetHostWindow();
+    ASSERT_NE(nullptr, host);
+    ASSERT_NE(m_window->Hwnd(), host);
+    SetForegroundWindow(m_window->Hwnd());
+    SetFocus(host);
+    ASSERT_EQ(host, GetFocus());
+    ASSERT_FALSE(m_browser->verbs.empty());
+    EXPECT_EQ(OLEIVERB_UIACTIVATE, m_browser->verbs.back());
+    EXPECT_EQ(host, m_browser->verbParents.back());
+    const RECT expected = {0, 0, 200, 100};  // the control is 10,10,210,110
+    const RECT& given = m_browser->verbRects.back();
+    EXPECT_TRUE(EqualRect(&expected, &given)) << given.left << "," << given.top << "," << given.right << ","
+                                              << given.bottom;
+}
+
 TEST_F(WebBrowserOnStandin, DocumentHostAnswersAndClearsOutValuesTheHandlerLeaves) {
     IDocHostUIHandler* host = static_cast<IDocHostUIHandler*>(m_web);
     DOCHOSTUIINFO info = {};
