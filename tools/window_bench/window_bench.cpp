@@ -174,7 +174,7 @@ int wmain(int argc, wchar_t** argv) {
     const double creationLines = static_cast<double>(ours.firstPaintLogLines) / rounds;
     const double repaintLines = static_cast<double>(ours.repaintLogLines) / rounds;
     std::printf("  framework log: %.0f lines per creation, %.0f per repaint; written in a row a line takes\n"
-                "  %.3f ms here, so at least %.2f ms of the creation and %.2f ms of the repaint\n",
+                "  %.3f ms here, roughly %.2f ms of the creation and %.2f ms of the repaint\n",
                 creationLines, repaintLines, lineMs, creationLines * lineMs, repaintLines * lineMs);
     OleUninitialize();
     return 0;
