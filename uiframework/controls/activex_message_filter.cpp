@@ -37,6 +37,10 @@ LRESULT CActiveXUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, b
     bool handledWhenTaken = true;
     if (IsMouseMessage(message) || message == WM_SETCURSOR) {
         if (IsMouseMessage(message) && !IsMouseEnabled()) return 0;
+        // A hidden control is not drawn: what lies over its place has the
+        // mouse, not the object (unless the object holds the capture and
+        // must see the button go up).
+        if (!IsVisible() && !m_pControl->IsCaptured()) return 0;
         if (!m_pControl->IsCaptured()) {
             IViewObjectEx* view = nullptr;
             IViewObject* viewObject = m_pControl->GetViewObject();

@@ -297,11 +297,18 @@ TEST_F(WindowlessHost, MouseReachesTheObjectOnlyInsideItsHitAreaOrWhileItHoldsTh
         }
         EXPECT_EQ(expected, buttons) << "x=" << c.x << " captured=" << c.captured;
     }
-    // With the control's mouse input off, nothing goes.
+    // With the control hidden, or its mouse input off, nothing goes.
+    m_control->SetVisible(false);
+    m_object->messages.clear();
+    skinuitest::SendMouse(m_window->Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 40, 60);
+    skinuitest::SendMouse(m_window->Hwnd(), WM_LBUTTONUP, 0, 40, 60);
+    EXPECT_TRUE(m_object->messages.empty()) << "hidden";
+    m_control->SetVisible(true);
     m_control->SetMouseEnabled(false);
     m_object->messages.clear();
     skinuitest::SendMouse(m_window->Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 40, 60);
-    EXPECT_TRUE(m_object->messages.empty());
+    skinuitest::SendMouse(m_window->Hwnd(), WM_LBUTTONUP, 0, 40, 60);
+    EXPECT_TRUE(m_object->messages.empty()) << "mouse off";
 }
 
 TEST_F(WindowlessHost, ObjectDrawsItselfIntoTheWindowAtTheControlsRectangle) {
