@@ -2,6 +2,7 @@
 // it is dispatched: accelerators, pre-message filters, Tab and Alt shortcuts.
 #include "uiframework/core/controls/control.h"
 #include "uiframework/core/controls/tab_key_owner.h"
+#include "uiframework/core/paint/live_paint_managers.h"
 #include "uiframework/core/paint/paint_manager.h"
 
 namespace SkinUI {
@@ -89,27 +90,21 @@ bool CPaintManagerUI::PreFilterMessage(UINT message, WPARAM wParam, LPARAM lPara
 
 bool CPaintManagerUI::FilterQueuedMessage(MSG* msg) {
     if (!msg || !msg->hwnd) return false;
-    CUIPtrArray& managers = LivePaintManagers();
     const LONG_PTR style = ::GetWindowLongPtrW(msg->hwnd, GWL_STYLE);
     if ((style & WS_CHILD) == 0) {
-        for (int i = 0; i < managers.GetSize(); ++i) {
-            CPaintManagerUI* manager = static_cast<CPaintManagerUI*>(managers[i]);
-            if (manager->GetPaintWindow() != msg->hwnd) continue;
-            if (manager->TranslateAcceleratorKeys(msg)) return true;
-            LRESULT result = 0;
-            return manager->PreFilterMessage(msg->message, msg->wParam, msg->lParam, result);
-        }
-        return false;
+        CPaintManagerUI* manager = FindLivePaintManager(msg->hwnd);
+        if (!manager) return false;
+        if (manager->TranslateAcceleratorKeys(msg)) return true;
+        LRESULT result = 0;
+        return manager->PreFilterMessage(msg->message, msg->wParam, msg->lParam, result);
     }
     // A native child: the managers of its ancestors see it, nearest first.
     for (HWND hwnd = msg->hwnd; hwnd; hwnd = ::GetParent(hwnd)) {
-        for (int i = 0; i < managers.GetSize(); ++i) {
-            CPaintManagerUI* manager = static_cast<CPaintManagerUI*>(managers[i]);
-            if (manager->GetPaintWindow() != hwnd) continue;
-            if (manager->TranslateAcceleratorKeys(msg)) return true;
-            LRESULT result = 0;
-            manager->PreFilterMessage(msg->message, msg->wParam, msg->lParam, result);
-        }
+        CPaintManagerUI* manager = FindLivePaintManager(hwnd);
+        if (!manager) continue;
+        if (manager->TranslateAcceleratorKeys(msg)) return true;
+        LRESULT result = 0;
+        manager->PreFilterMessage(msg->message, msg->wParam, msg->lParam, result);
     }
     return false;
 }

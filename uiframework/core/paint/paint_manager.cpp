@@ -1,21 +1,14 @@
 #include "uiframework/core/paint/paint_manager.h"
 
 #include "uiframework/core/controls/control.h"
+#include "uiframework/core/paint/live_paint_managers.h"
 
 #include "uiframework/core/render/gdiplus_api.h"
 #include "uiframework/core/render/render_engine.h"
 
 namespace SkinUI {
 
-// Every live manager, in creation order.
-CUIPtrArray& LivePaintManagers() {
-    static CUIPtrArray managers;
-    return managers;
-}
-
 namespace {
-
-CUIPtrArray& LiveManagers() { return LivePaintManagers(); }
 
 // The stock GUI font made again with the default character set: the shared
 // default font until a skin names another.
@@ -137,9 +130,7 @@ CPaintManagerUI::~CPaintManagerUI() {
     for (int i = 0; i < m_aFonts.GetSize(); ++i) RemoveFontMemResourceEx(static_cast<HANDLE>(m_aFonts[i]));
     m_aFonts.Empty();
     if (m_hDcPaint) ReleaseDC(m_hWndPaint, m_hDcPaint);
-    CUIPtrArray& managers = LiveManagers();
-    int index = managers.Find(this);
-    if (index >= 0) managers.Remove(index);
+    RemoveLivePaintManager(this);
     if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
     delete m_pDpiScaler;
 }
@@ -156,9 +147,12 @@ void CPaintManagerUI::AttachWindow(HWND hWnd, const wchar_t* name) {
     if (m_hWndPaint != hWnd) {
         DeleteOffscreen();  // made for the old window's DC and size
         if (m_hDcPaint) ReleaseDC(m_hWndPaint, m_hDcPaint);
+        // Other threads look windows up in the list: the window changes
+        // while the manager is not listed.
+        RemoveLivePaintManager(this);
         m_hWndPaint = hWnd;
         m_hDcPaint = hWnd ? GetDC(hWnd) : nullptr;
-        if (LiveManagers().Find(this) < 0) LiveManagers().Add(this);
+        if (hWnd) AddLivePaintManager(this);
         StartDropTarget();
     }
 }

@@ -49,10 +49,6 @@ enum ResourceType {
     UILIB_ZIPRESOURCE = 4,  // a zip held in a module resource
 };
 
-// Every live manager with a window, in the order they were attached (the
-// queued-message filters look a message's window up here).
-CUIPtrArray& LivePaintManagers();
-
 class CPaintManagerUI : public CIDropTarget {
 public:
     CPaintManagerUI();
