@@ -4,8 +4,9 @@
 borders) against a window of the same size holding as many native STATIC and
 BUTTON controls, side by side in one run of window_bench under Wine. It prints
 the median of ROUNDS (default 20) for creation up to the first completed
-paint and for one full repaint, and the ratios ours / native. Not a test: it
-only measures.
+paint and for one full repaint, the ratios ours / native, and how many
+framework log lines the skinned window writes in each with a rough estimate
+of their cost. Not a test: it only measures.
 
     B=build/x86_64 python3 bench/window_bench.py
 
