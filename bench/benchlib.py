@@ -94,6 +94,8 @@ class Wine:
         # program starts.
         subprocess.run(["ctest", "-R", "harness.display.start|harness.wine.start", "-FC", ".*"], cwd=B,
                        check=True, stdout=subprocess.DEVNULL)
+        if not os.path.exists(os.path.join(B, "xvfb.display")):
+            sys.exit("the build's display did not start (no %s)" % os.path.join(B, "xvfb.display"))
         return self
 
     def __exit__(self, *exc):
