@@ -210,7 +210,10 @@ LRESULT WindowImplBase::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam,
     }
     const BOOL wasZoomed = ::IsZoomed(hwnd);
     const LRESULT result = CWindowWnd::ProcessMessage(message, wParam, lParam);
-    if (m_hWnd && ::IsZoomed(hwnd) != wasZoomed) {
+    // The system's move and size loops dispatch messages: the window may be
+    // gone, and with it an object that deletes itself in OnDestroyed.
+    if (!::IsWindow(hwnd)) return result;
+    if (::IsZoomed(hwnd) != wasZoomed) {
         const bool zoomed = ::IsZoomed(hwnd) != FALSE;
         CControlUI* maxButton = m_pm.FindControl(L"maxbtn");
         CControlUI* restoreButton = m_pm.FindControl(L"restorebtn");
@@ -295,6 +298,10 @@ LONG WindowImplBase::GetWindowStyle() {
 }
 
 LRESULT WindowImplBase::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A handler may destroy the window, and an object that deletes itself in
+    // OnDestroyed ends with it: once the window is gone nothing of this
+    // object is touched any more.
+    HWND hwnd = m_hWnd;
     LRESULT result = 0;
     bool handled = true;
     switch (message) {
@@ -319,12 +326,11 @@ LRESULT WindowImplBase::ProcessMessage(UINT message, WPARAM wParam, LPARAM lPara
     case WM_MOUSEHOVER: result = OnMouseHover(message, wParam, lParam, handled); break;
     default: handled = false; break;
     }
-    if (handled) return result;
+    if (handled || !::IsWindow(hwnd)) return result;
     handled = false;
     result = HandleCustomMessage(message, wParam, lParam, handled);
-    if (handled) return result;
-    // The window may have gone inside a handler (WM_CLOSE, WM_DESTROY).
-    if (m_hWnd && m_pm.HandleWindowMessage(message, wParam, lParam, result)) return result;
+    if (handled || !::IsWindow(hwnd)) return result;
+    if (m_pm.HandleWindowMessage(message, wParam, lParam, result) || !::IsWindow(hwnd)) return result;
     return CWindowWnd::ProcessMessage(message, wParam, lParam);
 }
 

@@ -93,11 +93,12 @@ HWND CWindowWnd::Create(HWND parent, const wchar_t* windowName, DWORD style, DWO
     } else if (!RegisterWndClass()) {
         return nullptr;
     }
-    // WM_NCCREATE stores the handle already; the returned one is the same
-    // (or null when creation failed).
-    m_hWnd = ::CreateWindowExW(exStyle, GetWndClassName(), windowName, style, x, y, cx, cy, parent, menu,
-                               WindowModule(), this);
-    return m_hWnd;
+    // WM_NCCREATE stores the handle and WM_NCDESTROY clears it again, so
+    // nothing is written here: a window whose creation fails is destroyed
+    // inside the call, and an object that deletes itself in OnDestroyed has
+    // ended by the time it returns.
+    return ::CreateWindowExW(exStyle, GetWndClassName(), windowName, style, x, y, cx, cy, parent, menu,
+                             WindowModule(), this);
 }
 
 LRESULT CALLBACK CWindowWnd::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

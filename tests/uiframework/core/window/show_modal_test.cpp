@@ -231,6 +231,43 @@ TEST_F(ShowModalTest, AQuitInsideNestedModalLoopsEndsThemAll) {
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
+TEST_F(ShowModalTest, AWindowThatDeletesItselfEndsTheLoopUntouched) {
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        UINT expected;
+        bool quit;
+        const char* how;
+    } cases[] = {
+        {kMsgClose, 5, 5u, false, "Close(5)"},
+        {kMsgDestroy, 0, 0u, false, "DestroyWindow"},
+        {kMsgQuit, 6, 0u, true, "WM_QUIT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        OwnerWindow owner;
+        g_owner = owner.Get();
+        const int deletedBefore = windowtest::SelfDeletingWindow::DeletedCount();
+        windowtest::SelfDeletingWindow* dialog = new windowtest::SelfDeletingWindow(kSmallSkin);
+        dialog->onCustom = OnCustom;
+        HWND hwnd = dialog->CreateAt(40, 40, 160, 90, owner.Get());
+        ASSERT_NE(hwnd, nullptr);
+        ModalCloser closer(20000, c.how);
+        closer.Watch(hwnd);
+        PostMessageW(hwnd, c.message, c.wParam, 0);
+        EXPECT_EQ(dialog->ShowModal(), c.expected);
+        EXPECT_FALSE(closer.Fired());
+        EXPECT_FALSE(IsWindow(hwnd));
+        EXPECT_EQ(windowtest::SelfDeletingWindow::DeletedCount(), deletedBefore + 1);
+        EXPECT_TRUE(IsWindowEnabled(owner.Get()));
+        MSG msg;
+        EXPECT_EQ(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, c.quit);
+        if (c.quit) {
+            EXPECT_EQ(msg.wParam, c.wParam);
+        }
+    }
+}
+
 TEST_F(ShowModalTest, WithoutAWindowReturnsZeroAtOnce) {
     TestWindow dialog(kSmallSkin);
     EXPECT_EQ(dialog.ShowModal(), 0u);
@@ -390,6 +427,38 @@ TEST(WindowClassTest, ASuperclassKeepsTheSystemClassesProcedureAndTheObjectInIts
     HWND again = second.Create(nullptr, L"again", WS_POPUP, 0, 10, 10, 100, 30);
     ASSERT_NE(again, nullptr);
     DestroyWindow(again);
+}
+
+namespace {
+
+// A window of CWindowWnd alone that deletes itself after its last message,
+// as the controls' native pop-ups do; its WM_CREATE fails.
+class FailingSelfDeletingWindow : public CWindowWnd {
+public:
+    static void* operator new(size_t size) { return windowtest::GuardedObjectAllocate(size); }
+    static void operator delete(void* block, size_t size) { windowtest::GuardedObjectRelease(block, size); }
+    static int deleted;
+
+protected:
+    const wchar_t* GetWndClassName() const override { return L"SkinUIFailingWindowTest"; }
+    LRESULT ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_CREATE) return -1;
+        return CWindowWnd::ProcessMessage(message, wParam, lParam);
+    }
+    void OnDestroyed(HWND) override {
+        ++deleted;
+        delete this;
+    }
+};
+
+int FailingSelfDeletingWindow::deleted = 0;
+
+}  // namespace
+
+TEST(WindowClassTest, AWindowWhoseCreationFailsMayHaveDeletedItsObject) {
+    FailingSelfDeletingWindow* window = new FailingSelfDeletingWindow;
+    EXPECT_EQ(window->Create(nullptr, L"fails", WS_POPUP, 0, 0, 0, 10, 10), nullptr);
+    EXPECT_EQ(FailingSelfDeletingWindow::deleted, 1);
 }
 
 TEST(WindowClassTest, AFailedRegistrationCreatesNothing) {

@@ -438,3 +438,30 @@ TEST_F(WindowImplBaseTest, AWindowWhoseObjectEndsFirstNoLongerReachesIt) {
     skinuitest::PumpMessages();
     EXPECT_TRUE(DestroyWindow(hwnd));
 }
+
+// ---- a window whose object deletes itself with the window ------------------
+
+TEST_F(WindowImplBaseTest, AWindowClosedInsideTheSystemsMoveLoopIsNotTouchedAfterwards) {
+    const int deletedBefore = windowtest::SelfDeletingWindow::DeletedCount();
+    windowtest::SelfDeletingWindow* window = new windowtest::SelfDeletingWindow(CaptionSkin(L"0,0,0,40"));
+    window->SetSavedProcedure(windowtest::MoveLoopSavedProcedure);
+    HWND hwnd = window->CreateAt(kX, kY, kWidth, kHeight);
+    ASSERT_NE(hwnd, nullptr);
+    // A close posted while the user drags the window by its caption: the
+    // move loop dispatches it, the window goes and its object deletes itself.
+    window->Close(3);
+    SendMessageW(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(windowtest::SelfDeletingWindow::DeletedCount(), deletedBefore + 1);
+}
+
+TEST_F(WindowImplBaseTest, AHandlerThatDestroysTheWindowAndDeclinesEndsTheMessageThere) {
+    const int deletedBefore = windowtest::SelfDeletingWindow::DeletedCount();
+    windowtest::SelfDeletingWindow* window = new windowtest::SelfDeletingWindow(CaptionSkin(L"0,0,0,40"));
+    window->destroyOnKey = VK_F5;
+    HWND hwnd = window->CreateAt(kX, kY, kWidth, kHeight);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(SendMessageW(hwnd, WM_KEYDOWN, VK_F5, 0), 0);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(windowtest::SelfDeletingWindow::DeletedCount(), deletedBefore + 1);
+}

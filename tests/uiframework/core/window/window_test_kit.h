@@ -6,6 +6,7 @@
 // the tests check.
 #include <windows.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,18 @@ private:
     DWORD m_textColor = 0xFF000000;
 };
 
+// Objects that live on pages of their own, which become inaccessible (but
+// stay reserved) when the object is deleted: any use after the delete ends
+// the test program at once instead of passing unnoticed.
+inline void* GuardedObjectAllocate(size_t size) {
+    void* block = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+inline void GuardedObjectRelease(void* block, size_t size) {
+    if (block) ::VirtualFree(block, size, MEM_DECOMMIT);
+}
+
 // The WM_SYSCOMMAND commands that reached a window's saved procedure (see
 // TestWindow::RecordSavedProcedure).
 inline std::vector<WPARAM>& SavedProcedureSysCommands() {
@@ -54,6 +67,21 @@ inline std::vector<WPARAM>& SavedProcedureSysCommands() {
 
 inline LRESULT CALLBACK RecordingSavedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SYSCOMMAND) SavedProcedureSysCommands().push_back(wParam);
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A stand-in for the system's own move loop behind WM_SYSCOMMAND SC_MOVE:
+// it dispatches what is queued for the thread meanwhile (a posted WM_CLOSE,
+// say); everything else as DefWindowProcW.
+inline LRESULT CALLBACK MoveLoopSavedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MOVE) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        return 0;
+    }
     return ::DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -76,6 +104,8 @@ public:
         SavedProcedureSysCommands().clear();
         m_oldWndProc = RecordingSavedProcedure;
     }
+    // Before Create: the saved procedure is this one.
+    void SetSavedProcedure(WNDPROC procedure) { m_oldWndProc = procedure; }
     SkinUI::CControlUI* Find(const wchar_t* name) { return m_pm.FindControl(name); }
     // Lays the tree out now (shows the window without activating it and
     // paints it once).
@@ -92,6 +122,7 @@ public:
     std::vector<std::wstring> clicks;
     bool consumeDefaultKeys = false;
     int refuseCloses = 0;  // WM_CLOSE handled (the window stays) this many times
+    UINT destroyOnKey = 0;  // a WM_KEYDOWN of this key destroys the window (and declines)
     // A custom message handler the test sets (WM_APP + n messages).
     LRESULT (*onCustom)(TestWindow& window, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
 
@@ -115,6 +146,13 @@ protected:
     }
     LRESULT OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
         keyDowns.push_back(static_cast<UINT>(wParam));
+        if (destroyOnKey != 0 && wParam == destroyOnKey) {
+            // Destroys the window and leaves the key to the others; this
+            // object may have ended with the window.
+            ::DestroyWindow(m_hWnd);
+            handled = false;
+            return 0;
+        }
         return SkinUI::WindowImplBase::OnKeyDown(message, wParam, lParam, handled);
     }
     LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
@@ -150,6 +188,27 @@ public:
 private:
     std::wstring m_skin;
     const wchar_t* m_className;
+};
+
+// A test window that deletes itself after its last message, as the
+// framework's heap windows do, on guarded pages.
+class SelfDeletingWindow : public TestWindow {
+public:
+    using TestWindow::TestWindow;
+    static void* operator new(size_t size) { return GuardedObjectAllocate(size); }
+    static void operator delete(void* block, size_t size) { GuardedObjectRelease(block, size); }
+    // How many objects of the class have deleted themselves.
+    static int& DeletedCount() {
+        static int count = 0;
+        return count;
+    }
+
+protected:
+    void OnDestroyed(HWND hwnd) override {
+        TestWindow::OnDestroyed(hwnd);
+        ++DeletedCount();
+        delete this;
+    }
 };
 
 }  // namespace windowtest
