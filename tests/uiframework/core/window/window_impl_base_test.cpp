@@ -124,8 +124,15 @@ TEST_F(WindowImplBaseTest, HitTestGivesTheSizingBordersOfAFourPixelSizeBox) {
         {150, 4, HTCLIENT},         {150, 195, HTCLIENT},     {4, 4, HTCLIENT},
         {295, 195, HTCLIENT},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(HitTest(hwnd, c.x, c.y), c.expected) << "at " << c.x << "," << c.y;
+    // Also left of and above the primary monitor's origin, where the mouse
+    // message carries negative screen coordinates.
+    const POINT origins[] = {{kX, kY}, {-150, -60}};
+    for (const POINT& origin : origins) {
+        SetWindowPos(hwnd, nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        for (const Case& c : cases) {
+            EXPECT_EQ(HitTest(hwnd, c.x, c.y), c.expected)
+                << "at " << c.x << "," << c.y << " with the window at " << origin.x << "," << origin.y;
+        }
     }
     DestroyWindow(hwnd);
 }
