@@ -335,6 +335,10 @@ LRESULT WindowImplBase::ProcessMessage(UINT message, WPARAM wParam, LPARAM lPara
 }
 
 void WindowImplBase::OnDestroyed(HWND) {
+    // The manager revokes its drop registration at WM_DESTROY; a window that
+    // handled WM_DESTROY itself, or one whose creation failed, never passed
+    // it on, and OLE must not keep the manager once the window is gone.
+    m_pm.RevokeDropWindow();
     m_pm.RemovePreMessageFilter(this);
     m_pm.RemoveNotifier(this);
     m_pm.ForgetControl(m_pm.GetRoot());

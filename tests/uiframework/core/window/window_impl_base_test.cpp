@@ -472,3 +472,34 @@ TEST_F(WindowImplBaseTest, AHandlerThatDestroysTheWindowAndDeclinesEndsTheMessag
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(windowtest::SelfDeletingWindow::DeletedCount(), deletedBefore + 1);
 }
+
+namespace {
+
+// A window that answers WM_DESTROY itself, so its paint manager never sees it.
+class DestroyHandlingWindow : public TestWindow {
+public:
+    using TestWindow::TestWindow;
+
+protected:
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, bool& handled) override {
+        handled = true;
+        return 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowImplBaseTest, TheDropRegistrationEndsWithTheWindowEvenWhenItsDestroyIsHandled) {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    {
+        DestroyHandlingWindow window(CaptionSkin(L"0,0,0,40"));
+        HWND hwnd = window.CreateAt(kX, kY, kWidth, kHeight);
+        ASSERT_NE(hwnd, nullptr);
+        EXPECT_TRUE(window.Manager().IsDropWindowRegistered());
+        DestroyWindow(hwnd);
+        EXPECT_EQ(window.destroyedCount, 1);
+        // OLE holds no reference to the manager once its window is gone.
+        EXPECT_FALSE(window.Manager().IsDropWindowRegistered());
+    }
+    OleUninitialize();
+}
