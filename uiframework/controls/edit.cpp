@@ -122,8 +122,12 @@ bool CEditUI::OpenNativeWindow() {
     CEditWnd* window = new CEditWnd();
     m_pWindow = window;
     if (!window->Init(this)) {
-        m_pWindow = nullptr;
-        delete window;
+        // A window that got as far as its last message has deleted itself
+        // and cleared m_pWindow; only one that never existed is ours to free.
+        if (m_pWindow == window) {
+            m_pWindow = nullptr;
+            delete window;
+        }
         return false;
     }
     return true;

@@ -63,10 +63,9 @@ bool CEditWnd::Init(CEditUI* owner) {
     }
     if (owner->IsPasswordMode()) style |= ES_PASSWORD;
 
-    if (Create(manager->GetPaintWindow(), nullptr, style, 0, CalcWindowPos()) == nullptr) {
-        m_pOwner = nullptr;
-        return false;
-    }
+    // Nothing of this object is touched once creation failed: the window's
+    // last message may have deleted it (and cleared the owner's pointer).
+    if (Create(manager->GetPaintWindow(), nullptr, style, 0, CalcWindowPos()) == nullptr) return false;
 
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(manager->GetFont(owner->GetFont())), FALSE);
     SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(owner->GetMaxChar()), 0);

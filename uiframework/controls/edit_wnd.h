@@ -23,8 +23,9 @@ public:
     CEditWnd();
     ~CEditWnd() override;
 
-    // Opens the window for the control; false when it cannot be created (the
-    // caller then deletes this object).
+    // Opens the window for the control; false when it cannot be created. A
+    // window that failed after its first message has deleted this object
+    // and cleared the control's pointer; otherwise the caller deletes it.
     bool Init(CEditUI* owner);
     // The text area in the paint window's client coordinates: the control's
     // rectangle less its text padding, as high as the font when the font is
