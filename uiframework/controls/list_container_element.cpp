@@ -81,14 +81,6 @@ void CListContainerElementUI::PassToOwner(TControlEvent& event) {
         CControlUI::HandleEvent(event);
 }
 
-void CListContainerElementUI::SelectOnPress(const TControlEvent& event) {
-    if (!IsEnabled()) return;
-    if ((event.keyState & MK_CONTROL) != 0)
-        SelectMulti(!IsSelected());
-    else
-        Select(true);
-}
-
 void CListContainerElementUI::HandleEvent(TControlEvent& event) {
     if (!IsMouseEnabled() && IsMouseEvent(event.type)) {
         if (m_item.owner != nullptr)
@@ -97,6 +89,7 @@ void CListContainerElementUI::HandleEvent(TControlEvent& event) {
             CHorizontalLayoutUI::HandleEvent(event);
         return;
     }
+    if (HandleListItemPointerEvent(this, this, m_item, event)) return;
     switch (event.type) {
     case EventDblClick:
         if (IsEnabled()) {
@@ -111,36 +104,6 @@ void CListContainerElementUI::HandleEvent(TControlEvent& event) {
             return;
         }
         break;
-    case EventRButtonDown:
-        if (m_item.owner != nullptr && m_item.owner->GetListInfo()->rightButtonSelects) {
-            SelectOnPress(event);
-            return;
-        }
-        break;
-    case EventButtonDown:
-        if (!IsEnabled()) return;
-        SelectOnPress(event);
-        if (IsRichEvent() && m_pManager != nullptr) m_pManager->SendNotify(this, L"buttondown");
-        return;
-    case EventButtonUp:
-        if (IsEnabled() && m_pManager != nullptr) m_pManager->SendNotify(this, L"itemclick");
-        return;
-    case EventMouseMove:
-        return;
-    case EventMouseEnter:
-        if (IsEnabled()) {
-            m_item.flags |= kListItemHot;
-            Invalidate();
-            if (IsRichEvent() && m_pManager != nullptr) m_pManager->SendNotify(this, L"mouseenter");
-        }
-        return;
-    case EventMouseLeave:
-        if ((m_item.flags & kListItemHot) != 0) {
-            m_item.flags &= ~kListItemHot;
-            Invalidate();
-            if (IsRichEvent() && m_pManager != nullptr) m_pManager->SendNotify(this, L"mouseleave");
-        }
-        return;
     case EventTimer:
         if (m_pManager != nullptr) m_pManager->SendNotify(this, L"timer", event.wParam, event.lParam);
         return;

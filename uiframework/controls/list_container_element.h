@@ -46,7 +46,6 @@ public:
 
 protected:
     void PassToOwner(TControlEvent& event);
-    void SelectOnPress(const TControlEvent& event);
     // Children take the left and right edges of the header's columns.
     void AlignChildrenToHeader();
 

@@ -2,6 +2,7 @@
 
 #include "uiframework/controls/clipped_invalidate.h"
 #include "uiframework/core/controls/control.h"
+#include "uiframework/core/paint/paint_manager.h"
 
 namespace SkinUI {
 
@@ -33,6 +34,58 @@ void OnListItemHidden(CControlUI* item, TListItemState& state) {
     if (item->IsVisible() || !state.selected) return;
     state.selected = false;
     if (state.owner != nullptr) state.owner->SelectItem(-1, false);
+}
+
+namespace {
+
+void SelectOnPress(CControlUI* item, IListItemUI* listItem, const TControlEvent& event) {
+    if (!item->IsEnabled()) return;
+    if ((event.keyState & MK_CONTROL) != 0)
+        listItem->SelectMulti(!listItem->IsSelected());
+    else
+        listItem->Select(true);
+}
+
+void NotifyRich(CControlUI* item, const wchar_t* type) {
+    if (item->IsRichEvent() && item->GetManager() != nullptr) item->GetManager()->SendNotify(item, type);
+}
+
+}  // namespace
+
+bool HandleListItemPointerEvent(CControlUI* item, IListItemUI* listItem, TListItemState& state,
+                                const TControlEvent& event) {
+    switch (event.type) {
+    case EventRButtonDown:
+        if (state.owner == nullptr || !state.owner->GetListInfo()->rightButtonSelects) return false;
+        SelectOnPress(item, listItem, event);
+        return true;
+    case EventButtonDown:
+        if (!item->IsEnabled()) return true;
+        SelectOnPress(item, listItem, event);
+        NotifyRich(item, L"buttondown");
+        return true;
+    case EventButtonUp:
+        if (item->IsEnabled() && item->GetManager() != nullptr) item->GetManager()->SendNotify(item, L"itemclick");
+        return true;
+    case EventMouseMove:
+        return true;
+    case EventMouseEnter:
+        if (item->IsEnabled()) {
+            state.flags |= kListItemHot;
+            item->Invalidate();
+            NotifyRich(item, L"mouseenter");
+        }
+        return true;
+    case EventMouseLeave:
+        if ((state.flags & kListItemHot) != 0) {
+            state.flags &= ~kListItemHot;
+            item->Invalidate();
+            NotifyRich(item, L"mouseleave");
+        }
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace SkinUI

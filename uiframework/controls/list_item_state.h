@@ -1,8 +1,8 @@
 #pragma once
 // The part every list item keeps whatever control it is (a drawn row or a
-// row of other controls), and the selection rules they share. The owner is
-// not owned; it is told when the item becomes selected and when a selected
-// item goes out of sight.
+// row of other controls), and the selection and pointer rules they share. The
+// owner is not owned; it is told when the item becomes selected and when a
+// selected item goes out of sight.
 #include <windows.h>
 
 #include "uiframework/controls/list_interfaces.h"
@@ -32,5 +32,13 @@ bool SelectMultiListItem(CControlUI* item, TListItemState& state, bool select);
 // After the item was hidden: a selected item drops its selection and the
 // owner is left without one.
 void OnListItemHidden(CControlUI* item, TListItemState& state);
+
+// The press, release and hover events of a row that selects itself on a press
+// (Ctrl held toggles it within a multiple selection), reports "itemclick" on
+// release and follows the mouse for its hot look. `item` and `listItem` are
+// the same object. True when the event was handled here; false leaves it to
+// the caller.
+bool HandleListItemPointerEvent(CControlUI* item, IListItemUI* listItem, TListItemState& state,
+                                const TControlEvent& event);
 
 }  // namespace SkinUI

@@ -24,14 +24,6 @@ void* CListLabelElementUI::GetInterface(const wchar_t* name) {
     return CListElementUI::GetInterface(name);
 }
 
-void CListLabelElementUI::SelectOnPress(const TControlEvent& event) {
-    if (!IsEnabled()) return;
-    if ((event.keyState & MK_CONTROL) != 0)
-        SelectMulti(!IsSelected());
-    else
-        Select(true);
-}
-
 void CListLabelElementUI::HandleEvent(TControlEvent& event) {
     if (!IsMouseEnabled() && IsMouseEvent(event.type)) {
         if (m_item.owner != nullptr)
@@ -40,40 +32,7 @@ void CListLabelElementUI::HandleEvent(TControlEvent& event) {
             CListElementUI::HandleEvent(event);
         return;
     }
-    switch (event.type) {
-    case EventRButtonDown:
-        if (m_item.owner != nullptr && m_item.owner->GetListInfo()->rightButtonSelects) {
-            SelectOnPress(event);
-            return;
-        }
-        break;
-    case EventButtonDown:
-        if (!IsEnabled()) return;
-        SelectOnPress(event);
-        if (IsRichEvent() && m_pManager != nullptr) m_pManager->SendNotify(this, L"buttondown");
-        return;
-    case EventButtonUp:
-        if (IsEnabled() && m_pManager != nullptr) m_pManager->SendNotify(this, L"itemclick");
-        return;
-    case EventMouseMove:
-        return;
-    case EventMouseEnter:
-        if (IsEnabled()) {
-            m_item.flags |= kListItemHot;
-            Invalidate();
-            if (IsRichEvent() && m_pManager != nullptr) m_pManager->SendNotify(this, L"mouseenter");
-        }
-        return;
-    case EventMouseLeave:
-        if ((m_item.flags & kListItemHot) != 0) {
-            m_item.flags &= ~kListItemHot;
-            Invalidate();
-            if (IsRichEvent() && m_pManager != nullptr) m_pManager->SendNotify(this, L"mouseleave");
-        }
-        return;
-    default:
-        break;
-    }
+    if (HandleListItemPointerEvent(this, this, m_item, event)) return;
     CListElementUI::HandleEvent(event);
 }
 

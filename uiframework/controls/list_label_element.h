@@ -22,8 +22,6 @@ public:
 protected:
     // The height of one text line of the list's font with the list's padding.
     int GetListLineHeight() const;
-    // Selects on a press: Ctrl held toggles within a multiple selection.
-    void SelectOnPress(const TControlEvent& event);
 };
 
 }  // namespace SkinUI
