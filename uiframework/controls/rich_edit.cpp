@@ -380,18 +380,9 @@ void CRichEditUI::Move(int dx, int dy, bool needInvalidate) {
 
 void CRichEditUI::SetScrollPos(SIZE pos, bool notify) {
     (void)notify;
-    int dx = 0;
-    int dy = 0;
-    if (IsVScrollVisible()) {
-        const int old = m_pVerticalScrollBar->GetScrollPos();
-        m_pVerticalScrollBar->SetScrollPos(pos.cy);
-        dy = m_pVerticalScrollBar->GetScrollPos() - old;
-    }
-    if (IsHScrollVisible()) {
-        const int old = m_pHorizontalScrollBar->GetScrollPos();
-        m_pHorizontalScrollBar->SetScrollPos(pos.cx);
-        dx = m_pHorizontalScrollBar->GetScrollPos() - old;
-    }
+    const SIZE moved = MoveScrollBarsTo(pos);
+    const int dx = moved.cx;
+    const int dy = moved.cy;
     LRESULT result = 0;
     if (dy != 0) {
         const int wanted = m_pVerticalScrollBar->GetScrollPos();

@@ -111,6 +111,9 @@ protected:
     RECT GetInnerRect() const;
     bool IsVScrollVisible() const;
     bool IsHScrollVisible() const;
+    // Moves the visible bars to pos (each bar keeps it within its range) and
+    // answers how far each moved.
+    SIZE MoveScrollBarsTo(SIZE pos);
 
     CUIPtrArray m_items;
     RECT m_rcInset;

@@ -21,19 +21,25 @@ SIZE CContainerUI::GetScrollRange() const {
     return size;
 }
 
-void CContainerUI::SetScrollPos(SIZE pos, bool notify) {
-    int dx = 0;
-    int dy = 0;
+SIZE CContainerUI::MoveScrollBarsTo(SIZE pos) {
+    SIZE moved = {0, 0};
     if (IsVScrollVisible()) {
         const int old = m_pVerticalScrollBar->GetScrollPos();
         m_pVerticalScrollBar->SetScrollPos(pos.cy);
-        dy = m_pVerticalScrollBar->GetScrollPos() - old;
+        moved.cy = m_pVerticalScrollBar->GetScrollPos() - old;
     }
     if (IsHScrollVisible()) {
         const int old = m_pHorizontalScrollBar->GetScrollPos();
         m_pHorizontalScrollBar->SetScrollPos(pos.cx);
-        dx = m_pHorizontalScrollBar->GetScrollPos() - old;
+        moved.cx = m_pHorizontalScrollBar->GetScrollPos() - old;
     }
+    return moved;
+}
+
+void CContainerUI::SetScrollPos(SIZE pos, bool notify) {
+    const SIZE moved = MoveScrollBarsTo(pos);
+    const int dx = moved.cx;
+    const int dy = moved.cy;
     if (dx == 0 && dy == 0) return;
 
     for (int i = 0; i < m_items.GetSize(); ++i) {
