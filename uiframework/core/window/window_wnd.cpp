@@ -16,6 +16,27 @@ HINSTANCE WindowModule() {
     return instance ? instance : ::GetModuleHandleW(nullptr);
 }
 
+void StoreObject(HWND hwnd, CWindowWnd* self, bool inProperty) {
+    if (inProperty)
+        ::SetPropW(hwnd, kObjectProperty, self);
+    else
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+}
+
+CWindowWnd* LoadObject(HWND hwnd, bool inProperty) {
+    if (inProperty) return static_cast<CWindowWnd*>(::GetPropW(hwnd, kObjectProperty));
+    return reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+void ClearObject(HWND hwnd, bool inProperty) {
+    if (inProperty) {
+        ::SetPropW(hwnd, kObjectProperty, nullptr);
+        ::RemovePropW(hwnd, kObjectProperty);
+    } else {
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    }
+}
+
 }  // namespace
 
 CWindowWnd::CWindowWnd() : m_hWnd(nullptr), m_oldWndProc(::DefWindowProcW) {}
@@ -101,20 +122,20 @@ HWND CWindowWnd::Create(HWND parent, const wchar_t* windowName, DWORD style, DWO
                              WindowModule(), this);
 }
 
-LRESULT CALLBACK CWindowWnd::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CWindowWnd::RouteMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool objectInProperty) {
     CWindowWnd* self = nullptr;
     if (message == WM_NCCREATE) {
         const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         self = static_cast<CWindowWnd*>(create->lpCreateParams);
         if (self) {
             self->m_hWnd = hwnd;
-            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+            StoreObject(hwnd, self, objectInProperty);
         }
     } else {
-        self = reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        self = LoadObject(hwnd, objectInProperty);
         if (message == WM_NCDESTROY && self) {
             const LRESULT result = ::CallWindowProcW(self->m_oldWndProc, hwnd, message, wParam, lParam);
-            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            ClearObject(hwnd, objectInProperty);
             self->m_hWnd = nullptr;
             self->OnDestroyed(hwnd);  // the object may delete itself here
             return result;
@@ -124,28 +145,12 @@ LRESULT CALLBACK CWindowWnd::StaticWndProc(HWND hwnd, UINT message, WPARAM wPara
     return ::DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+LRESULT CALLBACK CWindowWnd::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return RouteMessage(hwnd, message, wParam, lParam, false);
+}
+
 LRESULT CALLBACK CWindowWnd::SuperclassWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    CWindowWnd* self = nullptr;
-    if (message == WM_NCCREATE) {
-        const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        self = static_cast<CWindowWnd*>(create->lpCreateParams);
-        if (self) {
-            self->m_hWnd = hwnd;
-            ::SetPropW(hwnd, kObjectProperty, self);
-        }
-    } else {
-        self = static_cast<CWindowWnd*>(::GetPropW(hwnd, kObjectProperty));
-        if (message == WM_NCDESTROY && self) {
-            const LRESULT result = ::CallWindowProcW(self->m_oldWndProc, hwnd, message, wParam, lParam);
-            ::SetPropW(hwnd, kObjectProperty, nullptr);
-            ::RemovePropW(hwnd, kObjectProperty);
-            self->m_hWnd = nullptr;
-            self->OnDestroyed(hwnd);
-            return result;
-        }
-    }
-    if (self) return self->ProcessMessage(message, wParam, lParam);
-    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    return RouteMessage(hwnd, message, wParam, lParam, true);
 }
 
 LRESULT CWindowWnd::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -80,6 +80,12 @@ protected:
 
     HWND m_hWnd;
     WNDPROC m_oldWndProc;
+
+private:
+    // The body of both procedures. The object is kept in GWLP_USERDATA for
+    // the classes registered here and in the "WndX" property for superclassed
+    // ones (objectInProperty), whose own procedure may use the user data.
+    static LRESULT RouteMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool objectInProperty);
 };
 
 }  // namespace SkinUI
