@@ -7,7 +7,7 @@
 // check box. Owned by its container; UI thread only.
 #include <windows.h>
 
-#include "uiframework/controls/control_state.h"
+#include "uiframework/core/controls/control_state.h"
 #include "uiframework/controls/label.h"
 
 namespace SkinUI {

@@ -11,6 +11,7 @@
 
 #include "uiframework/controls/list_interfaces.h"
 #include "uiframework/core/controls/container.h"
+#include "uiframework/core/controls/control_state.h"
 
 namespace SkinUI {
 
@@ -20,15 +21,6 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
     friend class CComboWnd;
 
 public:
-    // State bits of m_uButtonState.
-    enum {
-        StateFocused = 0x01,
-        StateDisabled = 0x04,
-        StateHot = 0x08,
-        StatePushed = 0x10,
-        StateCaptured = 0x40,
-    };
-
     CComboUI();
     ~CComboUI() override;
 

@@ -296,7 +296,7 @@ void CComboWnd::OnDestroyed(HWND hwnd) {
     m_pm.RemoveNotifier(this);
     if (m_pOwner != nullptr) {
         if (m_pOwner->m_pWindow == this) m_pOwner->m_pWindow = nullptr;
-        m_pOwner->m_uButtonState &= ~CComboUI::StatePushed;
+        m_pOwner->m_uButtonState &= ~StatePushed;
         m_pOwner->Invalidate();
         m_pOwner = nullptr;
     }

@@ -7,6 +7,7 @@
 
 #include "uiframework/controls/edit_wnd.h"
 #include "uiframework/core/base/number_list.h"
+#include "uiframework/core/controls/control_state.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/render_engine.h"
 #include "uiframework/core/resources/resource_registry.h"
@@ -17,11 +18,6 @@ namespace {
 
 bool Is(const wchar_t* name, const wchar_t* key) { return ::_wcsicmp(name, key) == 0; }
 bool ReadBool(const wchar_t* value) { return ::_wcsicmp(value, L"true") == 0; }
-
-// Button state bits.
-const UINT kStateFocused = 0x01;
-const UINT kStateDisabled = 0x04;
-const UINT kStateHot = 0x08;
 
 const int kDefaultMaxChar = 255;
 const DWORD kDefaultTipColor = 0xFFBAC0C5;
@@ -177,15 +173,15 @@ void CEditUI::HandleEvent(TControlEvent& event) {
         return;
     case EventMouseEnter:
         if (IsEnabled() && ::PtInRect(&m_rcItem, event.mousePos)) {
-            if ((m_uButtonState & kStateHot) == 0) {
-                m_uButtonState |= kStateHot;
+            if ((m_uButtonState & StateHot) == 0) {
+                m_uButtonState |= StateHot;
                 Invalidate();
             }
         }
         break;
     case EventMouseLeave:
         if (IsEnabled()) {
-            m_uButtonState &= ~kStateHot;
+            m_uButtonState &= ~StateHot;
             Invalidate();
             return;
         }
@@ -351,21 +347,21 @@ RECT CEditUI::GetEditTextRect() const {
 
 void CEditUI::PaintStatusImage(HDC hDC) {
     if (IsFocused()) {
-        m_uButtonState |= kStateFocused;
+        m_uButtonState |= StateFocused;
     } else {
-        m_uButtonState &= ~kStateFocused;
+        m_uButtonState &= ~StateFocused;
     }
     if (!IsEnabled()) {
-        m_uButtonState |= kStateDisabled;
+        m_uButtonState |= StateDisabled;
     } else {
-        m_uButtonState &= ~kStateDisabled;
+        m_uButtonState &= ~StateDisabled;
     }
     const CUIString* image = nullptr;
-    if ((m_uButtonState & kStateDisabled) != 0) {
+    if ((m_uButtonState & StateDisabled) != 0) {
         image = &m_sDisabledImage;
-    } else if ((m_uButtonState & kStateFocused) != 0) {
+    } else if ((m_uButtonState & StateFocused) != 0) {
         image = &m_sFocusedImage;
-    } else if ((m_uButtonState & kStateHot) != 0) {
+    } else if ((m_uButtonState & StateHot) != 0) {
         image = &m_sHotImage;
     }
     if (image != nullptr && !image->IsEmpty() && DrawImage(hDC, image->GetData())) return;

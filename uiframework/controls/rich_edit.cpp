@@ -5,6 +5,7 @@
 
 #include "uiframework/controls/text_host.h"
 #include "uiframework/core/base/number_list.h"
+#include "uiframework/core/controls/control_state.h"
 #include "uiframework/core/controls/scroll_bar.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/render_engine.h"
@@ -15,9 +16,6 @@ namespace {
 
 const wchar_t kClassName[] = L"RichEdit";
 const int kDefaultLimitText = 0x7FFF;
-// State bits.
-const UINT kStateFocused = 0x1;
-const UINT kStateDisabled = 0x4;
 
 bool IsTrue(const wchar_t* value) { return value && wcscmp(value, L"true") == 0; }
 
@@ -524,14 +522,14 @@ bool CRichEditUI::PaintTipValue(HDC hDC) {
 }
 
 void CRichEditUI::PaintStatusImage(HDC hDC) {
-    if (IsFocused()) m_uButtonState |= kStateFocused;
-    else m_uButtonState &= ~kStateFocused;
-    if (!IsEnabled()) m_uButtonState |= kStateDisabled;
-    else m_uButtonState &= ~kStateDisabled;
+    if (IsFocused()) m_uButtonState |= StateFocused;
+    else m_uButtonState &= ~StateFocused;
+    if (!IsEnabled()) m_uButtonState |= StateDisabled;
+    else m_uButtonState &= ~StateDisabled;
 
-    if (m_uButtonState & kStateDisabled) {
+    if (m_uButtonState & StateDisabled) {
         if (!m_sDisabledImage.IsEmpty() && DrawImage(hDC, m_sDisabledImage.GetData())) return;
-    } else if (m_uButtonState & kStateFocused) {
+    } else if (m_uButtonState & StateFocused) {
         if (!m_sFocusedImage.IsEmpty() && DrawImage(hDC, m_sFocusedImage.GetData())) return;
     }
     if (!m_sNormalImage.IsEmpty()) DrawImage(hDC, m_sNormalImage.GetData());

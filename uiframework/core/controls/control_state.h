@@ -1,5 +1,6 @@
 #pragma once
-// The state word of the stateful controls (button, option, edit, combo...):
+// The state word of the stateful controls (button, option, edit,
+// rich edit, combo, scroll bar...):
 // one bit per state. State images and colours are chosen in the order
 // disabled, pushed, hot, focused, normal.
 #include <windows.h>

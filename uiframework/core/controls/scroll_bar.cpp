@@ -4,17 +4,13 @@
 
 #include "uiframework/core/base/dpi_scaler.h"
 #include "uiframework/core/controls/container.h"
+#include "uiframework/core/controls/control_state.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/render_engine.h"
 
 namespace SkinUI {
 
 namespace {
-
-const UINT kStateDisabled = 0x04;
-const UINT kStateHot = 0x08;
-const UINT kStatePushed = 0x10;
-const UINT kStateCaptured = 0x40;
 
 // Presses repeat only after this many ticks of the press timer.
 const int kRepeatDelayTicks = 5;
@@ -264,13 +260,13 @@ void CScrollBarUI::HandleEvent(TControlEvent& event) {
         m_nScrollRepeatDelay = 0;
         if (m_pManager != nullptr) m_pManager->SetTimer(this, kPressTimerId, kPressTimerElapse);
         if (::PtInRect(&m_rcButton1, pt)) {
-            m_uButton1State |= kStatePushed;
+            m_uButton1State |= StatePushed;
             LineStep(-1);
         } else if (::PtInRect(&m_rcButton2, pt)) {
-            m_uButton2State |= kStatePushed;
+            m_uButton2State |= StatePushed;
             LineStep(+1);
         } else if (::PtInRect(&m_rcThumb, pt)) {
-            m_uThumbState |= kStateCaptured | kStatePushed;
+            m_uThumbState |= StateCaptured | StatePushed;
             m_ptLastMouse = pt;
             m_nLastScrollPos = GetScrollPos();
         } else if (m_bHorizontal) {
@@ -286,21 +282,21 @@ void CScrollBarUI::HandleEvent(TControlEvent& event) {
         m_nLastScrollOffset = 0;
         if (m_pManager != nullptr) m_pManager->KillTimer(this, kPressTimerId);
         bool changed = false;
-        if ((m_uThumbState & kStateCaptured) != 0) {
-            m_uThumbState &= ~(kStateCaptured | kStatePushed);
+        if ((m_uThumbState & StateCaptured) != 0) {
+            m_uThumbState &= ~(StateCaptured | StatePushed);
             changed = true;
-        } else if ((m_uButton1State & kStatePushed) != 0) {
-            m_uButton1State &= ~kStatePushed;
+        } else if ((m_uButton1State & StatePushed) != 0) {
+            m_uButton1State &= ~StatePushed;
             changed = true;
-        } else if ((m_uButton2State & kStatePushed) != 0) {
-            m_uButton2State &= ~kStatePushed;
+        } else if ((m_uButton2State & StatePushed) != 0) {
+            m_uButton2State &= ~StatePushed;
             changed = true;
         }
         if (changed) Invalidate();
         return;
     }
     case EventMouseMove: {
-        if ((m_uThumbState & kStateCaptured) != 0) {
+        if ((m_uThumbState & StateCaptured) != 0) {
             LONGLONG moved;
             LONGLONG travel;
             if (m_bHorizontal) {
@@ -327,22 +323,22 @@ void CScrollBarUI::HandleEvent(TControlEvent& event) {
         }
         const UINT old = m_uThumbState;
         if (IsEnabled() && ::PtInRect(&m_rcThumb, pt))
-            m_uThumbState |= kStateHot;
+            m_uThumbState |= StateHot;
         else
-            m_uThumbState &= ~kStateHot;
+            m_uThumbState &= ~StateHot;
         if (old != m_uThumbState) Invalidate();
         return;
     }
     case EventTimer:
         if (event.wParam != kPressTimerId) break;
         ++m_nScrollRepeatDelay;
-        if ((m_uThumbState & kStateCaptured) != 0) {
+        if ((m_uThumbState & StateCaptured) != 0) {
             ScrollTo(static_cast<LONGLONG>(m_nLastScrollPos) + m_nLastScrollOffset);
             Invalidate();
         } else if (m_nScrollRepeatDelay > kRepeatDelayTicks) {
-            if ((m_uButton1State & kStatePushed) != 0) {
+            if ((m_uButton1State & StatePushed) != 0) {
                 LineStep(-1);
-            } else if ((m_uButton2State & kStatePushed) != 0) {
+            } else if ((m_uButton2State & StatePushed) != 0) {
                 LineStep(+1);
             } else {
                 POINT cursor = {0, 0};
@@ -359,16 +355,16 @@ void CScrollBarUI::HandleEvent(TControlEvent& event) {
         return;
     case EventMouseEnter:
         if (!IsEnabled()) return;
-        m_uButton1State |= kStateHot;
-        m_uButton2State |= kStateHot;
-        if (::PtInRect(&m_rcThumb, pt)) m_uThumbState |= kStateHot;
+        m_uButton1State |= StateHot;
+        m_uButton2State |= StateHot;
+        if (::PtInRect(&m_rcThumb, pt)) m_uThumbState |= StateHot;
         Invalidate();
         return;
     case EventMouseLeave:
         if (!IsEnabled()) return;
-        m_uButton1State &= ~kStateHot;
-        m_uButton2State &= ~kStateHot;
-        m_uThumbState &= ~kStateHot;
+        m_uButton1State &= ~StateHot;
+        m_uButton2State &= ~StateHot;
+        m_uThumbState &= ~StateHot;
         Invalidate();
         return;
     default:
@@ -434,11 +430,11 @@ bool CScrollBarUI::DrawPart(HDC hDC, Part part, UINT state, const RECT* dest) {
     }
     const wchar_t* mod = dest != nullptr ? modifier : nullptr;
     const CUIString* chosen = nullptr;
-    if ((state & kStateDisabled) != 0)
+    if ((state & StateDisabled) != 0)
         chosen = &m_images[part][StateDisabled];
-    else if ((state & kStatePushed) != 0)
+    else if ((state & StatePushed) != 0)
         chosen = &m_images[part][StatePushed];
-    else if ((state & kStateHot) != 0)
+    else if ((state & StateHot) != 0)
         chosen = &m_images[part][StateHot];
     if (chosen != nullptr && !chosen->IsEmpty() && DrawImage(hDC, chosen->GetData(), mod)) return true;
     const CUIString& normal = m_images[part][StateNormal];
@@ -450,10 +446,10 @@ bool CScrollBarUI::PaintContent(HDC hDC, const RECT& rcPaint, CControlUI* stopCo
     (void)stopControl;
     PaintBkColor(hDC);
     PaintBkImage(hDC);
-    const UINT disabled = IsEnabled() ? 0 : kStateDisabled;
-    m_uThumbState = (m_uThumbState & ~kStateDisabled) | disabled;
-    m_uButton1State = (m_uButton1State & ~kStateDisabled) | disabled;
-    m_uButton2State = (m_uButton2State & ~kStateDisabled) | disabled;
+    const UINT disabled = IsEnabled() ? 0 : StateDisabled;
+    m_uThumbState = (m_uThumbState & ~StateDisabled) | disabled;
+    m_uButton1State = (m_uButton1State & ~StateDisabled) | disabled;
+    m_uButton2State = (m_uButton2State & ~StateDisabled) | disabled;
 
     DrawPart(hDC, PartBk, m_uThumbState, nullptr);
     const DWORD fallback = 0xFF85E4FF;

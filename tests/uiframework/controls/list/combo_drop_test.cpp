@@ -131,7 +131,7 @@ TEST(ComboDropDown, AClickOnAnItemSelectsItClosesAndHandsTheItemsBack) {
     EXPECT_EQ(nullptr, f.combo->GetDropWindow());
     EXPECT_EQ(2, f.combo->GetCurSel());
     EXPECT_STREQ(L"item2", f.combo->GetText().GetData());
-    EXPECT_EQ(0u, f.combo->GetButtonState() & CComboUI::StatePushed);
+    EXPECT_EQ(0u, f.combo->GetButtonState() & StatePushed);
     f.ExpectItemsAtHome();
 }
 
