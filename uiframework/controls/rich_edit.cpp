@@ -95,68 +95,38 @@ void CRichEditUI::SetText(const wchar_t* text) {
 
 void CRichEditUI::SetSel(long start, long end) {
     CHARRANGE range = {start, end};
-    LRESULT result = 0;
-    TxSendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range), &result);
+    SendToText(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
 }
 
 void CRichEditUI::SetSelAll() { SetSel(0, -1); }
 
 void CRichEditUI::ReplaceSel(const wchar_t* text, bool canUndo) {
-    LRESULT result = 0;
-    TxSendMessage(EM_REPLACESEL, canUndo ? TRUE : FALSE, reinterpret_cast<LPARAM>(text ? text : L""), &result);
+    SendToText(EM_REPLACESEL, canUndo ? TRUE : FALSE, reinterpret_cast<LPARAM>(text ? text : L""));
 }
 
-bool CRichEditUI::Undo() {
-    LRESULT result = 0;
-    TxSendMessage(EM_UNDO, 0, 0, &result);
-    return result != 0;
-}
+bool CRichEditUI::Undo() { return SendToText(EM_UNDO) != 0; }
 
-bool CRichEditUI::Redo() {
-    LRESULT result = 0;
-    TxSendMessage(EM_REDO, 0, 0, &result);
-    return result != 0;
-}
+bool CRichEditUI::Redo() { return SendToText(EM_REDO) != 0; }
 
 bool CRichEditUI::CanUndo() {
     if (!m_pTwh) return false;
-    LRESULT result = 0;
-    TxSendMessage(EM_CANUNDO, 0, 0, &result);
-    return result != 0;
+    return SendToText(EM_CANUNDO) != 0;
 }
 
 bool CRichEditUI::CanRedo() {
     if (!m_pTwh) return false;
-    LRESULT result = 0;
-    TxSendMessage(EM_CANREDO, 0, 0, &result);
-    return result != 0;
+    return SendToText(EM_CANREDO) != 0;
 }
 
-void CRichEditUI::Cut() {
-    LRESULT result = 0;
-    TxSendMessage(WM_CUT, 0, 0, &result);
-}
+void CRichEditUI::Cut() { SendToText(WM_CUT); }
 
-void CRichEditUI::Copy() {
-    LRESULT result = 0;
-    TxSendMessage(WM_COPY, 0, 0, &result);
-}
+void CRichEditUI::Copy() { SendToText(WM_COPY); }
 
-void CRichEditUI::Paste() {
-    LRESULT result = 0;
-    TxSendMessage(WM_PASTE, 0, 0, &result);
-}
+void CRichEditUI::Paste() { SendToText(WM_PASTE); }
 
-void CRichEditUI::Clear() {
-    LRESULT result = 0;
-    TxSendMessage(WM_CLEAR, 0, 0, &result);
-}
+void CRichEditUI::Clear() { SendToText(WM_CLEAR); }
 
-WORD CRichEditUI::GetSelectionType() {
-    LRESULT result = 0;
-    TxSendMessage(EM_SELECTIONTYPE, 0, 0, &result);
-    return static_cast<WORD>(result);
-}
+WORD CRichEditUI::GetSelectionType() { return static_cast<WORD>(SendToText(EM_SELECTIONTYPE)); }
 
 // ---- settings -----------------------------------------------------------
 
@@ -392,10 +362,7 @@ void CRichEditUI::SetScrollPos(SIZE pos, bool notify) {
     if (dx != 0) TxSendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, m_pHorizontalScrollBar->GetScrollPos()), 0, &result);
 }
 
-void CRichEditUI::LineUp() {
-    LRESULT result = 0;
-    TxSendMessage(WM_VSCROLL, SB_LINEUP, 0, &result);
-}
+void CRichEditUI::LineUp() { SendToText(WM_VSCROLL, SB_LINEUP); }
 
 void CRichEditUI::LineDown() {
     const bool plainWithBar = !m_bRich && IsVScrollVisible();
@@ -407,55 +374,25 @@ void CRichEditUI::LineDown() {
         m_pVerticalScrollBar->SetScrollPos(m_pVerticalScrollBar->GetScrollRange());
 }
 
-void CRichEditUI::PageUp() {
-    LRESULT result = 0;
-    TxSendMessage(WM_VSCROLL, SB_PAGEUP, 0, &result);
-}
+void CRichEditUI::PageUp() { SendToText(WM_VSCROLL, SB_PAGEUP); }
 
-void CRichEditUI::PageDown() {
-    LRESULT result = 0;
-    TxSendMessage(WM_VSCROLL, SB_PAGEDOWN, 0, &result);
-}
+void CRichEditUI::PageDown() { SendToText(WM_VSCROLL, SB_PAGEDOWN); }
 
-void CRichEditUI::ScrollToTop() {
-    LRESULT result = 0;
-    TxSendMessage(WM_VSCROLL, SB_TOP, 0, &result);
-}
+void CRichEditUI::ScrollToTop() { SendToText(WM_VSCROLL, SB_TOP); }
 
-void CRichEditUI::ScrollToBottom() {
-    LRESULT result = 0;
-    TxSendMessage(WM_VSCROLL, SB_BOTTOM, 0, &result);
-}
+void CRichEditUI::ScrollToBottom() { SendToText(WM_VSCROLL, SB_BOTTOM); }
 
-void CRichEditUI::LineLeft() {
-    LRESULT result = 0;
-    TxSendMessage(WM_HSCROLL, SB_LINELEFT, 0, &result);
-}
+void CRichEditUI::LineLeft() { SendToText(WM_HSCROLL, SB_LINELEFT); }
 
-void CRichEditUI::LineRight() {
-    LRESULT result = 0;
-    TxSendMessage(WM_HSCROLL, SB_LINERIGHT, 0, &result);
-}
+void CRichEditUI::LineRight() { SendToText(WM_HSCROLL, SB_LINERIGHT); }
 
-void CRichEditUI::PageLeft() {
-    LRESULT result = 0;
-    TxSendMessage(WM_HSCROLL, SB_PAGELEFT, 0, &result);
-}
+void CRichEditUI::PageLeft() { SendToText(WM_HSCROLL, SB_PAGELEFT); }
 
-void CRichEditUI::PageRight() {
-    LRESULT result = 0;
-    TxSendMessage(WM_HSCROLL, SB_PAGERIGHT, 0, &result);
-}
+void CRichEditUI::PageRight() { SendToText(WM_HSCROLL, SB_PAGERIGHT); }
 
-void CRichEditUI::ScrollToLeft() {
-    LRESULT result = 0;
-    TxSendMessage(WM_HSCROLL, SB_LEFT, 0, &result);
-}
+void CRichEditUI::ScrollToLeft() { SendToText(WM_HSCROLL, SB_LEFT); }
 
-void CRichEditUI::ScrollToRight() {
-    LRESULT result = 0;
-    TxSendMessage(WM_HSCROLL, SB_RIGHT, 0, &result);
-}
+void CRichEditUI::ScrollToRight() { SendToText(WM_HSCROLL, SB_RIGHT); }
 
 // ---- painting -----------------------------------------------------------
 

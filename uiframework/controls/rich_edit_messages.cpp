@@ -63,6 +63,12 @@ HRESULT CRichEditUI::TxSendMessage(UINT message, WPARAM wParam, LPARAM lParam, L
     return m_pTwh->GetTextServices()->TxSendMessage(message, wParam, lParam, result);
 }
 
+LRESULT CRichEditUI::SendToText(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    TxSendMessage(message, wParam, lParam, &result);
+    return result;
+}
+
 bool CRichEditUI::OnTxViewChanged() { return true; }
 
 void CRichEditUI::OnTxNotify(DWORD code, void* data) {
