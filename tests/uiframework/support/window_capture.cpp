@@ -87,6 +87,19 @@ void ModalCloser::WatchThread(DWORD threadId, const wchar_t* className) {
 
 bool ModalCloser::Fired() const { return m_fired != 0; }
 
+std::vector<uint32_t> SelectedDibPixels(HDC source, const SIZE& size) {
+    std::vector<uint32_t> pixels;
+    DIBSECTION dib = {};
+    HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(source, OBJ_BITMAP));
+    if (GetObjectW(bitmap, sizeof(dib), &dib) == sizeof(dib) && dib.dsBm.bmBits) {
+        const int height = dib.dsBm.bmHeight;
+        const uint32_t* bits = static_cast<const uint32_t*>(dib.dsBm.bmBits);
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x) pixels.push_back(bits[(height - 1 - y) * dib.dsBm.bmWidth + x]);
+    }
+    return pixels;
+}
+
 namespace {
 
 struct TThreadSearch {

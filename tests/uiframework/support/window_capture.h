@@ -1,8 +1,8 @@
 #pragma once
 // Window tests' eyes and hands around modal loops: a capture of what a
 // window paints (through WM_PRINTCLIENT, so it works for hidden and covered
-// windows and needs no screen), a PNG of such a capture for a person to look
-// at, and a modal closer: a watchdog that, instead of ending the process,
+// windows and needs no screen) or hands to UpdateLayeredWindow, a PNG of such
+// a capture for a person to look at, and a modal closer: a watchdog that, instead of ending the process,
 // closes the modal window a test is stuck in.
 #include <windows.h>
 
@@ -28,6 +28,11 @@ struct WindowPixels {
 // its pixels; empty when the window has no client area. With opaque the
 // alpha byte of every pixel is set to 0xFF (for a picture of the window).
 WindowPixels CaptureClient(HWND hwnd, uint32_t fill = 0xFF000000u, bool opaque = true);
+
+// The top-left size.cx by size.cy pixels of the bottom-up DIB section
+// selected into source (the picture a window hands to UpdateLayeredWindow),
+// top-down as 0xAARRGGBB; empty when source holds no DIB section.
+std::vector<uint32_t> SelectedDibPixels(HDC source, const SIZE& size);
 
 // The capture as PNG bytes; written to a file with testsupport::WriteFileBytes.
 std::string EncodePng(const WindowPixels& capture);

@@ -10,6 +10,7 @@
 #include "tests/uiframework/support/notification_recorder.h"
 #include "tests/uiframework/support/pixel_canvas.h"
 #include "tests/uiframework/support/recording_container.h"
+#include "tests/uiframework/support/window_capture.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/resources/skin_file_source.h"
 
@@ -18,6 +19,7 @@ using skinuitest::HostWindow;
 using skinuitest::Recorder;
 using skinuitest::RecordingContainer;
 using skinuitest::RecordingControl;
+using skinuitest::SelectedDibPixels;
 
 namespace {
 
@@ -58,15 +60,7 @@ std::vector<TFrame>& Frames() {
 Recorder* g_frameRecorder = nullptr;
 
 void RecordFrame(HWND, HDC source, const SIZE& size, BYTE opacity) {
-    TFrame frame = {size, opacity, {}};
-    DIBSECTION dib = {};
-    HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(source, OBJ_BITMAP));
-    if (GetObjectW(bitmap, sizeof(dib), &dib) == sizeof(dib) && dib.dsBm.bmBits) {
-        const int height = dib.dsBm.bmHeight;
-        const uint32_t* bits = static_cast<const uint32_t*>(dib.dsBm.bmBits);
-        for (int y = 0; y < size.cy; ++y)
-            for (int x = 0; x < size.cx; ++x) frame.pixels.push_back(bits[(height - 1 - y) * dib.dsBm.bmWidth + x]);
-    }
+    TFrame frame = {size, opacity, SelectedDibPixels(source, size)};
     Frames().push_back(frame);
     if (g_frameRecorder) g_frameRecorder->Mark(L"frame");
 }

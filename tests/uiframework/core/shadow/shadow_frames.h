@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/uiframework/support/window_capture.h"
 #include "uiframework/core/shadow/shadow.h"
 
 namespace skinuitest {
@@ -25,15 +26,7 @@ inline std::vector<TShadowFrame>& ShadowFrames() {
 }
 
 inline void RecordShadowFrame(HWND hwnd, HDC source, const POINT& position, const SIZE& size) {
-    TShadowFrame frame = {hwnd, position, size, {}};
-    DIBSECTION dib = {};
-    HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(source, OBJ_BITMAP));
-    if (GetObjectW(bitmap, sizeof(dib), &dib) == sizeof(dib) && dib.dsBm.bmBits) {
-        const int height = dib.dsBm.bmHeight;
-        const uint32_t* bits = static_cast<const uint32_t*>(dib.dsBm.bmBits);
-        for (int y = 0; y < size.cy; ++y)
-            for (int x = 0; x < size.cx; ++x) frame.pixels.push_back(bits[(height - 1 - y) * dib.dsBm.bmWidth + x]);
-    }
+    TShadowFrame frame = {hwnd, position, size, SelectedDibPixels(source, size)};
     ShadowFrames().push_back(frame);
 }
 
