@@ -45,6 +45,14 @@ HRESULT STDMETHODCALLTYPE CActiveXEnum::Next(ULONG count, IUnknown** items, ULON
 }
 
 HRESULT STDMETHODCALLTYPE CActiveXEnum::Skip(ULONG count) {
+    // One object at most: the position stops past it (a huge count must not
+    // wrap round and hand the object out again), and skipping fewer than
+    // asked is S_FALSE.
+    const ULONG remaining = m_iPos > 0 || m_pUnk == nullptr ? 0 : 1;
+    if (count > remaining) {
+        m_iPos += remaining;
+        return S_FALSE;
+    }
     m_iPos += count;
     return S_OK;
 }

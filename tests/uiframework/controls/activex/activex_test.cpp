@@ -364,6 +364,16 @@ TEST_F(WindowlessHost, SiteAnswers) {
     EXPECT_EQ(1u, fetched);
     ASSERT_NE(nullptr, items[0]);
     items[0]->Release();
+    // Skip stops past the one object: skipping more is S_FALSE, and no count
+    // brings the object round again.
+    EXPECT_EQ(S_OK, enumerator->Reset());
+    EXPECT_EQ(S_OK, enumerator->Skip(1));
+    EXPECT_EQ(S_FALSE, enumerator->Next(1, &item, &fetched));
+    EXPECT_EQ(S_OK, enumerator->Reset());
+    EXPECT_EQ(S_FALSE, enumerator->Skip(2));
+    EXPECT_EQ(S_FALSE, enumerator->Skip(0xFFFFFFFFu));
+    EXPECT_EQ(S_FALSE, enumerator->Next(1, &item, &fetched));
+    EXPECT_EQ(0u, fetched);
     enumerator->Release();
     EXPECT_EQ(refsBefore, m_object->RefCount());
 
