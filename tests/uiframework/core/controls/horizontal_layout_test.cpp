@@ -86,4 +86,25 @@ TEST(HorizontalLayoutTest, WideContentShowsTheHorizontalBar) {
     EXPECT_EQ(stacktest::RectText({100, 0, 150, 100}), stacktest::RectText(layout.GetItemAt(2)->GetPos()));
 }
 
+// Unlike the vertical strip, the horizontal one keeps the separator's full
+// width on a layout narrower than the separator.
+TEST(HorizontalLayoutTest, SeparatorStripKeepsItsWidthOnANarrowLayout) {
+    struct Case {
+        const wchar_t* sepwidth;
+        RECT strip;
+    };
+    const Case cases[] = {
+        {L"2", {11, 0, 13, 100}},
+        {L"4", {9, 0, 13, 100}},
+        {L"-4", {10, 0, 14, 100}},
+    };
+    for (const Case& c : cases) {
+        CHorizontalLayoutUI layout;
+        layout.SetAttribute(L"sepwidth", c.sepwidth);
+        layout.SetPos({10, 0, 13, 100});
+        EXPECT_EQ(stacktest::RectText(c.strip), stacktest::RectText(layout.GetThumbRect(false)))
+            << "sepwidth " << c.sepwidth;
+    }
+}
+
 }  // namespace

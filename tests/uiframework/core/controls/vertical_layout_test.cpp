@@ -134,4 +134,24 @@ TEST(VerticalLayoutTest, SeparatorDragOutsideImmediateModeShowsTheStripUntilRele
     EXPECT_EQ(0, after.CountDifferentOutside({0, 0, 0, 0}, skinuitest::PixelCanvas::kSentinel));
 }
 
+// The strip never reaches outside the layout, even when the layout is lower
+// than the separator.
+TEST(VerticalLayoutTest, SeparatorStripStaysInsideALowLayout) {
+    struct Case {
+        const wchar_t* sepheight;
+        RECT strip;
+    };
+    const Case cases[] = {
+        {L"2", {0, 11, 100, 13}},
+        {L"4", {0, 10, 100, 13}},
+        {L"-4", {0, 10, 100, 13}},
+    };
+    for (const Case& c : cases) {
+        CVerticalLayoutUI layout;
+        layout.SetAttribute(L"sepheight", c.sepheight);
+        layout.SetPos({0, 10, 100, 13});
+        EXPECT_EQ(RectText(c.strip), RectText(layout.GetThumbRect(false))) << "sepheight " << c.sepheight;
+    }
+}
+
 }  // namespace
