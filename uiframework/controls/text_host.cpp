@@ -21,6 +21,10 @@ const LONG kTwipsPerInch = 1440;
 // Every paragraph member the host sets: alignment, tabs, indents, numbering
 // and the offset.
 const DWORD kParaFormatMask = 0x8001003F;
+// No selection bar, no accelerator, '*' for a password's characters.
+const LONG kSelectionBarWidth = 0;
+const LONG kNoAcceleratorPos = -1;
+const wchar_t kPasswordChar = L'*';
 
 }  // namespace
 
@@ -36,14 +40,11 @@ CTxtWinHost::CTxtWinHost()
       m_prevCaretWidth(0),
       m_prevCaretHeight(0),
       m_ptCaret{0, 0},
-      m_selBarWidth(0),
       m_maxLength(kDefaultMaxLength),
       m_rcClient{0, 0, 0, 0},
       m_sizelExtent{0, 0},
       m_cf(),
-      m_pf(),
-      m_acceleratorPos(-1),
-      m_chPassword(L'*') {}
+      m_pf() {}
 
 CTxtWinHost::~CTxtWinHost() {
     if (m_pServices) {
@@ -85,7 +86,6 @@ bool CTxtWinHost::Init(CRichEditUI* control, const CREATESTRUCTW* create) {
         else if (m_dwStyle & ES_RIGHT) m_pf.wAlignment = PFA_RIGHT;
     }
 
-    m_dwFlags |= kInPlaceActive;
     if (!CreateTextServicesFor(this, &m_hLibrary, &m_pServices)) return false;
     if (create && create->lpszName && FAILED(m_pServices->TxSetText(create->lpszName))) return false;
     return true;
@@ -163,10 +163,7 @@ void CTxtWinHost::SetRichTextFlag(bool rich) {
 }
 
 bool CTxtWinHost::OnTxInPlaceActivate(const RECT* rc) {
-    m_dwFlags |= kInPlaceActive;
-    if (SUCCEEDED(m_pServices->OnTxInPlaceActivate(rc))) return true;
-    m_dwFlags &= ~kInPlaceActive;
-    return false;
+    return SUCCEEDED(m_pServices->OnTxInPlaceActivate(rc));
 }
 
 bool CTxtWinHost::DoSetCursor(const RECT* rc, const POINT* pt) {
@@ -293,14 +290,12 @@ WINBOOL CTxtWinHost::TxSetCaretPos(INT x, INT y) {
 
 WINBOOL CTxtWinHost::TxSetTimer(UINT id, UINT timeout) {
     CPaintManagerUI* manager = m_pOwner->GetManager();
-    m_dwFlags |= kTimer;
     return manager && manager->SetTimer(m_pOwner, id, timeout) ? TRUE : FALSE;
 }
 
 void CTxtWinHost::TxKillTimer(UINT id) {
     CPaintManagerUI* manager = m_pOwner->GetManager();
     if (manager) manager->KillTimer(m_pOwner, id);
-    m_dwFlags &= ~kTimer;
 }
 
 void CTxtWinHost::TxScrollWindowEx(INT, INT, LPCRECT, LPCRECT, HRGN, LPRECT, UINT) {}
@@ -364,12 +359,12 @@ HRESULT CTxtWinHost::TxGetScrollBars(DWORD* bars) {
 }
 
 HRESULT CTxtWinHost::TxGetPasswordChar(TCHAR* ch) {
-    *ch = m_chPassword;
+    *ch = kPasswordChar;
     return S_OK;
 }
 
 HRESULT CTxtWinHost::TxGetAcceleratorPos(LONG* pos) {
-    *pos = m_acceleratorPos;
+    *pos = kNoAcceleratorPos;
     return S_OK;
 }
 
@@ -389,10 +384,7 @@ HRESULT CTxtWinHost::TxGetPropertyBits(DWORD mask, DWORD* bits) {
     if (m_dwStyle & ES_PASSWORD) value |= TXTBIT_USEPASSWORD;
     if (!(m_dwStyle & ES_NOHIDESEL)) value |= TXTBIT_HIDESELECTION;
     if (m_dwFlags & kRich) value |= TXTBIT_RICHTEXT;
-    if (m_dwFlags & kAutoWordSel) value |= TXTBIT_AUTOWORDSEL;
     if (m_dwFlags & kWordWrap) value |= TXTBIT_WORDWRAP;
-    if (m_dwFlags & kAllowBeep) value |= TXTBIT_ALLOWBEEP;
-    if (m_dwFlags & kSaveSelection) value |= TXTBIT_SAVESELECTION;
     *bits = value & mask;
     return S_OK;
 }
@@ -415,7 +407,7 @@ HIMC CTxtWinHost::TxImmGetContext() { return nullptr; }
 void CTxtWinHost::TxImmReleaseContext(HIMC) {}
 
 HRESULT CTxtWinHost::TxGetSelectionBarWidth(LONG* width) {
-    *width = m_selBarWidth;
+    *width = kSelectionBarWidth;
     return S_OK;
 }
 

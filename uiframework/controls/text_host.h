@@ -96,14 +96,9 @@ public:
 
 private:
     enum Flags : DWORD {
-        kAutoWordSel = 0x1,
         kWordWrap = 0x2,
-        kAllowBeep = 0x4,
         kRich = 0x8,
-        kSaveSelection = 0x10,
-        kInPlaceActive = 0x20,
         kTransparent = 0x40,
-        kTimer = 0x80,
         kCaptured = 0x100,
         kCaretShown = 0x200,
         kCaretNeedsErase = 0x400,
@@ -134,14 +129,11 @@ private:
     int m_prevCaretWidth;
     int m_prevCaretHeight;
     POINT m_ptCaret;
-    LONG m_selBarWidth;
     LONG m_maxLength;
     RECT m_rcClient;
     SIZEL m_sizelExtent;
     CHARFORMAT2W m_cf;
     PARAFORMAT2 m_pf;
-    LONG m_acceleratorPos;
-    wchar_t m_chPassword;
 };
 
 }  // namespace SkinUI

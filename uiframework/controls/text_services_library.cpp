@@ -1,6 +1,5 @@
 #include "uiframework/controls/text_services_library.h"
 
-#include <cwchar>
 #include <string>
 
 #include "uiframework/core/base/framework_log.h"
