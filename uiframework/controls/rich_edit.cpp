@@ -5,7 +5,6 @@
 
 #include "uiframework/controls/text_host.h"
 #include "uiframework/core/base/number_list.h"
-#include "uiframework/core/controls/control_state.h"
 #include "uiframework/core/controls/scroll_bar.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/render_engine.h"
@@ -28,7 +27,6 @@ CRichEditUI::CRichEditUI()
       m_bWantCtrlReturn(true),
       m_bTransparent(true),
       m_bRich(true),
-      m_bReadOnly(false),
       m_bVScrollBarFixing(false),
       m_dwTextColor(0),
       m_dwDisabledTextColor(0),
@@ -37,7 +35,6 @@ CRichEditUI::CRichEditUI()
       m_lTwhStyle(ES_MULTILINE),
       m_bDrawCaret(true),
       m_bInited(false),
-      m_uButtonState(0),
       m_rcTextPadding{0, 0, 0, 0},
       m_dwTipValueColor(0xFFBAC0C5),
       m_uTipValueAlign(DT_SINGLELINE) {}
@@ -236,10 +233,7 @@ void CRichEditUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
     } else if (wcscmp(name, L"rich") == 0) {
         SetRich(IsTrue(value));
     } else if (wcscmp(name, L"readonly") == 0) {
-        if (IsTrue(value)) {
-            m_lTwhStyle |= ES_READONLY;
-            m_bReadOnly = true;
-        }
+        if (IsTrue(value)) m_lTwhStyle |= ES_READONLY;
     } else if (wcscmp(name, L"password") == 0) {
         if (IsTrue(value)) m_lTwhStyle |= ES_PASSWORD;
     } else if (wcscmp(name, L"align") == 0) {
@@ -459,14 +453,9 @@ bool CRichEditUI::PaintTipValue(HDC hDC) {
 }
 
 void CRichEditUI::PaintStatusImage(HDC hDC) {
-    if (IsFocused()) m_uButtonState |= StateFocused;
-    else m_uButtonState &= ~StateFocused;
-    if (!IsEnabled()) m_uButtonState |= StateDisabled;
-    else m_uButtonState &= ~StateDisabled;
-
-    if (m_uButtonState & StateDisabled) {
+    if (!IsEnabled()) {
         if (!m_sDisabledImage.IsEmpty() && DrawImage(hDC, m_sDisabledImage.GetData())) return;
-    } else if (m_uButtonState & StateFocused) {
+    } else if (IsFocused()) {
         if (!m_sFocusedImage.IsEmpty() && DrawImage(hDC, m_sFocusedImage.GetData())) return;
     }
     if (!m_sNormalImage.IsEmpty()) DrawImage(hDC, m_sNormalImage.GetData());

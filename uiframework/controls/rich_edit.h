@@ -89,7 +89,7 @@ public:
     void SetTransparent(bool transparent = true);
     bool IsRich() const { return m_bRich; }
     void SetRich(bool rich = true);
-    bool IsReadOnly() const { return m_bReadOnly; }
+    bool IsReadOnly() const { return (m_lTwhStyle & ES_READONLY) != 0; }
     bool IsMultiLine() const { return (m_lTwhStyle & ES_MULTILINE) != 0; }
     void SetMultiLine(bool multiLine = true);
     LONG GetWinStyle() const { return m_lTwhStyle; }
@@ -149,7 +149,6 @@ private:
     bool m_bWantCtrlReturn;
     bool m_bTransparent;
     bool m_bRich;
-    bool m_bReadOnly;
     bool m_bVScrollBarFixing;
     DWORD m_dwTextColor;
     DWORD m_dwDisabledTextColor;
@@ -158,7 +157,6 @@ private:
     LONG m_lTwhStyle;
     bool m_bDrawCaret;
     bool m_bInited;
-    UINT m_uButtonState;
     RECT m_rcTextPadding;
     CUIString m_sNormalImage;
     CUIString m_sHotImage;

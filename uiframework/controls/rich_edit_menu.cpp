@@ -19,10 +19,10 @@ void CRichEditUI::ShowContextMenu(POINT screenPoint) {
     ::AppendMenuW(menu, MF_STRING | (CanUndo() ? 0 : grey), kMenuUndo, L"撤销(&U)");
     ::AppendMenuW(menu, MF_STRING | (CanRedo() ? 0 : grey), kMenuRedo, L"重做(&R)");
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(menu, MF_STRING | (m_bReadOnly || emptySelection ? grey : 0), kMenuCut, L"剪切(&X)");
+    ::AppendMenuW(menu, MF_STRING | (IsReadOnly() || emptySelection ? grey : 0), kMenuCut, L"剪切(&X)");
     ::AppendMenuW(menu, MF_STRING | (emptySelection ? grey : 0), kMenuCopy, L"复制(&C)");
-    ::AppendMenuW(menu, MF_STRING | (m_bReadOnly ? grey : 0), kMenuPaste, L"粘帖(&V)");
-    ::AppendMenuW(menu, MF_STRING | (m_bReadOnly || emptySelection ? grey : 0), kMenuClear, L"清空(&L)");
+    ::AppendMenuW(menu, MF_STRING | (IsReadOnly() ? grey : 0), kMenuPaste, L"粘帖(&V)");
+    ::AppendMenuW(menu, MF_STRING | (IsReadOnly() || emptySelection ? grey : 0), kMenuClear, L"清空(&L)");
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(menu, MF_STRING, kMenuSelectAll, L"全选(&A)");
     ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, 0, m_pManager->GetPaintWindow(), nullptr);
