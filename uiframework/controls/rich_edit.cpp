@@ -105,15 +105,9 @@ bool CRichEditUI::Undo() { return SendToText(EM_UNDO) != 0; }
 
 bool CRichEditUI::Redo() { return SendToText(EM_REDO) != 0; }
 
-bool CRichEditUI::CanUndo() {
-    if (!m_pTwh) return false;
-    return SendToText(EM_CANUNDO) != 0;
-}
+bool CRichEditUI::CanUndo() { return SendToText(EM_CANUNDO) != 0; }
 
-bool CRichEditUI::CanRedo() {
-    if (!m_pTwh) return false;
-    return SendToText(EM_CANREDO) != 0;
-}
+bool CRichEditUI::CanRedo() { return SendToText(EM_CANREDO) != 0; }
 
 void CRichEditUI::Cut() { SendToText(WM_CUT); }
 
@@ -197,9 +191,8 @@ void CRichEditUI::OnInit() {
     m_pTwh = CTxtWinHost::CreateHost(this, &create);
     if (!m_pTwh) return;
     m_pTwh->SetTransparent(m_bTransparent);
-    LRESULT result = 0;
-    TxSendMessage(EM_SETLANGOPTIONS, 0, 0, &result);
-    TxSendMessage(EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_DROPFILES | ENM_LINK, &result);
+    SendToText(EM_SETLANGOPTIONS);
+    SendToText(EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_DROPFILES | ENM_LINK);
     m_pTwh->OnTxInPlaceActivate(nullptr);
     if (m_pManager) {
         m_pManager->AddMessageFilter(this);
@@ -345,15 +338,14 @@ void CRichEditUI::SetScrollPos(SIZE pos, bool notify) {
     const SIZE moved = MoveScrollBarsTo(pos);
     const int dx = moved.cx;
     const int dy = moved.cy;
-    LRESULT result = 0;
     if (dy != 0) {
         const int wanted = m_pVerticalScrollBar->GetScrollPos();
-        TxSendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, wanted), 0, &result);
+        SendToText(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, wanted));
         // Plain text scrolls by whole lines and may put the bar back.
         if (!m_bRich && IsVScrollVisible() && m_pVerticalScrollBar->GetScrollPos() != wanted)
             m_pVerticalScrollBar->SetScrollPos(wanted);
     }
-    if (dx != 0) TxSendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, m_pHorizontalScrollBar->GetScrollPos()), 0, &result);
+    if (dx != 0) SendToText(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, m_pHorizontalScrollBar->GetScrollPos()));
 }
 
 void CRichEditUI::LineUp() { SendToText(WM_VSCROLL, SB_LINEUP); }
@@ -361,8 +353,7 @@ void CRichEditUI::LineUp() { SendToText(WM_VSCROLL, SB_LINEUP); }
 void CRichEditUI::LineDown() {
     const bool plainWithBar = !m_bRich && IsVScrollVisible();
     const int before = plainWithBar ? m_pVerticalScrollBar->GetScrollPos() : 0;
-    LRESULT result = 0;
-    TxSendMessage(WM_VSCROLL, SB_LINEDOWN, 0, &result);
+    SendToText(WM_VSCROLL, SB_LINEDOWN);
     // Plain text stops short of the last partial line: let the bar reach its end.
     if (plainWithBar && IsVScrollVisible() && m_pVerticalScrollBar->GetScrollPos() <= before)
         m_pVerticalScrollBar->SetScrollPos(m_pVerticalScrollBar->GetScrollRange());
@@ -444,9 +435,7 @@ bool CRichEditUI::PaintContent(HDC hDC, const RECT& rcPaint, CControlUI* stopCon
 
 bool CRichEditUI::PaintTipValue(HDC hDC) {
     if (m_sTipValue.IsEmpty() || IsFocused() || !GetText().IsEmpty()) return false;
-    const RECT padding = ScaleRect(m_rcTextPadding);
-    RECT rc = {m_rcItem.left + padding.left, m_rcItem.top + padding.top, m_rcItem.right - padding.right,
-               m_rcItem.bottom - padding.bottom};
+    RECT rc = TextRect(m_rcItem);
     const UINT style = m_uTipValueAlign | (IsMultiLine() ? DT_TOP : DT_VCENTER);
     CRenderEngine::DrawPlainText(hDC, m_pManager, rc, m_sTipValue.GetData(), m_dwTipValueColor, m_iFont, style);
     return true;

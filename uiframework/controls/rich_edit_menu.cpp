@@ -6,8 +6,7 @@ namespace SkinUI {
 
 bool CRichEditUI::HasEmptySelection() {
     CHARRANGE range = {0, 0};
-    LRESULT result = 0;
-    TxSendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range), &result);
+    SendToText(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
     return range.cpMin == range.cpMax;
 }
 

@@ -127,8 +127,7 @@ void CRichEditUI::HandleEvent(TControlEvent& event) {
         const bool focus = event.type == EventSetFocus;
         if (m_pTwh) {
             m_pTwh->OnTxInPlaceActivate(nullptr);
-            LRESULT result = 0;
-            TxSendMessage(focus ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0, &result);
+            SendToText(focus ? WM_SETFOCUS : WM_KILLFOCUS);
         }
         m_bFocused = focus;
         Invalidate();
@@ -148,10 +147,7 @@ void CRichEditUI::HandleEvent(TControlEvent& event) {
             }
             return;
         }
-        if (m_pTwh) {
-            LRESULT result = 0;
-            TxSendMessage(WM_TIMER, event.wParam, event.lParam, &result);
-        }
+        SendToText(WM_TIMER, event.wParam, event.lParam);
         return;
     case EventScrollWheel:
         if (event.keyState & ModifierControl) return;
