@@ -25,7 +25,6 @@ CActiveXCtrl::CActiveXCtrl(CActiveXUI* owner)
       m_pViewObject(nullptr),
       m_pInPlaceObject(nullptr),
       m_hAccel(nullptr),
-      m_bLocked(false),
       m_bFocused(false),
       m_bCaptured(false),
       m_bUIActivated(false),
@@ -373,10 +372,7 @@ HRESULT STDMETHODCALLTYPE CActiveXCtrl::EnumObjects(DWORD, IEnumUnknown** enumer
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CActiveXCtrl::LockContainer(BOOL lock) {
-    m_bLocked = lock != FALSE;
-    return S_OK;
-}
+HRESULT STDMETHODCALLTYPE CActiveXCtrl::LockContainer(BOOL) { return S_OK; }
 
 HRESULT STDMETHODCALLTYPE CActiveXCtrl::ParseDisplayName(IBindCtx*, LPOLESTR, ULONG* eaten, IMoniker** moniker) {
     if (eaten != nullptr) *eaten = 0;
@@ -431,11 +427,10 @@ void CActiveXCtrl::TakeViewObject(IUnknown* object) {
         m_pViewObject = nullptr;
     }
     if (object == nullptr) return;
-    if (SUCCEEDED(object->QueryInterface(IID_IViewObjectEx, reinterpret_cast<void**>(&m_pViewObject)))) return;
-    m_pViewObject = nullptr;
-    if (SUCCEEDED(object->QueryInterface(IID_IViewObject2, reinterpret_cast<void**>(&m_pViewObject)))) return;
-    m_pViewObject = nullptr;
-    if (FAILED(object->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&m_pViewObject)))) {
+    // The richest view the object offers.
+    const IID* const views[] = {&IID_IViewObjectEx, &IID_IViewObject2, &IID_IViewObject};
+    for (const IID* view : views) {
+        if (SUCCEEDED(object->QueryInterface(*view, reinterpret_cast<void**>(&m_pViewObject)))) return;
         m_pViewObject = nullptr;
     }
 }

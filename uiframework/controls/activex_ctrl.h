@@ -123,7 +123,6 @@ private:
     IViewObject* m_pViewObject;
     IOleInPlaceObject* m_pInPlaceObject;  // IOleInPlaceObjectWindowless when windowless
     HACCEL m_hAccel;                      // the frame information's one empty entry
-    bool m_bLocked;
     bool m_bFocused;
     bool m_bCaptured;
     bool m_bUIActivated;
