@@ -166,6 +166,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, RichEditEnterTest,
                                            EnterCase{L"wantctrlreturn=\"false\"", true, true},
                                            EnterCase{L"", false, false}));
 
+// A read-only field keeps its text whatever is typed into it.
+TEST_F(RichEditTest, ReadOnlyFieldIgnoresTyping) {
+    Watchdog dog(20000, "typing into a read-only rich edit");
+    ControlWindow window(Skin(L"readonly=\"true\" text=\"kept\"").c_str(), 320, 240, &creator);
+    ASSERT_TRUE(window.IsBuilt());
+    CRichEditUI* edit = window.Find<CRichEditUI>(L"edit");
+    ASSERT_NE(edit->GetTextHost(), nullptr);
+    EXPECT_TRUE(edit->IsReadOnly());
+    EXPECT_FALSE(window.Find<CRichEditUI>(L"other")->IsReadOnly());
+    edit->SetFocus();
+
+    TypeText(window, "AB");
+
+    EXPECT_STREQ(edit->GetText().GetData(), L"kept");
+}
+
 // Tab stays in a field that wants it (typed as text); otherwise the focus
 // moves on to the next field.
 TEST_F(RichEditTest, TabIsKeptOnlyByAFieldThatWantsIt) {
