@@ -1,15 +1,14 @@
 #include "tests/uiframework/support/control_window.h"
 
-#include <cstdio>
-
+#include "tests/support/test_paths.h"
 #include "tests/uiframework/support/host_window.h"
-#include "tests/uiframework/support/image_writer.h"
 #include "tests/uiframework/support/message_pump.h"
+#include "tests/uiframework/support/window_capture.h"
 
 namespace skinuitest {
 
 ControlWindow::ControlWindow(const wchar_t* skin, int width, int height, SkinUI::IDialogBuilderCallback* creator)
-    : m_pHost(nullptr), m_pRoot(nullptr), m_width(width), m_height(height) {
+    : m_pHost(nullptr), m_pRoot(nullptr) {
     m_pHost = new HostWindow(m_pm, width, height);
     m_pm.AddNotifier(this);
     SkinUI::CDialogBuilder builder;
@@ -104,18 +103,8 @@ void ControlWindow::PrintTo(PixelCanvas& canvas) {
 }
 
 bool ControlWindow::SaveScreenshot(const std::wstring& path) {
-    PixelCanvas canvas(m_width, m_height, 0xFFFFFFFFu);
-    if (!canvas.IsValid()) return false;
-    PrintTo(canvas);
-    RgbaImage image(m_width, m_height, 0xFFFFFFFFu);
-    for (int y = 0; y < m_height; ++y)
-        for (int x = 0; x < m_width; ++x) image.Set(x, y, canvas.At(x, y) | 0xFF000000u);
-    const std::string png = EncodePng(image);
-    if (png.empty()) return false;
-    FILE* file = ::_wfopen(path.c_str(), L"wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    return std::fclose(file) == 0 && written;
+    const std::string png = EncodePng(CaptureClient(Hwnd(), 0xFFFFFFFFu));
+    return !png.empty() && testsupport::WriteFileBytes(path, png);
 }
 
 }  // namespace skinuitest

@@ -70,8 +70,8 @@ public:
     // The client area drawn through WM_PRINTCLIENT into a canvas of the
     // client size (prefilled with the sentinel).
     void PrintTo(PixelCanvas& canvas);
-    // The client area as a PNG file at a Windows path (pixels made opaque);
-    // false on failure.
+    // The client area as CaptureClient sees it on white, as a PNG file at a
+    // Windows path; false on failure.
     bool SaveScreenshot(const std::wstring& path);
 
 private:
@@ -83,8 +83,6 @@ private:
     std::wstring m_sBuildError;
     Recorder m_recorder;
     std::vector<std::wstring> m_ignored;
-    int m_width;
-    int m_height;
 };
 
 }  // namespace skinuitest
