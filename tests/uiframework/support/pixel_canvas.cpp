@@ -45,6 +45,11 @@ void PixelCanvas::Set(int x, int y, uint32_t argb) {
     m_bits[y * m_width + x] = argb;
 }
 
+std::vector<uint32_t> PixelCanvas::Pixels() const {
+    ::GdiFlush();
+    return std::vector<uint32_t>(m_bits, m_bits + static_cast<size_t>(m_width) * m_height);
+}
+
 int PixelCanvas::CountDifferentInside(const RECT& rc, uint32_t value) const {
     return CountInside(rc, [value](uint32_t pixel) { return pixel != value; });
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace skinuitest {
 
@@ -29,6 +30,8 @@ public:
     // Flushes GDI first; x and y must lie inside.
     uint32_t At(int x, int y) const;
     void Set(int x, int y, uint32_t argb);
+    // Every pixel, row by row from the top; flushes GDI first.
+    std::vector<uint32_t> Pixels() const;
 
     // Pixels inside (or outside) the rectangle that differ from value.
     int CountDifferentInside(const RECT& rc, uint32_t value) const;

@@ -4,6 +4,7 @@
 
 #include "tests/uiframework/support/image_writer.h"
 #include "tests/uiframework/support/message_pump.h"
+#include "tests/uiframework/support/pixel_canvas.h"
 
 namespace skinuitest {
 
@@ -11,39 +12,15 @@ WindowPixels CaptureClient(HWND hwnd, uint32_t fill, bool opaque) {
     WindowPixels capture;
     RECT rc = {};
     if (!::GetClientRect(hwnd, &rc) || rc.right <= 0 || rc.bottom <= 0) return capture;
-    const int width = rc.right;
-    const int height = rc.bottom;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    ::ReleaseDC(nullptr, screen);
-    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dc || !bitmap || !bits) {
-        if (bitmap) ::DeleteObject(bitmap);
-        if (dc) ::DeleteDC(dc);
-        return capture;
-    }
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
-    uint32_t* pixels = static_cast<uint32_t*>(bits);
-    const size_t count = static_cast<size_t>(width) * height;
-    for (size_t i = 0; i < count; ++i) pixels[i] = fill;
-    ::SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_CHILDREN | PRF_ERASEBKGND);
-    ::GdiFlush();
-    capture.width = width;
-    capture.height = height;
-    capture.pixels.assign(pixels, pixels + count);
+    PixelCanvas canvas(rc.right, rc.bottom, fill);
+    if (!canvas.IsValid()) return capture;
+    ::SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.GetDC()),
+                   PRF_CLIENT | PRF_CHILDREN | PRF_ERASEBKGND);
+    capture.width = rc.right;
+    capture.height = rc.bottom;
+    capture.pixels = canvas.Pixels();
     if (opaque)
         for (uint32_t& p : capture.pixels) p |= 0xFF000000u;
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
     return capture;
 }
 
