@@ -277,13 +277,12 @@ RECT CRichEditUI::TextRect(const RECT& view) const {
             view.bottom - padding.bottom};
 }
 
-RECT CRichEditUI::ViewRect() const {
-    const RECT inset = GetInset();
-    RECT view = {m_rcItem.left + inset.left, m_rcItem.top + inset.top, m_rcItem.right - inset.right,
-                 m_rcItem.bottom - inset.bottom};
-    if (IsVScrollVisible()) view.right -= m_pVerticalScrollBar->GetFixedWidth();
-    if (IsHScrollVisible()) view.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
-    return view;
+LONG CRichEditUI::NaturalTextHeight(HDC dc, LONG width) const {
+    LONG height = 0;
+    SIZEL extent = {-1, -1};
+    m_pTwh->GetTextServices()->TxGetNaturalSize(DVASPECT_CONTENT, dc, nullptr, nullptr, TXTNS_FITTOCONTENT, &extent,
+                                                &width, &height);
+    return height;
 }
 
 void CRichEditUI::SetPos(RECT rc, bool needInvalidate) {
@@ -292,7 +291,7 @@ void CRichEditUI::SetPos(RECT rc, bool needInvalidate) {
     const RECT inner = {m_rcItem.left + inset.left, m_rcItem.top + inset.top, m_rcItem.right - inset.right,
                         m_rcItem.bottom - inset.bottom};
     const bool vVisibleBefore = IsVScrollVisible();
-    const RECT view = ViewRect();
+    const RECT view = GetInnerRect();
 
     if (m_pTwh) {
         const RECT text = TextRect(view);
@@ -301,11 +300,8 @@ void CRichEditUI::SetPos(RECT rc, bool needInvalidate) {
         if (m_pVerticalScrollBar && (vHiddenByServices || m_bVScrollBarFixing)) {
             // The text services hid the bar while taking the wider rectangle:
             // keep it while the text is still taller than the area it had.
-            LONG width = (text.right - text.left) + m_pVerticalScrollBar->GetFixedWidth();
-            LONG height = 0;
-            SIZEL extent = {-1, -1};
-            m_pTwh->GetTextServices()->TxGetNaturalSize(DVASPECT_CONTENT, m_pManager ? m_pManager->GetPaintDC() : nullptr,
-                                                        nullptr, nullptr, TXTNS_FITTOCONTENT, &extent, &width, &height);
+            const LONG width = (text.right - text.left) + m_pVerticalScrollBar->GetFixedWidth();
+            const LONG height = NaturalTextHeight(m_pManager ? m_pManager->GetPaintDC() : nullptr, width);
             if (height > text.bottom - text.top) {
                 m_pVerticalScrollBar->SetVisible(true);
                 m_pVerticalScrollBar->SetScrollPos(0);
@@ -328,7 +324,7 @@ void CRichEditUI::SetPos(RECT rc, bool needInvalidate) {
 
 void CRichEditUI::Move(int dx, int dy, bool needInvalidate) {
     CContainerUI::Move(dx, dy, needInvalidate);
-    if (m_pTwh) m_pTwh->SetClientRect(TextRect(ViewRect()));
+    if (m_pTwh) m_pTwh->SetClientRect(TextRect(GetInnerRect()));
 }
 
 // ---- scrolling ----------------------------------------------------------
@@ -393,14 +389,8 @@ bool CRichEditUI::PaintContent(HDC hDC, const RECT& rcPaint, CControlUI* stopCon
         const RECTL bounds = {client.left, client.top, client.right, client.bottom};
         m_pTwh->GetTextServices()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, hDC, nullptr, &bounds, nullptr,
                                           &visible, nullptr, 0, TXTVIEW_ACTIVE);
-        if (m_bVScrollBarFixing) {
-            LONG width = client.right - client.left;
-            LONG height = 0;
-            SIZEL extent = {-1, -1};
-            m_pTwh->GetTextServices()->TxGetNaturalSize(DVASPECT_CONTENT, hDC, nullptr, nullptr, TXTNS_FITTOCONTENT,
-                                                        &extent, &width, &height);
-            if (height <= client.bottom - client.top) MarkForUpdate();
-        }
+        if (m_bVScrollBarFixing && NaturalTextHeight(hDC, client.right - client.left) <= client.bottom - client.top)
+            MarkForUpdate();
     }
 
     for (int i = 0; i < m_items.GetSize(); ++i) {

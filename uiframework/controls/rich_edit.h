@@ -132,8 +132,8 @@ private:
     DWORD ShownTextColor() const;
     // The host's client rectangle: the view minus the text padding.
     RECT TextRect(const RECT& view) const;
-    // The item rectangle minus the inset and the visible bars.
-    RECT ViewRect() const;
+    // The height the text takes when laid out at the width on dc.
+    LONG NaturalTextHeight(HDC dc, LONG width) const;
     bool IsHostCaptured() const;
     bool HasEmptySelection();
     // The blink timer in a layered window: the caret's rectangle repainted.
