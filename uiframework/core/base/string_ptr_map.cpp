@@ -103,12 +103,13 @@ void* CStdStringPtrMap::Find(const wchar_t* key, bool moveToFront) const {
 
 bool CStdStringPtrMap::Insert(const wchar_t* key, void* value) {
     std::lock_guard<std::mutex> lock(m_lock);
-    return InsertItem(key, value);
-}
-
-bool CStdStringPtrMap::InsertItem(const wchar_t* key, void* value) {
     if (!key || m_nBuckets == 0) return false;
     if (FindItem(key, true)) return false;
+    LinkNewItem(key, value);
+    return true;
+}
+
+void CStdStringPtrMap::LinkNewItem(const wchar_t* key, void* value) {
     unsigned slot = HashStringKey(key) % static_cast<unsigned>(m_nBuckets);
     TITEM* item = new TITEM;
     item->Key = key;
@@ -118,7 +119,6 @@ bool CStdStringPtrMap::InsertItem(const wchar_t* key, void* value) {
     if (item->pNext) item->pNext->pPrev = item;
     m_aT[slot] = item;
     ++m_nCount;
-    return true;
 }
 
 void* CStdStringPtrMap::Set(const wchar_t* key, void* value) {
@@ -130,7 +130,8 @@ void* CStdStringPtrMap::Set(const wchar_t* key, void* value) {
         item->Data = value;
         return old;
     }
-    InsertItem(key, value);
+    // The lookup above has just shown the key absent.
+    if (key) LinkNewItem(key, value);
     return nullptr;
 }
 

@@ -59,7 +59,8 @@ private:
     // The helpers below expect the caller to hold m_lock (or, in the
     // destructor, to be the map's last user).
     TITEM* FindItem(const wchar_t* key, bool moveToFront) const;
-    bool InsertItem(const wchar_t* key, void* value);
+    // Links a new node for a key known to be absent at the head of its chain.
+    void LinkNewItem(const wchar_t* key, void* value);
     void ResizeBuckets(int buckets);
     void FreeAll();
 

@@ -175,12 +175,14 @@ TEST(StringPtrMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
         map.Insert(L"key_aa", P(1));
         map.Insert(L"key_bf", P(2));
         map.Find(L"key_aa");
+        map.Set(L"key_c", P(3));  // a new key: one lookup before it is linked
         SkinUI::g_frameworkLog = nullptr;
         std::string text = testsupport::ReadFileBytes(dir.File(L"vqskinui.log"));
         unsigned id = GetCurrentThreadId();
         std::string tid = std::to_string(id);
         // Find on the empty map, Insert(key_aa) on the empty map, Insert(key_bf)
-        // visiting key_aa, Find(key_aa) visiting key_bf then key_aa.
+        // visiting key_aa, Find(key_aa) visiting key_bf then key_aa, Set(key_c)
+        // on a bucket of its own.
         std::vector<std::string> expected = {
             "[INFO] " + tid + " - CStdStringPtrMap::Find_: 83, 0",
             "[INFO] " + tid + " - CStdStringPtrMap::Find_: 83, 0",
@@ -189,6 +191,7 @@ TEST(StringPtrMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
             "[INFO] " + tid + " - CStdStringPtrMap::Find_: 83, 2",
             "[INFO] " + tid + " - CStdStringPtrMap::Find: key_bf, key_aa",
             "[INFO] " + tid + " - CStdStringPtrMap::Find: key_aa, key_aa",
+            "[INFO] " + tid + " - CStdStringPtrMap::Find_: 83, 2",
         };
         std::vector<std::string> messages;
         size_t start = 0;
