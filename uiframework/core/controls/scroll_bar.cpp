@@ -384,16 +384,16 @@ void CScrollBarUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
         Part part;
         ImageState state;
     } kImages[] = {
-        {L"button1normalimage", PartButton1, StateNormal}, {L"button1hotimage", PartButton1, StateHot},
-        {L"button1pushedimage", PartButton1, StatePushed}, {L"button1disabledimage", PartButton1, StateDisabled},
-        {L"button2normalimage", PartButton2, StateNormal}, {L"button2hotimage", PartButton2, StateHot},
-        {L"button2pushedimage", PartButton2, StatePushed}, {L"button2disabledimage", PartButton2, StateDisabled},
-        {L"thumbnormalimage", PartThumb, StateNormal},     {L"thumbhotimage", PartThumb, StateHot},
-        {L"thumbpushedimage", PartThumb, StatePushed},     {L"thumbdisabledimage", PartThumb, StateDisabled},
-        {L"railnormalimage", PartRail, StateNormal},       {L"railhotimage", PartRail, StateHot},
-        {L"railpushedimage", PartRail, StatePushed},       {L"raildisabledimage", PartRail, StateDisabled},
-        {L"bknormalimage", PartBk, StateNormal},           {L"bkhotimage", PartBk, StateHot},
-        {L"bkpushedimage", PartBk, StatePushed},           {L"bkdisabledimage", PartBk, StateDisabled},
+        {L"button1normalimage", PartButton1, ImageNormal}, {L"button1hotimage", PartButton1, ImageHot},
+        {L"button1pushedimage", PartButton1, ImagePushed}, {L"button1disabledimage", PartButton1, ImageDisabled},
+        {L"button2normalimage", PartButton2, ImageNormal}, {L"button2hotimage", PartButton2, ImageHot},
+        {L"button2pushedimage", PartButton2, ImagePushed}, {L"button2disabledimage", PartButton2, ImageDisabled},
+        {L"thumbnormalimage", PartThumb, ImageNormal},     {L"thumbhotimage", PartThumb, ImageHot},
+        {L"thumbpushedimage", PartThumb, ImagePushed},     {L"thumbdisabledimage", PartThumb, ImageDisabled},
+        {L"railnormalimage", PartRail, ImageNormal},       {L"railhotimage", PartRail, ImageHot},
+        {L"railpushedimage", PartRail, ImagePushed},       {L"raildisabledimage", PartRail, ImageDisabled},
+        {L"bknormalimage", PartBk, ImageNormal},           {L"bkhotimage", PartBk, ImageHot},
+        {L"bkpushedimage", PartBk, ImagePushed},           {L"bkdisabledimage", PartBk, ImageDisabled},
     };
     for (const auto& image : kImages) {
         if (::lstrcmpiW(name, image.name) == 0) {
@@ -431,13 +431,13 @@ bool CScrollBarUI::DrawPart(HDC hDC, Part part, UINT state, const RECT* dest) {
     const wchar_t* mod = dest != nullptr ? modifier : nullptr;
     const CUIString* chosen = nullptr;
     if ((state & StateDisabled) != 0)
-        chosen = &m_images[part][StateDisabled];
+        chosen = &m_images[part][ImageDisabled];
     else if ((state & StatePushed) != 0)
-        chosen = &m_images[part][StatePushed];
+        chosen = &m_images[part][ImagePushed];
     else if ((state & StateHot) != 0)
-        chosen = &m_images[part][StateHot];
+        chosen = &m_images[part][ImageHot];
     if (chosen != nullptr && !chosen->IsEmpty() && DrawImage(hDC, chosen->GetData(), mod)) return true;
-    const CUIString& normal = m_images[part][StateNormal];
+    const CUIString& normal = m_images[part][ImageNormal];
     return !normal.IsEmpty() && DrawImage(hDC, normal.GetData(), mod);
 }
 
@@ -446,7 +446,7 @@ bool CScrollBarUI::PaintContent(HDC hDC, const RECT& rcPaint, CControlUI* stopCo
     (void)stopControl;
     PaintBkColor(hDC);
     PaintBkImage(hDC);
-    const UINT disabled = IsEnabled() ? 0 : StateDisabled;
+    const UINT disabled = IsEnabled() ? 0u : static_cast<UINT>(StateDisabled);
     m_uThumbState = (m_uThumbState & ~StateDisabled) | disabled;
     m_uButton1State = (m_uButton1State & ~StateDisabled) | disabled;
     m_uButton2State = (m_uButton2State & ~StateDisabled) | disabled;

@@ -53,9 +53,11 @@ public:
     // The press timer's id on the manager.
     static const UINT kPressTimerId = 10;
 
-    // Image descriptions, one per part and state.
+    // Image descriptions, one per part and state. The image states have
+    // names of their own: inside the class they would otherwise hide the
+    // state bits (StateHot, StatePushed...) the state words are made of.
     enum Part { PartBk = 0, PartButton1, PartButton2, PartThumb, PartRail, PartCount };
-    enum ImageState { StateNormal = 0, StateHot, StatePushed, StateDisabled, StateCount };
+    enum ImageState { ImageNormal = 0, ImageHot, ImagePushed, ImageDisabled, ImageStateCount };
     const CUIString& GetPartImage(Part part, ImageState state) const { return m_images[part][state]; }
     void SetPartImage(Part part, ImageState state, const wchar_t* description);
 
@@ -86,7 +88,7 @@ private:
     UINT m_uButton1State;
     UINT m_uButton2State;
     UINT m_uThumbState;
-    CUIString m_images[PartCount][StateCount];
+    CUIString m_images[PartCount][ImageStateCount];
 };
 
 }  // namespace SkinUI

@@ -7,6 +7,7 @@
 #include "tests/uiframework/support/notification_recorder.h"
 #include "tests/uiframework/support/pixel_canvas.h"
 #include "uiframework/core/controls/container.h"
+#include "uiframework/core/controls/control_state.h"
 #include "uiframework/core/controls/scroll_bar.h"
 #include "uiframework/core/paint/paint_manager.h"
 
@@ -99,8 +100,8 @@ TEST(ScrollBarTest, OrientationSwapsTheFixedSizeAndAttributesReachTheirParts) {
     bar.SetAttribute(L"bkdisabledimage", L"bk.png");
     bar.SetAttribute(L"showbutton2", L"false");
     bar.SetAttribute(L"linesize", L"30");
-    EXPECT_EQ(L"thumb.png", std::wstring(bar.GetPartImage(CScrollBarUI::PartThumb, CScrollBarUI::StateHot).GetData()));
-    EXPECT_EQ(L"bk.png", std::wstring(bar.GetPartImage(CScrollBarUI::PartBk, CScrollBarUI::StateDisabled).GetData()));
+    EXPECT_EQ(L"thumb.png", std::wstring(bar.GetPartImage(CScrollBarUI::PartThumb, CScrollBarUI::ImageHot).GetData()));
+    EXPECT_EQ(L"bk.png", std::wstring(bar.GetPartImage(CScrollBarUI::PartBk, CScrollBarUI::ImageDisabled).GetData()));
     EXPECT_FALSE(bar.GetShowButton2());
     EXPECT_EQ(30, bar.GetLineSize());
 }
@@ -162,6 +163,23 @@ TEST_F(ScrollBarInputTest, HeldArrowStepsOnceThenWaitsFiveTicksThenRepeats) {
     // Every press and tick tells the window.
     std::vector<skinuitest::TRecord> scrolls(8, {L"notify scroll", L"bar", 0});
     EXPECT_RECORDS(recorder, scrolls);
+}
+
+// The state words hold the shared state bits, and painting (which folds the
+// enabled state in) keeps a held arrow pushed, so its repeat stays a line step.
+TEST_F(ScrollBarInputTest, PaintingKeepsTheStateBitsOfHeldAndDisabledParts) {
+    skinuitest::PixelCanvas canvas(16, 200);
+    Send(EventButtonDown, 190);  // button 2
+    EXPECT_EQ(UINT(StatePushed), bar.GetButton2State() & (StatePushed | StateHot | StateDisabled));
+    EXPECT_TRUE(bar.Paint(canvas.GetDC(), {0, 0, 16, 200}, nullptr));
+    EXPECT_EQ(UINT(StatePushed), bar.GetButton2State() & (StatePushed | StateHot | StateDisabled));
+    for (int tick = 0; tick < 6; ++tick) Tick();
+    EXPECT_EQ(16, bar.GetScrollPos());
+    Send(EventButtonUp, 190);
+    bar.SetEnabled(false);
+    EXPECT_TRUE(bar.Paint(canvas.GetDC(), {0, 0, 16, 200}, nullptr));
+    const UINT parts[] = {bar.GetButton1State(), bar.GetButton2State(), bar.GetThumbState()};
+    for (UINT state : parts) EXPECT_EQ(UINT(StateDisabled), state);
 }
 
 TEST_F(ScrollBarInputTest, ThumbDragMovesOnTicksAndStaysInRange) {
