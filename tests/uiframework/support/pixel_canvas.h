@@ -22,7 +22,6 @@ public:
 
     bool IsValid() const { return m_bits != nullptr; }
     HDC GetDC() const { return m_dc; }
-    HBITMAP GetBitmap() const { return m_bitmap; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 

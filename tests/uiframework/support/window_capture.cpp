@@ -129,17 +129,6 @@ DWORD WINAPI ModalCloser::Run(void* self) {
     return 0;
 }
 
-HWND WaitForTopLevelWindow(const wchar_t* className, const wchar_t* caption, DWORD milliseconds) {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        HWND hwnd = ::FindWindowW(className, caption);
-        if (hwnd) return hwnd;
-        if (::GetTickCount() - start >= milliseconds) return nullptr;
-        PumpMessages();
-        ::Sleep(20);
-    }
-}
-
 bool WaitPumping(HANDLE handle, DWORD milliseconds) {
     const DWORD start = ::GetTickCount();
     for (;;) {

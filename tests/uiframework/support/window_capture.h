@@ -72,11 +72,6 @@ private:
     volatile LONG m_fired;
 };
 
-// Finds a top-level window of another thread or process by caption and/or
-// class (either may be null) within the time, pumping this thread's queue
-// meanwhile; null when none appeared.
-HWND WaitForTopLevelWindow(const wchar_t* className, const wchar_t* caption, DWORD milliseconds);
-
 // Waits for the handle while dispatching this thread's messages (a window of
 // this thread may be sent messages by the thread waited for); true when it
 // was signalled within the time.
