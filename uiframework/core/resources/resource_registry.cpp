@@ -95,9 +95,8 @@ void CResourceRegistry::RegisterResourceNode(CSkinXmlNode& node) {
     wchar_t path[kAttributeLength];
     if (!node.CopyAttributeValue(L"id", id, kAttributeLength)) return;
     if (!node.CopyAttributeValue(L"path", path, kAttributeLength)) return;
-    if (map->Find(id)) return;  // the first path stays
     CUIString* stored = new CUIString(path);
-    if (!map->Insert(id, stored)) delete stored;
+    if (!map->Insert(id, stored)) delete stored;  // the first path stays
 }
 
 const wchar_t* CResourceRegistry::GetImagePath(const wchar_t* id) {
