@@ -15,9 +15,9 @@ void PumpMessages();
 // and WM_SETCURSOR read it) and sends the mouse message there.
 LRESULT SendMouse(HWND hwnd, UINT message, WPARAM wParam, int x, int y);
 
-// Posts a key press (WM_KEYDOWN, or WM_SYSKEYDOWN/WM_SYSCHAR with Alt) to
-// the window; with shift the thread's key state shows Shift held until the
-// next call. Pump to deliver.
+// Posts a key press (WM_KEYDOWN), or with PostAltChar the WM_SYSCHAR of Alt
+// and the character, to the window; with shift the thread's key state shows
+// Shift held until the next call. Pump to deliver.
 void PostKey(HWND hwnd, UINT virtualKey, bool shift = false);
 void PostAltChar(HWND hwnd, wchar_t ch);
 

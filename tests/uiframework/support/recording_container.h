@@ -1,8 +1,9 @@
 #pragma once
-// A minimal container for window tests until the framework's own container
-// exists: it owns its children, hands its manager down, places nothing by
-// itself (tests set positions) and searches itself and its children in the
-// order the search flags ask for.
+// A minimal recording container for the paint manager's tests: unlike the
+// framework's containers it places nothing by itself (tests set positions)
+// and records the events it receives; it owns its children, hands its
+// manager down and searches itself and its children in the order the search
+// flags ask for.
 #include <vector>
 
 #include "tests/uiframework/support/notification_recorder.h"
