@@ -13,6 +13,9 @@
 
 namespace activextest {
 
+// The system's web browser object, which the browser stand-in takes over.
+const CLSID kWebBrowserClsid = {0x8856f961, 0x340a, 0x11d0, {0xa9, 0x6b, 0x00, 0xc0, 0x4f, 0xd7, 0x05, 0xa2}};
+
 class ActiveXCreator : public SkinUI::IDialogBuilderCallback {
 public:
     SkinUI::CControlUI* CreateControl(const wchar_t* className) override {

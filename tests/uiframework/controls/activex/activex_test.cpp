@@ -18,13 +18,12 @@
 using activextest::ActiveXCreator;
 using activextest::StandinRegistration;
 using activextest::StandinWindowlessControl;
+using activextest::kWebBrowserClsid;
 using activextest::kWindowlessStandinClsid;
 using skinuitest::ControlWindow;
 using skinuitest::Watchdog;
 
 namespace {
-
-const CLSID kWebBrowserClsid = {0x8856f961, 0x340a, 0x11d0, {0xa9, 0x6b, 0x00, 0xc0, 0x4f, 0xd7, 0x05, 0xa2}};
 
 std::wstring ClassIdText(const CLSID& clsid) {
     wchar_t text[64] = {};
@@ -316,10 +315,8 @@ TEST_F(WindowlessHost, ObjectDrawsItselfIntoTheWindowAtTheControlsRectangle) {
     m_window->PrintTo(canvas);
     const COLORREF fill = activextest::kWindowlessColour;
     const uint32_t colour = 0xFF000000u | (GetRValue(fill) << 16) | (GetGValue(fill) << 8) | GetBValue(fill);
-    int different = 0;
-    for (int y = 20; y < 120; ++y)
-        for (int x = 20; x < 220; ++x) different += (canvas.At(x, y) | 0xFF000000u) != colour ? 1 : 0;
-    EXPECT_EQ(0, different);
+    const auto otherColour = [colour](uint32_t pixel) { return (pixel | 0xFF000000u) != colour; };
+    EXPECT_EQ(0, canvas.CountInside(RECT{20, 20, 220, 120}, otherColour));
     EXPECT_NE(colour, canvas.At(19, 60) | 0xFF000000u);
     EXPECT_NE(colour, canvas.At(220, 60) | 0xFF000000u);
 }

@@ -17,12 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/uiframework/controls/activex/activex_creator.h"
 #include "tests/uiframework/controls/activex/standin_ole_object.h"
 
 namespace activextest {
 
-// The web browser object's class id, which the stand-in takes over.
-const CLSID kWebBrowserClsid = {0x8856f961, 0x340a, 0x11d0, {0xa9, 0x6b, 0x00, 0xc0, 0x4f, 0xd7, 0x05, 0xa2}};
 const DISPID kPageFunctionId = 1;
 
 // The page's script window: "pageFunction" records its arguments (texts)
