@@ -1,27 +1,16 @@
 #pragma once
-// What the edit tests share: the creator that makes edits and labels from
-// their skin names, and typing into an open native edit window.
+// What the edit tests share: typing into an open native edit window and the
+// skin row the edits sit in.
 #include <windows.h>
 
-#include <cwchar>
 #include <string>
 
 #include "tests/uiframework/support/message_pump.h"
 #include "uiframework/controls/edit.h"
 #include "uiframework/controls/edit_wnd.h"
 #include "uiframework/controls/label.h"
-#include "uiframework/core/markup/dialog_builder.h"
 
 namespace edittest {
-
-class EditControlCreator : public SkinUI::IDialogBuilderCallback {
-public:
-    SkinUI::CControlUI* CreateControl(const wchar_t* className) override {
-        if (::_wcsicmp(className, L"Edit") == 0) return new SkinUI::CEditUI;
-        if (::_wcsicmp(className, L"Label") == 0) return new SkinUI::CLabelUI;
-        return nullptr;
-    }
-};
 
 // The edit's open native window, null while closed.
 inline HWND NativeOf(SkinUI::CEditUI* edit) {

@@ -76,11 +76,10 @@ TEST(EditTest, AttributesSetTheEditsValues) {
 
 TEST(EditTest, InputFlagsAndSize) {
     skinuitest::Watchdog dog(20000, "edit size");
-    edittest::EditControlCreator creator;
     ControlWindow window(edittest::EditSkin(L"<Edit name=\"free\" font=\"0\"/>"
                                             L"<Edit name=\"fixed\" font=\"0\" width=\"100\" height=\"50\"/>")
                              .c_str(),
-                         320, 200, &creator);
+                         320, 200);
     ASSERT_TRUE(window.IsBuilt()) << Narrow(window.BuildError());
     CEditUI* loose = window.Find<CEditUI>(L"free");
     const int fontHeight = window.Manager().GetFontData(0)->metrics.tmHeight;
@@ -101,7 +100,6 @@ TEST(EditTest, InputFlagsAndSize) {
 
 TEST(EditTest, PaintsItsTextTheTipOrPasswordCharacters) {
     skinuitest::Watchdog dog(20000, "edit painting");
-    edittest::EditControlCreator creator;
     const wchar_t* common = L"font=\"0\" height=\"40\" textcolor=\"#FF0000C0\" disabledtextcolor=\"#FF00A000\" "
                             L"tipvalue=\"hint\" tipvaluecolor=\"#FFC00000\"";
     const struct {
@@ -121,7 +119,7 @@ TEST(EditTest, PaintsItsTextTheTipOrPasswordCharacters) {
     for (int i = 0; i < count; ++i)
         edits += L"<Edit name=\"e" + std::to_wstring(i) + L"\" " + common + L" " + cases[i].attributes + L"/>";
     const int width = 200;
-    ControlWindow window(edittest::EditSkin(edits).c_str(), width, 40 * count + 20, &creator);
+    ControlWindow window(edittest::EditSkin(edits).c_str(), width, 40 * count + 20);
     ASSERT_TRUE(window.IsBuilt()) << Narrow(window.BuildError());
     CPaintManagerUI& pm = window.Manager();
     PixelCanvas canvas(width, 40 * count + 20);

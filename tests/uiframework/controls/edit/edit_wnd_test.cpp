@@ -48,11 +48,10 @@ void ExpectRect(const RECT& expected, const RECT& actual) {
 
 TEST(EditWndTest, FocusOpensTheNativeWindowOverTheTextArea) {
     skinuitest::Watchdog dog(20000, "edit opening");
-    edittest::EditControlCreator creator;
     ControlWindow window(edittest::EditSkin(L"<Edit name=\"name\" text=\"abc\" font=\"0\" height=\"40\"/>"
                                             L"<Edit name=\"other\" height=\"30\"/>")
                              .c_str(),
-                         320, 240, &creator);
+                         320, 240);
     ASSERT_TRUE(window.IsBuilt()) << Narrow(window.BuildError());
     CPaintManagerUI& pm = window.Manager();
     CEditUI* edit = window.Find<CEditUI>(L"name");
@@ -108,11 +107,10 @@ TEST(EditWndTest, OpensWithTheEditsStylesAndLimits) {
         {L"numberonly=\"true\"", ES_NUMBER, 0, 0, 255},
         {L"maxchar=\"5\"", 0, 0, 0, 5},
     };
-    edittest::EditControlCreator creator;
     for (const Case& c : cases) {
         const std::wstring edit = L"<Edit name=\"e\" text=\"secret\" font=\"0\" height=\"30\" " +
                                   std::wstring(c.attributes) + L"/>";
-        ControlWindow window(edittest::EditSkin(edit).c_str(), 320, 120, &creator);
+        ControlWindow window(edittest::EditSkin(edit).c_str(), 320, 120);
         ASSERT_TRUE(window.IsBuilt()) << Narrow(window.BuildError());
         window.Manager().SetFocus(window.Find(L"e"));
         HWND native = NativeOf(window.Find<CEditUI>(L"e"));
@@ -134,9 +132,8 @@ TEST(EditWndTest, OpensWithTheEditsStylesAndLimits) {
 
 TEST(EditWndTest, SettingsAndMovesReachAnOpenWindow) {
     skinuitest::Watchdog dog(20000, "edit changes while open");
-    edittest::EditControlCreator creator;
-    ControlWindow window(edittest::EditSkin(L"<Edit name=\"e\" text=\"abc\" font=\"0\" height=\"40\"/>").c_str(), 320,
-                         120, &creator);
+    ControlWindow window(edittest::EditSkin(L"<Edit name=\"e\" text=\"abc\" font=\"0\" height=\"40\"/>").c_str(),
+                         320, 120);
     ASSERT_TRUE(window.IsBuilt());
     CPaintManagerUI& pm = window.Manager();
     CEditUI* edit = window.Find<CEditUI>(L"e");
@@ -171,9 +168,8 @@ TEST(EditWndTest, SettingsAndMovesReachAnOpenWindow) {
 
 TEST(EditWndTest, AfterTheWindowIsResizedTheEditOpensOverItsNewPlace) {
     skinuitest::Watchdog dog(20000, "edit window resize");
-    edittest::EditControlCreator creator;
-    ControlWindow window(edittest::EditSkin(L"<Edit name=\"e\" text=\"abc\" font=\"0\" height=\"40\"/>").c_str(), 320,
-                         120, &creator);
+    ControlWindow window(edittest::EditSkin(L"<Edit name=\"e\" text=\"abc\" font=\"0\" height=\"40\"/>").c_str(),
+                         320, 120);
     ASSERT_TRUE(window.IsBuilt());
     CPaintManagerUI& pm = window.Manager();
     CEditUI* edit = window.Find<CEditUI>(L"e");
@@ -196,11 +192,10 @@ TEST(EditWndTest, AfterTheWindowIsResizedTheEditOpensOverItsNewPlace) {
 
 TEST(EditWndTest, TypingReportsEachCharacterAndEnterReturns) {
     skinuitest::Watchdog dog(20000, "edit typing");
-    edittest::EditControlCreator creator;
     ControlWindow window(edittest::EditSkin(L"<Edit name=\"name\" font=\"0\" height=\"30\"/>"
                                             L"<Edit name=\"next\" height=\"30\"/>")
                              .c_str(),
-                         320, 200, &creator);
+                         320, 200);
     ASSERT_TRUE(window.IsBuilt()) << Narrow(window.BuildError());
     window.Ignore({L"setfocus", L"killfocus"});
     CEditUI* edit = window.Find<CEditUI>(L"name");
@@ -244,10 +239,9 @@ TEST(EditWndTest, MaxCharAndNumberOnlyLimitTypingButNotCode) {
         {L"numberonly=\"true\"", L"a1b2", L"12", 2},
         {L"numberonly=\"true\" maxchar=\"1\"", L"12", L"1", 1},
     };
-    edittest::EditControlCreator creator;
     for (const Case& c : cases) {
         const std::wstring edit = L"<Edit name=\"e\" font=\"0\" height=\"30\" " + std::wstring(c.attributes) + L"/>";
-        ControlWindow window(edittest::EditSkin(edit).c_str(), 320, 120, &creator);
+        ControlWindow window(edittest::EditSkin(edit).c_str(), 320, 120);
         ASSERT_TRUE(window.IsBuilt()) << Narrow(window.BuildError());
         window.Ignore({L"setfocus", L"killfocus"});
         CEditUI* e = window.Find<CEditUI>(L"e");
@@ -261,8 +255,8 @@ TEST(EditWndTest, MaxCharAndNumberOnlyLimitTypingButNotCode) {
     }
 
     // Text set by code reaches the open window whole.
-    ControlWindow window(edittest::EditSkin(L"<Edit name=\"e\" font=\"0\" height=\"30\" maxchar=\"3\"/>").c_str(), 320,
-                         120, &creator);
+    ControlWindow window(edittest::EditSkin(L"<Edit name=\"e\" font=\"0\" height=\"30\" maxchar=\"3\"/>").c_str(),
+                         320, 120);
     ASSERT_TRUE(window.IsBuilt());
     CEditUI* e = window.Find<CEditUI>(L"e");
     window.Manager().SetFocus(e);
@@ -273,9 +267,8 @@ TEST(EditWndTest, MaxCharAndNumberOnlyLimitTypingButNotCode) {
 
 TEST(EditWndTest, HidingWhileEditingClosesTheWindowAndKeepsTheText) {
     skinuitest::Watchdog dog(20000, "edit hiding");
-    edittest::EditControlCreator creator;
-    ControlWindow window(edittest::EditSkin(L"<Edit name=\"e\" text=\"a\" font=\"0\" height=\"30\"/>").c_str(), 320,
-                         120, &creator);
+    ControlWindow window(edittest::EditSkin(L"<Edit name=\"e\" text=\"a\" font=\"0\" height=\"30\"/>").c_str(),
+                         320, 120);
     ASSERT_TRUE(window.IsBuilt());
     CEditUI* edit = window.Find<CEditUI>(L"e");
     window.Manager().SetFocus(edit);
@@ -299,9 +292,8 @@ TEST(EditWndTest, HidingWhileEditingClosesTheWindowAndKeepsTheText) {
 
 TEST(EditWndTest, DisablingWhileEditingClosesTheWindowAndKeepsTheText) {
     skinuitest::Watchdog dog(20000, "edit disabled while open");
-    edittest::EditControlCreator creator;
-    ControlWindow window(edittest::EditSkin(L"<Edit name=\"e\" text=\"a\" font=\"0\" height=\"30\"/>").c_str(), 320,
-                         120, &creator);
+    ControlWindow window(edittest::EditSkin(L"<Edit name=\"e\" text=\"a\" font=\"0\" height=\"30\"/>").c_str(),
+                         320, 120);
     ASSERT_TRUE(window.IsBuilt());
     window.Ignore({L"setfocus", L"killfocus"});
     CEditUI* edit = window.Find<CEditUI>(L"e");
@@ -329,11 +321,10 @@ TEST(EditWndTest, DisablingWhileEditingClosesTheWindowAndKeepsTheText) {
 
 TEST(EditWndTest, HidingAnEditTheFocusHasLeftLeavesTheFocusWhereItWent) {
     skinuitest::Watchdog dog(20000, "edit hidden after the focus left");
-    edittest::EditControlCreator creator;
     ControlWindow window(edittest::EditSkin(L"<Edit name=\"e\" text=\"a\" font=\"0\" height=\"30\"/>"
                                             L"<Edit name=\"next\" font=\"0\" height=\"30\"/>")
                              .c_str(),
-                         320, 120, &creator);
+                         320, 120);
     ASSERT_TRUE(window.IsBuilt());
     CPaintManagerUI& pm = window.Manager();
     CEditUI* edit = window.Find<CEditUI>(L"e");
@@ -366,11 +357,10 @@ TEST(EditWndTest, APressInThePaddingOfAnOpenEditKeepsItOpen) {
     // Without auto-select-all the press places the caret (left of the text);
     // with it the whole text stays selected.
     const Case cases[] = {{L"", 0, 0}, {L"autoselall=\"true\"", 0, 11}};
-    edittest::EditControlCreator creator;
     for (const Case& c : cases) {
         const std::wstring edit =
             L"<Edit name=\"e\" text=\"hello world\" font=\"0\" height=\"40\" " + std::wstring(c.attributes) + L"/>";
-        ControlWindow window(edittest::EditSkin(edit).c_str(), 320, 120, &creator);
+        ControlWindow window(edittest::EditSkin(edit).c_str(), 320, 120);
         ASSERT_TRUE(window.IsBuilt());
         CEditUI* e = window.Find<CEditUI>(L"e");
         window.Manager().SetFocus(e);
@@ -406,12 +396,11 @@ TEST(EditWndTest, BackgroundBrushesDoNotPileUpOverRepaints) {
         bool translucent;
     };
     const Case cases[] = {{L"#80FFFFFF", true}, {L"#FFFFFF00", false}};
-    edittest::EditControlCreator creator;
     for (const Case& c : cases) {
         const std::wstring edit = L"<Edit name=\"e\" text=\"abc\" font=\"0\" height=\"30\" textcolor=\"#FF102030\" "
                                   L"nativebkcolor=\"" +
                                   std::wstring(c.bkColor) + L"\"/>";
-        ControlWindow window(edittest::EditSkin(edit).c_str(), 320, 120, &creator);
+        ControlWindow window(edittest::EditSkin(edit).c_str(), 320, 120);
         ASSERT_TRUE(window.IsBuilt());
         CEditUI* e = window.Find<CEditUI>(L"e");
         window.Manager().SetFocus(e);
@@ -467,10 +456,8 @@ TEST(EditWndTest, BackgroundBrushesDoNotPileUpOverRepaints) {
 
 TEST(EditWndTest, DeletingTheEditWhileItsWindowIsOpenDestroysTheWindowFirst) {
     skinuitest::Watchdog dog(20000, "edit deletion");
-    edittest::EditControlCreator creator;
     for (bool delayed : {false, true}) {
-        ControlWindow window(edittest::EditSkin(L"<Edit name=\"e\" font=\"0\" height=\"30\"/>").c_str(), 320, 120,
-                             &creator);
+        ControlWindow window(edittest::EditSkin(L"<Edit name=\"e\" font=\"0\" height=\"30\"/>").c_str(), 320, 120);
         ASSERT_TRUE(window.IsBuilt());
         CEditUI* edit = window.Find<CEditUI>(L"e");
         window.Manager().SetFocus(edit);
@@ -495,11 +482,10 @@ TEST(EditWndTest, DeletingTheEditWhileItsWindowIsOpenDestroysTheWindowFirst) {
 
 TEST(EditWndTest, OverALayeredWindowTheEditIsAPopUpInScreenCoordinates) {
     skinuitest::Watchdog dog(20000, "layered edit");
-    edittest::EditControlCreator creator;
     ControlWindow window(edittest::EditSkin(L"<Edit name=\"first\" font=\"0\" height=\"40\"/>"
                                             L"<Edit name=\"second\" font=\"0\" height=\"40\"/>")
                              .c_str(),
-                         320, 200, &creator);
+                         320, 200);
     ASSERT_TRUE(window.IsBuilt());
     window.Ignore({L"setfocus", L"killfocus"});
     CPaintManagerUI& pm = window.Manager();

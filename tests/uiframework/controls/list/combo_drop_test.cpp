@@ -20,7 +20,7 @@ namespace {
 
 struct TDropFixture {
     explicit TDropFixture(const wchar_t* comboAttributes = L"")
-        : window(listtest::ComboSkin(comboAttributes, nullptr).c_str(), 320, 240, &creator) {
+        : window(listtest::ComboSkin(comboAttributes, nullptr).c_str(), 320, 240) {
         window.Ignore({L"setfocus", L"killfocus", L"windowinit", L"windowsize"});
         combo = window.Find<CComboUI>(L"cmb");
     }
@@ -43,7 +43,6 @@ struct TDropFixture {
             EXPECT_EQ(combo, item->GetParent()) << "item " << i;
         }
     }
-    listtest::ListControlCreator creator;
     ControlWindow window;
     CComboUI* combo;
 };

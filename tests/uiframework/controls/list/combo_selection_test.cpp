@@ -17,7 +17,7 @@ namespace {
 const wchar_t* const kThirdDisabled[4] = {L"", L"", L"enabled=\"false\"", L""};
 
 struct TComboFixture {
-    explicit TComboFixture(const std::wstring& skin) : window(skin.c_str(), 320, 240, &creator) {
+    explicit TComboFixture(const std::wstring& skin) : window(skin.c_str(), 320, 240) {
         window.Ignore({L"setfocus", L"killfocus", L"windowinit", L"windowsize"});
         combo = window.Find<CComboUI>(L"cmb");
     }
@@ -30,7 +30,6 @@ struct TComboFixture {
         }
         return flags;
     }
-    listtest::ListControlCreator creator;
     ControlWindow window;
     CComboUI* combo;
 };

@@ -1,27 +1,14 @@
 #pragma once
-// What the list and combo tests share: the creator that makes the list items
-// and the combo from their skin names, and a combo skin with four items.
-#include <cwchar>
+// What the list and combo tests share: the list controls and a combo skin
+// with four items.
 #include <string>
 
 #include "uiframework/controls/combo.h"
 #include "uiframework/controls/list_container_element.h"
 #include "uiframework/controls/list_label_element.h"
 #include "uiframework/controls/list_text_element.h"
-#include "uiframework/core/markup/dialog_builder.h"
 
 namespace listtest {
-
-class ListControlCreator : public SkinUI::IDialogBuilderCallback {
-public:
-    SkinUI::CControlUI* CreateControl(const wchar_t* className) override {
-        if (::_wcsicmp(className, L"Combo") == 0) return new SkinUI::CComboUI;
-        if (::_wcsicmp(className, L"ListLabelElement") == 0) return new SkinUI::CListLabelElementUI;
-        if (::_wcsicmp(className, L"ListTextElement") == 0) return new SkinUI::CListTextElementUI;
-        if (::_wcsicmp(className, L"ListContainerElement") == 0) return new SkinUI::CListContainerElementUI;
-        return nullptr;
-    }
-};
 
 // A combo "cmb" at the top of the window with items "i0" to "i3" of height
 // 20; the attributes go into the items in that order (extra attributes, or

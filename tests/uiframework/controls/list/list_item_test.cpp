@@ -58,11 +58,11 @@ public:
     TListInfo info;
 };
 
-class StubListCreator : public listtest::ListControlCreator {
+class StubListCreator : public IDialogBuilderCallback {
 public:
     CControlUI* CreateControl(const wchar_t* className) override {
         if (::_wcsicmp(className, L"StubList") == 0) return new StubList;
-        return listtest::ListControlCreator::CreateControl(className);
+        return nullptr;
     }
 };
 

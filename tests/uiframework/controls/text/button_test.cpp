@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "tests/support/test_paths.h"
-#include "tests/uiframework/controls/text/text_controls.h"
 #include "tests/uiframework/support/control_window.h"
 #include "tests/uiframework/support/image_writer.h"
 #include "tests/uiframework/support/message_pump.h"
@@ -68,10 +67,9 @@ TEST(ButtonTest, ClicksComeFromPressAndReleaseInsideOrFromKeys) {
         {"keyboard off: keys do nothing", kKeyboardOff, {kSpace, kEnter}, 0},
         {"keyboard off: the mouse still clicks", kKeyboardOff, {kDownIn, kUpIn}, 1},
     };
-    texttest::TextControlCreator creator;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ControlWindow window(kButtonSkin, 300, 60, &creator);
+        ControlWindow window(kButtonSkin, 300, 60);
         ASSERT_TRUE(window.IsBuilt());
         CButtonUI* button = window.Find<CButtonUI>(L"btn");
         ASSERT_NE(nullptr, button);
@@ -91,7 +89,6 @@ TEST(ButtonTest, ClicksComeFromPressAndReleaseInsideOrFromKeys) {
 
 TEST(ButtonTest, RichEventsAndTheBoundTabPage) {
     skinuitest::Watchdog dog(20000, "button rich events");
-    texttest::TextControlCreator creator;
     for (bool rich : {false, true}) {
         SCOPED_TRACE(rich ? "rich events" : "plain");
         std::wstring skin =
@@ -101,7 +98,7 @@ TEST(ButtonTest, RichEventsAndTheBoundTabPage) {
         skin += rich ? L"true" : L"false";
         skin += L"\"/><TabLayout name=\"tabs\"><Control name=\"rest\"/><Control/></TabLayout>"
                 L"</HorizontalLayout></Window>";
-        ControlWindow window(skin.c_str(), 300, 60, &creator);
+        ControlWindow window(skin.c_str(), 300, 60);
         ASSERT_TRUE(window.IsBuilt());
         window.Ignore({L"setfocus", L"killfocus", L"windowinit", L"windowsize"});
         window.Notes().Clear();
@@ -158,7 +155,6 @@ int CountColour(const PixelCanvas& canvas, const RECT& rc, uint32_t argb) {
 TEST(ButtonTest, StateImagesAreCutFromTheStrip) {
     skinuitest::Watchdog dog(30000, "button state images");
     testsupport::ScratchDir dir;
-    texttest::TextControlCreator creator;
     enum State { kNormal, kHot, kPushed, kDisabled };
     struct Case {
         int count;
@@ -177,7 +173,7 @@ TEST(ButtonTest, StateImagesAreCutFromTheStrip) {
         const std::wstring skin = L"<Window><HorizontalLayout><Button name=\"btn\" width=\"40\" height=\"20\" "
                                   L"stateimage=\"file='" + strip + L"'\" statecount=\"" +
                                   std::to_wstring(c.count) + L"\"/><Control name=\"rest\"/></HorizontalLayout></Window>";
-        ControlWindow window(skin.c_str(), 100, 20, &creator);
+        ControlWindow window(skin.c_str(), 100, 20);
         ASSERT_TRUE(window.IsBuilt());
         CButtonUI* button = window.Find<CButtonUI>(L"btn");
         if (c.state == kHot) Script(window, {kMoveIn});
@@ -195,7 +191,7 @@ TEST(ButtonTest, StateImagesAreCutFromTheStrip) {
     const std::wstring strip = WriteStrip(dir, 4);
     ControlWindow window((L"<Window><HorizontalLayout><Button name=\"btn\" width=\"40\" height=\"20\" stateimage=\"file='" +
                           strip + L"' dest='0,0,40,20'\" statecount=\"4\"/></HorizontalLayout></Window>").c_str(),
-                         100, 20, &creator);
+                         100, 20);
     CButtonUI* button = window.Find<CButtonUI>(L"btn");
     ASSERT_NE(nullptr, button);
     EXPECT_EQ(L"res='" + strip + L"' restype='' dest='0,0,40,20' source='10,0,20,10'",
@@ -211,14 +207,13 @@ TEST(ButtonTest, StateImagesAreCutFromTheStrip) {
 
 TEST(ButtonTest, StateColoursFollowTheState) {
     skinuitest::Watchdog dog(20000, "button state colours");
-    texttest::TextControlCreator creator;
     ControlWindow window(
         L"<Window><Font id=\"0\" name=\"Liberation Sans\" size=\"24\" bold=\"true\"/><HorizontalLayout>"
         L"<Button name=\"btn\" width=\"100\" height=\"40\" text=\"MM\" font=\"0\" bkcolor=\"#FF101010\" "
         L"hotbkcolor=\"#FF202020\" pushedbkcolor=\"#FF303030\" disabledbkcolor=\"#FF404040\" textcolor=\"#FFC00000\" "
         L"hottextcolor=\"#FF00C000\" pushedtextcolor=\"#FF0000C0\"/>"
         L"<Control name=\"rest\"/></HorizontalLayout></Window>",
-        200, 40, &creator);
+        200, 40);
     ASSERT_TRUE(window.IsBuilt());
     CButtonUI* button = window.Find<CButtonUI>(L"btn");
     const RECT rc = button->GetPos();

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "tests/uiframework/controls/text/text_controls.h"
 #include "tests/uiframework/support/control_window.h"
 #include "tests/uiframework/support/message_pump.h"
 #include "uiframework/controls/label.h"
@@ -100,7 +99,6 @@ int MeasuredWidth(CPaintManagerUI& pm, const wchar_t* text, int font) {
 
 TEST(LabelTest, SizesItselfFromItsText) {
     skinuitest::Watchdog dog(20000, "label sizing");
-    texttest::TextControlCreator creator;
     ControlWindow window(
         L"<Window><Font id=\"0\" name=\"Liberation Sans\" size=\"16\"/>"
         L"<VerticalLayout>"
@@ -112,7 +110,7 @@ TEST(LabelTest, SizesItselfFromItsText) {
         L"<Label name=\"wrap\" text=\"many words that wrap onto several lines here\" font=\"0\" wordbreak=\"true\" "
         L"autocalcheight=\"true\"/>"
         L"<Control/></VerticalLayout></Window>",
-        120, 400, &creator);
+        120, 400);
     ASSERT_TRUE(window.IsBuilt()) << std::string(window.BuildError().begin(), window.BuildError().end());
     CPaintManagerUI& pm = window.Manager();
 
@@ -152,7 +150,6 @@ int CountColour(const PixelCanvas& canvas, const RECT& rc, DWORD argb) {
 
 TEST(LabelTest, PaintsInTheDefaultEnabledOrDisabledColour) {
     skinuitest::Watchdog dog(20000, "label painting");
-    texttest::TextControlCreator creator;
     ControlWindow window(
         L"<Window defaultfontcolor=\"#FF0000C0\" disabledfontcolor=\"#FF00A000\">"
         L"<Font id=\"0\" name=\"Liberation Sans\" size=\"24\" bold=\"true\"/>"
@@ -163,7 +160,7 @@ TEST(LabelTest, PaintsInTheDefaultEnabledOrDisabledColour) {
         L"textpadding=\"150,0,0,0\"/>"
         L"<Label name=\"empty\" height=\"40\" bkcolor=\"#FF123456\"/>"
         L"</VerticalLayout></Window>",
-        200, 160, &creator);
+        200, 160);
     ASSERT_TRUE(window.IsBuilt());
     // The default colour taken on the first paint stays when the default changes.
     window.Manager().SetDefaultFontColor(0xFF00FF00);

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/uiframework/controls/text/text_controls.h"
 #include "tests/uiframework/support/control_window.h"
 #include "tests/uiframework/support/message_pump.h"
 #include "uiframework/controls/check_box.h"
@@ -35,7 +34,7 @@ const wchar_t kSkin[] =
 
 class OptionTest : public ::testing::Test {
 protected:
-    OptionTest() : m_dog(20000, "option test"), m_window(kSkin, 200, 160, &m_creator) {}
+    OptionTest() : m_dog(20000, "option test"), m_window(kSkin, 200, 160) {}
     void SetUp() override {
         ASSERT_TRUE(m_window.IsBuilt());
         m_window.Ignore({L"setfocus", L"killfocus", L"windowinit", L"windowsize"});
@@ -43,7 +42,6 @@ protected:
     COptionUI* Option(const wchar_t* name) { return m_window.Find<COptionUI>(name); }
 
     skinuitest::Watchdog m_dog;
-    texttest::TextControlCreator m_creator;
     ControlWindow m_window;
 };
 
@@ -150,9 +148,8 @@ TEST_F(OptionTest, CheckBoxesReportTheirStateAndAutoCheckOnThePress) {
 
 TEST(OptionGroupTest, ATreeDeletedBeforeItWasAttachedLeavesItsGroups) {
     skinuitest::Watchdog dog(20000, "option groups of a detached tree");
-    texttest::TextControlCreator creator;
     ControlWindow window(L"<Window><VerticalLayout><Option name=\"kept\" group=\"g\"/></VerticalLayout></Window>", 100,
-                         40, &creator);
+                         40);
     ASSERT_TRUE(window.IsBuilt());
     CPaintManagerUI& pm = window.Manager();
     // The builder lends the manager while it reads the attributes: the
@@ -160,7 +157,7 @@ TEST(OptionGroupTest, ATreeDeletedBeforeItWasAttachedLeavesItsGroups) {
     CDialogBuilder builder;
     CControlUI* loose = builder.Create(
         L"<Window><VerticalLayout><Option group=\"g\"/><Option group=\"g\"/></VerticalLayout></Window>", nullptr,
-        &creator, &pm);
+        nullptr, &pm);
     ASSERT_NE(nullptr, loose);
     ASSERT_EQ(3, pm.GetOptionGroup(L"g")->GetSize());
     delete loose;
@@ -173,7 +170,6 @@ TEST(OptionGroupTest, ATreeDeletedBeforeItWasAttachedLeavesItsGroups) {
 
 TEST(OptionLookTest, SelectedOptionsPaintTheirOwnColoursAndKeepThemThroughDisabling) {
     skinuitest::Watchdog dog(20000, "option look");
-    texttest::TextControlCreator creator;
     ControlWindow window(
         L"<Window><Font id=\"0\" name=\"Liberation Sans\" size=\"24\" bold=\"true\"/><VerticalLayout>"
         L"<Option name=\"plain\" height=\"40\" text=\"MM\" font=\"0\" bkcolor=\"#FF102030\" textcolor=\"#FFC00000\" "
@@ -181,7 +177,7 @@ TEST(OptionLookTest, SelectedOptionsPaintTheirOwnColoursAndKeepThemThroughDisabl
         L"<Option name=\"own\" height=\"40\" text=\"MM\" font=\"0\" bkcolor=\"#FF102030\" textcolor=\"#FFC00000\" "
         L"selectedbkcolor=\"#FF405060\" selectedtextcolor=\"#FF0000C0\"/>"
         L"</VerticalLayout></Window>",
-        100, 80, &creator);
+        100, 80);
     ASSERT_TRUE(window.IsBuilt());
     COptionUI* own = window.Find<COptionUI>(L"own");
     const RECT plainRect = window.Find(L"plain")->GetPos();

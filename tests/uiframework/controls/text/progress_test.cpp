@@ -4,7 +4,6 @@
 #include <string>
 
 #include "tests/support/test_paths.h"
-#include "tests/uiframework/controls/text/text_controls.h"
 #include "tests/uiframework/support/control_window.h"
 #include "tests/uiframework/support/image_writer.h"
 #include "tests/uiframework/support/message_pump.h"
@@ -34,7 +33,6 @@ std::wstring BarSkin(const std::wstring& attributes) {
 
 TEST(ProgressTest, TheForeColourFillsTheShareOfTheValue) {
     skinuitest::Watchdog dog(30000, "progress fill");
-    texttest::TextControlCreator creator;
     struct Case {
         const wchar_t* attributes;
         bool horizontal;
@@ -61,7 +59,7 @@ TEST(ProgressTest, TheForeColourFillsTheShareOfTheValue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.attributes, c.attributes + wcslen(c.attributes)));
-        ControlWindow window(BarSkin(c.attributes).c_str(), 220, 60, &creator);
+        ControlWindow window(BarSkin(c.attributes).c_str(), 220, 60);
         ASSERT_TRUE(window.IsBuilt());
         PixelCanvas canvas(220, 60);
         window.PrintTo(canvas);
@@ -115,14 +113,13 @@ TEST(ProgressTest, TheForeImageIsSqueezedOrUncovered) {
         for (int y = 0; y < 40; ++y) image.Set(x, y, 0xFF0000FFu);
     const std::wstring path = dir.File(L"fore.png");
     ASSERT_TRUE(testsupport::WriteFileBytes(path, skinuitest::EncodePng(image)));
-    texttest::TextControlCreator creator;
     for (bool stretch : {true, false}) {
         SCOPED_TRACE(stretch ? "stretched" : "uncovered");
         const std::wstring skin = L"<Window><VerticalLayout><Progress name=\"bar\" width=\"200\" height=\"40\" "
                                   L"bkcolor=\"#FF202020\" value=\"50\" isstretchfore=\"" +
                                   std::wstring(stretch ? L"true" : L"false") + L"\" foreimage=\"file='" + path +
                                   L"'\"/><Control/></VerticalLayout></Window>";
-        ControlWindow window(skin.c_str(), 220, 60, &creator);
+        ControlWindow window(skin.c_str(), 220, 60);
         ASSERT_TRUE(window.IsBuilt());
         PixelCanvas canvas(220, 60);
         window.PrintTo(canvas);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "tests/support/test_paths.h"
-#include "tests/uiframework/controls/text/text_controls.h"
 #include "tests/uiframework/support/control_window.h"
 #include "tests/uiframework/support/message_pump.h"
 
@@ -16,7 +15,6 @@ namespace {
 // in the build folder for people to look at.
 TEST(TextControlsScreenshot, PaintsEveryTextControlAndSavesThePicture) {
     skinuitest::Watchdog dog(20000, "text controls screenshot");
-    texttest::TextControlCreator creator;
     ControlWindow window(
         L"<Window><Font id=\"0\" name=\"Liberation Sans\" size=\"14\"/>"
         L"<Font id=\"1\" name=\"Liberation Sans\" size=\"16\" bold=\"true\"/>"
@@ -36,7 +34,7 @@ TEST(TextControlsScreenshot, PaintsEveryTextControlAndSavesThePicture) {
         L"textpadding=\"4,0,0,0\" selectedtextcolor=\"#FF1F66D1\" selected=\"true\"/>"
         L"<Progress name=\"progress\" height=\"14\" value=\"62\" bkcolor=\"#FFD8DDE2\" forecolor=\"#FF2D7FF9\"/>"
         L"<Control/></VerticalLayout></Window>",
-        420, 240, &creator);
+        420, 240);
     ASSERT_TRUE(window.IsBuilt());
     window.Paint();
 
