@@ -73,7 +73,6 @@ CControlUI* CDialogBuilder::Create(const wchar_t* source, const wchar_t* type, I
     if (IS_INTRESOURCE(source)) {
         LogStep(8);
         if (!LoadResource(source, type)) return nullptr;
-        m_pCallback = callback;
     } else if (source[0] == L'<') {
         LogStep(5);
         if (!m_xml.Load(source)) return nullptr;
@@ -149,8 +148,10 @@ CControlUI* CDialogBuilder::BuildInclude(CSkinXmlNode& node, CControlUI* parent,
     // A file that includes itself, directly or through others, would
     // otherwise recurse until the stack runs out; names that differ but
     // reach the same file still end at the depth bound.
+    // With a resource type the source is a decimal resource id of that type.
+    const int id = m_pResourceType != nullptr ? ::_wtoi(source) : 0;
     CUIString key(source);
-    if (m_pResourceType != nullptr) key = SourceKey(MAKEINTRESOURCEW(::_wtoi(source) & 0xFFFF));
+    if (m_pResourceType != nullptr) key = SourceKey(MAKEINTRESOURCEW(id & 0xFFFF));
     if (IsInIncludeChain(key.GetData())) {
         FrameworkLog::Write(g_frameworkLog, kError, "[ERROR] %d - CDialogBuilder Include %s skipped: it includes itself",
                             static_cast<int>(::GetCurrentThreadId()), LogText(source).c_str());
@@ -163,24 +164,20 @@ CControlUI* CDialogBuilder::BuildInclude(CSkinXmlNode& node, CControlUI* parent,
                             static_cast<int>(kMaxIncludeDepth));
         return nullptr;
     }
+    if (m_pResourceType != nullptr && count > 0 && (id <= 0 || id > 0xFFFF)) {
+        FrameworkLog::Write(g_frameworkLog, kError, "[ERROR] %d - CDialogBuilder Include %s is no resource id",
+                            static_cast<int>(::GetCurrentThreadId()), LogText(source).c_str());
+        return nullptr;
+    }
     CControlUI* first = nullptr;
     for (int i = 0; i < count; ++i) {
         CDialogBuilder builder;
-        CControlUI* control = nullptr;
         builder.m_pIncluder = this;
         builder.m_nIncludeDepth = m_nIncludeDepth + 1;
         builder.m_instance = m_instance;
-        if (m_pResourceType != nullptr) {
-            const int id = ::_wtoi(source);
-            if (id <= 0 || id > 0xFFFF) {
-                FrameworkLog::Write(g_frameworkLog, kError, "[ERROR] %d - CDialogBuilder Include %s is no resource id",
-                                    static_cast<int>(::GetCurrentThreadId()), LogText(source).c_str());
-                return first;
-            }
-            control = builder.Create(MAKEINTRESOURCEW(id), m_pResourceType, m_pCallback, manager, parent);
-        } else {
-            control = builder.Create(source, nullptr, m_pCallback, manager, parent);
-        }
+        CControlUI* control = m_pResourceType != nullptr
+                                  ? builder.Create(MAKEINTRESOURCEW(id), m_pResourceType, m_pCallback, manager, parent)
+                                  : builder.Create(source, nullptr, m_pCallback, manager, parent);
         if (parent == nullptr && control != nullptr && !KeepTopLevel(control, first, L"Include")) continue;
         if (first == nullptr) first = control;
     }

@@ -344,6 +344,13 @@ TEST_F(DialogBuilderTest, BuildsFromAModuleResourceWithIncludesOfTheSameType) {
     EXPECT_EQ(ChildNames(root), (std::vector<std::wstring>{L"r1", L"r2", L"r2"}));
     delete root;
 
+    // An include that is no resource id builds nothing, its siblings all the same.
+    CDialogBuilder named;
+    root = named.Create(MAKEINTRESOURCEW(2003), L"SKINXML");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(ChildNames(root), (std::vector<std::wstring>{L"r3", L"r4"}));
+    delete root;
+
     CDialogBuilder wrongType;
     EXPECT_EQ(wrongType.Create(MAKEINTRESOURCEW(2001), L"OTHERTYPE"), nullptr);
     CDialogBuilder noType;
