@@ -6,6 +6,7 @@
 
 #include "uiframework/controls/edit.h"
 #include "uiframework/core/paint/paint_manager.h"
+#include "uiframework/core/render/argb_color.h"
 #include "uiframework/core/render/render_engine.h"
 
 namespace SkinUI {
@@ -15,10 +16,6 @@ namespace {
 // The paint manager reflects a child's notifications back to the child under
 // the message number plus this offset.
 const UINT kReflectOffset = 0x2000;
-
-COLORREF ToColorRef(DWORD argb) {
-    return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-}
 
 bool IsOpaque(DWORD argb) { return (argb >> 24) == 0xFF; }
 
@@ -197,7 +194,7 @@ LRESULT CEditWnd::OnReflectedColor(HDC hdc) {
     if (m_pOwner == nullptr) return 0;
     ::SetBkMode(hdc, TRANSPARENT);
     m_pOwner->FillDefaultTextColors();
-    ::SetTextColor(hdc, ToColorRef(m_pOwner->GetTextColor()));
+    ::SetTextColor(hdc, ArgbToColorRef(m_pOwner->GetTextColor()));
     const DWORD bkColor = m_pOwner->GetNativeEditBkColor();
     if (!IsOpaque(bkColor)) {
         HBRUSH brush = MakeSnapshotBrush();
@@ -205,7 +202,7 @@ LRESULT CEditWnd::OnReflectedColor(HDC hdc) {
     }
     if (m_hBkBrush == nullptr || m_hBkPattern != nullptr) {
         DeleteBkBrush();
-        m_hBkBrush = ::CreateSolidBrush(ToColorRef(bkColor));
+        m_hBkBrush = ::CreateSolidBrush(ArgbToColorRef(bkColor));
     }
     return reinterpret_cast<LRESULT>(m_hBkBrush);
 }
