@@ -56,16 +56,11 @@ bool CPaintManagerUI::SetTimer(CControlUI* control, UINT localId, UINT elapse) {
 }
 
 bool CPaintManagerUI::KillTimer(CControlUI* control, UINT localId) {
-    for (int i = 0; i < m_aTimers.GetSize(); ++i) {
-        TTimerEntry* entry = static_cast<TTimerEntry*>(m_aTimers[i]);
-        if (entry->control == control && entry->hwnd == m_hWndPaint && entry->localId == localId) {
-            if (entry->killed) return false;
-            if (IsWindow(m_hWndPaint)) ::KillTimer(entry->hwnd, entry->nativeId);
-            entry->killed = true;
-            return true;
-        }
-    }
-    return false;
+    TTimerEntry* entry = const_cast<TTimerEntry*>(FindTimer(control, localId));
+    if (!entry || entry->killed) return false;
+    if (IsWindow(m_hWndPaint)) ::KillTimer(entry->hwnd, entry->nativeId);
+    entry->killed = true;
+    return true;
 }
 
 void CPaintManagerUI::KillTimer(CControlUI* control) {
@@ -92,14 +87,7 @@ void CPaintManagerUI::OnTimerMessage(WPARAM nativeId, LPARAM lParam) {
     for (int i = 0; i < m_aTimers.GetSize(); ++i) {
         TTimerEntry* entry = static_cast<TTimerEntry*>(m_aTimers[i]);
         if (entry->hwnd != m_hWndPaint || entry->nativeId != nativeId || entry->killed) continue;
-        TControlEvent event;
-        event.type = EventTimer;
-        event.sender = entry->control;
-        event.timestamp = GetTickCount();
-        event.mousePos = m_ptLastMousePos;
-        event.keyState = GetModifierKeyState();
-        event.wParam = entry->localId;
-        event.lParam = lParam;
+        TControlEvent event = MakeEvent(EventTimer, entry->control, entry->localId, lParam);
         entry->control->DispatchEvent(event);
         break;
     }
