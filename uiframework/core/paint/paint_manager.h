@@ -297,6 +297,7 @@ private:
     HFONT CreateScaledFont(const wchar_t* faceName, int size, bool bold, bool underline, bool italic);
     TFontData* FindFontData(const wchar_t* faceName, int size, bool bold, bool underline, bool italic);
     TFontData* FindFontData(HFONT font);
+    TFontData* FindFontData(int id);  // own set, then shared; null when unknown or negative
 
     CUIString m_sName;
     HWND m_hWndPaint;

@@ -47,22 +47,26 @@ void FreeFonts(CStdStringPtrMap& map) {
 // The face a font was made with: the given one (cut to what LOGFONT holds),
 // else the stock font's.
 CUIString EffectiveFace(const wchar_t* faceName) {
+    if (faceName && *faceName) return CUIString(faceName, static_cast<int>(wcsnlen(faceName, LF_FACESIZE - 1)));
     LOGFONTW lf = {};
     GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
-    if (!faceName || !*faceName) return CUIString(lf.lfFaceName);
-    return CUIString(faceName, static_cast<int>(wcsnlen(faceName, LF_FACESIZE - 1)));
+    return CUIString(lf.lfFaceName);
 }
 
 // The record of a font just made, under the face it was made with.
-TFontData* NewFontData(HFONT font, const wchar_t* faceName, int size, bool bold, bool underline, bool italic) {
-    TFontData* data = new TFontData;
-    data->font = font;
-    data->faceName = EffectiveFace(faceName);
-    data->size = size;
-    data->bold = bold;
-    data->underline = underline;
-    data->italic = italic;
+TFontData MakeFontData(HFONT font, const wchar_t* faceName, int size, bool bold, bool underline, bool italic) {
+    TFontData data;
+    data.font = font;
+    data.faceName = EffectiveFace(faceName);
+    data.size = size;
+    data.bold = bold;
+    data.underline = underline;
+    data.italic = italic;
     return data;
+}
+
+TFontData* NewFontData(HFONT font, const wchar_t* faceName, int size, bool bold, bool underline, bool italic) {
+    return new TFontData(MakeFontData(font, faceName, size, bold, underline, italic));
 }
 
 }  // namespace
@@ -122,13 +126,15 @@ HFONT CPaintManagerUI::AddFont(int id, const wchar_t* faceName, int size, bool b
     return font;
 }
 
+TFontData* CPaintManagerUI::FindFontData(int id) {
+    if (id < 0) return nullptr;
+    const CUIString key = FontKey(id);
+    TFontData* data = static_cast<TFontData*>(m_ResInfo.fonts.Find(key.GetData()));
+    return data ? data : static_cast<TFontData*>(GetSharedResources().fonts.Find(key.GetData()));
+}
+
 HFONT CPaintManagerUI::GetFont(int id) {
-    if (id >= 0) {
-        CUIString key = FontKey(id);
-        TFontData* data = static_cast<TFontData*>(m_ResInfo.fonts.Find(key.GetData()));
-        if (!data) data = static_cast<TFontData*>(GetSharedResources().fonts.Find(key.GetData()));
-        if (data) return data->font;
-    }
+    if (TFontData* data = FindFontData(id)) return data->font;
     return GetDefaultFontData()->font;
 }
 
@@ -154,12 +160,7 @@ HFONT CPaintManagerUI::FindFont(const wchar_t* faceName, int size, bool bold, bo
 }
 
 TFontData* CPaintManagerUI::GetFontData(int id) {
-    TFontData* data = nullptr;
-    if (id >= 0) {
-        CUIString key = FontKey(id);
-        data = static_cast<TFontData*>(m_ResInfo.fonts.Find(key.GetData()));
-        if (!data) data = static_cast<TFontData*>(GetSharedResources().fonts.Find(key.GetData()));
-    }
+    TFontData* data = FindFontData(id);
     if (!data) return GetDefaultFontData();
     MeasureFont(data);
     return data;
@@ -189,13 +190,7 @@ void CPaintManagerUI::SetDefaultFont(const wchar_t* faceName, int size, bool bol
     }
     TFontData& data = shared ? GetSharedResources().defaultFont : m_ResInfo.defaultFont;
     if (data.font) DeleteObject(data.font);
-    data = TFontData();
-    data.font = font;
-    data.faceName = EffectiveFace(faceName);
-    data.size = size;
-    data.bold = bold;
-    data.underline = underline;
-    data.italic = italic;
+    data = MakeFontData(font, faceName, size, bold, underline, italic);
     if (m_hDcPaint) MeasureFont(&data);
 }
 
