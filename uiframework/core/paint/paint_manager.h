@@ -284,6 +284,8 @@ private:
     bool OnMouseHover(LPARAM lParam);
     LRESULT ReflectToChild(HWND child, UINT message, WPARAM wParam, LPARAM lParam);
     bool OnPaint();
+    // The root, then the post-paint controls, with the DC's state kept.
+    void PaintTree(HDC dc, const RECT& rcPaint);
     void OnPrintClient(HDC hdc, LPARAM flags);
     void OnGetMinMaxInfo(MINMAXINFO* info);
     void PaintLayeredPixels(const RECT& rcPaint, const RECT& rcClient);

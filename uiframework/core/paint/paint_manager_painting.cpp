@@ -138,6 +138,14 @@ void CPaintManagerUI::PaintLayeredPixels(const RECT& rcPaint, const RECT& rcClie
     ApplyLayeredMask(offscreen, background, rcPaint);
 }
 
+void CPaintManagerUI::PaintTree(HDC dc, const RECT& rcPaint) {
+    const int saved = ::SaveDC(dc);
+    m_pRoot->Paint(dc, rcPaint, nullptr);
+    for (int i = 0; i < m_aPostPaintControls.GetSize(); ++i)
+        static_cast<CControlUI*>(m_aPostPaintControls[i])->PaintAfterChildren(dc, rcPaint);
+    ::RestoreDC(dc, saved);
+}
+
 bool CPaintManagerUI::OnPaint() {
     if (!m_pRoot) {
         PAINTSTRUCT ps = {};
@@ -212,12 +220,8 @@ bool CPaintManagerUI::OnPaint() {
     ::BeginPaint(m_hWndPaint, &ps);
     if (m_bOffscreenPaint && m_hDcOffscreen && m_hbmpOffscreen) {
         HGDIOBJ oldBitmap = ::SelectObject(m_hDcOffscreen, m_hbmpOffscreen);
-        const int saved = ::SaveDC(m_hDcOffscreen);
         if (m_bLayered) ClearLayeredPixels(OffscreenPixels(), rcPaint);
-        m_pRoot->Paint(m_hDcOffscreen, rcPaint, nullptr);
-        for (int i = 0; i < m_aPostPaintControls.GetSize(); ++i)
-            static_cast<CControlUI*>(m_aPostPaintControls[i])->PaintAfterChildren(m_hDcOffscreen, rcPaint);
-        ::RestoreDC(m_hDcOffscreen, saved);
+        PaintTree(m_hDcOffscreen, rcPaint);
         if (m_bLayered) {
             ::GdiFlush();
             PaintLayeredPixels(rcPaint, rcClient);
@@ -245,11 +249,7 @@ bool CPaintManagerUI::OnPaint() {
             ::SelectObject(m_hDcPaint, oldBrush);
         }
     } else if (!m_bOffscreenPaint) {
-        const int saved = ::SaveDC(m_hDcPaint);
-        m_pRoot->Paint(m_hDcPaint, rcPaint, nullptr);
-        for (int i = 0; i < m_aPostPaintControls.GetSize(); ++i)
-            static_cast<CControlUI*>(m_aPostPaintControls[i])->PaintAfterChildren(m_hDcPaint, rcPaint);
-        ::RestoreDC(m_hDcPaint, saved);
+        PaintTree(m_hDcPaint, rcPaint);
     }
     // A zero-sized client area has no offscreen bitmap: nothing is drawn.
     ::EndPaint(m_hWndPaint, &ps);
@@ -268,9 +268,7 @@ void CPaintManagerUI::OnPrintClient(HDC hdc, LPARAM flags) {
     m_pRoot->Paint(hdc, rcClient, nullptr);
     if (flags & PRF_CHILDREN) {
         for (HWND child = ::GetWindow(m_hWndPaint, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-            RECT rc = {};
-            ::GetWindowRect(child, &rc);
-            ::MapWindowPoints(HWND_DESKTOP, m_hWndPaint, reinterpret_cast<POINT*>(&rc), 2);
+            const RECT rc = GetChildRectInClient(child);
             POINT oldOrigin = {};
             ::SetWindowOrgEx(hdc, -rc.left, -rc.top, &oldOrigin);
             ::SendMessageW(child, WM_PRINT, reinterpret_cast<WPARAM>(hdc), flags | PRF_NONCLIENT);
