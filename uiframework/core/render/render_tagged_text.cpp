@@ -147,11 +147,16 @@ private:
         return m_pm->GetDerivedFont(font->faceName.GetData(), font->size, bold, underline, italic);
     }
 
+    // The measuring pass lets a line grow to the paragraph gap plus the font's line gap.
+    void GrowLine(const TextState& st, const TFontData* font, int& lineHeight, bool fixed) const {
+        if (!fixed && Paragraph(st) + LineGap(font) > lineHeight) lineHeight = Paragraph(st) + LineGap(font);
+    }
+
     void PushFont(TextState& st, TFontData* font, int& lineHeight, bool fixed) {
         if (!font) return;
         st.fonts.push_back(font);
         SelectObject(m_dc, font->font);
-        if (!fixed && Paragraph(st) + LineGap(font) > lineHeight) lineHeight = Paragraph(st) + LineGap(font);
+        GrowLine(st, font, lineHeight, fixed);
     }
 
     void PopFont(TextState& st, int& x, int& lineHeight, bool fixed) {
@@ -164,7 +169,7 @@ private:
             if (GetCharABCWidthsW(m_dc, L' ', L' ', &abc)) x += abc.abcC / 2;
         }
         SelectObject(m_dc, now->font);
-        if (!fixed && Paragraph(st) + LineGap(now) > lineHeight) lineHeight = Paragraph(st) + LineGap(now);
+        GrowLine(st, now, lineHeight, fixed);
     }
 
     TFontData* ParseFont(const CUIString& argument);
@@ -265,12 +270,12 @@ bool TaggedText::PlaceRun(TextState& st, const wchar_t* run, int length, int& co
     bool lineEnds = false;
     bool skipBlank = false;
     int n = length;
+    SIZE dots = {};  // the width of "..." once the run is cut with it
     if (fit < length) {
         lineEnds = true;
         const bool lastLine = SingleLine() || !(m_style & DT_WORDBREAK) || m_lastLine;
         if ((m_style & DT_END_ELLIPSIS) && lastLine) {
             // Cut the run so that "..." fits after it, and stop there.
-            SIZE dots = {};
             GetTextExtentPoint32W(m_dc, L"...", 3, &dots);
             n = 0;
             GetTextExtentExPointW(m_dc, run, length, room - dots.cx > 0 ? room - dots.cx : 0, &n, nullptr, &size);
@@ -301,8 +306,6 @@ bool TaggedText::PlaceRun(TextState& st, const wchar_t* run, int length, int& co
     if (draw && n > 0) TextOutW(m_dc, x + xOffset, top, run, n);
     x += extent.cx;
     if (stop) {
-        SIZE dots = {};
-        GetTextExtentPoint32W(m_dc, L"...", 3, &dots);
         if (draw) TextOutW(m_dc, x + xOffset, top, L"...", 3);
         x += dots.cx;
     }
@@ -405,8 +408,7 @@ LineResult TaggedText::RunLine(TextState& st, const wchar_t* p, int y, int lineH
                         break;
                     }
                     st.paragraphs.push_back(ReadInt(tag.argument.GetData()));
-                    if (!fixed && Paragraph(st) + LineGap(Font(st)) > lineHeight)
-                        lineHeight = Paragraph(st) + LineGap(Font(st));
+                    GrowLine(st, Font(st), lineHeight, fixed);
                     break;
                 case L'r':
                     st.raw = true;
@@ -459,8 +461,7 @@ LineResult TaggedText::RunLine(TextState& st, const wchar_t* p, int y, int lineH
                     break;
                 case L'p':
                     if (!st.paragraphs.empty()) st.paragraphs.pop_back();
-                    if (!fixed && Paragraph(st) + LineGap(Font(st)) > lineHeight)
-                        lineHeight = Paragraph(st) + LineGap(Font(st));
+                    GrowLine(st, Font(st), lineHeight, fixed);
                     if (x != m_rc.left) endLine = true;
                     break;
                 case L's':
