@@ -195,12 +195,7 @@ void CEditUI::HandleEvent(TControlEvent& event) {
 bool CEditUI::HandleMouseEvent(TControlEvent& event) {
     if (m_pManager != nullptr) m_pManager->ReleaseCapture();
     if (IsFocused() && m_pWindow == nullptr) {
-        if (OpenNativeWindow() && ::PtInRect(&m_rcItem, event.mousePos)) {
-            // The whole text, or the first character of an empty one.
-            HWND native = m_pWindow->GetHWND();
-            const int length = ::GetWindowTextLengthW(native);
-            ::SendMessageW(native, EM_SETSEL, 0, length > 0 ? length : 1);
-        }
+        if (OpenNativeWindow() && ::PtInRect(&m_rcItem, event.mousePos)) m_pWindow->SelectAll();
         return true;
     }
     if (m_pWindow == nullptr) return true;

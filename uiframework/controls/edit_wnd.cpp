@@ -19,11 +19,6 @@ const UINT kReflectOffset = 0x2000;
 
 bool IsOpaque(DWORD argb) { return (argb >> 24) == 0xFF; }
 
-// The whole text, or its first character when empty.
-void SelectAll(HWND hwnd, int length) {
-    ::SendMessageW(hwnd, EM_SETSEL, 0, length > 0 ? length : 1);
-}
-
 CUIString ReadWindowText(HWND hwnd) {
     const int length = ::GetWindowTextLengthW(hwnd);
     if (length <= 0) return CUIString();
@@ -78,15 +73,20 @@ bool CEditWnd::Init(CEditUI* owner) {
     ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
     ::SetFocus(m_hWnd);
 
-    const int length = ::GetWindowTextLengthW(m_hWnd);
     if (owner->IsAutoSelAll()) {
-        SelectAll(m_hWnd, length);
+        SelectAll();
     } else {
+        const int length = ::GetWindowTextLengthW(m_hWnd);
         SendMessage(EM_SETSEL, static_cast<WPARAM>(length), length);
     }
     // From here on, changes are the user's and go back to the control.
     m_bInit = true;
     return true;
+}
+
+void CEditWnd::SelectAll() {
+    const int length = ::GetWindowTextLengthW(m_hWnd);
+    SendMessage(EM_SETSEL, 0, length > 0 ? length : 1);
 }
 
 RECT CEditWnd::CalcPos() const {

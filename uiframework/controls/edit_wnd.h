@@ -38,6 +38,8 @@ public:
     // The control is going away: the window no longer touches it and is
     // destroyed, which ends this object.
     void DetachOwner();
+    // Selects the whole text, or its first character when it is empty.
+    void SelectAll();
 
     // The brush WM_CTLCOLOREDIT last answered (tests); null before the first.
     HBRUSH GetBkBrush() const { return m_hBkBrush; }
