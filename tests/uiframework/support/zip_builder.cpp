@@ -92,6 +92,14 @@ std::string BuildZip(const std::vector<ZipTestEntry>& entries) {
     return archive;
 }
 
+ZipTestEntry MakeZipEntry(const std::string& name, const std::string& data, bool deflate) {
+    ZipTestEntry entry;
+    entry.name = name;
+    entry.data = data;
+    entry.deflate = deflate;
+    return entry;
+}
+
 std::string UnixTimeExtra(uint8_t flags, const std::vector<int32_t>& times) {
     std::string block;
     Put16(block, 0x5455);

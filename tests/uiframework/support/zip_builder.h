@@ -23,6 +23,9 @@ struct ZipTestEntry {
     uint64_t uncompressedSize = 0;
 };
 
+// An entry of the given name and data, stored or deflated, other fields as above.
+ZipTestEntry MakeZipEntry(const std::string& name, const std::string& data, bool deflate);
+
 // The whole archive: local headers and data, central directory, end record.
 std::string BuildZip(const std::vector<ZipTestEntry>& entries);
 

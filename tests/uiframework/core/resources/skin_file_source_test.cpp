@@ -15,24 +15,18 @@
 
 using namespace SkinUI;
 using skinuitest::BuildZip;
+using skinuitest::MakeZipEntry;
 using skinuitest::ZipTestEntry;
 
 namespace {
 
-ZipTestEntry Entry(const std::string& name, const std::string& data, bool deflate) {
-    ZipTestEntry entry;
-    entry.name = name;
-    entry.data = data;
-    entry.deflate = deflate;
-    return entry;
-}
-
 std::string SkinZip() {
-    ZipTestEntry spoilt = Entry("broken.xml", "<Window/>", true);
+    ZipTestEntry spoilt = MakeZipEntry("broken.xml", "<Window/>", true);
     spoilt.crcDelta = 7;
-    return BuildZip({Entry("skin.xml", "<Window caption=\"0,0,0,40\"/>", true),
-                     Entry("sub/Mask.xml", "\xEF\xBB\xBF<Mask/>", false), Entry("empty.xml", "", false), spoilt,
-                     Entry("big.xml", "<a/>" + std::string(0x400000 - 3, ' '), true)});
+    return BuildZip({MakeZipEntry("skin.xml", "<Window caption=\"0,0,0,40\"/>", true),
+                     MakeZipEntry("sub/Mask.xml", "\xEF\xBB\xBF<Mask/>", false),
+                     MakeZipEntry("empty.xml", "", false), spoilt,
+                     MakeZipEntry("big.xml", "<a/>" + std::string(0x400000 - 3, ' '), true)});
 }
 
 // Puts the source back to no folder and no zip after each test.
@@ -85,7 +79,7 @@ TEST_F(SkinFileSourceTest, ReadsFromTheMemoryZipKeptOpen) {
     ASSERT_NE(nullptr, kept);
     CheckReads(kZipReads, sizeof(kZipReads) / sizeof(kZipReads[0]));
     // A second memory zip is ignored; the first stays open.
-    skinuitest::GuardedBytes other(BuildZip({Entry("other.xml", "<b/>", false)}));
+    skinuitest::GuardedBytes other(BuildZip({MakeZipEntry("other.xml", "<b/>", false)}));
     EXPECT_TRUE(CSkinFileSource::SetResourceZip(other.Data(), static_cast<unsigned long>(other.Size()), nullptr));
     EXPECT_EQ(kept, CSkinFileSource::GetResourceZipHandle());
     std::vector<unsigned char> bytes;
@@ -171,7 +165,8 @@ TEST_F(SkinFileSourceTest, ThreadsReadingTheKeptOpenZipAtOnceEachGetTheirOwnByte
         first += "<Image id=\"" + std::to_string(i) + "\"/>";
         second += "<Label n=\"" + std::to_string(i * 7) + "\" />";
     }
-    const std::string zipBytes = BuildZip({Entry("first.xml", first, true), Entry("dialogs/second.xml", second, true)});
+    const std::string zipBytes =
+        BuildZip({MakeZipEntry("first.xml", first, true), MakeZipEntry("dialogs/second.xml", second, true)});
     testsupport::ScratchDir dir;
     ASSERT_TRUE(testsupport::WriteFileBytes(dir.File(L"skin.zip"), zipBytes));
     skinuitest::GuardedBytes memory(zipBytes);

@@ -13,6 +13,7 @@
 using namespace SkinUI;
 using skinuitest::BuildZip;
 using skinuitest::GuardedBytes;
+using skinuitest::MakeZipEntry;
 using skinuitest::ZipTestEntry;
 
 namespace {
@@ -26,14 +27,6 @@ std::string Pattern(size_t size) {
         out.push_back(static_cast<char>(i % 3 == 0 ? 'a' + (value >> 24) % 4 : 'x'));
     }
     return out;
-}
-
-ZipTestEntry Entry(const std::string& name, const std::string& data, bool deflate) {
-    ZipTestEntry entry;
-    entry.name = name;
-    entry.data = data;
-    entry.deflate = deflate;
-    return entry;
 }
 
 // An archive in memory that ends at an inaccessible page, open for a test.
@@ -69,8 +62,8 @@ unsigned ReadWhole(ZipHandle* zip, const wchar_t* name, std::string* data) {
 
 TEST(ZipArchiveTest, StoredAndDeflatedEntriesAreFoundIgnoringCaseAndReadWhole) {
     const std::string big = Pattern(100000);
-    OpenArchive archive(BuildZip({Entry("skin.xml", "<Window/>", false), Entry("img/Logo.PNG", big, true),
-                                  Entry("empty.txt", "", false), Entry("dir/", "", false)}));
+    OpenArchive archive(BuildZip({MakeZipEntry("skin.xml", "<Window/>", false), MakeZipEntry("img/Logo.PNG", big, true),
+                                  MakeZipEntry("empty.txt", "", false), MakeZipEntry("dir/", "", false)}));
     ASSERT_NE(nullptr, archive.Get());
 
     ZipEntryInfo count;
@@ -111,7 +104,7 @@ TEST(ZipArchiveTest, SmallBuffersReadAnEntryInPieces) {
     const std::string data = Pattern(40000);
     for (bool deflate : {false, true}) {
         SCOPED_TRACE(deflate);
-        OpenArchive archive(BuildZip({Entry("a.bin", data, deflate), Entry("b.txt", "bee", deflate)}));
+        OpenArchive archive(BuildZip({MakeZipEntry("a.bin", data, deflate), MakeZipEntry("b.txt", "bee", deflate)}));
         ASSERT_NE(nullptr, archive.Get());
         std::string read;
         char piece[16384];
@@ -157,11 +150,11 @@ TEST(ZipArchiveTest, AnEntryCountsAsReadOnlyWithItsDeclaredSizeAndCrc) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ZipTestEntry spoilt = Entry("data.bin", data, c.deflate);
+        ZipTestEntry spoilt = MakeZipEntry("data.bin", data, c.deflate);
         spoilt.crcDelta = c.crcDelta;
         spoilt.overrideUncompressedSize = c.sizeDelta != 0;
         spoilt.uncompressedSize = static_cast<uint64_t>(static_cast<long long>(data.size()) + c.sizeDelta);
-        OpenArchive archive(BuildZip({spoilt, Entry("next.txt", "fine", true)}));
+        OpenArchive archive(BuildZip({spoilt, MakeZipEntry("next.txt", "fine", true)}));
         ASSERT_NE(nullptr, archive.Get());
         int index = -1;
         ZipEntryInfo entry;
@@ -180,7 +173,8 @@ TEST(ZipArchiveTest, AnEntryCountsAsReadOnlyWithItsDeclaredSizeAndCrc) {
 }
 
 TEST(ZipArchiveTest, TruncatedArchivesFailCleanly) {
-    const std::string whole = BuildZip({Entry("skin.xml", Pattern(3000), true), Entry("b.txt", "bee", false)});
+    const std::string whole =
+        BuildZip({MakeZipEntry("skin.xml", Pattern(3000), true), MakeZipEntry("b.txt", "bee", false)});
     int opened = 0;
     for (size_t length = 0; length < whole.size(); ++length) {
         OpenArchive archive(whole.substr(0, length));
@@ -205,10 +199,10 @@ TEST(ZipArchiveTest, TruncatedArchivesFailCleanly) {
 }
 
 TEST(ZipArchiveTest, EntryInformation) {
-    ZipTestEntry unixDir = Entry("c:\\skin\\dir/", "", false);
+    ZipTestEntry unixDir = MakeZipEntry("c:\\skin\\dir/", "", false);
     unixDir.versionMadeBy = (3u << 8) | 30;
     unixDir.externalAttributes = 0x41ED0000UL;
-    ZipTestEntry timed = Entry("img/../../b.png", "png", false);
+    ZipTestEntry timed = MakeZipEntry("img/../../b.png", "png", false);
     timed.localExtra = skinuitest::UnixTimeExtra(7, {1700000000, 1700000100, 1600000000});
     timed.externalAttributes = 0x21;
     OpenArchive archive(BuildZip({unixDir, timed}));
@@ -264,7 +258,8 @@ TEST(ZipArchiveTest, HandlesArgumentsAndFiles) {
     EXPECT_EQ(nullptr, OpenZipFromMemory(nullptr, 10, nullptr));
 
     testsupport::ScratchDir dir;
-    ASSERT_TRUE(testsupport::WriteFileBytes(dir.File(L"skin.zip"), BuildZip({Entry("a.txt", Pattern(2000), true)})));
+    ASSERT_TRUE(
+        testsupport::WriteFileBytes(dir.File(L"skin.zip"), BuildZip({MakeZipEntry("a.txt", Pattern(2000), true)})));
     EXPECT_EQ(nullptr, OpenZipFile(dir.File(L"missing.zip").c_str(), nullptr));
     EXPECT_EQ(ZIP_CANNOT_OPEN, GetZipLastError());
     ZipHandle* zip = OpenZipFile(dir.File(L"skin.zip").c_str(), "");
@@ -277,10 +272,10 @@ TEST(ZipArchiveTest, HandlesArgumentsAndFiles) {
 }
 
 TEST(ZipArchiveTest, MutatedArchivesNeverCrashOrHang) {
-    ZipTestEntry timed = Entry("img/b.png", Pattern(700), false);
+    ZipTestEntry timed = MakeZipEntry("img/b.png", Pattern(700), false);
     timed.localExtra = skinuitest::UnixTimeExtra(7, {1, 2, 3});
     const std::string seed =
-        BuildZip({Entry("skin.xml", Pattern(3000), true), timed, Entry("Font.ttf", Pattern(200), true)});
+        BuildZip({MakeZipEntry("skin.xml", Pattern(3000), true), timed, MakeZipEntry("Font.ttf", Pattern(200), true)});
     std::mt19937 random(1216);
     int readable = 0;
     for (int round = 0; round < 3000; ++round) {
