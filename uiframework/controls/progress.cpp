@@ -126,12 +126,10 @@ void CProgressUI::PaintForeImage(HDC hDC) {
         share.top = FilledLength(height, true);
     }
     // Image descriptions hold unscaled lengths: drawing scales them again.
-    const int scale = m_pManager != nullptr ? m_pManager->GetDpiScaler()->GetScale() : 100;
-    if (scale > 0 && scale != 100) {
-        share.left = ::MulDiv(share.left, 100, scale);
-        share.top = ::MulDiv(share.top, 100, scale);
-        share.right = ::MulDiv(share.right, 100, scale);
-        share.bottom = ::MulDiv(share.bottom, 100, scale);
+    if (m_pManager != nullptr) {
+        const CDpiScaler* scaler = m_pManager->GetDpiScaler();
+        share = {scaler->ScaleBack(share.left), scaler->ScaleBack(share.top), scaler->ScaleBack(share.right),
+                 scaler->ScaleBack(share.bottom)};
     }
     if (m_bStretchForeImage) {
         m_sForeImageModify.Format(L"dest='%d,%d,%d,%d'", share.left, share.top, share.right, share.bottom);
