@@ -91,6 +91,21 @@ private:
     Recorder& m_recorder;
 };
 
+// A shown layered window whose root fills it with RGB(1, 2, 3) by GDI, with
+// its frames recorded; the test paints it.
+struct LayeredFillWindow {
+    Recorder recorder;
+    LayeredFrames frames;
+    CPaintManagerUI pm;
+    HostWindow host;
+
+    LayeredFillWindow(int cx, int cy) : host(pm, cx, cy) {
+        pm.AttachRoot(new CGdiFillControl(recorder, L"fill", RGB(1, 2, 3)));
+        pm.SetLayered(true);
+        ShowWindow(host.Get(), SW_SHOWNOACTIVATE);
+    }
+};
+
 }  // namespace
 
 TEST(PaintManagerPaintingTest, WindowInitReachesNotifiersBeforeTheFirstFrameAndWindowSizeComesAfterIt) {
@@ -200,13 +215,9 @@ TEST(PaintManagerPaintingTest, TheLayeredImageShapesTheWindowByItsAlpha) {
 }
 
 TEST(PaintManagerPaintingTest, AZeroSizedClientAreaPaintsNothingAndWritesNoPixels) {
-    Recorder recorder;
-    LayeredFrames frames;
-    CPaintManagerUI pm;
-    HostWindow host(pm, 0, 0);
-    pm.AttachRoot(new CGdiFillControl(recorder, L"fill", RGB(1, 2, 3)));
-    pm.SetLayered(true);
-    ShowWindow(host.Get(), SW_SHOWNOACTIVATE);
+    LayeredFillWindow window(0, 0);
+    CPaintManagerUI& pm = window.pm;
+    HostWindow& host = window.host;
     LRESULT result = 0;
     EXPECT_TRUE(pm.HandleWindowMessage(WM_PAINT, 0, 0, result));
     UpdateWindow(host.Get());
@@ -215,13 +226,9 @@ TEST(PaintManagerPaintingTest, AZeroSizedClientAreaPaintsNothingAndWritesNoPixel
 }
 
 TEST(PaintManagerPaintingTest, ResizingTheWindowMakesTheOffscreenBitmapAtTheNewSize) {
-    Recorder recorder;
-    LayeredFrames frames;
-    CPaintManagerUI pm;
-    HostWindow host(pm, 60, 40);
-    pm.AttachRoot(new CGdiFillControl(recorder, L"fill", RGB(1, 2, 3)));
-    pm.SetLayered(true);
-    ShowWindow(host.Get(), SW_SHOWNOACTIVATE);
+    LayeredFillWindow window(60, 40);
+    CPaintManagerUI& pm = window.pm;
+    HostWindow& host = window.host;
     UpdateWindow(host.Get());
     SetWindowPos(host.Get(), nullptr, 0, 0, 80, 50, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     pm.Invalidate();
@@ -246,13 +253,9 @@ public:
 TEST(PaintManagerPaintingTest, AClientSizeChangeWithoutALayoutStillPaintsWithinABitmapOfTheNewSize) {
     // A filter takes WM_SIZE, so the root is never marked for a layout: the
     // pixel work must still follow the bitmap it really has.
-    Recorder recorder;
-    LayeredFrames frames;
-    CPaintManagerUI pm;
-    HostWindow host(pm, 60, 40);
-    pm.AttachRoot(new CGdiFillControl(recorder, L"fill", RGB(1, 2, 3)));
-    pm.SetLayered(true);
-    ShowWindow(host.Get(), SW_SHOWNOACTIVATE);
+    LayeredFillWindow window(60, 40);
+    CPaintManagerUI& pm = window.pm;
+    HostWindow& host = window.host;
     UpdateWindow(host.Get());
     CSizeSwallower swallower;
     pm.AddMessageFilter(&swallower);
@@ -316,13 +319,9 @@ TEST(PaintManagerPaintingTest, MinMaxInfoTakesOnlyPositiveSizes) {
 }
 
 TEST(PaintManagerPaintingTest, LayeredOpacityIsTheConstantAlphaOfEveryFrame) {
-    Recorder recorder;
-    LayeredFrames frames;
-    CPaintManagerUI pm;
-    HostWindow host(pm, 20, 20);
-    pm.AttachRoot(new CGdiFillControl(recorder, L"fill", RGB(1, 2, 3)));
-    pm.SetLayered(true);
-    ShowWindow(host.Get(), SW_SHOWNOACTIVATE);
+    LayeredFillWindow window(20, 20);
+    CPaintManagerUI& pm = window.pm;
+    HostWindow& host = window.host;
     UpdateWindow(host.Get());
     pm.SetLayeredOpacity(100);
     UpdateWindow(host.Get());
