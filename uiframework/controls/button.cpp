@@ -143,37 +143,37 @@ void CButtonUI::HandleEvent(TControlEvent& event) {
 
 const wchar_t* CButtonUI::GetNormalImage() { return m_sNormalImage.GetData(); }
 void CButtonUI::SetNormalImage(const wchar_t* description) {
-    m_sNormalImage = description != nullptr ? description : L"";
+    m_sNormalImage = description;
     Invalidate();
 }
 const wchar_t* CButtonUI::GetHotImage() { return m_sHotImage.GetData(); }
 void CButtonUI::SetHotImage(const wchar_t* description) {
-    m_sHotImage = description != nullptr ? description : L"";
+    m_sHotImage = description;
     Invalidate();
 }
 const wchar_t* CButtonUI::GetPushedImage() { return m_sPushedImage.GetData(); }
 void CButtonUI::SetPushedImage(const wchar_t* description) {
-    m_sPushedImage = description != nullptr ? description : L"";
+    m_sPushedImage = description;
     Invalidate();
 }
 const wchar_t* CButtonUI::GetFocusedImage() { return m_sFocusedImage.GetData(); }
 void CButtonUI::SetFocusedImage(const wchar_t* description) {
-    m_sFocusedImage = description != nullptr ? description : L"";
+    m_sFocusedImage = description;
     Invalidate();
 }
 const wchar_t* CButtonUI::GetDisabledImage() { return m_sDisabledImage.GetData(); }
 void CButtonUI::SetDisabledImage(const wchar_t* description) {
-    m_sDisabledImage = description != nullptr ? description : L"";
+    m_sDisabledImage = description;
     Invalidate();
 }
 const wchar_t* CButtonUI::GetHotForeImage() { return m_sHotForeImage.GetData(); }
 void CButtonUI::SetHotForeImage(const wchar_t* description) {
-    m_sHotForeImage = description != nullptr ? description : L"";
+    m_sHotForeImage = description;
     Invalidate();
 }
 const wchar_t* CButtonUI::GetStateImage() { return m_sStateImage.GetData(); }
 void CButtonUI::SetStateImage(const wchar_t* description) {
-    m_sStateImage = description != nullptr ? description : L"";
+    m_sStateImage = description;
     m_sNormalImage.Empty();
     Invalidate();
 }

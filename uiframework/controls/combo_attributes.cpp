@@ -47,15 +47,15 @@ void CComboUI::SetShowShadow(bool show) {
     Invalidate();
 }
 
-void CComboUI::SetDropBoxAttributeList(const wchar_t* list) { m_sDropBoxAttributes = list != nullptr ? list : L""; }
+void CComboUI::SetDropBoxAttributeList(const wchar_t* list) { m_sDropBoxAttributes = list; }
 void CComboUI::SetDropBoxSize(SIZE size) { m_szDropBox = size; }
 void CComboUI::SetDropBoxInset(RECT inset) { m_rcDropBoxInset = inset; }
 void CComboUI::SetScrollSelect(bool scrollSelect) { m_bScrollSelect = scrollSelect; }
 
-#define SKINUI_COMBO_IMAGE(Name, field)                      \
-    void CComboUI::Set##Name(const wchar_t* description) {   \
-        field = description != nullptr ? description : L"";  \
-        Invalidate();                                        \
+#define SKINUI_COMBO_IMAGE(Name, field)                    \
+    void CComboUI::Set##Name(const wchar_t* description) { \
+        field = description;                               \
+        Invalidate();                                      \
     }
 SKINUI_COMBO_IMAGE(NormalImage, m_sNormalImage)
 SKINUI_COMBO_IMAGE(HotImage, m_sHotImage)
@@ -69,20 +69,20 @@ void CComboUI::SetItemTextStyle(UINT style) { m_ListInfo.textStyle = style; }
 void CComboUI::SetItemTextPadding(RECT padding) { m_ListInfo.textPadding = padding; }
 void CComboUI::SetItemTextColor(DWORD color) { m_ListInfo.textColor = color; }
 void CComboUI::SetItemBkColor(DWORD color) { m_ListInfo.bkColor = color; }
-void CComboUI::SetItemBkImage(const wchar_t* description) { m_ListInfo.bkImage = description != nullptr ? description : L""; }
+void CComboUI::SetItemBkImage(const wchar_t* description) { m_ListInfo.bkImage = description; }
 void CComboUI::SetAlternateBk(bool alternate) { m_ListInfo.alternateBk = alternate; }
 void CComboUI::SetSelectedItemTextColor(DWORD color) { m_ListInfo.selectedTextColor = color; }
 void CComboUI::SetSelectedItemBkColor(DWORD color) { m_ListInfo.selectedBkColor = color; }
 void CComboUI::SetSelectedItemImage(const wchar_t* description) {
-    m_ListInfo.selectedImage = description != nullptr ? description : L"";
+    m_ListInfo.selectedImage = description;
 }
 void CComboUI::SetHotItemTextColor(DWORD color) { m_ListInfo.hotTextColor = color; }
 void CComboUI::SetHotItemBkColor(DWORD color) { m_ListInfo.hotBkColor = color; }
-void CComboUI::SetHotItemImage(const wchar_t* description) { m_ListInfo.hotImage = description != nullptr ? description : L""; }
+void CComboUI::SetHotItemImage(const wchar_t* description) { m_ListInfo.hotImage = description; }
 void CComboUI::SetDisabledItemTextColor(DWORD color) { m_ListInfo.disabledTextColor = color; }
 void CComboUI::SetDisabledItemBkColor(DWORD color) { m_ListInfo.disabledBkColor = color; }
 void CComboUI::SetDisabledItemImage(const wchar_t* description) {
-    m_ListInfo.disabledImage = description != nullptr ? description : L"";
+    m_ListInfo.disabledImage = description;
 }
 void CComboUI::SetItemLineColor(DWORD color) { m_ListInfo.lineColor = color; }
 void CComboUI::SetItemShowHtml(bool show) { m_ListInfo.showHtml = show; }

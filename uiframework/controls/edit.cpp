@@ -62,7 +62,7 @@ void* CEditUI::GetInterface(const wchar_t* name) {
 UINT CEditUI::GetInputFlags() { return IsEnabled() ? static_cast<UINT>(InputTabStop | InputSetCursor) : 0u; }
 
 void CEditUI::SetText(const wchar_t* text) {
-    m_sText = text != nullptr ? text : L"";
+    m_sText = text;
     if (m_pWindow != nullptr) ::SetWindowTextW(m_pWindow->GetHWND(), m_sText.GetData());
     Invalidate();
 }
@@ -258,7 +258,7 @@ void CEditUI::SetNumberOnly(bool numberOnly) {
     }
 }
 
-void CEditUI::SetTipValue(const wchar_t* text) { m_sTipValue = text != nullptr ? text : L""; }
+void CEditUI::SetTipValue(const wchar_t* text) { m_sTipValue = text; }
 
 CUIString CEditUI::GetTipValue() const {
     if (!IsResourceText()) return m_sTipValue;

@@ -38,7 +38,7 @@ void CListTextElementUI::SetColumnText(int column, const wchar_t* text) {
         stored = new CUIString;
         m_aTexts.SetAt(column, stored);
     }
-    *stored = text != nullptr ? text : L"";
+    *stored = text;
     Invalidate();
 }
 

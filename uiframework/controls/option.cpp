@@ -71,7 +71,7 @@ void COptionUI::SetEnabled(bool enable) {
 }
 
 void COptionUI::SetGroup(const wchar_t* name) {
-    const CUIString group(name != nullptr ? name : L"");
+    const CUIString group(name);
     if (group == m_sGroupName) return;
     LeaveGroup();
     m_sGroupName = group;
@@ -114,26 +114,26 @@ void COptionUI::ChangeSelection(bool selected, bool notify, bool stateInWParam) 
 const wchar_t* COptionUI::GetSelectedStateImage() { return m_sSelectedStateImage.GetData(); }
 
 void COptionUI::SetSelectedStateImage(const wchar_t* description) {
-    m_sSelectedStateImage = description != nullptr ? description : L"";
+    m_sSelectedStateImage = description;
     // Cut again at the next paint, as the button does with its strip.
     m_sSelectedImage.Empty();
     Invalidate();
 }
 
 void COptionUI::SetSelectedImage(const wchar_t* description) {
-    m_sSelectedImage = description != nullptr ? description : L"";
+    m_sSelectedImage = description;
     Invalidate();
 }
 void COptionUI::SetSelectedHotImage(const wchar_t* description) {
-    m_sSelectedHotImage = description != nullptr ? description : L"";
+    m_sSelectedHotImage = description;
     Invalidate();
 }
 void COptionUI::SetSelectedPushedImage(const wchar_t* description) {
-    m_sSelectedPushedImage = description != nullptr ? description : L"";
+    m_sSelectedPushedImage = description;
     Invalidate();
 }
 void COptionUI::SetSelectedForeImage(const wchar_t* description) {
-    m_sSelectedForeImage = description != nullptr ? description : L"";
+    m_sSelectedForeImage = description;
     Invalidate();
 }
 void COptionUI::SetSelectedStateCount(int count) {
