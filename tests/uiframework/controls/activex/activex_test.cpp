@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/uiframework/controls/activex/activex_creator.h"
+#include "tests/uiframework/controls/activex/activex_test_environment.h"
 #include "tests/uiframework/controls/activex/standin_windowless_control.h"
 #include "tests/uiframework/support/control_window.h"
 #include "tests/uiframework/support/message_pump.h"
 #include "uiframework/controls/activex_class_id.h"
 #include "uiframework/core/controls/container.h"
 
-using activextest::ActiveXCreator;
 using activextest::StandinRegistration;
 using activextest::StandinWindowlessControl;
 using activextest::kWebBrowserClsid;
@@ -99,8 +98,7 @@ TEST(ActiveXCreation, DelayedObjectIsCreatedAtTheFirstSetPosAndOnlyThen) {
     Watchdog watchdog(20000, "delayed creation");
     StandinRegistration<StandinWindowlessControl> standin(kWindowlessStandinClsid);
     ASSERT_HRESULT_SUCCEEDED(standin.Result());
-    ActiveXCreator creator;
-    ControlWindow window(L"<Window><VerticalLayout name=\"root\" /></Window>", 320, 240, &creator);
+    ControlWindow window(L"<Window><VerticalLayout name=\"root\" /></Window>");
     ASSERT_TRUE(window.IsBuilt()) << std::string(window.BuildError().begin(), window.BuildError().end());
     auto* root = window.Find<SkinUI::CContainerUI>(L"root");
     ASSERT_NE(nullptr, root);
@@ -138,8 +136,7 @@ TEST(ActiveXCreation, DelayedObjectIsCreatedAtTheFirstSetPosAndOnlyThen) {
 TEST(ActiveXCreation, ModuleWithoutTheClassFallsBackToTheRegisteredClass) {
     Watchdog watchdog(20000, "module fallback");
     StandinRegistration<StandinWindowlessControl> standin(kWindowlessStandinClsid);
-    ActiveXCreator creator;
-    ControlWindow window(L"<Window><VerticalLayout name=\"root\" /></Window>", 320, 240, &creator);
+    ControlWindow window(L"<Window><VerticalLayout name=\"root\" /></Window>");
     auto* root = window.Find<SkinUI::CContainerUI>(L"root");
     ASSERT_NE(nullptr, root);
     // A module that is not there, and one whose class factory does not know
@@ -159,12 +156,11 @@ TEST(ActiveXCreation, ModuleWithoutTheClassFallsBackToTheRegisteredClass) {
 TEST(ActiveXCreation, CreationAnnouncesTheObjectAndAFailedCreationLeavesAnEmptyControl) {
     Watchdog watchdog(20000, "creation notification");
     StandinRegistration<StandinWindowlessControl> standin(kWindowlessStandinClsid);
-    ActiveXCreator creator;
     const std::wstring skin = L"<Window><VerticalLayout><ActiveX name=\"ax\" clsid=\"" +
                               ClassIdText(kWindowlessStandinClsid) +
                               L"\" /><ActiveX name=\"missing\" clsid=\"{6F0D1A52-3C1B-4E7A-9B55-0A1D2C3E4F00}\" />"
                               L"</VerticalLayout></Window>";
-    ControlWindow window(skin.c_str(), 320, 240, &creator);
+    ControlWindow window(skin.c_str());
     ASSERT_TRUE(window.IsBuilt());
     const auto& records = window.Notes().Records();
     int shown = 0;
@@ -186,11 +182,10 @@ TEST(ActiveXCreation, CreationAnnouncesTheObjectAndAFailedCreationLeavesAnEmptyC
 
 TEST(ActiveXWindowedHost, ChildWindowFollowsSetPosAndVisibility) {
     Watchdog watchdog(30000, "windowed host");
-    ActiveXCreator creator;
     ControlWindow window(
         L"<Window><VerticalLayout name=\"root\"><ActiveX name=\"ax\" float=\"true\" pos=\"10,20,210,120\" "
         L"clsid=\"{8856F961-340A-11D0-A96B-00C04FD705A2}\" /></VerticalLayout></Window>",
-        320, 240, &creator);
+        320, 240);
     ASSERT_TRUE(window.IsBuilt());
     auto* control = window.Find<SkinUI::CActiveXUI>(L"ax");
     ASSERT_NE(nullptr, control);
@@ -246,7 +241,7 @@ protected:
         const std::wstring skin =
             L"<Window><VerticalLayout><ActiveX name=\"ax\" float=\"true\" pos=\"20,20,220,120\" clsid=\"" +
             ClassIdText(kWindowlessStandinClsid) + L"\" /></VerticalLayout></Window>";
-        m_window.reset(new ControlWindow(skin.c_str(), 320, 240, &m_creator));
+        m_window.reset(new ControlWindow(skin.c_str()));
         ASSERT_TRUE(m_window->IsBuilt());
         m_control = m_window->Find<SkinUI::CActiveXUI>(L"ax");
         ASSERT_NE(nullptr, m_control);
@@ -257,7 +252,6 @@ protected:
 
     Watchdog m_watchdog{30000, "windowless host"};
     StandinRegistration<StandinWindowlessControl> m_standin{kWindowlessStandinClsid};
-    ActiveXCreator m_creator;
     std::unique_ptr<ControlWindow> m_window;
     SkinUI::CActiveXUI* m_control = nullptr;
     StandinWindowlessControl* m_object = nullptr;

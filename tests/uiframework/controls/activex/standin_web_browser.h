@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/uiframework/controls/activex/activex_creator.h"
+#include "tests/uiframework/controls/activex/activex_test_environment.h"
 #include "tests/uiframework/controls/activex/standin_ole_object.h"
 
 namespace activextest {

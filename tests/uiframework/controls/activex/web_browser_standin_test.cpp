@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/uiframework/controls/activex/activex_creator.h"
+#include "tests/uiframework/controls/activex/activex_test_environment.h"
 #include "tests/uiframework/controls/activex/recording_browser_handler.h"
 #include "tests/uiframework/controls/activex/standin_web_browser.h"
 #include "tests/uiframework/support/control_window.h"
 #include "tests/uiframework/support/message_pump.h"
 #include "uiframework/core/controls/container.h"
 
-using activextest::ActiveXCreator;
 using activextest::RecordingBrowserHandler;
 using activextest::StandinRegistration;
 using activextest::StandinWebBrowser;
@@ -87,7 +86,7 @@ protected:
         const std::wstring skin = std::wstring(L"<Window><VerticalLayout><WebBrowser name=\"web\" float=\"true\" "
                                                L"pos=\"10,10,210,110\" ") +
                                   attributes + L" /></VerticalLayout></Window>";
-        m_window.reset(new ControlWindow(skin.c_str(), 320, 240, &m_creator));
+        m_window.reset(new ControlWindow(skin.c_str()));
         ASSERT_TRUE(m_window->IsBuilt());
         m_web = m_window->Find<SkinUI::CWebBrowserUI>(L"web");
         ASSERT_NE(nullptr, m_web);
@@ -99,7 +98,6 @@ protected:
 
     Watchdog m_watchdog{30000, "web browser on the stand-in"};
     StandinRegistration<StandinWebBrowser> m_standin{kWebBrowserClsid};
-    ActiveXCreator m_creator;
     std::unique_ptr<ControlWindow> m_window;
     RecordingBrowserHandler m_handler;
     SkinUI::CWebBrowserUI* m_web = nullptr;
@@ -397,8 +395,7 @@ TEST(WebBrowserCreation, HandlerSetBeforeCreationHearsTheHomePageNavigationStart
     StandinRegistration<StandinWebBrowser> standin(kWebBrowserClsid);
     ASSERT_HRESULT_SUCCEEDED(standin.Result());
     RecordingBrowserHandler handler;
-    ActiveXCreator creator;
-    ControlWindow window(L"<Window><VerticalLayout name=\"root\" /></Window>", 320, 240, &creator);
+    ControlWindow window(L"<Window><VerticalLayout name=\"root\" /></Window>");
     ASSERT_TRUE(window.IsBuilt());
     auto* root = window.Find<SkinUI::CContainerUI>(L"root");
     ASSERT_NE(nullptr, root);

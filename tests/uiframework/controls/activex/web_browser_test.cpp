@@ -10,12 +10,11 @@
 
 #include <string>
 
-#include "tests/uiframework/controls/activex/activex_creator.h"
+#include "tests/uiframework/controls/activex/activex_test_environment.h"
 #include "tests/uiframework/controls/activex/recording_browser_handler.h"
 #include "tests/uiframework/support/control_window.h"
 #include "tests/uiframework/support/message_pump.h"
 
-using activextest::ActiveXCreator;
 using activextest::RecordingBrowserHandler;
 using skinuitest::ControlWindow;
 using skinuitest::Watchdog;
@@ -55,9 +54,7 @@ TEST(WebBrowserOnTheSystemBrowser, NavigationToAClosedLoopbackPortEndsInNavigate
     Watchdog watchdog(60000, "navigation to a closed loopback port");
     const int port = ClosedLoopbackPort();
     ASSERT_GT(port, 0) << "no closed loopback port found";
-    ActiveXCreator creator;
-    ControlWindow window(L"<Window><VerticalLayout><WebBrowser name=\"web\" /></VerticalLayout></Window>", 320, 240,
-                         &creator);
+    ControlWindow window(L"<Window><VerticalLayout><WebBrowser name=\"web\" /></VerticalLayout></Window>");
     ASSERT_TRUE(window.IsBuilt());
     auto* web = window.Find<SkinUI::CWebBrowserUI>(L"web");
     ASSERT_NE(nullptr, web);

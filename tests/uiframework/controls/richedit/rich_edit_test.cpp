@@ -38,10 +38,10 @@ public:
     std::vector<WORD> commands;
 };
 
+// "RichEdit" comes from the control factory; the claiming field from here.
 class RichEditCreator : public SkinUI::IDialogBuilderCallback {
 public:
     CControlUI* CreateControl(const wchar_t* className) override {
-        if (wcscmp(className, L"RichEdit") == 0) return new CRichEditUI;
         if (wcscmp(className, L"ClaimingRichEdit") == 0) return new ClaimingRichEdit;
         return nullptr;
     }
