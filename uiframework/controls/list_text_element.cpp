@@ -112,9 +112,10 @@ void CListTextElementUI::DrawItemText(HDC hDC, const RECT& rcItem) {
     m_nLinks = 0;
     int room = kMaxLinks;
     const int columns = info->columnCount < TListInfo::kMaxColumns ? info->columnCount : TListInfo::kMaxColumns;
+    const RECT padding = ScaleRect(info->textPadding);
     for (int i = 0; i < columns; ++i) {
-        RECT cell = {info->columns[i].left + info->textPadding.left, rcItem.top + info->textPadding.top,
-                     info->columns[i].right - info->textPadding.right, rcItem.bottom - info->textPadding.bottom};
+        RECT cell = {info->columns[i].left + padding.left, rcItem.top + padding.top,
+                     info->columns[i].right - padding.right, rcItem.bottom - padding.bottom};
         CUIString text;
         DWORD color = 0;
         if (callback != nullptr) {

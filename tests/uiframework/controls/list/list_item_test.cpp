@@ -9,6 +9,7 @@
 #include "tests/uiframework/support/control_window.h"
 #include "tests/uiframework/support/message_pump.h"
 #include "tests/uiframework/support/pixel_canvas.h"
+#include "uiframework/core/base/dpi_scaler.h"
 #include "uiframework/core/controls/vertical_layout.h"
 
 using namespace SkinUI;
@@ -160,6 +161,30 @@ TEST(ListItem, ATextRowKeepsItsFirstEightLinks) {
     window.MouseDown({203, y});
     window.MouseUp({203, y});
     EXPECT_RECORDS(window.Notes(), std::vector<TRecord>{{L"notify link", L"row", 5}, {L"notify itemclick", L"row", 0}});
+}
+
+TEST(ListItem, ATextRowScalesTheListsTextPadding) {
+    skinuitest::Watchdog dog(20000, "list text row padding");
+    StubListCreator creator;
+    ControlWindow window(L"<Window><StubList name=\"list\"><ListTextElement name=\"row\" height=\"24\"/>"
+                         L"<Control/></StubList></Window>",
+                         320, 100, &creator);
+    StubList* list = window.Find<StubList>(L"list");
+    CListTextElementUI* row = window.Find<CListTextElementUI>(L"row");
+    ASSERT_NE(nullptr, list) << window.BuildError();
+    ASSERT_NE(nullptr, row);
+    list->info.showHtml = true;
+    list->info.columnCount = 1;
+    list->info.columns[0] = {0, 0, 300, 0};
+    list->info.textPadding = {10, 0, 0, 0};
+    row->SetColumnText(0, L"<a>link</a>");
+    // At 200% the padding of 10 takes 20 pixels, as in every other row.
+    window.Manager().GetDpiScaler()->SetDPI(192);
+    ASSERT_EQ(200, window.Manager().GetDpiScaler()->GetScale());
+    window.Paint();
+
+    ASSERT_EQ(1, row->GetLinkCount());
+    EXPECT_EQ(20, row->GetLinkRect(0).left);
 }
 
 }  // namespace
