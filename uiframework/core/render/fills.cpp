@@ -42,25 +42,25 @@ void FillBands(HDC hDC, const RECT& rc, DWORD color1, DWORD color2, bool vertica
     }
 }
 
+// An opaque vertex of the colour's red, green and blue (16-bit channels).
+TRIVERTEX Vertex(LONG x, LONG y, DWORD color) {
+    TRIVERTEX vertex = {};
+    vertex.x = x;
+    vertex.y = y;
+    vertex.Red = static_cast<COLOR16>(((color >> 16) & 0xFF) << 8);
+    vertex.Green = static_cast<COLOR16>(((color >> 8) & 0xFF) << 8);
+    vertex.Blue = static_cast<COLOR16>((color & 0xFF) << 8);
+    vertex.Alpha = 0xFF00;
+    return vertex;
+}
+
 void FillGradient(HDC hDC, const RECT& rc, DWORD color1, DWORD color2, bool vertical, int steps) {
     GradientFillFunc gradientFill = GetMsimg32Functions().gradientFill;
     if (gradientFill == nullptr) {
         FillBands(hDC, rc, color1, color2, vertical, steps);
         return;
     }
-    TRIVERTEX vertices[2] = {};
-    vertices[0].x = rc.left;
-    vertices[0].y = rc.top;
-    vertices[0].Red = static_cast<COLOR16>(((color1 >> 16) & 0xFF) << 8);
-    vertices[0].Green = static_cast<COLOR16>(((color1 >> 8) & 0xFF) << 8);
-    vertices[0].Blue = static_cast<COLOR16>((color1 & 0xFF) << 8);
-    vertices[0].Alpha = 0xFF00;
-    vertices[1].x = rc.right;
-    vertices[1].y = rc.bottom;
-    vertices[1].Red = static_cast<COLOR16>(((color2 >> 16) & 0xFF) << 8);
-    vertices[1].Green = static_cast<COLOR16>(((color2 >> 8) & 0xFF) << 8);
-    vertices[1].Blue = static_cast<COLOR16>((color2 & 0xFF) << 8);
-    vertices[1].Alpha = 0xFF00;
+    TRIVERTEX vertices[2] = {Vertex(rc.left, rc.top, color1), Vertex(rc.right, rc.bottom, color2)};
     GRADIENT_RECT rect = {0, 1};
     gradientFill(hDC, vertices, 2, &rect, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
 }
