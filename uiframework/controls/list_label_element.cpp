@@ -26,10 +26,7 @@ void* CListLabelElementUI::GetInterface(const wchar_t* name) {
 
 void CListLabelElementUI::HandleEvent(TControlEvent& event) {
     if (!IsMouseEnabled() && IsMouseEvent(event.type)) {
-        if (m_item.owner != nullptr)
-            m_item.owner->HandleEvent(event);
-        else
-            CListElementUI::HandleEvent(event);
+        PassToOwner(event);
         return;
     }
     if (HandleListItemPointerEvent(this, this, m_item, event)) return;
