@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "tests/uiframework/core/paint/message_taker.h"
 #include "tests/uiframework/support/message_pump.h"
 #include "uiframework/core/paint/paint_manager.h"
 
@@ -20,15 +21,6 @@ namespace {
 // Managers of the other thread listed before this thread's manager: each one
 // that ends moves it one place down the list while this thread looks for it.
 const int kManagersBefore = 2000;
-
-// Takes every WM_NULL of its window.
-class CNullTaker : public IMessageFilterUI {
-public:
-    LRESULT MessageHandler(UINT message, WPARAM, LPARAM, bool& handled) override {
-        if (message == WM_NULL) handled = true;
-        return 0;
-    }
-};
 
 struct TOtherThread {
     HANDLE attached = nullptr;  // its managers are in the list
@@ -76,7 +68,7 @@ TEST(LivePaintManagersTest, AWindowsManagerIsFoundWhileAnotherThreadEndsItsManag
 
     CPaintManagerUI own;
     own.AttachWindow(top, L"own");
-    CNullTaker taker;
+    skinuitest::CMessageTaker taker(WM_NULL);  // takes every WM_NULL of its window
     own.AddPreMessageFilter(&taker);
     MSG msg = {};
     msg.hwnd = top;

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "tests/uiframework/core/paint/message_taker.h"
 #include "tests/uiframework/support/host_window.h"
 #include "tests/uiframework/support/message_pump.h"
 #include "tests/uiframework/support/notification_recorder.h"
@@ -235,21 +236,11 @@ TEST(PaintManagerMessagesTest, AltWithALabelsShortcutFocusesAndActivatesTheNextN
     EXPECT_RECORDS(scene.recorder, {});
 }
 
-namespace {
-class CMouseMoveFilter : public IMessageFilterUI {
-public:
-    LRESULT MessageHandler(UINT message, WPARAM, LPARAM, bool& handled) override {
-        handled = message == WM_MOUSEMOVE;
-        return 42;
-    }
-};
-}  // namespace
-
 TEST(PaintManagerMessagesTest, AFilterThatHandlesTheMouseMoveStillUpdatesTheMousePosition) {
     Scene scene;
     scene.Add(L"a");
     scene.Attach();
-    CMouseMoveFilter filter;
+    skinuitest::CMessageTaker filter(WM_MOUSEMOVE, 42);
     scene.pm.AddMessageFilter(&filter);
     EXPECT_EQ(42, skinuitest::SendMouse(scene.host.Get(), WM_MOUSEMOVE, 0, 33, 14));
     EXPECT_EQ(33, scene.pm.GetMousePos().x);
@@ -393,14 +384,6 @@ private:
     UINT m_take;
 };
 
-class CKeyFilter : public IMessageFilterUI {
-public:
-    LRESULT MessageHandler(UINT message, WPARAM, LPARAM, bool& handled) override {
-        handled = message == WM_KEYDOWN;
-        return 0;
-    }
-};
-
 }  // namespace
 
 TEST(PaintManagerMessagesTest, CommandsNotificationsAndColoursAreReflectedToTheNativeChild) {
@@ -463,7 +446,7 @@ TEST(PaintManagerMessagesTest, QueuedMessagesPassAcceleratorsPreFiltersAndTheMan
     scene.pm.RemoveTranslateAccelerator(&accelerator);
 
     // A pre-message filter that handles the key consumes it before Tab moves anything.
-    CKeyFilter filter;
+    skinuitest::CMessageTaker filter(WM_KEYDOWN);
     scene.pm.AddPreMessageFilter(&filter);
     EXPECT_TRUE(CPaintManagerUI::FilterQueuedMessage(&msg));
     EXPECT_EQ(L"b", std::wstring(scene.pm.GetFocus()->GetName().GetData()));

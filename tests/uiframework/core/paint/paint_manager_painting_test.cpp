@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/support/test_paths.h"
+#include "tests/uiframework/core/paint/message_taker.h"
 #include "tests/uiframework/support/host_window.h"
 #include "tests/uiframework/support/image_writer.h"
 #include "tests/uiframework/support/message_pump.h"
@@ -240,16 +241,6 @@ TEST(PaintManagerPaintingTest, ResizingTheWindowMakesTheOffscreenBitmapAtTheNewS
     EXPECT_EQ(0xFF010203u, Frames().back().At(79, 49));  // the root fills the new client area
 }
 
-namespace {
-class CSizeSwallower : public IMessageFilterUI {
-public:
-    LRESULT MessageHandler(UINT message, WPARAM, LPARAM, bool& handled) override {
-        handled = message == WM_SIZE;
-        return 0;
-    }
-};
-}  // namespace
-
 TEST(PaintManagerPaintingTest, AClientSizeChangeWithoutALayoutStillPaintsWithinABitmapOfTheNewSize) {
     // A filter takes WM_SIZE, so the root is never marked for a layout: the
     // pixel work must still follow the bitmap it really has.
@@ -257,7 +248,7 @@ TEST(PaintManagerPaintingTest, AClientSizeChangeWithoutALayoutStillPaintsWithinA
     CPaintManagerUI& pm = window.pm;
     HostWindow& host = window.host;
     UpdateWindow(host.Get());
-    CSizeSwallower swallower;
+    skinuitest::CMessageTaker swallower(WM_SIZE);
     pm.AddMessageFilter(&swallower);
     SetWindowPos(host.Get(), nullptr, 0, 0, 90, 70, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     Frames().clear();
