@@ -61,12 +61,15 @@ UINT CRichEditUI::GetInputFlags() { return IsEnabled() ? (InputTabStop | InputSe
 
 // ---- text ---------------------------------------------------------------
 
+LRESULT CRichEditUI::TextLength() {
+    GETTEXTLENGTHEX request = {GTL_DEFAULT, 1200};
+    return SendToText(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&request));
+}
+
 CUIString CRichEditUI::GetText() const {
     if (!m_pTwh) return CUIString();
     CRichEditUI* self = const_cast<CRichEditUI*>(this);
-    GETTEXTLENGTHEX lengthRequest = {GTL_DEFAULT, 1200};
-    LRESULT length = 0;
-    self->TxSendMessage(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&lengthRequest), 0, &length);
+    const LRESULT length = self->TextLength();
     if (length <= 0) return CUIString();
     wchar_t* buffer = new wchar_t[length + 1];
     buffer[0] = 0;
@@ -74,9 +77,7 @@ CUIString CRichEditUI::GetText() const {
     textRequest.cb = static_cast<DWORD>((length + 1) * sizeof(wchar_t));
     textRequest.flags = GT_DEFAULT;
     textRequest.codepage = 1200;
-    LRESULT copied = 0;
-    self->TxSendMessage(EM_GETTEXTEX, reinterpret_cast<WPARAM>(&textRequest), reinterpret_cast<LPARAM>(buffer),
-                        &copied);
+    self->SendToText(EM_GETTEXTEX, reinterpret_cast<WPARAM>(&textRequest), reinterpret_cast<LPARAM>(buffer));
     buffer[length] = 0;
     CUIString text(buffer);
     delete[] buffer;
@@ -424,7 +425,8 @@ bool CRichEditUI::PaintContent(HDC hDC, const RECT& rcPaint, CControlUI* stopCon
 }
 
 bool CRichEditUI::PaintTipValue(HDC hDC) {
-    if (m_sTipValue.IsEmpty() || IsFocused() || !GetText().IsEmpty()) return false;
+    // Only the length is asked for: this runs on every paint.
+    if (m_sTipValue.IsEmpty() || IsFocused() || TextLength() > 0) return false;
     RECT rc = TextRect(m_rcItem);
     const UINT style = m_uTipValueAlign | (IsMultiLine() ? DT_TOP : DT_VCENTER);
     CRenderEngine::DrawPlainText(hDC, m_pManager, rc, m_sTipValue.GetData(), m_dwTipValueColor, m_iFont, style);

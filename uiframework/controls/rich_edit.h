@@ -128,6 +128,8 @@ private:
     // TxSendMessage for a message whose only answer is its result (0
     // without the text services).
     LRESULT SendToText(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // The text's length in UTF-16 units; 0 without the text services.
+    LRESULT TextLength();
     // The colour the text is shown in: the text colour, or the disabled one.
     DWORD ShownTextColor() const;
     // The host's client rectangle: the view minus the text padding.
