@@ -54,6 +54,11 @@ public:
             }
         return count;
     }
+    // Pixels inside the rectangle of the colour's red, green and blue (alpha
+    // ignored on both sides).
+    int CountColourInside(const RECT& rc, uint32_t argb) const {
+        return CountInside(rc, [argb](uint32_t p) { return (p & 0xFFFFFF) == (argb & 0xFFFFFF); });
+    }
 
 private:
     int m_width;

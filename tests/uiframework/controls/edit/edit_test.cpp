@@ -137,8 +137,7 @@ TEST(EditTest, PaintsItsTextTheTipOrPasswordCharacters) {
                 if ((canvas.At(x, 40 * i + y) & 0xFFFFFF) != (expected.At(x, y) & 0xFFFFFF)) ++different;
         EXPECT_EQ(0, different) << "case " << i << ": " << Narrow(cases[i].attributes);
         const RECT row = {0, 0, width, 40};
-        EXPECT_GT(expected.CountInside(row, [&](uint32_t p) { return (p & 0xFFFFFF) == (cases[i].colour & 0xFFFFFF); }),
-                  0);
+        EXPECT_GT(expected.CountColourInside(row, cases[i].colour), 0);
     }
 }
 

@@ -148,10 +148,6 @@ std::wstring WriteStrip(const testsupport::ScratchDir& dir, int count) {
 }
 
 // How many pixels of the rectangle have exactly the colour (alpha ignored).
-int CountColour(const PixelCanvas& canvas, const RECT& rc, uint32_t argb) {
-    return canvas.CountInside(rc, [argb](uint32_t p) { return (p & 0xFFFFFF) == (argb & 0xFFFFFF); });
-}
-
 TEST(ButtonTest, StateImagesAreCutFromTheStrip) {
     skinuitest::Watchdog dog(30000, "button state images");
     testsupport::ScratchDir dir;
@@ -183,7 +179,7 @@ TEST(ButtonTest, StateImagesAreCutFromTheStrip) {
         window.PrintTo(canvas);
         const RECT rc = button->GetPos();
         const uint32_t expected = kColumnColours[c.column];
-        EXPECT_EQ(40 * 20, CountColour(canvas, rc, expected)) << std::hex << canvas.At(20, 10);
+        EXPECT_EQ(40 * 20, canvas.CountColourInside(rc, expected)) << std::hex << canvas.At(20, 10);
         EXPECT_EQ(0, canvas.CountDifferentOutside(rc, PixelCanvas::kSentinel));
         if (c.state == kPushed) Script(window, {kUpIn});
     }
@@ -227,7 +223,7 @@ TEST(ButtonTest, StateColoursFollowTheState) {
         PixelCanvas canvas(200, 40);
         window.PrintTo(canvas);
         EXPECT_EQ(check.background & 0xFFFFFF, canvas.At(rc.left + 1, rc.top + 1) & 0xFFFFFF);
-        EXPECT_GT(CountColour(canvas, rc, check.text), 10);
+        EXPECT_GT(canvas.CountColourInside(rc, check.text), 10);
     };
     expectLook({"normal", 0xFF101010, 0xFFC00000});
     Script(window, {kMoveIn});

@@ -143,11 +143,6 @@ TEST(LabelTest, SizesItselfFromItsText) {
     EXPECT_EQ(lines.bottom - lines.top, wrap->GetHeight());
 }
 
-// How many pixels of the rectangle have exactly the colour (alpha ignored).
-int CountColour(const PixelCanvas& canvas, const RECT& rc, DWORD argb) {
-    return canvas.CountInside(rc, [argb](uint32_t p) { return (p & 0xFFFFFF) == (argb & 0xFFFFFF); });
-}
-
 TEST(LabelTest, PaintsInTheDefaultEnabledOrDisabledColour) {
     skinuitest::Watchdog dog(20000, "label painting");
     ControlWindow window(
@@ -167,16 +162,16 @@ TEST(LabelTest, PaintsInTheDefaultEnabledOrDisabledColour) {
     PixelCanvas canvas(200, 160);
     window.PrintTo(canvas);
     const RECT plain = {0, 0, 200, 40}, off = {0, 40, 200, 80}, padded = {0, 80, 200, 120}, empty = {0, 120, 200, 160};
-    EXPECT_GT(CountColour(canvas, plain, 0xFF0000C0), 20);
-    EXPECT_EQ(0, CountColour(canvas, plain, 0xFF00FF00));
-    EXPECT_GT(CountColour(canvas, off, 0xFF00A000), 20);
-    EXPECT_EQ(0, CountColour(canvas, off, 0xFF0000C0));
+    EXPECT_GT(canvas.CountColourInside(plain, 0xFF0000C0), 20);
+    EXPECT_EQ(0, canvas.CountColourInside(plain, 0xFF00FF00));
+    EXPECT_GT(canvas.CountColourInside(off, 0xFF00A000), 20);
+    EXPECT_EQ(0, canvas.CountColourInside(off, 0xFF0000C0));
     // The text starts after the padding.
-    EXPECT_EQ(0, CountColour(canvas, {0, 80, 150, 120}, 0xFFC00000));
-    EXPECT_GT(CountColour(canvas, {150, 80, 200, 120}, 0xFFC00000), 0);
-    EXPECT_GT(CountColour(canvas, padded, 0xFFC00000), 0);
+    EXPECT_EQ(0, canvas.CountColourInside({0, 80, 150, 120}, 0xFFC00000));
+    EXPECT_GT(canvas.CountColourInside({150, 80, 200, 120}, 0xFFC00000), 0);
+    EXPECT_GT(canvas.CountColourInside(padded, 0xFFC00000), 0);
     // An empty text draws nothing over the background.
-    EXPECT_EQ(200 * 40, CountColour(canvas, empty, 0xFF123456));
+    EXPECT_EQ(200 * 40, canvas.CountColourInside(empty, 0xFF123456));
     EXPECT_EQ(static_cast<DWORD>(0xFF0000C0), window.Find<CLabelUI>(L"plain")->GetTextColor());
 }
 

@@ -182,18 +182,15 @@ TEST(OptionLookTest, SelectedOptionsPaintTheirOwnColoursAndKeepThemThroughDisabl
     COptionUI* own = window.Find<COptionUI>(L"own");
     const RECT plainRect = window.Find(L"plain")->GetPos();
     const RECT ownRect = own->GetPos();
-    auto count = [](const PixelCanvas& canvas, const RECT& rc, uint32_t rgb) {
-        return canvas.CountInside(rc, [rgb](uint32_t p) { return (p & 0xFFFFFF) == rgb; });
-    };
     {
         PixelCanvas canvas(100, 80);
         window.PrintTo(canvas);
         // Selected without a selected background colour: no background at all.
         EXPECT_EQ(PixelCanvas::kSentinel, canvas.At(plainRect.left + 1, plainRect.top + 1));
-        EXPECT_GT(count(canvas, plainRect, 0xC00000), 10);
+        EXPECT_GT(canvas.CountColourInside(plainRect, 0xC00000), 10);
         // Not selected: the button's look.
         EXPECT_EQ(0x102030u, canvas.At(ownRect.left + 1, ownRect.top + 1) & 0xFFFFFF);
-        EXPECT_GT(count(canvas, ownRect, 0xC00000), 10);
+        EXPECT_GT(canvas.CountColourInside(ownRect, 0xC00000), 10);
     }
     own->SetSelected(true);
     own->SetEnabled(false);
@@ -203,8 +200,8 @@ TEST(OptionLookTest, SelectedOptionsPaintTheirOwnColoursAndKeepThemThroughDisabl
         PixelCanvas canvas(100, 80);
         window.PrintTo(canvas);
         EXPECT_EQ(0x405060u, canvas.At(ownRect.left + 1, ownRect.top + 1) & 0xFFFFFF);
-        EXPECT_GT(count(canvas, ownRect, 0x0000C0), 10);
-        EXPECT_EQ(0, count(canvas, ownRect, 0xC00000));
+        EXPECT_GT(canvas.CountColourInside(ownRect, 0x0000C0), 10);
+        EXPECT_EQ(0, canvas.CountColourInside(ownRect, 0xC00000));
     }
 }
 

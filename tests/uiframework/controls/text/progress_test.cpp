@@ -18,10 +18,6 @@ namespace {
 const uint32_t kFill = 0x00FF00;
 const uint32_t kBack = 0x0000FF;
 
-int CountRgb(const PixelCanvas& canvas, const RECT& rc, uint32_t rgb) {
-    return canvas.CountInside(rc, [rgb](uint32_t p) { return (p & 0xFFFFFF) == rgb; });
-}
-
 int Area(const RECT& rc) { return (rc.right - rc.left) * (rc.bottom - rc.top); }
 
 // A 200 x 40 bar at the window's origin with the given attributes.
@@ -73,8 +69,8 @@ TEST(ProgressTest, TheForeColourFillsTheShareOfTheValue) {
         } else {
             filled.top = rest.bottom = bar.bottom - c.filled;
         }
-        EXPECT_EQ(Area(filled), CountRgb(canvas, filled, kFill));
-        EXPECT_EQ(Area(rest), CountRgb(canvas, rest, kBack));
+        EXPECT_EQ(Area(filled), canvas.CountColourInside(filled, kFill));
+        EXPECT_EQ(Area(rest), canvas.CountColourInside(rest, kBack));
         EXPECT_EQ(0, canvas.CountDifferentOutside(bar, PixelCanvas::kSentinel));
     }
 }
@@ -124,17 +120,17 @@ TEST(ProgressTest, TheForeImageIsSqueezedOrUncovered) {
         PixelCanvas canvas(220, 60);
         window.PrintTo(canvas);
         if (stretch) {
-            EXPECT_EQ(49 * 40, CountRgb(canvas, {0, 0, 49, 40}, 0xFF0000));
-            EXPECT_EQ(48 * 40, CountRgb(canvas, {52, 0, 100, 40}, 0x0000FF));
+            EXPECT_EQ(49 * 40, canvas.CountColourInside({0, 0, 49, 40}, 0xFF0000));
+            EXPECT_EQ(48 * 40, canvas.CountColourInside({52, 0, 100, 40}, 0x0000FF));
         } else {
-            EXPECT_EQ(100 * 40, CountRgb(canvas, {0, 0, 100, 40}, 0xFF0000));
+            EXPECT_EQ(100 * 40, canvas.CountColourInside({0, 0, 100, 40}, 0xFF0000));
         }
-        EXPECT_EQ(100 * 40, CountRgb(canvas, {100, 0, 200, 40}, 0x202020));
+        EXPECT_EQ(100 * 40, canvas.CountColourInside({100, 0, 200, 40}, 0x202020));
         // No value: nothing of the image.
         window.Find<CProgressUI>(L"bar")->SetValue(0);
         PixelCanvas empty(220, 60);
         window.PrintTo(empty);
-        EXPECT_EQ(200 * 40, CountRgb(empty, {0, 0, 200, 40}, 0x202020));
+        EXPECT_EQ(200 * 40, empty.CountColourInside({0, 0, 200, 40}, 0x202020));
     }
 }
 
