@@ -80,12 +80,12 @@ void CRichEditUI::OnTxNotify(DWORD code, void* data) {
     case EN_SELCHANGE:
     case EN_DROPFILES:
     case EN_PROTECTED:
-    case 0x706:
-    case 0x708:
-    case 0x709:
-    case 0x70A:
-    case 0x70B:
-    case 0x70C: {
+    case EN_STOPNOUNDO:
+    case EN_SAVECLIPBOARD:
+    case EN_OLEOPFAILED:
+    case EN_OBJECTPOSITIONS:
+    case EN_LINK:
+    case EN_DRAGDROPDONE: {
         HWND window = m_pManager ? m_pManager->GetPaintWindow() : nullptr;
         NMHDR* header = static_cast<NMHDR*>(data);
         if (!window || !header) return;
