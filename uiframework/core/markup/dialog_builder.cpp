@@ -21,14 +21,18 @@ namespace {
 const int kInfo = 3;
 const int kError = 1;
 
-// A source or type for the log: a resource id is a number, never a pointer
-// to read; a missing type is empty.
+// How a source is known in the include chain: a resource id as "#n".
+CUIString SourceKey(const wchar_t* source) {
+    if (!IS_INTRESOURCE(source)) return CUIString(source);
+    const std::wstring id = L"#" + std::to_wstring(static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(source)));
+    return CUIString(id.c_str());
+}
+
+// A source or type for the log: a resource id is a number ("#n"), never a
+// pointer to read; a missing type is empty.
 std::string LogText(const wchar_t* text) {
     if (text == nullptr) return std::string();
-    if (IS_INTRESOURCE(text)) {
-        return "#" + std::to_string(static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(text)));
-    }
-    return WideToAnsi(text);
+    return WideToAnsi(SourceKey(text).GetData());
 }
 
 void LogStep(int step) {
@@ -39,13 +43,6 @@ void LogStep(int step) {
 void LogSource(const wchar_t* source, const wchar_t* type) {
     FrameworkLog::Write(g_frameworkLog, kInfo, "[INFO] %d - CDialogBuilder::Create:%s, %s",
                         static_cast<int>(::GetCurrentThreadId()), LogText(source).c_str(), LogText(type).c_str());
-}
-
-// How a source is known in the include chain: a resource id as "#n".
-CUIString SourceKey(const wchar_t* source) {
-    if (!IS_INTRESOURCE(source)) return CUIString(source);
-    const std::wstring id = L"#" + std::to_wstring(static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(source)));
-    return CUIString(id.c_str());
 }
 
 }  // namespace
