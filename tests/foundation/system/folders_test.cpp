@@ -16,9 +16,11 @@
 #include "foundation/system/exe_path.h"
 #include "foundation/system/paths.h"
 #include "foundation/system/string_util.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/test_paths.h"
 
 using testsupport::ReadFileBytes;
+using testsupport::ScopedEnvironment;
 using testsupport::ScratchDir;
 using testsupport::WriteFileBytes;
 
@@ -29,21 +31,6 @@ std::wstring Environment(const wchar_t* name) {
     DWORD length = GetEnvironmentVariableW(name, value, 1024);
     return length > 0 && length < 1024 ? std::wstring(value, length) : std::wstring();
 }
-
-// Sets (or removes, for null) an environment variable until the end of scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const wchar_t* name, const wchar_t* value)
-        : m_name(name), m_previous(Environment(name)), m_had(!m_previous.empty()) {
-        SetEnvironmentVariableW(name, value);
-    }
-    ~ScopedEnvironment() { SetEnvironmentVariableW(m_name, m_had ? m_previous.c_str() : nullptr); }
-
-private:
-    const wchar_t* m_name;
-    std::wstring m_previous;
-    bool m_had;
-};
 
 std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
     std::vector<std::wstring> entries;

@@ -15,6 +15,7 @@
 #include "installer/ixo_mgr.h"
 #include "tests/installer/server/support/mapped_volumes.h"
 #include "tests/services/support/web_services.h"
+#include "tests/support/scoped_environment.h"
 
 using testsupport::CapturedLog;
 using testsupport::MappedVolumes;
@@ -163,19 +164,11 @@ private:
 // Points the temporary folder (TMP) at a scratch folder while it lives.
 class TempFolderScope {
 public:
-    TempFolderScope() {
-        wchar_t previous[MAX_PATH] = {};
-        m_had = GetEnvironmentVariableW(L"TMP", previous, MAX_PATH) > 0;
-        m_previous = previous;
-        SetEnvironmentVariableW(L"TMP", m_dir.Path().c_str());
-    }
-    ~TempFolderScope() { SetEnvironmentVariableW(L"TMP", m_had ? m_previous.c_str() : nullptr); }
     const ScratchDir& Dir() const { return m_dir; }
 
 private:
     ScratchDir m_dir;
-    bool m_had = false;
-    std::wstring m_previous;
+    testsupport::ScopedEnvironment m_tmp{L"TMP", m_dir.Path().c_str()};
 };
 
 // A folder is made unusable by a file standing where it should be: the tests

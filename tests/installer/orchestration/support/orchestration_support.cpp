@@ -9,6 +9,7 @@
 #include "foundation/json/json_doc.h"
 #include "services/analytics/analytics_mgr.h"
 #include "tests/support/local_server.h"
+#include "tests/support/scoped_environment.h"
 
 namespace testsupport {
 
@@ -136,13 +137,10 @@ void StartCollectedAnalytics() {
         // The layer takes its staging path from the temporary folder while it
         // starts; the folder stays until the process ends.
         static ScratchDir staging;
-        wchar_t previous[MAX_PATH] = {};
-        const bool hadTmp = GetEnvironmentVariableW(L"TMP", previous, MAX_PATH) > 0;
-        SetEnvironmentVariableW(L"TMP", staging.Path().c_str());
+        const ScopedEnvironment tmp(L"TMP", staging.Path().c_str());
         const std::string collector = "https://localhost:" + std::to_string(LocalServer::Get().Port("analytics")) +
                                       "/x/id=" + g_analyticsToken + "/sa?project=UA_Ixo_Web";
         AnalyticsMgr::GetInstance()->Init({collector}, "orchestration-tests", "UA-Ixo-Web", false);
-        SetEnvironmentVariableW(L"TMP", hadTmp ? previous : nullptr);
     });
 }
 
