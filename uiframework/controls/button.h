@@ -104,7 +104,6 @@ protected:
     CUIString m_sHotImage;
     CUIString m_sHotForeImage;
     CUIString m_sPushedImage;
-    CUIString m_sPushedForeImage;
     CUIString m_sFocusedImage;
     CUIString m_sDisabledImage;
     int m_nStateCount;
