@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/support/test_paths.h"
+#include "tests/uiframework/core/render/text_ink.h"
 #include "tests/uiframework/support/guarded_memory.h"
 #include "tests/uiframework/support/image_writer.h"
 #include "tests/uiframework/support/pixel_canvas.h"
@@ -12,21 +13,14 @@
 
 using skinuitest::BlueOf;
 using skinuitest::GreenOf;
+using skinuitest::IsInk;
+using skinuitest::IsRed;
+using skinuitest::kWhite;
 using skinuitest::PixelCanvas;
 using skinuitest::RedOf;
 
 namespace SkinUI {
 namespace {
-
-const uint32_t kWhite = 0xFFFFFFFFu;
-
-bool IsInk(uint32_t argb) {
-    return (argb & 0xFFFFFF) != 0xFFFFFF;
-}
-
-bool IsRed(uint32_t argb) {
-    return RedOf(argb) > 150 && GreenOf(argb) < 100 && BlueOf(argb) < 100;
-}
 
 bool IsBlue(uint32_t argb) {
     return BlueOf(argb) > 150 && RedOf(argb) < 100 && GreenOf(argb) < 100;

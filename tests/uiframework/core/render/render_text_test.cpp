@@ -2,29 +2,22 @@
 
 #include <string>
 
+#include "tests/uiframework/core/render/text_ink.h"
 #include "tests/uiframework/support/guarded_memory.h"
 #include "tests/uiframework/support/pixel_canvas.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/render_engine.h"
 
 using skinuitest::AlphaOf;
-using skinuitest::BlueOf;
 using skinuitest::GreenOf;
+using skinuitest::IsInk;
+using skinuitest::IsRed;
+using skinuitest::kWhite;
 using skinuitest::PixelCanvas;
 using skinuitest::RedOf;
 
 namespace SkinUI {
 namespace {
-
-const uint32_t kWhite = 0xFFFFFFFFu;
-
-bool IsInk(uint32_t argb) {
-    return (argb & 0xFFFFFF) != 0xFFFFFF;
-}
-
-bool IsRed(uint32_t argb) {
-    return RedOf(argb) > 150 && GreenOf(argb) < 100 && BlueOf(argb) < 100;
-}
 
 // Rows that hold ink: the height text takes on the canvas.
 int InkRows(const PixelCanvas& canvas) {
