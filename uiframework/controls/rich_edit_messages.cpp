@@ -194,7 +194,8 @@ LRESULT CRichEditUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, 
             if (message == WM_SETCURSOR) {
                 ::GetCursorPos(&pt);
                 ::ScreenToClient(window, &pt);
-            } else if (message == WM_MOUSEWHEEL) {
+            } else if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) {
+                // Both wheels carry screen coordinates.
                 ::ScreenToClient(window, &pt);
             }
             if (IsButtonMessage(message) && m_pManager->FindControl(pt) != this) return 0;

@@ -38,11 +38,22 @@ public:
     std::vector<WORD> commands;
 };
 
-// "RichEdit" comes from the control factory; the claiming field from here.
+// A field that notes the horizontal wheel messages its filter hands on.
+class WheelRecordingRichEdit : public CRichEditUI {
+public:
+    HRESULT TxSendMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        if (message == WM_MOUSEHWHEEL) ++horizontalWheels;
+        return CRichEditUI::TxSendMessage(message, wParam, lParam, result);
+    }
+    int horizontalWheels = 0;
+};
+
+// "RichEdit" comes from the control factory; the test fields from here.
 class RichEditCreator : public SkinUI::IDialogBuilderCallback {
 public:
     CControlUI* CreateControl(const wchar_t* className) override {
         if (wcscmp(className, L"ClaimingRichEdit") == 0) return new ClaimingRichEdit;
+        if (wcscmp(className, L"WheelRecordingRichEdit") == 0) return new WheelRecordingRichEdit;
         return nullptr;
     }
 };
@@ -303,6 +314,38 @@ TEST_F(RichEditTest, LongTextScrollsThroughTheContainerBar) {
     edit->TxSendMessage(EM_GETFIRSTVISIBLELINE, 0, 0, &firstLine);
     EXPECT_GT(firstLine, 0);
     EXPECT_GT(bar->GetScrollPos(), 0);
+}
+
+// The horizontal wheel, like the vertical one, carries screen coordinates:
+// it reaches the field when the cursor is over the field, wherever the
+// window stands, and not when the cursor is elsewhere.
+TEST_F(RichEditTest, HorizontalWheelReachesTheFieldOnlyUnderTheCursor) {
+    Watchdog dog(20000, "the horizontal wheel over the rich edit");
+    ControlWindow window(Skin(L"", L"WheelRecordingRichEdit").c_str(), 320, 240, &creator);
+    ASSERT_TRUE(window.IsBuilt());
+    auto* edit = window.Find<WheelRecordingRichEdit>(L"edit");
+    ASSERT_NE(edit->GetTextHost(), nullptr);
+    // Away from the screen's origin, so that screen and client points differ.
+    ASSERT_TRUE(SetWindowPos(window.Hwnd(), nullptr, 400, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+    const POINT center = window.CenterOf(L"edit");
+    POINT overField = center;
+    ClientToScreen(window.Hwnd(), &overField);
+    // The field's centre in client terms, taken as a screen point: far off
+    // the window.
+    const POINT offWindow = center;
+
+    struct Case {
+        const char* what;
+        POINT screen;
+        int delivered;
+    };
+    for (const Case& c : {Case{"over the field", overField, 1}, Case{"off the window", offWindow, 0}}) {
+        SCOPED_TRACE(c.what);
+        edit->horizontalWheels = 0;
+        SendMessageW(window.Hwnd(), WM_MOUSEHWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(c.screen.x, c.screen.y));
+        skinuitest::PumpMessages();
+        EXPECT_EQ(edit->horizontalWheels, c.delivered);
+    }
 }
 
 int CountTipPixels(ControlWindow& window, const RECT& rc) {
