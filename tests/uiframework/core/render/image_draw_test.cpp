@@ -2,11 +2,8 @@
 // distinct solid colours show which source part landed where.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "tests/uiframework/support/image_writer.h"
+#include "tests/uiframework/core/render/decoded_image.h"
 #include "tests/uiframework/support/pixel_canvas.h"
-#include "uiframework/core/render/image_decoder.h"
 #include "uiframework/core/render/msimg32_functions.h"
 #include "uiframework/core/render/render_engine.h"
 
@@ -15,16 +12,6 @@ using skinuitest::RgbaImage;
 
 namespace SkinUI {
 namespace {
-
-struct ImageDeleter {
-    void operator()(TImageData* image) const { CRenderEngine::FreeImage(image); }
-};
-using ImagePtr = std::unique_ptr<TImageData, ImageDeleter>;
-
-ImagePtr Decode(const RgbaImage& rgba) {
-    const std::string png = skinuitest::EncodePng(rgba);
-    return ImagePtr(DecodeImage(reinterpret_cast<const unsigned char*>(png.data()), png.size(), 0));
-}
 
 // A 9×9 image in a 3-pixel grid: each of the nine parts its own colour.
 const uint32_t kGrid[3][3] = {{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu},
@@ -35,6 +22,17 @@ ImagePtr NineGridImage() {
     RgbaImage rgba(9, 9, 0);
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 9; ++x) rgba.Set(x, y, kGrid[y / 3][x / 3]);
+    return Decode(rgba);
+}
+
+// A 4×4 image: a 2×2 centre of red, green / blue, white, framed by 1-pixel
+// black corners.
+ImagePtr TiledCentreImage() {
+    RgbaImage rgba(4, 4, 0xFF000000u);
+    rgba.Set(1, 1, 0xFFFF0000u);
+    rgba.Set(2, 1, 0xFF00FF00u);
+    rgba.Set(1, 2, 0xFF0000FFu);
+    rgba.Set(2, 2, 0xFFFFFFFFu);
     return Decode(rgba);
 }
 
@@ -110,13 +108,7 @@ TEST(ImageDraw, HoleLeavesTheCentreUntouched) {
 }
 
 TEST(ImageDraw, TiledCentreRepeatsTheSourceAndCutsTheLastTile) {
-    // A 2×2 centre: red, green / blue, white, framed by 1-pixel black corners.
-    RgbaImage rgba(4, 4, 0xFF000000u);
-    rgba.Set(1, 1, 0xFFFF0000u);
-    rgba.Set(2, 1, 0xFF00FF00u);
-    rgba.Set(1, 2, 0xFF0000FFu);
-    rgba.Set(2, 2, 0xFFFFFFFFu);
-    ImagePtr image = Decode(rgba);
+    ImagePtr image = TiledCentreImage();
     struct Case {
         bool tiledX, tiledY;
     } cases[] = {{true, false}, {false, true}, {true, true}};
@@ -162,13 +154,7 @@ TEST(ImageDraw, TiledCentreRepeatsTheSourceAndCutsTheLastTile) {
 // the same tiles as one just around the canvas, and must not take longer for
 // the tiles nobody sees.
 TEST(ImageDraw, TiledCentreFarOutsideThePaintShowsTheSameTilesAsANearOne) {
-    // A 2×2 centre: red, green / blue, white, framed by 1-pixel black corners.
-    RgbaImage rgba(4, 4, 0xFF000000u);
-    rgba.Set(1, 1, 0xFFFF0000u);
-    rgba.Set(2, 1, 0xFF00FF00u);
-    rgba.Set(1, 2, 0xFF0000FFu);
-    rgba.Set(2, 2, 0xFFFFFFFFu);
-    ImagePtr image = Decode(rgba);
+    ImagePtr image = TiledCentreImage();
     ASSERT_TRUE(image);
     const LONG kMax = 2147483647;
     // Starts are odd so that the centre starts at an even position, in step

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "tests/support/test_paths.h"
+#include "tests/uiframework/core/render/decoded_image.h"
 #include "tests/uiframework/support/image_writer.h"
 #include "tests/uiframework/support/pixel_canvas.h"
 #include "tests/uiframework/support/zip_builder.h"
@@ -18,19 +19,9 @@ using skinuitest::RgbaImage;
 namespace SkinUI {
 namespace {
 
-struct ImageDeleter {
-    void operator()(TImageData* image) const { CRenderEngine::FreeImage(image); }
-};
-using ImagePtr = std::unique_ptr<TImageData, ImageDeleter>;
-
 uint32_t PixelOf(const TImageData* image, int x, int y) {
     ::GdiFlush();
     return reinterpret_cast<const uint32_t*>(image->bits)[y * image->width + x];
-}
-
-ImagePtr Decode(const RgbaImage& rgba, DWORD mask = 0) {
-    const std::string png = EncodePng(rgba);
-    return ImagePtr(DecodeImage(reinterpret_cast<const unsigned char*>(png.data()), png.size(), mask));
 }
 
 // Every test leaves the process-wide skin source as it found it: the folder
