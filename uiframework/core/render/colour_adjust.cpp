@@ -74,6 +74,17 @@ void AdjustRgb(BYTE& r, BYTE& g, BYTE& b, short hue, short saturation, short lig
     HslToRgb(hsl, r, g, b);
 }
 
+// A premultiplied channel back at full strength (alpha not 0), and again.
+BYTE Unpremultiplied(BYTE channel, BYTE alpha) {
+    if (alpha == 255) return channel;
+    const int full = channel * 255 / alpha;
+    return static_cast<BYTE>(full > 255 ? 255 : full);
+}
+
+BYTE Premultiplied(BYTE channel, BYTE alpha) {
+    return alpha == 255 ? channel : static_cast<BYTE>(channel * alpha / 255);
+}
+
 }  // namespace
 
 DWORD CRenderEngine::AdjustColorHsl(DWORD color, short hue, short saturation, short lightness) {
@@ -102,21 +113,11 @@ void CRenderEngine::AdjustImageHsl(bool on, TImageData* image, short hue, short 
         }
         // The pixels are premultiplied: adjust the colour itself, then
         // weight it by its alpha again.
-        BYTE b = src[0], g = src[1], r = src[2];
-        if (a < 255) {
-            b = static_cast<BYTE>(b * 255 / a > 255 ? 255 : b * 255 / a);
-            g = static_cast<BYTE>(g * 255 / a > 255 ? 255 : g * 255 / a);
-            r = static_cast<BYTE>(r * 255 / a > 255 ? 255 : r * 255 / a);
-        }
+        BYTE b = Unpremultiplied(src[0], a), g = Unpremultiplied(src[1], a), r = Unpremultiplied(src[2], a);
         AdjustRgb(r, g, b, hue, saturation, lightness);
-        if (a < 255) {
-            b = static_cast<BYTE>(b * a / 255);
-            g = static_cast<BYTE>(g * a / 255);
-            r = static_cast<BYTE>(r * a / 255);
-        }
-        dst[0] = b;
-        dst[1] = g;
-        dst[2] = r;
+        dst[0] = Premultiplied(b, a);
+        dst[1] = Premultiplied(g, a);
+        dst[2] = Premultiplied(r, a);
         dst[3] = a;
     }
 }
