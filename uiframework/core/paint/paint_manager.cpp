@@ -4,7 +4,6 @@
 #include "uiframework/core/paint/live_paint_managers.h"
 
 #include "uiframework/core/render/gdiplus_api.h"
-#include "uiframework/core/render/render_engine.h"
 
 namespace SkinUI {
 
