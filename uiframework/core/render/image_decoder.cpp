@@ -8,7 +8,7 @@
 #define STBI_FAILURE_USERMSG
 #include <stb_image.h>
 
-#include "uiframework/core/base/framework_log.h"
+#include "uiframework/core/render/dib32_info.h"
 
 namespace SkinUI {
 namespace {
@@ -27,13 +27,7 @@ TImageData* DecodeImage(const unsigned char* data, size_t size, DWORD mask) {
     pixels.data = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);
     if (pixels.data == nullptr || width <= 0 || height <= 0) return nullptr;
 
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down rows, as decoded
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = Dib32Info(width, -height);  // top-down rows, as decoded
     void* bits = nullptr;
     HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap == nullptr || bits == nullptr) {

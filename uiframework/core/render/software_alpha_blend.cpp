@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "uiframework/core/render/dib32_info.h"
+
 namespace SkinUI {
 namespace {
 
@@ -12,13 +14,7 @@ namespace {
 class WorkBitmap {
 public:
     WorkBitmap(HDC reference, int width, int height) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = Dib32Info(width, -height);
         m_dc = ::CreateCompatibleDC(reference);
         if (m_dc == nullptr) return;
         void* bits = nullptr;
