@@ -1,5 +1,5 @@
 // The one place that looks msimg32 up. The library stays loaded for the
-// life of the process (the paint manager loads it too).
+// life of the process.
 #include "uiframework/core/render/msimg32_functions.h"
 
 #include "uiframework/core/base/system_library.h"
