@@ -19,6 +19,7 @@
 #include "foundation/system/registry.h"
 #include "foundation/system/text_convert.h"
 #include "tests/installer/run/support/run_world.h"
+#include "tests/support/wait_until.h"
 
 using runtest::DriverProcess;
 using runtest::kDependentPid;
@@ -27,6 +28,7 @@ using runtest::kProductPid;
 using runtest::RunWorld;
 using runtest::WorldOptions;
 using testsupport::JournalEntry;
+using testsupport::WaitUntil;
 
 namespace {
 
@@ -35,15 +37,6 @@ using Ranges = std::vector<std::pair<int64_t, int64_t>>;
 // Generous: a run under a loaded machine; a broken run fails rather than hangs.
 const DWORD kRunTimeoutMs = 180000;
 const int kMiB = 1 << 20;
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 25) {
-        if (done()) return true;
-        Sleep(25);
-    }
-    return done();
-}
 
 // "listener METHOD path": the request without the fault prefix and the query.
 std::string Shape(const JournalEntry& entry)

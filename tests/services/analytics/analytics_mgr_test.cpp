@@ -13,10 +13,12 @@
 #include "tests/support/local_server.h"
 #include "tests/services/analytics/collector_helper.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/wait_until.h"
 
 using analyticstest::CollectedRecords;
 using analyticstest::CollectorRequests;
 using analyticstest::CollectorUrl;
+using testsupport::WaitUntil;
 
 // An allocation failure on another thread, the way one would reach the
 // analytics worker: armed with the arming thread's id, the next allocation
@@ -37,17 +39,6 @@ void operator delete(void* block, size_t) noexcept { std::free(block); }
 #pragma GCC diagnostic pop
 
 namespace {
-
-// Polls a condition that another thread will make true; false when it does
-// not within the limit (a guard against hanging, not a speed check).
-template <typename Condition>
-bool WaitUntil(Condition condition, DWORD limitMs = 20000) {
-    for (DWORD waited = 0; waited < limitMs; waited += 20) {
-        if (condition()) return true;
-        Sleep(20);
-    }
-    return condition();
-}
 
 DWORD WINAPI DestroyManager(LPVOID manager) {
     delete static_cast<AnalyticsMgr*>(manager);

@@ -22,6 +22,7 @@
 #include "services/track/track_remarks.h"
 #include "tests/services/track/track_test_support.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -30,18 +31,7 @@ using tracktest::ReceivedReports;
 using tracktest::ReportCopies;
 using tracktest::RemoveReportCopies;
 using tracktest::UseTrackServer;
-
-// Polls for what another thread will bring about; false when it does not
-// come within the limit (a guard against hanging, not a speed check).
-template <typename Condition>
-bool WaitUntil(Condition condition, DWORD limitMs = 20000) {
-    for (DWORD waited = 0; waited < limitMs; waited += 20) {
-        if (condition())
-            return true;
-        Sleep(20);
-    }
-    return condition();
-}
+using testsupport::WaitUntil;
 
 // Files of the temporary folder that match the pattern.
 size_t CountTempFiles(const std::wstring& pattern) {
