@@ -1,6 +1,7 @@
 #include "uiframework/core/controls/container.h"
 
 #include "uiframework/core/base/dpi_scaler.h"
+#include "uiframework/core/controls/layout_math.h"
 #include "uiframework/core/controls/scroll_bar.h"
 #include "uiframework/core/paint/font_data.h"
 #include "uiframework/core/paint/paint_manager.h"
@@ -208,19 +209,21 @@ bool CContainerUI::IsHScrollVisible() const {
     return m_pHorizontalScrollBar != nullptr && m_pHorizontalScrollBar->IsVisible();
 }
 
-RECT CContainerUI::GetInnerRect() const {
+RECT CContainerUI::GetInsetRect() const {
     const RECT inset = GetInset();
-    RECT rc = {m_rcItem.left + inset.left, m_rcItem.top + inset.top, m_rcItem.right - inset.right,
-               m_rcItem.bottom - inset.bottom};
+    return {m_rcItem.left + inset.left, m_rcItem.top + inset.top, m_rcItem.right - inset.right,
+            m_rcItem.bottom - inset.bottom};
+}
+
+RECT CContainerUI::GetInnerRect() const {
+    RECT rc = GetInsetRect();
     if (IsVScrollVisible()) rc.right -= m_pVerticalScrollBar->GetFixedWidth();
     if (IsHScrollVisible()) rc.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
     return rc;
 }
 
 RECT CContainerUI::GetClientPos() const {
-    const RECT inset = GetInset();
-    RECT rc = {m_rcItem.left + inset.left, m_rcItem.top + inset.top, m_rcItem.right - inset.right,
-               m_rcItem.bottom - inset.bottom};
+    RECT rc = GetInsetRect();
     if (IsVScrollVisible()) {
         const int pos = m_pVerticalScrollBar->GetScrollPos();
         rc.top -= pos;
@@ -242,21 +245,8 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
     CControlUI::SetPos(rc, needInvalidate);
     if (m_items.IsEmpty()) return;
 
-    const RECT inset = GetInset();
-    RECT area = {m_rcItem.left + inset.left, m_rcItem.top + inset.top, m_rcItem.right - inset.right,
-                 m_rcItem.bottom - inset.bottom};
-    if (IsVScrollVisible()) {
-        const int pos = m_pVerticalScrollBar->GetScrollPos();
-        area.top -= pos;
-        area.right -= m_pVerticalScrollBar->GetFixedWidth();
-        area.bottom += static_cast<int>(m_pVerticalScrollBar->GetScrollRange()) - pos;
-    }
-    if (IsHScrollVisible()) {
-        const int pos = m_pHorizontalScrollBar->GetScrollPos();
-        area.left -= pos;
-        area.right += static_cast<int>(m_pHorizontalScrollBar->GetScrollRange()) - pos;
-        area.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
-    }
+    // The whole scrollable content, moved by the scroll position.
+    const RECT area = CContainerUI::GetClientPos();
 
     for (int i = 0; i < m_items.GetSize(); ++i) {
         CControlUI* child = GetItemAt(i);
@@ -265,12 +255,8 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
             PlaceFloatChild(i);
             continue;
         }
-        int width = area.right - area.left;
-        if (width < child->GetMinWidth()) width = child->GetMinWidth();
-        if (width > child->GetMaxWidth()) width = child->GetMaxWidth();
-        int height = area.bottom - area.top;
-        if (height < child->GetMinHeight()) height = child->GetMinHeight();
-        if (height > child->GetMaxHeight()) height = child->GetMaxHeight();
+        const int width = ClampLength(area.right - area.left, child->GetMinWidth(), child->GetMaxWidth());
+        const int height = ClampLength(area.bottom - area.top, child->GetMinHeight(), child->GetMaxHeight());
         child->SetPos({area.left, area.top, area.left + width, area.top + height}, false);
     }
 }

@@ -107,6 +107,8 @@ public:
 protected:
     // Hands a removed child to the manager's delayed deletion or deletes it.
     void DestroyChild(CControlUI* control);
+    // The rectangle minus the inset.
+    RECT GetInsetRect() const;
     // The rectangle minus the inset and the visible bars.
     RECT GetInnerRect() const;
     bool IsVScrollVisible() const;

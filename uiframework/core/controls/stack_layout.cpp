@@ -87,13 +87,9 @@ void CStackLayoutUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 
 void CStackLayoutUI::SetPos(RECT rc, bool needInvalidate) {
     CControlUI::SetPos(rc, needInvalidate);
-    const RECT inset = GetInset();
-    rc = {m_rcItem.left + inset.left, m_rcItem.top + inset.top, m_rcItem.right - inset.right,
-          m_rcItem.bottom - inset.bottom};
+    rc = GetInnerRect();
     const bool vbar = IsVScrollVisible();
     const bool hbar = IsHScrollVisible();
-    if (vbar) rc.right -= m_pVerticalScrollBar->GetFixedWidth();
-    if (hbar) rc.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
 
     if (m_items.IsEmpty()) {
         UpdateScrollBars(rc, 0, 0);

@@ -109,9 +109,7 @@ void CTabLayoutUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 
 void CTabLayoutUI::SetPos(RECT rc, bool needInvalidate) {
     CControlUI::SetPos(rc, needInvalidate);
-    const RECT inset = GetInset();
-    rc = {m_rcItem.left + inset.left, m_rcItem.top + inset.top, m_rcItem.right - inset.right,
-          m_rcItem.bottom - inset.bottom};
+    rc = GetInsetRect();
     for (int i = 0; i < GetCount(); ++i) {
         CControlUI* child = GetItemAt(i);
         if (!child->IsVisible()) continue;

@@ -44,9 +44,7 @@ void CTileLayoutUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 
 void CTileLayoutUI::SetPos(RECT rc, bool needInvalidate) {
     CControlUI::SetPos(rc, needInvalidate);
-    const RECT inset = GetInset();
-    rc = {m_rcItem.left + inset.left, m_rcItem.top + inset.top, m_rcItem.right - inset.right,
-          m_rcItem.bottom - inset.bottom};
+    rc = GetInsetRect();
     if (m_items.IsEmpty()) {
         UpdateScrollBars(rc, 0, 0);
         return;
