@@ -39,6 +39,20 @@ TResourceSet& CPaintManagerUI::GetSharedResources() {
     return *shared;
 }
 
+namespace {
+
+// The common controls' window classes (the tooltip's among them), registered
+// once per process by the first manager.
+void InitCommonControlsOnce() {
+    static const bool initialised = [] {
+        INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
+        return ::InitCommonControlsEx(&controls) != FALSE;
+    }();
+    (void)initialised;
+}
+
+}  // namespace
+
 CPaintManagerUI::CPaintManagerUI()
     : m_hWndPaint(nullptr),
       m_hDcPaint(nullptr),
@@ -97,6 +111,7 @@ CPaintManagerUI::CPaintManagerUI()
     m_ResInfo.linkHoverFontColor = shared.linkHoverFontColor;
     m_ResInfo.selectedBkColor = shared.selectedBkColor;
 
+    InitCommonControlsOnce();
     Gdiplus::GdiplusStartupInput input;
     if (Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr) != Gdiplus::Ok) m_gdiplusToken = 0;
     CShadowUI::RegisterWindowClass(GetInstance());
