@@ -17,6 +17,7 @@
 #include "foundation/system/paths.h"
 #include "foundation/system/string_util.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/shell_window.h"
 #include "tests/support/test_paths.h"
 
 using testsupport::ReadFileBytes;
@@ -190,22 +191,13 @@ TEST(FoldersTest, FixedDrivesAreAppended) {
 // Wine runs no shell of its own: without one there is no answer; with a shell
 // window of this process (this user) the answer is this user's folder.
 TEST(FoldersTest, ShellUserLocalAppDataComesFromTheShellsOwner) {
-    HWND shell = nullptr;
-    if (!GetShellWindow()) {
-        EXPECT_EQ(L"", GetShellUserLocalAppData());
-        using SetShellWindowFn = BOOL(WINAPI*)(HWND);
-        auto setShellWindow = reinterpret_cast<SetShellWindowFn>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetShellWindow")));
-        ASSERT_NE(nullptr, setShellWindow);
-        shell = CreateWindowExW(0, L"STATIC", L"shell", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(nullptr, shell);
-        ASSERT_TRUE(setShellWindow(shell));
-    }
+    if (!GetShellWindow()) EXPECT_EQ(L"", GetShellUserLocalAppData());
+    const testsupport::ShellWindowStandIn shell;
+    ASSERT_TRUE(shell.Ready());
 
     wchar_t expected[MAX_PATH] = {};
     EXPECT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, expected)));
     EXPECT_EQ(expected, GetShellUserLocalAppData());
-    if (shell) DestroyWindow(shell);
 }
 
 namespace {

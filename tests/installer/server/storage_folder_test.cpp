@@ -16,6 +16,7 @@
 #include "tests/installer/server/support/mapped_volumes.h"
 #include "tests/services/support/web_services.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/shell_window.h"
 
 using testsupport::CapturedLog;
 using testsupport::MappedVolumes;
@@ -336,16 +337,8 @@ TEST_F(StoragePolicy, UpdateInstallerStorageFolderFollowsTheInstallDrive) {
 // folder of the user at the desktop (the shell's owner), whoever the installer
 // runs as. Wine runs no shell: the test gives it one of this process's user.
 TEST_F(StoragePolicy, ResolveInstallPathTakesLocalAppDataOfTheDesktopUserInAnyCase) {
-    HWND shell = nullptr;
-    if (!GetShellWindow()) {
-        using SetShellWindowFn = BOOL(WINAPI*)(HWND);
-        auto setShellWindow = reinterpret_cast<SetShellWindowFn>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetShellWindow")));
-        ASSERT_NE(setShellWindow, nullptr);
-        shell = CreateWindowExW(0, L"STATIC", L"shell", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(shell, nullptr);
-        ASSERT_TRUE(setShellWindow(shell));
-    }
+    const testsupport::ShellWindowStandIn shell;
+    ASSERT_TRUE(shell.Ready());
     wchar_t localAppData[MAX_PATH] = {};
     ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, localAppData)));
     const std::wstring expected = std::wstring(localAppData) + L"\\";
@@ -367,7 +360,6 @@ TEST_F(StoragePolicy, ResolveInstallPathTakesLocalAppDataOfTheDesktopUserInAnyCa
         mgr.productConfig.CustomInstallPath = c.local;
         EXPECT_EQ(mgr.ResolveInstallPath(), c.expected);
     }
-    if (shell) DestroyWindow(shell);
 }
 
 TEST_F(StoragePolicy, InstallSpaceNeedsFourPackagesAndAFifthOnThePackageDrive) {
