@@ -75,6 +75,15 @@ public:
     std::vector<Seen> seen;
 };
 
+// Counts the calls of a control's delegate list (m_onInit, m_onDestroy...).
+struct DelegateCounter {
+    int calls = 0;
+    bool Count(void*) {
+        ++calls;
+        return true;
+    }
+};
+
 // A control that records what reaches it.
 class RecordingControl : public CControlUI {
 public:
@@ -268,16 +277,10 @@ TEST_F(ControlTest, HidingTheFocusedControlTakesTheManagersFocus) {
 }
 
 TEST_F(ControlTest, ADeletedControlLeavesTheManager) {
-    struct DestroyWatch {
-        int calls = 0;
-        bool OnDestroy(void*) {
-            ++calls;
-            return true;
-        }
-    } watch;
+    DelegateCounter watch;
     CControlUI* control = new CControlUI;
     control->SetName(L"gone");
-    control->m_onDestroy.Add(CDelegate<DestroyWatch, DestroyWatch>(&watch, &DestroyWatch::OnDestroy));
+    control->m_onDestroy.Add(CDelegate<DelegateCounter, DelegateCounter>(&watch, &DelegateCounter::Count));
     m_manager.AttachRoot(control);
     ASSERT_EQ(control, m_manager.FindControl(L"gone"));
     control->SetPos({0, 0, 10, 10});
@@ -382,16 +385,10 @@ TEST_F(ControlTest, VirtualWindowNamesComeFromTheNearestAncestor) {
 }
 
 TEST_F(ControlTest, SetManagerInitialisesControlsWithAParent) {
-    struct InitWatch {
-        int calls = 0;
-        bool OnInit(void*) {
-            ++calls;
-            return true;
-        }
-    } watch;
+    DelegateCounter watch;
     RecordingControl root;
     RecordingControl child;
-    child.m_onInit.Add(CDelegate<InitWatch, InitWatch>(&watch, &InitWatch::OnInit));
+    child.m_onInit.Add(CDelegate<DelegateCounter, DelegateCounter>(&watch, &DelegateCounter::Count));
     root.SetManager(&m_manager, nullptr, true);
     child.SetManager(&m_manager, &root, false);
     EXPECT_EQ(0, root.inits);
