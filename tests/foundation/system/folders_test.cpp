@@ -191,7 +191,9 @@ TEST(FoldersTest, FixedDrivesAreAppended) {
 // Wine runs no shell of its own: without one there is no answer; with a shell
 // window of this process (this user) the answer is this user's folder.
 TEST(FoldersTest, ShellUserLocalAppDataComesFromTheShellsOwner) {
-    if (!GetShellWindow()) EXPECT_EQ(L"", GetShellUserLocalAppData());
+    if (!GetShellWindow()) {
+        EXPECT_EQ(L"", GetShellUserLocalAppData());
+    }
     const testsupport::ShellWindowStandIn shell;
     ASSERT_TRUE(shell.Ready());
 
