@@ -3,27 +3,13 @@
 // the window-geometry settings.
 #include "uiframework/core/controls/control.h"
 #include "uiframework/core/paint/layered_pixels.h"
+#include "uiframework/core/paint/layered_window_api.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/render_engine.h"
 
 namespace SkinUI {
 
 namespace {
-
-typedef BOOL(WINAPI* UpdateLayeredWindowFn)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
-typedef BOOL(WINAPI* SetLayeredWindowAttributesFn)(HWND, COLORREF, BYTE, DWORD);
-
-UpdateLayeredWindowFn UpdateLayeredWindowFunction() {
-    static UpdateLayeredWindowFn fn = reinterpret_cast<UpdateLayeredWindowFn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"User32.dll"), "UpdateLayeredWindow")));
-    return fn;
-}
-
-SetLayeredWindowAttributesFn SetLayeredWindowAttributesFunction() {
-    static SetLayeredWindowAttributesFn fn = reinterpret_cast<SetLayeredWindowAttributesFn>(reinterpret_cast<void*>(
-        ::GetProcAddress(::GetModuleHandleW(L"User32.dll"), "SetLayeredWindowAttributes")));
-    return fn;
-}
 
 CPaintManagerUI::LayeredUpdateRecorder g_layeredRecorder = nullptr;
 

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "uiframework/core/paint/layered_window_api.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/render_engine.h"
 #include "uiframework/core/shadow/shadow_bitmap.h"
@@ -15,14 +16,6 @@ namespace {
 
 const wchar_t kShadowClassName[] = L"VeskoShadowWnd";
 const int kLimit = 35;
-
-typedef BOOL(WINAPI* UpdateLayeredWindowFn)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
-
-UpdateLayeredWindowFn UpdateLayeredWindowFunction() {
-    static UpdateLayeredWindowFn fn = reinterpret_cast<UpdateLayeredWindowFn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"User32.dll"), "UpdateLayeredWindow")));
-    return fn;
-}
 
 CShadowUI::ShadowUpdateRecorder g_shadowRecorder = nullptr;
 
