@@ -134,7 +134,8 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     const int rounds = argc > 2 ? std::max(1, _wtoi(argv[2])) : 20;
-    // As the installer does: OLE for drag and drop and the embedded browser.
+    // OLE on this thread, so that each window registers its drop target as it
+    // would in a program that uses drag and drop or the embedded browser.
     OleInitialize(nullptr);
     SkinUI::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
     // Kept alive for the whole run: the open zip reads from it.
