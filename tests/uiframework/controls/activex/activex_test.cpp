@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/uiframework/controls/activex/activex_test_environment.h"
+#include "tests/uiframework/support/activex_test_environment.h"
 #include "tests/uiframework/controls/activex/standin_windowless_control.h"
 #include "tests/uiframework/support/control_window.h"
 #include "tests/uiframework/support/message_pump.h"

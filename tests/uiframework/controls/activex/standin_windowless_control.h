@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "tests/uiframework/controls/activex/standin_ole_object.h"
+#include "tests/uiframework/support/standin_ole_object.h"
 
 namespace activextest {
 

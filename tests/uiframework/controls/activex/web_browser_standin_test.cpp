@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/uiframework/controls/activex/activex_test_environment.h"
+#include "tests/uiframework/support/activex_test_environment.h"
 #include "tests/uiframework/controls/activex/recording_browser_handler.h"
-#include "tests/uiframework/controls/activex/standin_web_browser.h"
+#include "tests/uiframework/support/standin_web_browser.h"
 #include "tests/uiframework/support/control_window.h"
 #include "tests/uiframework/support/message_pump.h"
 #include "uiframework/core/controls/container.h"

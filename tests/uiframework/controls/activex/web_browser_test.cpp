@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "tests/uiframework/controls/activex/activex_test_environment.h"
+#include "tests/uiframework/support/activex_test_environment.h"
 #include "tests/uiframework/controls/activex/recording_browser_handler.h"
 #include "tests/uiframework/support/control_window.h"
 #include "tests/uiframework/support/message_pump.h"

@@ -3,8 +3,8 @@
 // here (no page ever loads under Wine): it activates windowed with a child
 // window of its own, takes the DWebBrowserEvents2 sink through a connection
 // point and fires the events a test scripts, offers a document (ICustomDoc
-// and the IHTMLDocument2 parent window) whose script window has one
-// function, "pageFunction", and records navigations (announcing those of
+// and the IHTMLDocument2 parent window) whose script window has the
+// functions a test names ("pageFunction" unless it names others), and records navigations (announcing those of
 // Navigate2 to the sink) and the accelerators it is asked to translate.
 #include <windows.h>
 #include <ole2.h>
@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/uiframework/controls/activex/activex_test_environment.h"
-#include "tests/uiframework/controls/activex/standin_ole_object.h"
+#include "tests/uiframework/support/activex_test_environment.h"
+#include "tests/uiframework/support/standin_ole_object.h"
 
 namespace activextest {
 
 const DISPID kPageFunctionId = 1;
 
-// The page's script window: "pageFunction" records its arguments (texts)
-// and answers 7.
+// The page's script window: each of its functions records its name and its
+// arguments (texts) and answers 7. Function i has the id i + 1.
 class StandinScriptWindow final : public IDispatch {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
@@ -49,17 +49,20 @@ public:
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         if (names == nullptr || ids == nullptr || count != 1) return E_INVALIDARG;
-        if (wcscmp(names[0], L"pageFunction") != 0) {
-            ids[0] = DISPID_UNKNOWN;
-            return DISP_E_UNKNOWNNAME;
+        for (size_t i = 0; i < functions.size(); ++i) {
+            if (functions[i] == names[0]) {
+                ids[0] = static_cast<DISPID>(i + 1);
+                return S_OK;
+            }
         }
-        ids[0] = kPageFunctionId;
-        return S_OK;
+        ids[0] = DISPID_UNKNOWN;
+        return DISP_E_UNKNOWNNAME;
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                      EXCEPINFO*, UINT*) override {
-        if (id != kPageFunctionId) return DISP_E_MEMBERNOTFOUND;
+        if (id < 1 || static_cast<size_t>(id) > functions.size()) return DISP_E_MEMBERNOTFOUND;
         if ((flags & DISPATCH_METHOD) == 0 || params == nullptr) return DISP_E_PARAMNOTOPTIONAL;
+        called.push_back(functions[id - 1]);
         calls.emplace_back();
         for (UINT i = params->cArgs; i > 0; --i) {
             const VARIANT& arg = params->rgvarg[i - 1];
@@ -73,7 +76,9 @@ public:
         return S_OK;
     }
 
-    // Each call's arguments in declaration order.
+    std::vector<std::wstring> functions = {L"pageFunction"};
+    // Each call's function and its arguments in declaration order.
+    std::vector<std::wstring> called;
     std::vector<std::vector<std::wstring>> calls;
 
 private:

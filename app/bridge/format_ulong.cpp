@@ -1,0 +1,5 @@
+#include "app/bridge/format_ulong.h"
+
+std::wstring FormatULong(unsigned long value) {
+    return std::to_wstring(value);
+}
