@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "foundation/log/simple_log.h"
+#include "foundation/system/bounded_lock.h"
 #include "foundation/system/error_texts.h"
 #include "foundation/system/text_convert.h"
 #include "services/analytics/os_properties.h"
@@ -15,6 +16,19 @@ namespace {
 
 std::unique_ptr<PropertiesNode> NewNode() {
     return std::unique_ptr<PropertiesNode>(new PropertiesNode());
+}
+
+std::unique_ptr<PropertiesNode> CrashProperties(const std::string& address, const std::string& offset,
+                                                const std::string& fileName, const std::string& section,
+                                                int errorCode) {
+    std::unique_ptr<PropertiesNode> node = NewNode();
+    node->SetString("crashaddr", address);
+    node->SetString("crashoffset", offset);
+    node->SetString("crashfilename", fileName);
+    node->SetString("crashsection", section);
+    node->SetInt("error_code", errorCode);
+    node->SetString("error_msg", "");
+    return node;
 }
 
 // Kept wide to the file itself: a temporary folder whose name the ANSI code
@@ -153,19 +167,29 @@ void AnalyticsMgr::SetProductProperties(const std::string& pid, const std::strin
     analytics_sdk::Tracker::MergeSuperProperties(node);
 }
 
-void AnalyticsMgr::Enqueue(const std::string& eventName, std::unique_ptr<PropertiesNode> properties) {
+bool AnalyticsMgr::Enqueue(const std::string& eventName, std::unique_ptr<PropertiesNode> properties,
+                           DWORD lockWaitMs) {
     {
-        std::lock_guard<std::mutex> lock(m_state->queueLock);
+        if (!LockWithin(m_state->queueLock, lockWaitMs)) {
+            return false;
+        }
+        std::lock_guard<std::mutex> lock(m_state->queueLock, std::adopt_lock);
         const int key = static_cast<int>(m_state->queue.size());
         PendingAnalyticsEvent& entry = m_state->queue[key];
         entry.name = eventName;
         entry.properties = std::move(properties);
     }
-    WakeWorker();
+    // Queued is what counts: a worker that cannot be woken now takes the
+    // event with the next one, or at the exit.
+    WakeWorker(lockWaitMs);
+    return true;
 }
 
-void AnalyticsMgr::WakeWorker() {
-    std::lock_guard<std::mutex> lock(m_workerLock);
+bool AnalyticsMgr::WakeWorker(DWORD lockWaitMs) {
+    if (!LockWithin(m_workerLock, lockWaitMs)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_workerLock, std::adopt_lock);
     if (m_worker == INVALID_HANDLE_VALUE) {
         // The event first: the worker waits on it from its first pass. A start
         // that failed before keeps its event for the next attempt.
@@ -187,6 +211,7 @@ void AnalyticsMgr::WakeWorker() {
     if (m_state->wakeEvent) {
         SetEvent(m_state->wakeEvent);
     }
+    return true;
 }
 
 bool AnalyticsMgr::HasWorker() const {
@@ -198,12 +223,20 @@ bool AnalyticsMgr::Stop(DWORD waitMs) {
     return StopAndWait(waitMs, 0);
 }
 
+bool AnalyticsMgr::TryStop(DWORD lockWaitMs, DWORD waitMs) {
+    return StopAndWait(waitMs, 0, lockWaitMs);
+}
+
 // Waits at most waitMs, and never past the exit's deadline less reserveMs.
-bool AnalyticsMgr::StopAndWait(DWORD waitMs, DWORD reserveMs) {
+// A worker lock that cannot be had counts as a worker that did not end.
+bool AnalyticsMgr::StopAndWait(DWORD waitMs, DWORD reserveMs, DWORD lockWaitMs) {
     m_state->stop = true;
     DWORD wait = 0;
     {
-        std::lock_guard<std::mutex> lock(m_workerLock);
+        if (!LockWithin(m_workerLock, lockWaitMs)) {
+            return false;
+        }
+        std::lock_guard<std::mutex> lock(m_workerLock, std::adopt_lock);
         const ULONGLONG now = GetTickCount64();
         if (m_exitDeadline == 0) {
             m_exitDeadline = now + waitMs;
@@ -216,13 +249,16 @@ bool AnalyticsMgr::StopAndWait(DWORD waitMs, DWORD reserveMs) {
         const ULONGLONG left = end > now ? end - now : 0;
         wait = static_cast<DWORD>(left < waitMs ? left : waitMs);
     }
-    return WaitForWorker(wait);
+    return WaitForWorker(wait, lockWaitMs);
 }
 
-bool AnalyticsMgr::WaitForWorker(DWORD waitMs) const {
+bool AnalyticsMgr::WaitForWorker(DWORD waitMs, DWORD lockWaitMs) const {
     HANDLE worker = INVALID_HANDLE_VALUE;
     {
-        std::lock_guard<std::mutex> lock(m_workerLock);
+        if (!LockWithin(m_workerLock, lockWaitMs)) {
+            return false;
+        }
+        std::lock_guard<std::mutex> lock(m_workerLock, std::adopt_lock);
         worker = m_worker;
     }
     // The handle, once there, stays until the destructor closes it.
@@ -396,14 +432,12 @@ void AnalyticsMgr::TrackInstall(const std::string& type, const std::string& stat
 
 void AnalyticsMgr::TrackCrash(const std::string& address, const std::string& offset, const std::string& fileName,
                               const std::string& section, int errorCode) {
-    std::unique_ptr<PropertiesNode> node = NewNode();
-    node->SetString("crashaddr", address);
-    node->SetString("crashoffset", offset);
-    node->SetString("crashfilename", fileName);
-    node->SetString("crashsection", section);
-    node->SetInt("error_code", errorCode);
-    node->SetString("error_msg", "");
-    Enqueue("downloader_crash", std::move(node));
+    Enqueue("downloader_crash", CrashProperties(address, offset, fileName, section, errorCode));
+}
+
+bool AnalyticsMgr::TryTrackCrash(const std::string& address, const std::string& offset, const std::string& fileName,
+                                 const std::string& section, int errorCode, DWORD lockWaitMs) {
+    return Enqueue("downloader_crash", CrashProperties(address, offset, fileName, section, errorCode), lockWaitMs);
 }
 
 void AnalyticsMgr::TrackStartProduct(int errorCode) {

@@ -62,6 +62,15 @@ public:
     void TrackStartProduct(int errorCode);
     void TrackRedeemFailed(const std::string& page, int error);
 
+    // The crash filter's part, which must not wait for a lock that the
+    // faulting thread may hold: every lock is waited for at most lockWaitMs,
+    // and what cannot be had is skipped. TryTrackCrash queues the crash event
+    // as TrackCrash does (false when it could not); TryStop is Stop, its
+    // waits for the worker bounded by waitMs as there.
+    bool TryTrackCrash(const std::string& address, const std::string& offset, const std::string& fileName,
+                       const std::string& section, int errorCode, DWORD lockWaitMs);
+    bool TryStop(DWORD lockWaitMs, DWORD waitMs);
+
     // The closing sequence's part: sets the stop flag and, when the worker
     // exists, wakes it and waits for it up to waitMs. The first call fixes the
     // exit's deadline (now + waitMs); no later wait, the destructor's
@@ -81,11 +90,13 @@ private:
 
     // One pass of the worker; false when the worker is to end.
     static bool ProcessEvents(WorkerState& state);
-    void Enqueue(const std::string& eventName, std::unique_ptr<analytics_sdk::PropertiesNode> properties);
-    void WakeWorker();
+    // With lockWaitMs INFINITE, the locks are waited for as long as it takes.
+    bool Enqueue(const std::string& eventName, std::unique_ptr<analytics_sdk::PropertiesNode> properties,
+                 DWORD lockWaitMs = INFINITE);
+    bool WakeWorker(DWORD lockWaitMs = INFINITE);
     void SetOsSuperProperties();
-    bool StopAndWait(DWORD waitMs, DWORD reserveMs);
-    bool WaitForWorker(DWORD waitMs) const;
+    bool StopAndWait(DWORD waitMs, DWORD reserveMs, DWORD lockWaitMs = INFINITE);
+    bool WaitForWorker(DWORD waitMs, DWORD lockWaitMs = INFINITE) const;
 
     std::shared_ptr<WorkerState> m_state;
     // Guards the start of the worker, its handle, the wake event's creation

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "foundation/system/bounded_lock.h"
 #include "foundation/system/text_convert.h"
 
 #ifndef IXO_PLATFORM_HOST
@@ -55,6 +56,23 @@ void SetTrackInt64(const std::string& key, int64_t value) {
     std::snprintf(text, sizeof(text), "%llu", static_cast<unsigned long long>(value));
     std::lock_guard<std::mutex> guard(g_trackValueLock);
     g_trackValues[key] = text;
+}
+
+bool TrySetTrackInt(const std::string& key, int value, unsigned long waitMs) {
+    std::string text = TrackNumberText(value);
+    if (!LockWithin(g_trackValueLock, waitMs)) return false;
+    std::lock_guard<std::mutex> guard(g_trackValueLock, std::adopt_lock);
+    g_trackValues[key] = text;
+    return true;
+}
+
+bool TrackLocksAvailable(unsigned long waitMs) {
+    for (std::mutex* lock : {&g_trackValueLock, &g_trackCdnLock, &g_bindTaskLock, &g_trackRemarkLock,
+                             &g_trackTextLock}) {
+        if (!LockWithin(*lock, waitMs)) return false;
+        lock->unlock();
+    }
+    return true;
 }
 
 std::string GetTrackValue(const std::string& key) {

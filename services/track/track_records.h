@@ -85,6 +85,15 @@ void SetBindTaskMd5List(int productId, const std::wstring& md5List);
 void SetBindDownloadError(int productId, int error);
 void SetBindInstallError(int productId, int error);
 
+// For the crash filter, which must not wait for a lock that the faulting
+// thread may hold: TrySetTrackInt waits at most waitMs for the values' lock
+// and stores nothing when it cannot have it. TrackLocksAvailable takes and
+// lets go each statistics lock in turn (values, CDN counters, bound products,
+// remarks, texts), waiting at most waitMs for each: a lock that a running
+// thread holds is let go soon, one that a stopped thread holds never is.
+bool TrySetTrackInt(const std::string& key, int value, unsigned long waitMs);
+bool TrackLocksAvailable(unsigned long waitMs);
+
 void SetTrackBaseUrl(const std::wstring& url);
 std::wstring GetTrackBaseUrl();
 void SetTrackId(const std::wstring& trackId);

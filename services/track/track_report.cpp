@@ -15,6 +15,7 @@
 #include "foundation/http/curl_request.h"
 #include "foundation/json/json_doc.h"
 #include "foundation/log/simple_log.h"
+#include "foundation/system/bounded_lock.h"
 #include "foundation/system/exe_path.h"
 #include "foundation/system/file_version.h"
 #include "foundation/system/folders.h"
@@ -244,4 +245,14 @@ void ReportTrack(bool privacyMode) {
         std::string text = BuildReport(subject, snapshot, privacyMode, programVersion, cdnIps, cdnUrls, now);
         SendReport(clientSign, subject.productId, text);
     }
+}
+
+bool TryReportTrack(bool privacyMode, unsigned long waitMs) {
+    // The faulting thread may be inside a report itself: the lock is
+    // recursive, and the statistics locks are what decides then.
+    if (!LockWithin(g_trackReportLock, waitMs)) return false;
+    std::lock_guard<std::recursive_mutex> report(g_trackReportLock, std::adopt_lock);
+    if (!TrackLocksAvailable(waitMs)) return false;
+    ReportTrack(privacyMode);
+    return true;
 }

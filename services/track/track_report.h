@@ -9,3 +9,8 @@
 // client sign is stored. privacyMode hides the machine's details. With
 // g_isBindReport set, one report per bound product (none without any).
 void ReportTrack(bool privacyMode);
+
+// As ReportTrack, for the crash filter: waits at most waitMs for a report in
+// progress on another thread and for each statistics lock, and sends nothing
+// (false) when one of them cannot be had.
+bool TryReportTrack(bool privacyMode, unsigned long waitMs);

@@ -158,6 +158,21 @@ TEST_F(AnalyticsMgrTest, TypedEventsCarryTheirPropertiesAsNumbersOrTexts) {
     EXPECT_TRUE(Has(records[3], "\"page\":\"free_membership_benefits\""));
 }
 
+// The crash filter's way: the event queued and the worker given its time to
+// send it, without the closing sequence.
+TEST_F(AnalyticsMgrTest, CrashEventQueuedWithBoundedLocksIsSentBeforeTheWorkerEnds) {
+    const std::string token = testsupport::UniqueToken("an-mgr-crash");
+    AnalyticsMgr mgr;
+    mgr.Init({CollectorUrl(token)}, "did-crash", "UA-Ixo-Web", false);
+    EXPECT_TRUE(mgr.TryTrackCrash("0x7FF612340000", "12891", "C:\\setup.exe", ".text", -1073741819, 200));
+    EXPECT_TRUE(mgr.TryStop(200, 20000));
+    const std::vector<std::string> records = CollectedRecords(token);
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ("downloader_crash", EventOf(records[0]));
+    EXPECT_TRUE(Has(records[0], "\"crashaddr\":\"0x7FF612340000\"")) << records[0];
+    EXPECT_TRUE(Has(records[0], "\"crashsection\":\".text\"")) << records[0];
+}
+
 TEST_F(AnalyticsMgrTest, ASecondInitChangesNothing) {
     const std::string first = testsupport::UniqueToken("an-mgr-init1");
     const std::string second = testsupport::UniqueToken("an-mgr-init2");

@@ -426,4 +426,44 @@ TEST_F(TrackReportTest, ReportWaitsForEveryWriterLock) {
     }
 }
 
+// The crash filter's report: it does not wait for a statistic's lock that
+// stays held, nor for a report that another thread has in flight, and
+// reports as ReportTrack does when nothing is in its way.
+TEST_F(TrackReportTest, CrashReportGivesUpOnWhatIsHeldAndReportsOtherwise) {
+    std::string id = ProductId("9100091");
+    SetTrackString("product_id", AnsiToUnicode(id));
+    {
+        std::string token = UseTrackServer(Token("track-try-lock"));
+        std::unique_lock<std::mutex> held(g_trackRemarkLock);
+        bool reported = true;
+        std::thread crash([&reported] { reported = TryReportTrack(false, 50); });
+        crash.join();
+        EXPECT_FALSE(reported);
+        held.unlock();
+        EXPECT_TRUE(ReceivedReports(token).empty());
+        EXPECT_TRUE(ReportCopies(id).empty());
+    }
+    {
+        std::string token = Token("track-try-busy");
+        UseTrackServer(token + ",hold=" + token);
+        std::thread other([] { ReportTrack(false); });
+        const bool inFlight = WaitUntil([&] { return !ReceivedReports(token).empty(); });
+        EXPECT_TRUE(inFlight);
+        bool reported = true;
+        std::thread crash([&reported] { reported = TryReportTrack(false, 50); });
+        crash.join();
+        EXPECT_FALSE(reported) << "waited for the report in flight";
+        testsupport::LocalServer::Get().Control("/_ctl/release?name=" + token);
+        other.join();
+        RemoveReportCopies(id);
+    }
+    std::string token = UseTrackServer(Token("track-try-free"));
+    SetTrackInt("closetype", 5);
+    EXPECT_TRUE(TryReportTrack(false, 50));
+    std::vector<ReceivedReport> reports = ReceivedReports(token);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].Value("closetype"), "5");
+    EXPECT_EQ(ReportCopies(id).size(), 1u);
+}
+
 }  // namespace
