@@ -1,0 +1,129 @@
+// The crash filter in a child process: the child installs it and faults on
+// a worker thread, once with the track statistics free and once while the
+// faulting thread holds their values' lock. The dump, the end of the
+// process, the child's log line and the track report's copy are what the
+// parent can see afterwards.
+#include "app/startup/crash_filter.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+
+#include "app/startup/log_file.h"
+#include "installer/ixo_mgr.h"
+#include "services/track/track_records.h"
+#include "tests/app/startup/self_child.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+const wchar_t kProductId[] = L"9200001";
+
+bool g_holdTrackLock = false;
+
+DWORD WINAPI FaultingWorker(void*) {
+    if (g_holdTrackLock) g_trackValueLock.lock();  // never let go
+    volatile int* volatile target = nullptr;
+    *target = 1;
+    return 0;
+}
+
+// The one report copy of the child, or empty.
+std::string ReportCopy(const std::wstring& temp) {
+    WIN32_FIND_DATAW data = {};
+    HANDLE find = FindFirstFileW((temp + L"IXO_" + kProductId + L"_T*.json").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return std::string();
+    FindClose(find);
+    return testsupport::ReadFileBytes(temp + data.cFileName);
+}
+
+std::string AnsiOf(const std::wstring& text) {
+    char buffer[MAX_PATH * 2] = {};
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, buffer, sizeof(buffer), nullptr, nullptr);
+    return buffer;
+}
+
+}  // namespace
+
+// Runs only as the child of the test below. A run with a product task, a
+// client sign and consent, so the crash is reported; the platform host is a
+// closed loopback port, so the report ends in its copy at once.
+TEST(CrashFilterChild, FaultsOnAWorkerThread) {
+    const std::wstring mode = startuptest::ChildMode();
+    if (mode != L"crash" && mode != L"crash-holding-track-lock") GTEST_SKIP() << "runs only as a child";
+    InitLogFile(L"vqIXO.log");
+    InstallCrashFilter();
+    g_isJoinExp = true;
+    SetTrackString("client_sign", L"{c0ffee00-0000-4000-8000-000000000001}");
+    SetTrackString("product_id", kProductId);
+    SetTrackBaseUrl(L"http://127.0.0.1:1/");
+    TaskInfo task;
+    task.type = PT_PRODUCT;
+    task.pid = 9200001;
+    g_ixoMgr.tasks.push_back(task);
+    g_holdTrackLock = mode == L"crash-holding-track-lock";
+    HANDLE worker = CreateThread(nullptr, 0, FaultingWorker, nullptr, 0, nullptr);
+    ASSERT_NE(nullptr, worker);
+    WaitForSingleObject(worker, INFINITE);
+    Sleep(INFINITE);  // only the filter ends this process
+}
+
+TEST(CrashFilter, WritesTheDumpFirstAndEndsTheProcessEvenWithATrackLockHeld) {
+    const std::wstring dump = startuptest::SelfPath() + L".dmp";
+    struct Case {
+        const wchar_t* mode;
+        bool closeType;  // the track record could be written and reported
+    };
+    const Case cases[] = {{L"crash", true}, {L"crash-holding-track-lock", false}};
+    for (const Case& c : cases) {
+        const std::string what(c.mode, c.mode + wcslen(c.mode));
+        DeleteFileW(dump.c_str());
+        testsupport::ScratchDir temp;
+        testsupport::ScopedEnvironment tmp(L"TMP", temp.Path().c_str());
+        testsupport::ScopedEnvironment tempVariable(L"TEMP", temp.Path().c_str());
+
+        // The deadline thread would end a hung filter after 30 s; the child
+        // must end well before it, by the filter's own hand.
+        const startuptest::ChildRun run =
+            startuptest::RunChild(c.mode, L"CrashFilterChild.*", L"", 120000);
+        ASSERT_TRUE(run.started) << what;
+        ASSERT_TRUE(run.ended) << what << ": the process did not end";
+        EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), run.exitCode) << what;
+
+        const std::string dumped = testsupport::ReadFileBytes(dump);
+        ASSERT_GE(dumped.size(), 4u) << what << ": no dump";
+        EXPECT_EQ("MDMP", dumped.substr(0, 4)) << what;
+
+        // The filter's last line: it got through every step without a hang.
+        const std::string log = testsupport::ReadFileBytes(temp.File(L"Talvenor\\IXO\\vqIXO.log"));
+        const size_t line = log.find("[ERROR] crash, code=[0xC0000005]");
+        ASSERT_NE(std::string::npos, line) << what << ": " << log;
+        const std::string crashLine = log.substr(line, log.find('\n', line) - line);
+        EXPECT_NE(std::string::npos, crashLine.find("section=[.text]")) << crashLine;
+        EXPECT_NE(std::string::npos, crashLine.find("dump=[1]")) << crashLine;
+        EXPECT_NE(std::string::npos, crashLine.find(c.closeType ? "closetype=[1], report=[1]" : "closetype=[0], report=[0]"))
+            << crashLine;
+
+        const std::string report = ReportCopy(temp.Path());
+        if (!c.closeType) {
+            EXPECT_EQ("", report) << what;
+            continue;
+        }
+        ASSERT_FALSE(report.empty()) << what << ": no report copy";
+        for (const std::string& member :
+             {std::string("\"closetype\":\"5\""), std::string("\"crash\":\"1\""),
+              std::string("\"crashcode\":\"3221225477\""), std::string("\"crashsection\":\".text\"")}) {
+            EXPECT_NE(std::string::npos, report.find(member)) << member << " in " << report;
+        }
+        // The path as the report writes it: ANSI, its backslashes escaped.
+        std::string path = AnsiOf(startuptest::SelfPath());
+        std::string escaped;
+        for (char ch : path) escaped += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+        EXPECT_NE(std::string::npos, report.find("\"crashfilename\":\"" + escaped + "\"")) << report;
+    }
+    DeleteFileW(dump.c_str());
+}
