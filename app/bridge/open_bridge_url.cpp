@@ -8,6 +8,8 @@
 #include "installer/browsers.h"
 #include "installer/shell_execute.h"
 
+namespace {
+
 bool IsBridgeWebAddress(const std::wstring& url) {
     // IsHttpUrl forgives blanks around the text; the shell would not be
     // handed the same text the check saw, so blanks are refused outright.
@@ -16,6 +18,8 @@ bool IsBridgeWebAddress(const std::wstring& url) {
     const size_t host = url.find(L"://") + 3;
     return url[host] != L'/' && url[host] != L'\\';
 }
+
+}  // namespace
 
 bool OpenBridgeUrl(const std::wstring& url) {
     if (!IsBridgeWebAddress(url)) {

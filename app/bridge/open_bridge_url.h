@@ -10,6 +10,3 @@
 // verb. True when the shell took it; false, with nothing opened, when the
 // address is refused.
 bool OpenBridgeUrl(const std::wstring& url);
-
-// Whether OpenBridgeUrl would hand the address to the shell.
-bool IsBridgeWebAddress(const std::wstring& url);
