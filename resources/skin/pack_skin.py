@@ -315,9 +315,9 @@ for state, ground, colour in (('normal', None, 'text_muted'), ('hot', 'hover', '
     picture('minimal_%s' % state)(lambda g=ground, k=colour: glyph_button(
         24, g, lambda c, col: c.fill(sd_segment(7, 12.5, 17, 12.5, 0.8), col), k))
 
-for state, colour in (('normal', 'tip_border'), ('pressed', 'tip_text')):
-    picture('tips_close_%s' % state)(lambda k=colour: glyph_button(
-        14, None, lambda c, col: cross(c, col, (7, 7), 3.5, 1.5), k))
+for state, alpha in (('normal', 0.55), ('pressed', 1.0)):
+    picture('tips_close_%s' % state)(lambda a=alpha: glyph_button(
+        14, None, lambda c, col: cross(c, rgba('tip_text', a), (7, 7), 3, 1.4), 'tip_text'))
 
 
 def folder_glyph(c, colour, x, y, w, h):
@@ -393,8 +393,8 @@ def info_bg_warning():
     c = Canvas(48, 48)
     for i in range(4):
         c.fill(sd_round_rect(1 + i * 0.5, 2 + i, 47 - i * 0.5, 45 + i * 0.6, 11), rgba('text', 0.025))
-    c.fill(sd_round_rect(0, 0, 48, 44, 10), rgba('tip_border'))
-    c.fill(sd_round_rect(1, 1, 47, 43, 9), rgba('tip_fill'))
+    c.fill(sd_round_rect(0, 0, 48, 44, 8), rgba('tip_border'))
+    c.fill(sd_round_rect(1, 1, 47, 43, 7), rgba('tip_fill'))
     return c
 
 
@@ -470,11 +470,16 @@ def logo(c, x, y, size):
 
 
 def decorated_ground(c, top, bottom):
-    """A calm tinted ground with two large faint discs."""
+    """A calm tinted ground with two large faint discs; everything fades out
+    towards the lower edge, so the picture ends in the window's own colour."""
     w, h = c.width, c.height
     c.fill(lambda x, y: -1.0, linear(0, 0, 0, h, rgba(top), rgba(bottom)))
-    c.fill(sd_circle(w * 0.92, -h * 0.05, h * 0.55), rgba('accent', 0.06), (w * 0.92 - h * 0.6, 0, w, h))
-    c.fill(sd_circle(w * 0.05, h * 1.05, h * 0.45), rgba('accent', 0.05), (0, h * 0.5, w * 0.05 + h * 0.5, h))
+
+    def fading(alpha):
+        colour = rgba('accent', alpha)
+        return lambda x, y: colour[:3] + (colour[3] * max(0.0, min(1.0, (h - y) / (h * 0.45))),)
+    c.fill(sd_circle(w * 0.92, -h * 0.05, h * 0.55), fading(0.07), (w * 0.92 - h * 0.6, 0, w, h))
+    c.fill(sd_circle(w * 0.04, h * 0.95, h * 0.42), fading(0.06), (0, h * 0.5, w * 0.04 + h * 0.45, h))
 
 
 @picture('start_banner')
