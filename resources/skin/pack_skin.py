@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Packs the installer's skin and draws its icon.
 
-    pack_skin.py --zip skin.zip --icon installer.ico [--images DIR]
+    pack_skin.py --zip skin.zip --icon installer.ico [--images DIR] [--layouts DIR]
 
 Every picture of the skin is drawn here from the palette below (flat shapes,
 anti-aliased through signed distances and supersampling), so the installer's
 look changes in one place: edit PALETTE and rebuild. The window layouts
 (*.xml beside this script) name palette colours as @name@ (for example
 textcolor="@text@"); they are replaced by "#AARRGGBB" when the zip is made,
-and an unknown name stops the build. --images also writes every picture as a
-PNG file into DIR, for people to look at.
+and an unknown name stops the build with nothing written. --images also
+writes every picture as a PNG file into DIR, for people to look at;
+--layouts takes the layouts from another folder than the script's own.
 
 Python 3 standard library only: PNG through zlib and struct, the zip through
 zipfile, the icon as classic 32-bit DIB entries.
@@ -22,6 +23,7 @@ import struct
 import sys
 import zipfile
 import zlib
+from xml.etree import ElementTree
 
 # ---- the palette: every colour of the skin ---------------------------------
 # RRGGBB, or AARRGGBB where a colour is translucent.
@@ -536,7 +538,16 @@ def pack(skin_dir, zip_path, images_dir):
     if not layouts:
         raise SystemExit('%s: no skin files' % skin_dir)
     for path in layouts:
-        files[path.name] = resolve_tokens(path.read_text(encoding='utf-8'), path.name).encode('utf-8')
+        try:
+            text = resolve_tokens(path.read_text(encoding='utf-8'), path.name)
+            # A layout the window cannot parse ends the installer at start:
+            # refuse it here instead.
+            ElementTree.fromstring(text.encode('utf-8'))
+        except UnicodeDecodeError as error:
+            raise SystemExit('%s: not UTF-8 (%s)' % (path.name, error))
+        except ElementTree.ParseError as error:
+            raise SystemExit('%s: not well-formed XML (%s)' % (path.name, error))
+        files[path.name] = text.encode('utf-8')
     for name in sorted(PICTURES):
         files[name + '.png'] = PICTURES[name]().png()
     if images_dir:
@@ -559,9 +570,10 @@ def main(argv):
     parser.add_argument('--zip', required=True, type=pathlib.Path, help='the skin archive to write')
     parser.add_argument('--icon', required=True, type=pathlib.Path, help='the program icon to write')
     parser.add_argument('--images', type=pathlib.Path, help='also write every picture into this folder')
+    parser.add_argument('--layouts', type=pathlib.Path, default=pathlib.Path(__file__).resolve().parent,
+                        help='the folder of the *.xml layouts (default: this script\'s)')
     args = parser.parse_args(argv)
-    here = pathlib.Path(__file__).resolve().parent
-    pack(here, args.zip, args.images)
+    pack(args.layouts, args.zip, args.images)
     icon = encode_ico([app_icon(s) for s in (16, 32, 48)])
     args.icon.write_bytes(icon)
     return 0

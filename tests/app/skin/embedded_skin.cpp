@@ -39,6 +39,11 @@ void Flatten(SkinUI::CSkinXmlNode node, std::vector<SkinElement>* out) {
 
 }  // namespace
 
+const wchar_t* const kSkinFiles[6] = {L"skin.xml",       L"installconfirm.xml", L"mask.xml",
+                                      L"messagebox.xml", L"privacybox.xml",     L"redeembox.xml"};
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
 std::wstring SkinElement::Attribute(const std::wstring& name) const {
     const auto found = attributes.find(Lower(name));
     return found != attributes.end() ? found->second : std::wstring();

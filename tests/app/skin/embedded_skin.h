@@ -9,6 +9,12 @@
 
 namespace skintest {
 
+// The six layouts the installer's windows are built from.
+extern const wchar_t* const kSkinFiles[6];
+
+// A name or text for a failure message (ASCII kept, the rest cut to a byte).
+std::string Narrow(const std::wstring& text);
+
 // One element of a layout, flattened: its tag and its attributes as written
 // (names lower-cased, since the framework compares them without case).
 struct SkinElement {

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "installer/lang_table.h"
+#include "tests/app/skin/embedded_skin.h"
+
+using skintest::Narrow;
 
 namespace {
-
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // The conversions of a printf pattern, each as its length modifier and
 // letter ("s", "d", "ld", ...); "%%" is text, not a conversion. A "%" at the

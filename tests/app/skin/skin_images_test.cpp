@@ -10,12 +10,10 @@
 #include "uiframework/core/render/image_decoder.h"
 #include "uiframework/core/render/render_engine.h"
 
+using skintest::kSkinFiles;
+using skintest::Narrow;
+
 namespace {
-
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-const wchar_t* const kSkinFiles[] = {L"skin.xml",       L"installconfirm.xml", L"mask.xml",
-                                     L"messagebox.xml", L"privacybox.xml",     L"redeembox.xml"};
 
 // Width and height of the decoded picture; false when it is missing or no image.
 bool Decode(const std::wstring& file, int* width, int* height) {

@@ -12,11 +12,11 @@
 
 #include "tests/app/skin/embedded_skin.h"
 
+using skintest::kSkinFiles;
+using skintest::Narrow;
 using skintest::SkinElement;
 
 namespace {
-
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // The layouts read once for every test.
 const std::vector<SkinElement>& Layout(const std::wstring& file) {
@@ -37,9 +37,6 @@ std::vector<const SkinElement*> Named(const std::wstring& file, const std::wstri
         if (element.Attribute(L"name") == name) out.push_back(&element);
     return out;
 }
-
-const wchar_t* const kSkinFiles[] = {L"skin.xml",    L"installconfirm.xml", L"mask.xml",
-                                     L"messagebox.xml", L"privacybox.xml",     L"redeembox.xml"};
 
 struct ControlCase {
     const wchar_t* file;

@@ -25,9 +25,9 @@
 
 using SkinUI::CControlUI;
 
-namespace {
+using skintest::Narrow;
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+namespace {
 
 std::wstring Format(const std::wstring& pattern, ...) {
     wchar_t buffer[512];
