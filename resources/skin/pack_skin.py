@@ -459,8 +459,10 @@ def logo(c, x, y, size):
     c.fill(sd_round_rect(x, y, x + size, y + size, r),
            linear(x, y, x + size, y + size, rgba('accent_hot'), rgba('accent_deep')))
     cx, cy = x + size * 0.5, y + size * 0.5
-    # The vane: two circles' lens, turned 45 degrees.
-    lens = intersect(sd_circle(cx - size * 0.33, cy, size * 0.45), sd_circle(cx + size * 0.33, cy, size * 0.45))
+    # The vane: two circles' lens, turned 45 degrees; a little fuller at
+    # icon sizes, where the tile's edge eats more of it.
+    reach = 0.45 if size >= 24 else 0.5
+    lens = intersect(sd_circle(cx - size * 0.33, cy, size * reach), sd_circle(cx + size * 0.33, cy, size * reach))
     vane = rotated(lens, cx, cy, 45)
     c.fill(vane, rgba('on_accent'))
     # The shaft through it, running out to the nib at the lower left.
