@@ -377,16 +377,16 @@ for state, colour in (('normal', 'text_secondary'), ('hot', 'accent')):
     picture('arrow_up_%s' % state)(lambda k=colour: chevron(True, k))
 
 
-def bar(fill):
+def bar(paint):
+    """A progress bar's track or fill, 8 high: corner='4,4,4,4'."""
     c = Canvas(16, 8)
-    paint = linear(0, 0, 16, 0, rgba(fill), rgba(fill)) if fill != 'accent' else \
-        linear(0, 0, 0, 8, rgba('accent_hot'), rgba('accent'))
     c.fill(sd_round_rect(0, 0, 16, 8, 4), paint)
     return c
 
 
-picture('progress_bk')(lambda: bar('line'))
-picture('progress_fore')(lambda: bar('accent'))
+picture('progress_bk')(lambda: bar(rgba('line')))
+# The fill lighter along its top, so the bar reads as raised.
+picture('progress_fore')(lambda: bar(linear(0, 0, 0, 8, rgba('accent_hot'), rgba('accent'))))
 
 
 @picture('info_bg_warning')
