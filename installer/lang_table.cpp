@@ -133,11 +133,7 @@ bool LangTable::loadLangXML(const std::wstring& brand)
     }
     if (text[0] == L'\uFEFF')
         text.erase(0, 1);
-    return LoadLangText(text, brand);
-}
 
-bool LangTable::LoadLangText(const std::wstring& text, const std::wstring& brand)
-{
     // Parsed aside and swapped in whole: a bad document leaves the table as it was.
     std::map<std::wstring, std::wstring> strings;
     if (!ReadLangDocument(text, brand, strings))

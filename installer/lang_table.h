@@ -32,9 +32,6 @@ public:
     // strings unchanged, when the resource is missing or empty, cannot be
     // parsed, or has no <Lang> root.
     bool loadLangXML(const std::wstring& brand);
-    // The same from a <Lang> document given as text (tests hand their own
-    // strings to the windows through it).
-    bool LoadLangText(const std::wstring& text, const std::wstring& brand);
 
     // The text of the key; the key itself when the text is missing or empty.
     std::wstring GetString(const std::wstring& key) const;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/xml_resource.h"
 #include "tests/app/dialogs/skinned_dialog_test_kit.h"
 #include "tests/support/folder_picker_answer.h"
 #include "uiframework/controls/button.h"
@@ -21,6 +22,7 @@ using dialogtest::RunModalScript;
 namespace {
 
 const UINT kCountdownTimer = CInstallConfirmWnd::TIMERID_CONFIRM_COUNTDOWN;
+const int kLangResource = 131;
 
 class InstallConfirmTest : public dialogtest::SkinnedDialogTest {
 protected:
@@ -33,13 +35,14 @@ protected:
     void TearDown() override {
         if (m_dialog && IsWindow(m_dialog->GetHWND())) DestroyWindow(m_dialog->GetHWND());
         m_dialog.reset();
+        RestoreXmlResource(kLangResource);
     }
 
-    // Replaces the program's strings with a document of the given items.
-    void UseTexts(const std::wstring& title, const std::wstring& install) {
-        ASSERT_TRUE(lang.LoadLangText(L"<Lang><item name=\"change_install_location\">" + title +
-                                          L"</item><item name=\"Btn_Install\">" + install + L"</item></Lang>",
-                                      L"Talvenor"));
+    // Loads strings of the given items in place of the program's own.
+    void UseTexts(const std::string& title, const std::string& install) {
+        ReplaceXmlResource(kLangResource, "<Lang><item name=\"change_install_location\">" + title +
+                                              "</item><item name=\"Btn_Install\">" + install + "</item></Lang>");
+        ASSERT_TRUE(lang.loadLangXML(L"Talvenor"));
     }
     CInstallConfirmWnd& Open() {
         m_dialog = std::make_unique<CInstallConfirmWnd>(mgr, lang, nullptr);
@@ -163,19 +166,19 @@ TEST_F(InstallConfirmTest, TheCountdownShowsTheSecondsLeftAndInstallsAtZero) {
 // ---- layout --------------------------------------------------------------------
 
 TEST_F(InstallConfirmTest, TheLayoutFollowsTheTitlesHeightAndTheButtonsText) {
-    const std::wstring longTitle =
-        L"Change the installation location of Quillory and of the companion products that come with it";
-    const std::wstring longInstall =
-        L"Install now into the folder shown above and start the product when the installation has finished";
+    const std::string longTitle =
+        "Change the installation location of Quillory and of the companion products that come with it";
+    const std::string longInstall =
+        "Install now into the folder shown above and start the product when the installation has finished";
     const struct {
         const char* what;
-        std::wstring title;
-        std::wstring install;
+        std::string title;
+        std::string install;
         int titleLines;
     } cases[] = {
-        {"program texts", L"", L"", 1},
-        {"three-line title", longTitle, L"Install", 3},
-        {"long install text", L"Change the installation location", longInstall, 1},
+        {"program texts", "", "", 1},
+        {"three-line title", longTitle, "Install", 3},
+        {"long install text", "Change the installation location", longInstall, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
