@@ -10,6 +10,10 @@
 #include "uiframework/core/controls/control.h"
 #include "uiframework/core/paint/paint_manager.h"
 
+// The style every installer dialog is created with: hidden, its caption
+// taken away by the window base once the window exists.
+const DWORD kInstallerDialogStyle = 0x80B;
+
 // The control of that name when it answers the interface ("Label", "Button",
 // "Edit", "RichEdit"; null: any control), else null: a skin that lacks the
 // control or has another kind under its name leaves the dialog without it.

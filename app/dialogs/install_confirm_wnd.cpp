@@ -19,7 +19,6 @@ SKINUI_END_MESSAGE_MAP()
 
 namespace {
 
-const DWORD kDialogStyle = 0x80B;
 const UINT kCountdownPeriodMs = 1000;
 
 const int kWidth = 450;
@@ -38,7 +37,7 @@ CInstallConfirmWnd::CInstallConfirmWnd(IxoMgr& mgr, const LangTable& lang, HWND 
     if (g_simpleLog)
         g_simpleLog->Write(LOG_INFO, "[INFO] CInstallConfirmWnd: installPath=[%s]",
                            UnicodeToAnsi(m_installPath).c_str());
-    Create(parent, L"installconfirm", kDialogStyle, 0);
+    Create(parent, L"installconfirm", kInstallerDialogStyle, 0);
 }
 
 const wchar_t* CInstallConfirmWnd::GetWndClassName() const { return L"ixo_installconfirm"; }

@@ -17,8 +17,6 @@ SKINUI_END_MESSAGE_MAP()
 
 namespace {
 
-const DWORD kDialogStyle = 0x80B;
-
 // Wide design: the column right of the icon and the buttons' right edge.
 const int kWideWidth = 476;
 const int kWideTextLeft = 88;
@@ -51,7 +49,7 @@ CMessageBoxWnd::CMessageBoxWnd(HWND parent, const std::wstring& title, int iconK
       m_iconKind(iconKind),
       m_showClose(showClose),
       m_design(design) {
-    Create(parent, L"messagebox", kDialogStyle, 0);
+    Create(parent, L"messagebox", kInstallerDialogStyle, 0);
 }
 
 void CMessageBoxWnd::SetPathCallback(PathCallback callback) { m_pathCallback = std::move(callback); }
