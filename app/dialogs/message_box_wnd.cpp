@@ -222,6 +222,9 @@ SIZE CMessageBoxWnd::LayoutNarrow() {
     if (m_iconKind == kIconNone) {
         int titleHeight = 0;
         if (m_title) {
+            // It gets the height of its wrapped lines, so it wraps too,
+            // whatever the skin says for the title beside the icon.
+            m_title->SetAttribute(L"wordbreak", L"true");
             m_title->SetAttribute(L"font", L"4");
             titleHeight = measure.WrappedHeight(LabelFont(m_pm, m_title), m_titleText, kNarrowTextWidth);
             SetPosAttribute(m_title, 0, 40, kNarrowWidth, titleHeight + 40);

@@ -81,6 +81,15 @@ protected:
         ReleaseDC(nullptr, dc);
         return size.cx;
     }
+    int WrappedHeight(int fontId, const std::wstring& text, int width) {
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, m_box->GetPaintManager().GetFont(fontId));
+        RECT rc = {0, 0, width, 0};
+        DrawTextW(dc, text.c_str(), -1, &rc, DT_CALCRECT | DT_WORDBREAK);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        return rc.bottom - rc.top;
+    }
     int FontLineHeight(int fontId) {
         HDC dc = GetDC(nullptr);
         HGDIOBJ old = SelectObject(dc, m_box->GetPaintManager().GetFont(fontId));
@@ -324,25 +333,28 @@ TEST_F(MessageBoxTest, NarrowDesignStacksItsElementsAndGrowsWithTheText) {
         L"on a slow connection, and the installer will start by itself once it is there. Your settings are "
         L"kept: the folder you chose, the language and the companion product. Nothing that was downloaded "
         L"so far is lost; the installer goes on where it stopped when you start it again.";
+    const std::wstring longTitle = L"The installation could not be completed on this computer";
     const struct {
         const char* what;
         int kind;
         bool showClose;
         int design;
+        std::wstring title;
         std::wstring content;
         std::wstring cancel;
         bool closeShown;
     } cases[] = {
-        {"warning with close", 1, true, 0, L"Short text.", L"Cancel", true},
-        {"long text pushes the buttons down", 2, true, 0, longText, L"Cancel", true},
-        {"no icon hides the close button", 3, true, 0, longText, L"Cancel", false},
-        {"no cancel text, no cancel button", 0, false, 0, L"Done.", L"", false},
-        {"cancel as a link at the bottom", 1, false, 1, longText, L"Not now", false},
+        {"warning with close", 1, true, 0, L"Notice", L"Short text.", L"Cancel", true},
+        {"long text pushes the buttons down", 2, true, 0, L"Notice", longText, L"Cancel", true},
+        {"no icon hides the close button", 3, true, 0, L"Notice", longText, L"Cancel", false},
+        {"no icon, a long title wraps above the text", 3, false, 0, longTitle, L"Short text.", L"Cancel", false},
+        {"no cancel text, no cancel button", 0, false, 0, L"Notice", L"Done.", L"", false},
+        {"cancel as a link at the bottom", 1, false, 1, L"Notice", longText, L"Not now", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         BoxTexts texts;
-        texts.title = L"Notice";
+        texts.title = c.title;
         texts.kind = c.kind;
         texts.showClose = c.showClose;
         texts.design = c.design;
@@ -362,6 +374,13 @@ TEST_F(MessageBoxTest, NarrowDesignStacksItsElementsAndGrowsWithTheText) {
             EXPECT_EQ(40, title.top);
             EXPECT_EQ(248, title.right);
             EXPECT_EQ(title.bottom - title.top + 60, content.top);
+            SkinUI::CLabelUI* label = static_cast<SkinUI::CLabelUI*>(Find(L"lbl_title"));
+            EXPECT_EQ(4, label->GetFont());
+            EXPECT_NE(0u, label->GetTextStyle() & DT_WORDBREAK);
+            EXPECT_NE(0u, label->GetTextStyle() & DT_CENTER);
+            // Measured as wrapped within the text column, not the window.
+            EXPECT_EQ(WrappedHeight(4, c.title, 200), title.bottom - title.top);
+            EXPECT_GT(title.bottom - title.top, FontLineHeight(4) * (c.title.size() > 20 ? 1 : 0));
             EXPECT_TRUE(Find(L"lab_icon")->GetBkImage().IsEmpty());
         } else {
             EXPECT_EQ(84, content.top);
