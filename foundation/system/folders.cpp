@@ -200,16 +200,20 @@ std::wstring GetShellUserLocalAppData() {
 }
 
 std::wstring BrowseForFolder(HWND owner, const std::wstring& title) {
+    return PickFolder(owner, title.c_str(), BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE, true);
+}
+
+std::wstring PickFolder(HWND owner, const wchar_t* title, UINT flags, bool atDrives) {
     ScopedIdList root;
-    if (FAILED(SHGetSpecialFolderLocation(owner, CSIDL_DRIVES, root.Out()))) root.Reset(nullptr);
+    if (atDrives && FAILED(SHGetSpecialFolderLocation(owner, CSIDL_DRIVES, root.Out()))) root.Reset(nullptr);
 
     wchar_t displayName[MAX_PATH] = {};
     BROWSEINFOW browse = {};
     browse.hwndOwner = owner;
     browse.pidlRoot = root.Get();
     browse.pszDisplayName = displayName;
-    browse.lpszTitle = title.c_str();
-    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+    browse.lpszTitle = title;
+    browse.ulFlags = flags;
 
     ScopedIdList chosen;
     chosen.Reset(SHBrowseForFolderW(&browse));

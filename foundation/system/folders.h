@@ -46,3 +46,9 @@ std::wstring GetShellUserLocalAppData();
 // The shell's folder picker rooted at the drive list, file-system folders
 // only, with an edit box; the chosen path, empty when cancelled.
 std::wstring BrowseForFolder(HWND owner, const std::wstring& title);
+
+// The shell's folder picker with the given BIF_* flags, owned by owner (may be
+// null), without a title when title is null, rooted at the desktop or, with
+// atDrives, at the drive list; the chosen path, empty when cancelled or when
+// the choice has no file-system path.
+std::wstring PickFolder(HWND owner, const wchar_t* title, UINT flags, bool atDrives);

@@ -2,20 +2,18 @@
 
 #include <windows.h>
 #include <shlobj.h>
-#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/system/exe_path.h"
 #include "foundation/system/paths.h"
 #include "foundation/system/string_util.h"
+#include "tests/support/folder_picker_answer.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/shell_window.h"
 #include "tests/support/test_paths.h"
@@ -202,92 +200,16 @@ TEST(FoldersTest, ShellUserLocalAppDataComesFromTheShellsOwner) {
     EXPECT_EQ(expected, GetShellUserLocalAppData());
 }
 
-namespace {
-
-// Answers the folder picker from another thread: selects the folder (when
-// given) and presses OK, or presses Cancel.
-class PickerAnswer {
-public:
-    explicit PickerAnswer(std::wstring folder) : m_folder(std::move(folder)), m_thread([this] { Run(); }) {}
-    ~PickerAnswer() {
-        m_stop = true;
-        m_thread.join();
-    }
-
-private:
-    void Run() {
-        for (int i = 0; i < 200 && !m_stop; ++i) {
-            HWND dialog = nullptr;
-            EnumWindows(FindOurDialog, reinterpret_cast<LPARAM>(&dialog));
-            if (dialog) {
-                if (m_folder.empty()) {
-                    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-                } else {
-                    // The dialog may still be filling its tree when it shows: ask
-                    // again until the tree's caret rests on our folder, then OK.
-                    for (int tries = 0; tries < 100 && !m_stop; ++tries) {
-                        SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(m_folder.c_str()));
-                        if (TreeSelectionIs(dialog, LeafName(m_folder))) break;
-                        Sleep(50);
-                    }
-                    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-                }
-                return;
-            }
-            Sleep(50);
-        }
-    }
-    static std::wstring LeafName(const std::wstring& path) {
-        size_t slash = path.find_last_of(L'\\');
-        return slash == std::wstring::npos ? path : path.substr(slash + 1);
-    }
-    static bool TreeSelectionIs(HWND dialog, const std::wstring& name) {
-        HWND tree = FindWindowExW(dialog, nullptr, WC_TREEVIEWW, nullptr);
-        if (!tree) {
-            HWND child = nullptr;
-            while (!tree && (child = FindWindowExW(dialog, child, nullptr, nullptr)) != nullptr)
-                tree = FindWindowExW(child, nullptr, WC_TREEVIEWW, nullptr);
-        }
-        if (!tree) return false;
-        HTREEITEM caret = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-        if (!caret) return false;
-        wchar_t text[MAX_PATH] = {};
-        TVITEMW item = {};
-        item.mask = TVIF_TEXT;
-        item.hItem = caret;
-        item.pszText = text;
-        item.cchTextMax = MAX_PATH;
-        return SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) && EqualsNoCase(text, name);
-    }
-    static BOOL CALLBACK FindOurDialog(HWND window, LPARAM found) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(window, &pid);
-        wchar_t className[16] = {};
-        GetClassNameW(window, className, 16);
-        if (pid != GetCurrentProcessId() || !IsWindowVisible(window) || std::wstring(className) != L"#32770") {
-            return TRUE;
-        }
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-
-    std::wstring m_folder;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-}  // namespace
-
 TEST(FoldersTest, BrowseForFolderGivesTheChosenFolderOrNothing) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ScratchDir dir;
     std::wstring folder = dir.Path().substr(0, dir.Path().size() - 1);
     {
-        PickerAnswer answer(folder);
+        testsupport::FolderPickerAnswer answer(folder);
         EXPECT_TRUE(EqualsNoCase(folder, BrowseForFolder(nullptr, L"Choose a folder")));
     }
     {
-        PickerAnswer answer(L"");
+        testsupport::FolderPickerAnswer answer(L"");
         EXPECT_EQ(L"", BrowseForFolder(nullptr, L"Choose a folder"));
     }
     CoUninitialize();

@@ -56,14 +56,19 @@ FrameworkLog::~FrameworkLog() {
 }
 
 void FrameworkLog::Open() {
-    if (!g_processLogger) {
-        std::wstring path = BuildLogFileName(GetFrameworkLogSeams().tempFolder());
-        // Never deleted: a thread that read g_frameworkLog just before the
-        // exit-time close still finds a valid (closed) logger.
-        g_processLogger = new FrameworkLog(WideToAnsi(path.c_str()));
-        atexit(&CloseProcessLoggerAtExit);
+    {
+        // Dialogs create their windows on worker threads too, so the first
+        // two windows of the process may open the log at the same time.
+        LogLock lock;
+        if (!g_processLogger) {
+            std::wstring path = BuildLogFileName(GetFrameworkLogSeams().tempFolder());
+            // Never deleted: a thread that read g_frameworkLog just before the
+            // exit-time close still finds a valid (closed) logger.
+            g_processLogger = new FrameworkLog(WideToAnsi(path.c_str()));
+            atexit(&CloseProcessLoggerAtExit);
+        }
+        g_frameworkLog = g_processLogger;
     }
-    g_frameworkLog = g_processLogger;
     g_processLogger->Start();
 }
 
