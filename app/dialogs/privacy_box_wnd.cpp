@@ -31,6 +31,11 @@ const int kLineHeight = 20;
 const int kWideWidth = 430;
 const int kWideLine = 382;
 
+std::wstring TextOf(CControlUI* control)
+{
+    return control ? std::wstring(control->GetText().GetData()) : std::wstring();
+}
+
 void Place(CControlUI* control, int x, int y, int width, int height)
 {
     if (!control) return;
@@ -137,13 +142,12 @@ int CPrivacyBoxWnd::TextWidth(CLabelUI* control, const std::wstring& text)
 
 void CPrivacyBoxWnd::LayoutNarrow()
 {
-    const auto textOf = [](CControlUI* control) { return control ? control->GetText().GetData() : L""; };
     const int titleWidth = TextWidth(m_pLblTitle, m_wstrTitle);
     const int contentWidth = TextWidth(m_pLblContent, m_wstrContent);
-    const int privacyWidth = TextWidth(m_pBtnPrivacy, textOf(m_pBtnPrivacy));
-    const int andWidth = TextWidth(m_pLblAnd, textOf(m_pLblAnd));
-    const int eulaWidth = TextWidth(m_pBtnEula, textOf(m_pBtnEula));
-    const int tailWidth = TextWidth(m_pLblTail, textOf(m_pLblTail));
+    const int privacyWidth = TextWidth(m_pBtnPrivacy, TextOf(m_pBtnPrivacy));
+    const int andWidth = TextWidth(m_pLblAnd, TextOf(m_pLblAnd));
+    const int eulaWidth = TextWidth(m_pBtnEula, TextOf(m_pBtnEula));
+    const int tailWidth = TextWidth(m_pLblTail, TextOf(m_pLblTail));
 
     const int titleLines = titleWidth / kNarrowLine + 1;
     const int titleHeight = titleLines * kLineHeight;
@@ -200,7 +204,6 @@ void CPrivacyBoxWnd::LayoutNarrow()
 
 void CPrivacyBoxWnd::LayoutWide()
 {
-    const auto textOf = [](CControlUI* control) { return control ? control->GetText().GetData() : L""; };
     m_pm.SetRoundCorner(12, 12);
     if (m_pLblTitle) {
         Place(m_pLblTitle, 32, 22, kWideLine, 26);
@@ -216,15 +219,15 @@ void CPrivacyBoxWnd::LayoutWide()
     }
     const int y = 52 + contentHeight;
 
-    const int privacyWidth = TextWidth(m_pBtnPrivacy, textOf(m_pBtnPrivacy));
-    const int andWidth = TextWidth(m_pLblAnd, textOf(m_pLblAnd));
-    const int eulaWidth = TextWidth(m_pBtnEula, textOf(m_pBtnEula));
+    const int privacyWidth = TextWidth(m_pBtnPrivacy, TextOf(m_pBtnPrivacy));
+    const int andWidth = TextWidth(m_pLblAnd, TextOf(m_pLblAnd));
+    const int eulaWidth = TextWidth(m_pBtnEula, TextOf(m_pBtnEula));
     Place(m_pBtnPrivacy, 32, y, privacyWidth + 2, kLineHeight);
     Place(m_pLblAnd, privacyWidth + 37, y, andWidth + 2, kLineHeight);
     Place(m_pBtnEula, privacyWidth + andWidth + 42, y, eulaWidth + 2, kLineHeight);
 
     int bottom = y + kLineHeight;
-    const int tailWidth = TextWidth(m_pLblTail, textOf(m_pLblTail));
+    const int tailWidth = TextWidth(m_pLblTail, TextOf(m_pLblTail));
     if (tailWidth < 1) {
         if (m_pLblTail) m_pLblTail->SetVisible(false);
     } else if (m_pLblTail) {

@@ -21,6 +21,19 @@
 
 namespace dialogstest {
 
+// Owns a dialog object whose window is destroyed first, so that no window
+// of one test outlives it.
+struct DestroyWindowFirst {
+    template <class T>
+    void operator()(T* dialog) const
+    {
+        if (dialog->GetHWND()) ::DestroyWindow(dialog->GetHWND());
+        delete dialog;
+    }
+};
+template <class T>
+using DialogPtr = std::unique_ptr<T, DestroyWindowFirst>;
+
 // The skin zip of resource 133 as the framework's skin source (once per program).
 void UseProgramSkin();
 
