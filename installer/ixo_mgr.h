@@ -274,6 +274,8 @@ public:
     bool startupEventSent = false;
     uint64_t packageSize = 0;
     CRedeemClient redeemClient;
+    // The address the redeem box accepted (ASCII); the redeem request claims the offer for it.
+    std::string redeemEmail;
     std::wstring clipboardParam;
     // Set at construction from the machine; tests set them before LoadLocalXml.
     bool isWow64 = false;
