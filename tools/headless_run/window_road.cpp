@@ -20,6 +20,7 @@
 #include "installer/install_run.h"
 #include "installer/installed_products.h"
 #include "installer/running_processes.h"
+#include "installer/version_compare.h"
 #include "services/analytics/analytics_mgr.h"
 #include "services/track/track_records.h"
 #include "services/track/track_report.h"
@@ -70,22 +71,6 @@ std::wstring Trim(const std::wstring& text)
     const size_t first = text.find_first_not_of(L" \t");
     if (first == std::wstring::npos) return std::wstring();
     return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
-}
-
-// 1 when the server's version is newer than the installed one, -1 when older,
-// 0 when equal; four dot-separated numbers compared from the left.
-int CompareVersions(const std::wstring& server, const std::wstring& installed)
-{
-    std::vector<int> a;
-    std::vector<int> b;
-    ParseVersion(server, a);
-    ParseVersion(installed, b);
-    for (size_t i = 0; i < 4; ++i) {
-        const int x = i < a.size() ? a[i] : 0;
-        const int y = i < b.size() ? b[i] : 0;
-        if (x != y) return x > y ? 1 : -1;
-    }
-    return 0;
 }
 
 // Set once when the prepare thread ends; several threads wait for it.
