@@ -6,6 +6,7 @@
 // thread; results flow to the main window through IxoNotifyHandler.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -274,14 +275,18 @@ public:
     bool startupEventSent = false;
     uint64_t packageSize = 0;
     CRedeemClient redeemClient;
-    // The address the redeem box accepted (ASCII); the redeem request claims the offer for it.
-    std::string redeemEmail;
     std::wstring clipboardParam;
     // Set at construction from the machine; tests set them before LoadLocalXml.
     bool isWow64 = false;
     bool isArm64 = false;
     bool folderDialogOpen = false;
     bool installFolderConfirmed = false;
+    // The windows' share of the run: the privacy-mode cancel the user
+    // confirmed, the e-mail the redeem box accepted (ANSI, as the box
+    // checked it) and the redeem request's result code.
+    std::atomic<bool> privacyCancel{false};
+    std::string redeemEmail;
+    std::atomic<int> redeemApplyResult{0};
 
     std::wstring programFilesX86;    // ends in a backslash
     std::wstring programFilesNative; // ends in a backslash

@@ -52,6 +52,12 @@ CMessageBoxWnd::CMessageBoxWnd(HWND parent, const std::wstring& title, int iconK
     Create(parent, L"messagebox", kInstallerDialogStyle, 0);
 }
 
+void CMessageBoxWnd::SetContentText(const std::wstring& content)
+{
+    m_contentText = content;
+    if (m_content) m_content->SetText(m_contentText.c_str());
+}
+
 void CMessageBoxWnd::SetPathCallback(PathCallback callback) { m_pathCallback = std::move(callback); }
 
 const wchar_t* CMessageBoxWnd::GetWndClassName() const { return L"ixo_messagebox"; }

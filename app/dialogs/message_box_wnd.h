@@ -44,6 +44,9 @@ public:
     // Called with the chosen folder (ending in "\") after each browse that
     // chose one; the box stays open.
     void SetPathCallback(PathCallback callback);
+    // Replaces the text while the box is open (a close confirmation whose
+    // percentage moves on); on the box's own thread.
+    void SetContentText(const std::wstring& content);
 
     void OnClick(SkinUI::TNotifyMsg& msg) override;
 
