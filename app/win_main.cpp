@@ -1,13 +1,10 @@
-// Entry point of the installer. For now it opens the program log and ends;
-// the windows and the installation run are added on top of it.
+// Entry point of the installer: everything happens in RunInstaller, which
+// the window test driver shares.
 #include <windows.h>
 
-#include "app/startup/log_file.h"
-#include "foundation/log/simple_log.h"
+#include "app/startup/run_installer.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    InitLogFile(L"vqIXO.log");
-    g_simpleLog->Write(LOG_INFO, "[INFO] start, fork=[%d].", 0);
-    g_simpleLog->Write(LOG_INFO, "[INFO] exit!");
-    return 0;
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
+{
+    return RunInstaller(instance, showCommand);
 }

@@ -1,0 +1,111 @@
+#include "app/startup/run_installer.h"
+
+#include <objbase.h>
+
+#include <string>
+
+#include "app/main_window/ixo_wnd.h"
+#include "app/startup/admin_check.h"
+#include "app/startup/command_line_args.h"
+#include "app/startup/crash_filter.h"
+#include "app/startup/log_file.h"
+#include "app/startup/single_instance.h"
+#include "app/startup/skin_source.h"
+#include "foundation/log/simple_log.h"
+#include "foundation/system/text_convert.h"
+#include "installer/ixo_mgr.h"
+#include "installer/lang_table.h"
+#include "uiframework/core/paint/paint_manager.h"
+
+namespace {
+
+const wchar_t kAdminText[] = L"You must be logged in as administrator when installing this program.";
+
+// The boxes of a refused start: never in the hidden companion instance.
+void ShowStartError(bool fork, const wchar_t* text)
+{
+    if (!fork) MessageBoxW(nullptr, text, L"Error", MB_ICONERROR);
+}
+
+}  // namespace
+
+int RunInstaller(HINSTANCE instance, int showCommand)
+{
+    const CommandLineArgs args = ReadCommandLineArgs();
+    const bool fork = IsForkInstance(args);
+    InitLogFile(fork ? L"vqForkIXO.log" : L"vqIXO.log");
+    g_simpleLog->Write(LOG_INFO, "[INFO] start, fork=[%d].", fork ? 1 : 0);
+    InstallCrashFilter();
+
+    if (!IsUserAdministrator()) {
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] You must be logged in as administrator when installing this program.");
+        ShowStartError(fork, kAdminText);
+        return -1;
+    }
+
+    IxoMgr& mgr = g_ixoMgr;
+    mgr.isForkInstance = fork;
+    if (!mgr.LoadLocalXml()) {
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] LoadLocalXml failed!");
+        ShowStartError(fork, L"Load product xml error.");
+        return -1;
+    }
+    mgr.ReadRunConfig();
+    if (fork) {
+        mgr.SetSelectLang(ArgValue(args, L"HostLang"));
+        mgr.hostVersion = ArgValue(args, L"HostVersion");
+        const std::wstring host = ArgValue(args, L"HostHwnd");
+        if (!host.empty()) {
+            const unsigned long long value = wcstoull(host.c_str(), nullptr, 10);
+            g_simpleLog->Write(LOG_INFO, "[INFO] set host hwnd=[%llx].", value);
+            mgr.hostHwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
+        }
+    }
+
+    LangTable languages;
+    if (!languages.loadLangXML(mgr.productConfig.ProductBrand)) {
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] loadLangXML failed!");
+        ShowStartError(fork, L"Load lang xml error.");
+        return -1;
+    }
+
+    CSingleInstance instanceLock;
+    if (instanceLock.Acquire(mgr.productConfig.ProductName, fork) == CSingleInstance::kAlreadyRunning) {
+        g_simpleLog->Write(LOG_WARN, "[WARN] Already exist PreInstance.");
+        return -1;
+    }
+
+    const HRESULT com = CoInitialize(nullptr);
+    if (FAILED(com)) {
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] CoInitialize failed! err=[%d]", static_cast<int>(GetLastError()));
+        return -1;
+    }
+    SkinUI::CPaintManagerUI::SetInstance(instance);
+    InitSkin();
+
+    // The window deletes itself when it is destroyed.
+    auto* window = new IxoWnd(instance, mgr, languages);
+    const HWND hwnd = window->Create(nullptr, mgr.productConfig.ProductName.c_str(), 0x80B, 0, 0, 0, 500, 400);
+    if (!hwnd) {
+        // A window that could not be made has already deleted itself when
+        // its creation got as far as WM_NCDESTROY; otherwise it is ours.
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] create IxoWnd failed!");
+        CoUninitialize();
+        return -1;
+    }
+    g_simpleLog->Write(LOG_INFO, "[INFO] IxoWnd handle=[%p]", hwnd);
+    mgr.mainWindow = hwnd;
+    window->SetIcon(101);
+    window->CenterWindow();
+    window->ShowWindow(!fork && showCommand != SW_HIDE, true);
+
+    g_simpleLog->Write(LOG_INFO, "[INFO] MessageLoop");
+    SkinUI::CPaintManagerUI::RunMessageLoop();
+    g_simpleLog->Write(LOG_INFO, "[INFO] MessageLoop end");
+
+    CoUninitialize();
+    instanceLock.Release();
+    if (mgr.downloadManager) mgr.downloadManager->Shutdown();
+    g_simpleLog->Write(LOG_INFO, "[INFO] exit!");
+    return 0;
+}
