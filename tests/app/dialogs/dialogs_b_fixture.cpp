@@ -67,10 +67,12 @@ private:
         if (message == kRunStep) {
             auto* self = reinterpret_cast<ScriptRunner*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
             if (self && self->m_next < self->m_steps.size()) {
+                // The next step is posted once this one has run: what this
+                // step posts comes first, and a pump inside it cannot start
+                // the next one early.
                 const size_t step = self->m_next++;
-                // Posted first: what the step posts comes before the next step.
-                if (self->m_next < self->m_steps.size()) ::PostMessageW(hwnd, kRunStep, 0, 0);
                 self->m_steps[step]();
+                if (self->m_next < self->m_steps.size()) ::PostMessageW(hwnd, kRunStep, 0, 0);
             }
             return 0;
         }

@@ -395,6 +395,23 @@ TEST_F(PrivacyBoxTest, MissingLinkTextsGiveNothingButTheLicenceKey)
     EXPECT_FALSE(Find(*box, L"box_lbl_tail")->IsVisible());
 }
 
+TEST_F(PrivacyBoxTest, IsDraggedByItsBackgroundInBothDesigns)
+{
+    for (int design : {kNarrow, kWide}) {
+        BoxPtr box = Open(design);
+        const HWND hwnd = box->GetHWND();
+        wchar_t text[64] = {};
+        ::GetClassNameW(hwnd, text, 64);
+        EXPECT_STREQ(L"ixo_privacybox", text);
+        ::GetWindowTextW(hwnd, text, 64);
+        EXPECT_STREQ(L"privacybox", text);
+        EXPECT_EQ(HTCAPTION, dialogstest::HitTest(hwnd, {4, 4})) << design;
+        EXPECT_EQ(HTCAPTION, dialogstest::HitTest(hwnd, dialogstest::CenterOf(Find(*box, L"lbl_content")))) << design;
+        for (const wchar_t* button : {L"btn_agree_install", L"btn_not_agree", L"box_btn_privacy", L"box_btn_eula"})
+            EXPECT_EQ(HTCLIENT, dialogstest::HitTest(hwnd, dialogstest::CenterOf(Find(*box, button)))) << design;
+    }
+}
+
 TEST_F(PrivacyBoxTest, Pictures)
 {
     const BoxTexts texts = {m_lang->GetString(L"privacy_wnd_title"), m_lang->GetString(L"privacy_wnd_tip"),
