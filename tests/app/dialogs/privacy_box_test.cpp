@@ -100,8 +100,12 @@ void ExpectPlace(SkinUI::CControlUI* control, int x, int y, int width, int heigh
     const RECT rc = control->GetPos();
     EXPECT_EQ(x, rc.left) << what << " x";
     EXPECT_EQ(y, rc.top) << what << " y";
-    if (width >= 0) EXPECT_EQ(width, rc.right - rc.left) << what << " width";
-    if (height >= 0) EXPECT_EQ(height, rc.bottom - rc.top) << what << " height";
+    if (width >= 0) {
+        EXPECT_EQ(width, rc.right - rc.left) << what << " width";
+    }
+    if (height >= 0) {
+        EXPECT_EQ(height, rc.bottom - rc.top) << what << " height";
+    }
 }
 
 TEST_F(PrivacyBoxTest, EachAnswerClosesTheBoxWithItsResultAndIsReported)

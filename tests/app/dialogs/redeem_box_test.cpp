@@ -144,7 +144,9 @@ TEST_F(RedeemBoxTest, AnAcceptedAddressIsStoredOnceThePrivacyTermsAreAgreed)
             c.what);
         EXPECT_EQ(c.result, result) << c.what;
         EXPECT_EQ(c.privacyBoxes, m_main.privacyBoxes) << c.what;
-        if (c.privacyBoxes > 0) EXPECT_FALSE(m_main.boxVisibleWhileAsked) << c.what << ": the box steps aside";
+        if (c.privacyBoxes > 0) {
+            EXPECT_FALSE(m_main.boxVisibleWhileAsked) << c.what << ": the box steps aside";
+        }
         EXPECT_EQ(c.stored, m_mgr.redeemEmail) << c.what;
     }
 }
