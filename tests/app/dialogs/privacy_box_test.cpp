@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/dialogs/privacy_box_wnd.h"
+#include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
 #include "tests/app/dialogs/dialogs_b_fixture.h"
 #include "tests/uiframework/support/message_pump.h"
@@ -196,6 +197,24 @@ TEST_F(PrivacyBoxTest, ThePolicyLinksOpenTheirPagesAndTheBoxStaysOpen)
             EXPECT_NE(std::wstring::npos, calls[0].find(c.opened)) << what;
         }
     }
+}
+
+TEST_F(PrivacyBoxTest, ALongServerAddressIsOpenedAndLoggedWhole)
+{
+    dialogstest::ScopedProgramLog log;
+    std::wstring url = L"https://www.talvenor.example/privacy?ref=";
+    url.append(3000, L'x');
+    m_mgr.serverConfig.privacy_agreement_url = url;
+    BoxPtr box = Open(kNarrow);
+    CPrivacyBoxWnd& b = *box;
+    EXPECT_EQ(2u, dialogstest::RunModal(b, {[&] { dialogstest::Click(b, L"box_btn_privacy"); },
+                                            [&] { dialogstest::Click(b, L"btn_not_agree"); }},
+                                        "long address"));
+    const std::vector<std::wstring> calls = m_shell.Calls();
+    ASSERT_EQ(1u, calls.size());
+    // The whole address: it ends where the shell's argument ends (the file, or a browser's quoted argument).
+    EXPECT_TRUE(calls[0].find(url + L"|") != std::wstring::npos || calls[0].find(url + L"\"") != std::wstring::npos);
+    EXPECT_TRUE(log.HasLine("[INFO] PrivacyAgreementUrl = " + WideToUtf8(url)));
 }
 
 // ---- the narrow layout -----------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/dialogs/redeem_box_wnd.h"
+#include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
 #include "tests/app/dialogs/dialogs_b_fixture.h"
 #include "tests/uiframework/controls/edit/edit_controls.h"
@@ -45,10 +46,10 @@ protected:
     }
 
     // As the main window opens it.
-    BoxPtr Open()
+    BoxPtr Open(const std::wstring& offer = kOffer)
     {
         const LangTable& lang = *m_lang;
-        BoxPtr box(new CRedeemBoxWnd(m_mgr, m_main, m_owner.Get(), L"", kOffer, lang.GetString(L"continue_to_install"),
+        BoxPtr box(new CRedeemBoxWnd(m_mgr, m_main, m_owner.Get(), L"", offer, lang.GetString(L"continue_to_install"),
                                      lang.GetString(L"give_up")));
         EXPECT_NE(nullptr, box->GetHWND());
         box->SetTexts(lang.GetString(L"please_input_email"), lang.GetString(L"please_input_correct_email"),
@@ -258,6 +259,16 @@ TEST_F(RedeemBoxTest, ShowsTheOfferTheButtonTextsTheGreyHintAndTheTip)
     EXPECT_EQ(HTCAPTION, dialogstest::HitTest(b.GetHWND(), dialogstest::CenterOf(Find(b, L"lbl_content"))));
     EXPECT_EQ(HTCLIENT, dialogstest::HitTest(b.GetHWND(), dialogstest::CenterOf(Find(b, L"btn_ok"))));
     EXPECT_EQ(HTCLIENT, dialogstest::HitTest(b.GetHWND(), dialogstest::CenterOf(Find(b, L"edit_email"))));
+}
+
+TEST_F(RedeemBoxTest, AServersLongOfferIsShownAndLoggedWhole)
+{
+    dialogstest::ScopedProgramLog log;
+    std::wstring offer;
+    while (offer.size() < 4000) offer += L"Drei Monate f\u00FCr Sie, ohne Kosten. ";
+    BoxPtr box = Open(offer);
+    EXPECT_EQ(offer, TextOf(*box, L"lbl_content"));
+    EXPECT_TRUE(log.HasLine("[INFO] wstrContent = " + WideToUtf8(offer)));
 }
 
 TEST_F(RedeemBoxTest, Pictures)
