@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Packs the installer's skin and draws its icon.
 
-    pack_skin.py --zip skin.zip --icon installer.ico [--images DIR]
+    pack_skin.py --zip skin.zip --icon installer.ico [--images DIR] [--layouts DIR]
 
 Every picture of the skin is drawn here from the palette below (flat shapes,
 anti-aliased through signed distances and supersampling), so the installer's
 look changes in one place: edit PALETTE and rebuild. The window layouts
 (*.xml beside this script) name palette colours as @name@ (for example
 textcolor="@text@"); they are replaced by "#AARRGGBB" when the zip is made,
-and an unknown name stops the build. --images also writes every picture as a
-PNG file into DIR, for people to look at.
+and an unknown name stops the build with nothing written. --images also
+writes every picture as a PNG file into DIR, for people to look at;
+--layouts takes the layouts from another folder than the script's own.
 
 Python 3 standard library only: PNG through zlib and struct, the zip through
 zipfile, the icon as classic 32-bit DIB entries.
@@ -22,6 +23,7 @@ import struct
 import sys
 import zipfile
 import zlib
+from xml.etree import ElementTree
 
 # ---- the palette: every colour of the skin ---------------------------------
 # RRGGBB, or AARRGGBB where a colour is translucent.
@@ -315,9 +317,9 @@ for state, ground, colour in (('normal', None, 'text_muted'), ('hot', 'hover', '
     picture('minimal_%s' % state)(lambda g=ground, k=colour: glyph_button(
         24, g, lambda c, col: c.fill(sd_segment(7, 12.5, 17, 12.5, 0.8), col), k))
 
-for state, colour in (('normal', 'tip_border'), ('pressed', 'tip_text')):
-    picture('tips_close_%s' % state)(lambda k=colour: glyph_button(
-        14, None, lambda c, col: cross(c, col, (7, 7), 3.5, 1.5), k))
+for state, alpha in (('normal', 0.55), ('pressed', 1.0)):
+    picture('tips_close_%s' % state)(lambda a=alpha: glyph_button(
+        14, None, lambda c, col: cross(c, rgba('tip_text', a), (7, 7), 3, 1.4), 'tip_text'))
 
 
 def folder_glyph(c, colour, x, y, w, h):
@@ -375,16 +377,16 @@ for state, colour in (('normal', 'text_secondary'), ('hot', 'accent')):
     picture('arrow_up_%s' % state)(lambda k=colour: chevron(True, k))
 
 
-def bar(fill):
+def bar(paint):
+    """A progress bar's track or fill, 8 high: corner='4,4,4,4'."""
     c = Canvas(16, 8)
-    paint = linear(0, 0, 16, 0, rgba(fill), rgba(fill)) if fill != 'accent' else \
-        linear(0, 0, 0, 8, rgba('accent_hot'), rgba('accent'))
     c.fill(sd_round_rect(0, 0, 16, 8, 4), paint)
     return c
 
 
-picture('progress_bk')(lambda: bar('line'))
-picture('progress_fore')(lambda: bar('accent'))
+picture('progress_bk')(lambda: bar(rgba('line')))
+# The fill lighter along its top, so the bar reads as raised.
+picture('progress_fore')(lambda: bar(linear(0, 0, 0, 8, rgba('accent_hot'), rgba('accent'))))
 
 
 @picture('info_bg_warning')
@@ -393,8 +395,8 @@ def info_bg_warning():
     c = Canvas(48, 48)
     for i in range(4):
         c.fill(sd_round_rect(1 + i * 0.5, 2 + i, 47 - i * 0.5, 45 + i * 0.6, 11), rgba('text', 0.025))
-    c.fill(sd_round_rect(0, 0, 48, 44, 10), rgba('tip_border'))
-    c.fill(sd_round_rect(1, 1, 47, 43, 9), rgba('tip_fill'))
+    c.fill(sd_round_rect(0, 0, 48, 44, 8), rgba('tip_border'))
+    c.fill(sd_round_rect(1, 1, 47, 43, 7), rgba('tip_fill'))
     return c
 
 
@@ -457,8 +459,10 @@ def logo(c, x, y, size):
     c.fill(sd_round_rect(x, y, x + size, y + size, r),
            linear(x, y, x + size, y + size, rgba('accent_hot'), rgba('accent_deep')))
     cx, cy = x + size * 0.5, y + size * 0.5
-    # The vane: two circles' lens, turned 45 degrees.
-    lens = intersect(sd_circle(cx - size * 0.33, cy, size * 0.45), sd_circle(cx + size * 0.33, cy, size * 0.45))
+    # The vane: two circles' lens, turned 45 degrees; a little fuller at
+    # icon sizes, where the tile's edge eats more of it.
+    reach = 0.45 if size >= 24 else 0.5
+    lens = intersect(sd_circle(cx - size * 0.33, cy, size * reach), sd_circle(cx + size * 0.33, cy, size * reach))
     vane = rotated(lens, cx, cy, 45)
     c.fill(vane, rgba('on_accent'))
     # The shaft through it, running out to the nib at the lower left.
@@ -470,11 +474,16 @@ def logo(c, x, y, size):
 
 
 def decorated_ground(c, top, bottom):
-    """A calm tinted ground with two large faint discs."""
+    """A calm tinted ground with two large faint discs; everything fades out
+    towards the lower edge, so the picture ends in the window's own colour."""
     w, h = c.width, c.height
     c.fill(lambda x, y: -1.0, linear(0, 0, 0, h, rgba(top), rgba(bottom)))
-    c.fill(sd_circle(w * 0.92, -h * 0.05, h * 0.55), rgba('accent', 0.06), (w * 0.92 - h * 0.6, 0, w, h))
-    c.fill(sd_circle(w * 0.05, h * 1.05, h * 0.45), rgba('accent', 0.05), (0, h * 0.5, w * 0.05 + h * 0.5, h))
+
+    def fading(alpha):
+        colour = rgba('accent', alpha)
+        return lambda x, y: colour[:3] + (colour[3] * max(0.0, min(1.0, (h - y) / (h * 0.45))),)
+    c.fill(sd_circle(w * 0.92, -h * 0.05, h * 0.55), fading(0.07), (w * 0.92 - h * 0.6, 0, w, h))
+    c.fill(sd_circle(w * 0.04, h * 0.95, h * 0.42), fading(0.06), (0, h * 0.5, w * 0.04 + h * 0.45, h))
 
 
 @picture('start_banner')
@@ -531,7 +540,16 @@ def pack(skin_dir, zip_path, images_dir):
     if not layouts:
         raise SystemExit('%s: no skin files' % skin_dir)
     for path in layouts:
-        files[path.name] = resolve_tokens(path.read_text(encoding='utf-8'), path.name).encode('utf-8')
+        try:
+            text = resolve_tokens(path.read_text(encoding='utf-8'), path.name)
+            # A layout the window cannot parse ends the installer at start:
+            # refuse it here instead.
+            ElementTree.fromstring(text.encode('utf-8'))
+        except UnicodeDecodeError as error:
+            raise SystemExit('%s: not UTF-8 (%s)' % (path.name, error))
+        except ElementTree.ParseError as error:
+            raise SystemExit('%s: not well-formed XML (%s)' % (path.name, error))
+        files[path.name] = text.encode('utf-8')
     for name in sorted(PICTURES):
         files[name + '.png'] = PICTURES[name]().png()
     if images_dir:
@@ -554,9 +572,10 @@ def main(argv):
     parser.add_argument('--zip', required=True, type=pathlib.Path, help='the skin archive to write')
     parser.add_argument('--icon', required=True, type=pathlib.Path, help='the program icon to write')
     parser.add_argument('--images', type=pathlib.Path, help='also write every picture into this folder')
+    parser.add_argument('--layouts', type=pathlib.Path, default=pathlib.Path(__file__).resolve().parent,
+                        help='the folder of the *.xml layouts (default: this script\'s)')
     args = parser.parse_args(argv)
-    here = pathlib.Path(__file__).resolve().parent
-    pack(here, args.zip, args.images)
+    pack(args.layouts, args.zip, args.images)
     icon = encode_ico([app_icon(s) for s in (16, 32, 48)])
     args.icon.write_bytes(icon)
     return 0
