@@ -5,7 +5,6 @@
 #include "app/dialogs/dialog_analytics.h"
 #include "app/dialogs/dialog_controls.h"
 #include "foundation/log/simple_log.h"
-#include "foundation/system/text_convert.h"
 #include "installer/browsers.h"
 #include "installer/ixo_mgr.h"
 #include "installer/lang_table.h"
@@ -19,7 +18,6 @@ using SkinUI::CLabelUI;
 
 namespace {
 
-const DWORD kDialogStyle = 0x80B;
 const char kPopName[] = "privacy_policy";
 
 // The narrow design: texts are counted in lines of 195 pixels, 20 high, on
@@ -44,11 +42,6 @@ void Place(CControlUI* control, int x, int y, int width, int height)
     if (height >= 0) control->SetFixedHeight(height);
 }
 
-void LogText(const char* format, const std::wstring& text)
-{
-    if (g_simpleLog) g_simpleLog->Write(LOG_INFO, format, WideToUtf8(text).c_str());
-}
-
 }  // namespace
 
 SKINUI_BEGIN_MESSAGE_MAP(CPrivacyBoxWnd, SkinUI::WindowImplBase)
@@ -67,10 +60,10 @@ CPrivacyBoxWnd::CPrivacyBoxWnd(IxoMgr& mgr, const LangTable& lang, HWND parent, 
       m_lang(lang),
       m_analytics(analytics)
 {
-    LogText("[INFO] wstrTitle = %s", m_wstrTitle);
-    LogText("[INFO] wstrContent = %s", m_wstrContent);
-    LogText("[INFO] m_wstrBtnAgreeInstall = %s", m_wstrBtnAgreeInstall);
-    LogText("[INFO] m_wstrBtnNotAgree = %s", m_wstrBtnNotAgree);
+    LogDialogText("[INFO] wstrTitle = %s", m_wstrTitle);
+    LogDialogText("[INFO] wstrContent = %s", m_wstrContent);
+    LogDialogText("[INFO] m_wstrBtnAgreeInstall = %s", m_wstrBtnAgreeInstall);
+    LogDialogText("[INFO] m_wstrBtnNotAgree = %s", m_wstrBtnNotAgree);
     Create(parent, L"privacybox", kDialogStyle, 0);
 }
 
@@ -291,6 +284,6 @@ void CPrivacyBoxWnd::OnClick(SkinUI::TNotifyMsg& msg)
 void CPrivacyBoxWnd::OpenPolicyPage(const char* button, const char* logFormat, const std::wstring& url)
 {
     m_analytics.TrackClick(kPopName, button, 0);
-    LogText(logFormat, url);
+    LogDialogText(logFormat, url);
     if (!url.empty()) OpenUrlInBrowser(url, false);
 }

@@ -1,8 +1,6 @@
 #include "app/dialogs/redeem_box_wnd.h"
 
 #include "app/dialogs/dialog_controls.h"
-#include "foundation/log/simple_log.h"
-#include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
 #include "uiframework/controls/button.h"
 #include "uiframework/controls/edit.h"
@@ -13,13 +11,6 @@ using SkinUI::CEditUI;
 using SkinUI::CLabelUI;
 
 namespace {
-
-const DWORD kDialogStyle = 0x80B;
-
-void LogText(const char* format, const std::wstring& text)
-{
-    if (g_simpleLog) g_simpleLog->Write(LOG_INFO, format, WideToUtf8(text).c_str());
-}
 
 // The typed address in the ANSI code page. A character the code page lacks
 // becomes "?" (which no address may hold), never a look-alike letter: the
@@ -92,10 +83,10 @@ CRedeemBoxWnd::CRedeemBoxWnd(IxoMgr& mgr, IRedeemBoxOwner& mainWindow, HWND pare
       m_mgr(mgr),
       m_mainWindow(mainWindow)
 {
-    LogText("[INFO] wstrTitle = %s", m_wstrTitle);
-    LogText("[INFO] wstrContent = %s", m_wstrContent);
-    LogText("[INFO] wstrBtnOk = %s", m_wstrBtnOk);
-    LogText("[INFO] wstrBtnCancel = %s", m_wstrBtnCancel);
+    LogDialogText("[INFO] wstrTitle = %s", m_wstrTitle);
+    LogDialogText("[INFO] wstrContent = %s", m_wstrContent);
+    LogDialogText("[INFO] wstrBtnOk = %s", m_wstrBtnOk);
+    LogDialogText("[INFO] wstrBtnCancel = %s", m_wstrBtnCancel);
     Create(parent, L"redeembox", kDialogStyle, 0);
 }
 
@@ -124,11 +115,11 @@ void CRedeemBoxWnd::SetTexts(const std::wstring& inputEmail, const std::wstring&
                              const std::wstring& lessThanFifty, const std::wstring& emailAddress,
                              const std::wstring& tip)
 {
-    LogText("[INFO] inputEmail = %s", inputEmail);
-    LogText("[INFO] inputCorrectEmail = %s", inputCorrectEmail);
-    LogText("[INFO] lessThanFifty = %s", lessThanFifty);
-    LogText("[INFO] emailAddress = %s", emailAddress);
-    LogText("[INFO] tip = %s", tip);
+    LogDialogText("[INFO] inputEmail = %s", inputEmail);
+    LogDialogText("[INFO] inputCorrectEmail = %s", inputCorrectEmail);
+    LogDialogText("[INFO] lessThanFifty = %s", lessThanFifty);
+    LogDialogText("[INFO] emailAddress = %s", emailAddress);
+    LogDialogText("[INFO] tip = %s", tip);
     m_wstrInputEmail = inputEmail;
     m_wstrInputCorrectEmail = inputCorrectEmail;
     m_wstrLessThanFifty = lessThanFifty;

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "foundation/log/simple_log.h"
 #include "foundation/system/text_convert.h"
 #include "installer/shell_execute.h"
 #include "installer/xml_resource.h"
@@ -67,10 +68,12 @@ private:
         if (message == kRunStep) {
             auto* self = reinterpret_cast<ScriptRunner*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
             if (self && self->m_next < self->m_steps.size()) {
+                // The next step is posted once this one has run: what this
+                // step posts comes first, and a pump inside it cannot start
+                // the next one early.
                 const size_t step = self->m_next++;
-                // Posted first: what the step posts comes before the next step.
-                if (self->m_next < self->m_steps.size()) ::PostMessageW(hwnd, kRunStep, 0, 0);
                 self->m_steps[step]();
+                if (self->m_next < self->m_steps.size()) ::PostMessageW(hwnd, kRunStep, 0, 0);
             }
             return 0;
         }
@@ -189,6 +192,40 @@ std::vector<std::wstring> ShellRecorder::Calls() const
 {
     std::lock_guard<std::mutex> guard(g_shellLock);
     return g_shellCalls;
+}
+
+struct ScopedProgramLog::Folder {
+    testsupport::ScratchDir dir;
+    std::unique_ptr<simpleLog> log;
+    simpleLog* previous = nullptr;
+};
+
+ScopedProgramLog::ScopedProgramLog() : m_folder(new Folder)
+{
+    m_folder->log.reset(new simpleLog(UnicodeToAnsi(m_folder->dir.File(L"program.log"))));
+    m_folder->previous = g_simpleLog;
+    g_simpleLog = m_folder->log.get();
+    simpleLog::Log();
+}
+
+ScopedProgramLog::~ScopedProgramLog() { g_simpleLog = m_folder->previous; }
+
+bool ScopedProgramLog::HasLine(const std::string& message) const
+{
+    const std::string text = testsupport::ReadFileBytes(m_folder->dir.File(L"program.log"));
+    const std::string separator = " - ";
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t at = line.find(separator);
+        if (at != std::string::npos && line.compare(at + separator.size(), std::string::npos, message) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 UINT RunModal(SkinUI::CWindowWnd& dialog, std::vector<std::function<void()>> steps, const char* what)

@@ -91,6 +91,19 @@ public:
     std::vector<std::wstring> Calls() const;
 };
 
+// The program log (g_simpleLog) in a scratch folder for its lifetime.
+class ScopedProgramLog {
+public:
+    ScopedProgramLog();
+    ~ScopedProgramLog();
+    // Some line, after its time stamp and thread, is exactly the message.
+    bool HasLine(const std::string& message) const;
+
+private:
+    struct Folder;
+    std::unique_ptr<Folder> m_folder;
+};
+
 // Runs dialog.ShowModal() and, inside its loop, each step in turn; a step
 // runs once everything queued before it (posted keys, notifications) has
 // been delivered. A watchdog closes the dialog should it hang; the test then

@@ -190,7 +190,8 @@ TEST_F(MaskTest, ATipAfterTheWindowIsGoneChangesNothing)
 TEST_F(MaskTest, PictureWithTheTip)
 {
     m_mask.PopRedeemTips("The benefits could not be claimed. Please try again later.");
-    dialogstest::SavePicture(m_mask.GetHWND(), "dialog_mask.png", 0xFF8A9BB0u);
+    // On the colour of the main window under it.
+    dialogstest::SavePicture(m_mask.GetHWND(), "dialog_mask.png", 0xFFF5F7FAu);
 }
 
 }  // namespace

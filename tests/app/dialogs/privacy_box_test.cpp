@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/dialogs/privacy_box_wnd.h"
+#include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
 #include "tests/app/dialogs/dialogs_b_fixture.h"
 #include "tests/uiframework/support/message_pump.h"
@@ -100,8 +101,12 @@ void ExpectPlace(SkinUI::CControlUI* control, int x, int y, int width, int heigh
     const RECT rc = control->GetPos();
     EXPECT_EQ(x, rc.left) << what << " x";
     EXPECT_EQ(y, rc.top) << what << " y";
-    if (width >= 0) EXPECT_EQ(width, rc.right - rc.left) << what << " width";
-    if (height >= 0) EXPECT_EQ(height, rc.bottom - rc.top) << what << " height";
+    if (width >= 0) {
+        EXPECT_EQ(width, rc.right - rc.left) << what << " width";
+    }
+    if (height >= 0) {
+        EXPECT_EQ(height, rc.bottom - rc.top) << what << " height";
+    }
 }
 
 TEST_F(PrivacyBoxTest, EachAnswerClosesTheBoxWithItsResultAndIsReported)
@@ -192,6 +197,24 @@ TEST_F(PrivacyBoxTest, ThePolicyLinksOpenTheirPagesAndTheBoxStaysOpen)
             EXPECT_NE(std::wstring::npos, calls[0].find(c.opened)) << what;
         }
     }
+}
+
+TEST_F(PrivacyBoxTest, ALongServerAddressIsOpenedAndLoggedWhole)
+{
+    dialogstest::ScopedProgramLog log;
+    std::wstring url = L"https://www.talvenor.example/privacy?ref=";
+    url.append(3000, L'x');
+    m_mgr.serverConfig.privacy_agreement_url = url;
+    BoxPtr box = Open(kNarrow);
+    CPrivacyBoxWnd& b = *box;
+    EXPECT_EQ(2u, dialogstest::RunModal(b, {[&] { dialogstest::Click(b, L"box_btn_privacy"); },
+                                            [&] { dialogstest::Click(b, L"btn_not_agree"); }},
+                                        "long address"));
+    const std::vector<std::wstring> calls = m_shell.Calls();
+    ASSERT_EQ(1u, calls.size());
+    // The whole address: it ends where the shell's argument ends (the file, or a browser's quoted argument).
+    EXPECT_TRUE(calls[0].find(url + L"|") != std::wstring::npos || calls[0].find(url + L"\"") != std::wstring::npos);
+    EXPECT_TRUE(log.HasLine("[INFO] PrivacyAgreementUrl = " + WideToUtf8(url)));
 }
 
 // ---- the narrow layout -----------------------------------------------------
@@ -393,6 +416,23 @@ TEST_F(PrivacyBoxTest, MissingLinkTextsGiveNothingButTheLicenceKey)
     EXPECT_EQ(L"", std::wstring(Find(*box, L"box_lbl_and")->GetText().GetData()));
     EXPECT_EQ(L"privacy_wnd_eula", std::wstring(Find(*box, L"box_btn_eula")->GetText().GetData()));
     EXPECT_FALSE(Find(*box, L"box_lbl_tail")->IsVisible());
+}
+
+TEST_F(PrivacyBoxTest, IsDraggedByItsBackgroundInBothDesigns)
+{
+    for (int design : {kNarrow, kWide}) {
+        BoxPtr box = Open(design);
+        const HWND hwnd = box->GetHWND();
+        wchar_t text[64] = {};
+        ::GetClassNameW(hwnd, text, 64);
+        EXPECT_STREQ(L"ixo_privacybox", text);
+        ::GetWindowTextW(hwnd, text, 64);
+        EXPECT_STREQ(L"privacybox", text);
+        EXPECT_EQ(HTCAPTION, dialogstest::HitTest(hwnd, {4, 4})) << design;
+        EXPECT_EQ(HTCAPTION, dialogstest::HitTest(hwnd, dialogstest::CenterOf(Find(*box, L"lbl_content")))) << design;
+        for (const wchar_t* button : {L"btn_agree_install", L"btn_not_agree", L"box_btn_privacy", L"box_btn_eula"})
+            EXPECT_EQ(HTCLIENT, dialogstest::HitTest(hwnd, dialogstest::CenterOf(Find(*box, button)))) << design;
+    }
 }
 
 TEST_F(PrivacyBoxTest, Pictures)
