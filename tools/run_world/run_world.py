@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""The world of the run command: the maker's services and the package host
+played by the project's test server, and a run folder for the window driver
+(tools/window_run) that points the installer at them.
+
+  run_world.py prepare --build <build dir> --state <server state dir> --run <run folder>
+                       [--size-mib N] [--rate BYTES_PER_SECOND]
+      Writes the run folder (product.xml, settings.txt, the fake installer's
+      plan, a recording browser) and the packages (copies of the fake product
+      installer; the product's padded to N MiB so that its download takes a
+      while), and scripts the running server: the packages, the runtime
+      configuration with their MD5s, the relation ids. Prints the shell lines
+      the driver's environment needs (the plan file, the browser key).
+  run_world.py summary --state <server state dir> --run <run folder>
+      Prints what the run left: where the product was installed, whether it
+      was started, the close type of its track report, the analytics records
+      and the pictures of the autopilot.
+
+The server must be running (testserver.py start --state-dir <state dir>).
+Everything stays on loopback addresses and inside the run folder."""
+
+import argparse
+import hashlib
+import json
+import os
+import shutil
+import sys
+import time
+import urllib.parse
+import urllib.request
+
+PRODUCT_PID = 10482
+DEPENDENT_PID = 10483
+PRODUCT_FILE = "QuilloryInstall.exe"
+DEPENDENT_FILE = "QuilloryHelper.exe"
+BRAND = "Talvenor"
+
+
+def wine_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def read_ports(state):
+    ports = {}
+    with open(os.path.join(state, "ports.txt"), encoding="utf-8") as lines:
+        for line in lines:
+            parts = line.split()
+            if len(parts) == 3:
+                ports[parts[0]] = int(parts[2])
+    return ports
+
+
+def control(ports, path):
+    url = "http://127.0.0.1:%d%s" % (ports["http"], path)
+    with urllib.request.urlopen(url, timeout=10) as reply:
+        return reply.read().decode("utf-8")
+
+
+def cache_value(build, name):
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+        for line in cache:
+            if line.startswith(name + ":"):
+                return line.split("=", 1)[1].strip()
+    raise SystemExit("run_world: %s is not in %s/CMakeCache.txt" % (name, build))
+
+
+def padding(count):
+    """Bytes that no range mix-up keeps in place."""
+    out = bytearray(count)
+    state = 0x9E3779B9
+    for i in range(count):
+        state = (state * 1664525 + 1013904223) & 0xFFFFFFFF
+        out[i] = state >> 24
+    return bytes(out)
+
+
+def prepare(args):
+    build = os.path.abspath(args.build)
+    run = os.path.abspath(args.run)
+    ports = read_ports(args.state)
+    world = "world-%d" % int(time.time())
+    version = cache_value(build, "IXO_FAKE_INSTALLER_VERSION")
+    installer = os.path.join(build, "tools", "fake_installer", "fake_installer.exe")
+    recorder = os.path.join(build, "tools", "launch_recorder", "launch_recorder.exe")
+    for program in (installer, recorder):
+        if not os.path.isfile(program):
+            raise SystemExit("run_world: %s is missing; build the project first" % program)
+
+    # A fresh run folder each time: a second run needs no cleaning by hand.
+    if os.path.isdir(run):
+        shutil.rmtree(run)
+    for folder in ("drive", "Programs", "browsers", "packages", "pictures"):
+        os.makedirs(os.path.join(run, folder))
+    with open(installer, "rb") as source:
+        dependent = source.read()
+    product = dependent + padding(max(0, args.size_mib * 1024 * 1024 - len(dependent)))
+    packages = os.path.join(run, "packages")
+    with open(os.path.join(packages, PRODUCT_FILE), "wb") as out:
+        out.write(product)
+    with open(os.path.join(packages, DEPENDENT_FILE), "wb") as out:
+        out.write(dependent)
+    shutil.copyfile(recorder, os.path.join(run, "browsers", "chrome.exe"))
+
+    http = "http://127.0.0.1:%d" % ports["http"]
+    https = "https://localhost:%d" % ports["https"]
+    product_url = "%s/x/id=%s,rate=%d/packages/%s/%s" % (http, world, args.rate, world, PRODUCT_FILE)
+    dependent_url = "%s/x/id=%s/packages/%s/%s" % (http, world, world, DEPENDENT_FILE)
+    run_win = wine_path(run) + "\\"
+    app_paths = "SOFTWARE\\IxoRunWorld\\%s\\App Paths\\" % world
+
+    product_xml = f"""<?xml version="1.0" encoding="UTF-8"?>
+<Product>
+<ProductBrand>{BRAND}</ProductBrand>
+<ProductName>Quillory</ProductName>
+<ProductExe>Quillory.exe</ProductExe>
+<ProductArg>--welcome</ProductArg>
+<PrivacyPost>{"1" if args.privacy else "0"}</PrivacyPost>
+<IsAllowInstallAdminPath>1</IsAllowInstallAdminPath>
+<ServerHost>{https}/x/id={world}/</ServerHost>
+<ProductID>{PRODUCT_PID}</ProductID>
+<AppID></AppID>
+<Channel>official</Channel>
+<DownloadFirstUrl>https://ixo-download.test/first/{world}</DownloadFirstUrl>
+<Downurl><OnlyUseLocalUrl>0</OnlyUseLocalUrl><Url_Down>{product_url}</Url_Down></Downurl>
+<Downurl_x64><OnlyUseLocalUrl>0</OnlyUseLocalUrl><Url_Down>{product_url}</Url_Down></Downurl_x64>
+<InstallTime>120</InstallTime>
+<Installurl><OnlyUseLocalUrl>0</OnlyUseLocalUrl><Url_Install>https://ixo-web.test/quillory/thank-you</Url_Install></Installurl>
+<Url_License>https://ixo-web.test/quillory/license</Url_License>
+<Languages>English,Deutsch,Français</Languages>
+<StartupProduct>0</StartupProduct>
+<Url_Jump>https://ixo-web.test/quillory/welcome</Url_Jump>
+<SceneCode>runcommand</SceneCode>
+<AllowRunTimeInstall>0</AllowRunTimeInstall>
+<IsDelInstaller>0</IsDelInstaller>
+<InstallerStorageDirectory>0</InstallerStorageDirectory>
+<CustomInstallPath>{run_win}Programs\\</CustomInstallPath>
+<FoldBottom>1</FoldBottom>
+<Dependent><item><ProductID>{DEPENDENT_PID}</ProductID><ProductName>QuilloryHelper</ProductName><ProductExe>Helper.exe</ProductExe><Url_Down>{dependent_url}</Url_Down><Url_Downx64>{dependent_url}</Url_Downx64><ForceInstall>true</ForceInstall></item></Dependent>
+</Product>
+"""
+    with open(os.path.join(run, "product.xml"), "w", encoding="utf-8", newline="\n") as out:
+        out.write(product_xml)
+
+    settings = f"""# the run command's world {world}
+api_primary=https://localhost:{ports["https_primary"]}/x/id={world}
+api_fallback=https://localhost:{ports["https_fallback"]}/x/id={world}
+prodweb={https}/x/id={world}
+analytics_host=localhost
+analytics_port={ports["analytics"]}
+doh1=https://127.0.0.1:{ports["doh1"]}
+doh2=https://127.0.0.1:{ports["doh2"]}
+ca_file={wine_path(os.path.join(build, "test-ca", "ca.pem"))}
+app_paths_key={app_paths}
+drive={run_win}drive\\
+install_path={run_win}Programs\\
+"""
+    with open(os.path.join(run, "settings.txt"), "w", encoding="utf-8", newline="\n") as out:
+        out.write(settings)
+
+    plan = (f"[{PRODUCT_PID}]\nproduct=Quillory\nbrand={BRAND}\nversion={version}\n"
+            f"marker=InstallInfo\nexe=Quillory.exe\nstandin=1\n"
+            f"[{DEPENDENT_PID}]\nexit=0\nproduct=QuilloryHelper\nbrand={BRAND}\nversion={version}\nexe=Helper.exe\n")
+    with open(os.path.join(run, "install.plan"), "w", encoding="utf-8", newline="\n") as out:
+        out.write(plan)
+
+    q = urllib.parse.quote
+    control(ports, "/_ctl/packages?name=%s&dir=%s" % (q(world), q(packages)))
+    product_md5 = hashlib.md5(product).hexdigest()
+    dependent_md5 = hashlib.md5(dependent).hexdigest()
+    runtime = (f'<?xml version="1.0" encoding="utf-8"?><vqrp><downloader><runtime>'
+               f"<name>Quillory</name><version>{version}</version><process_name>Quillory.exe</process_name>"
+               f"<md5>{product_md5}</md5><md5_64>{product_md5}</md5_64><filesize>{len(product)}</filesize>"
+               f"</runtime><bind><item><ProductID>{DEPENDENT_PID}</ProductID><ProductName>QuilloryHelper</ProductName>"
+               f"<ProductExe>Helper.exe</ProductExe><Url_Down>{dependent_url}</Url_Down>"
+               f"<Url_Downx64>{dependent_url}</Url_Downx64><md5>{dependent_md5}</md5><md5_64>{dependent_md5}</md5_64>"
+               f"<filesize>{len(dependent)}</filesize><ForceInstall>true</ForceInstall></item></bind>"
+               f"</downloader></vqrp>")
+    control(ports, "/_ctl/runtime?id=%s&body=%s" % (q(world), q(runtime)))
+    for pid in (PRODUCT_PID, DEPENDENT_PID):
+        body = json.dumps({"code": 0, "msg": "ok", "data": [pid]}, separators=(",", ":"))
+        control(ports, "/_ctl/webapi?id=%s&path=%s&body=%s" % (q(world), q("/v5/product/get-relation-pid/%d" % pid),
+                                                                q(body)))
+    with open(os.path.join(run, "world.txt"), "w", encoding="utf-8") as out:
+        out.write(world + "\n")
+    # For the driver's environment and the browser's registration.
+    print("IXO_FAKE_INSTALLER_PLAN=%s" % (run_win + "install.plan"))
+    print("IXO_BROWSER_KEY=HKLM\\%schrome.exe" % app_paths)
+    print("IXO_BROWSER_PATH=%sbrowsers\\chrome.exe" % run_win)
+
+
+def journal(ports, match):
+    text = control(ports, "/_ctl/journal?match=%s" % urllib.parse.quote(match))
+    entries = []
+    for block in text.split("\nend"):
+        notes = [line[5:] for line in block.splitlines() if line.startswith("note ")]
+        targets = [line for line in block.splitlines() if line.startswith("request ")]
+        if targets:
+            entries.append((targets[0], notes))
+    return entries
+
+
+def summary(args):
+    run = os.path.abspath(args.run)
+    ports = read_ports(args.state)
+    with open(os.path.join(run, "world.txt"), encoding="utf-8") as world_file:
+        world = world_file.read().strip()
+    product = os.path.join(run, "Programs", BRAND, "Quillory")
+    installed = os.path.isfile(os.path.join(product, "Quillory.exe"))
+    print("[run] product installed: %s" % (product if installed else "no (nothing in %s)" % product))
+    # The product stand-in the fake installer leaves notes every start.
+    launched = os.path.isfile(os.path.join(product, "Quillory.exe.commands.log"))
+    print("[run] product started: %s" % ("yes" if launched else "not recorded"))
+    close_types = []
+    for _, notes in journal(ports, "/x/id=%s/rest/v2/downloader/track" % world):
+        for note in notes:
+            if note.startswith("member closetype="):
+                close_types.append(note.split("=", 1)[1].strip('"'))
+    print("[run] close type: %s" % (", ".join(close_types) if close_types else "no track report"))
+    records = sum(1 for _, notes in journal(ports, "/sa") for note in notes if note.startswith("record ")
+                  and world in note)
+    print("[run] analytics records received: %d" % records)
+    pictures = sorted(os.listdir(os.path.join(run, "pictures")))
+    print("[run] pictures: %s" % (", ".join(pictures) if pictures else "none"))
+    print("[run] pictures folder: %s" % os.path.join(run, "pictures"))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("command", choices=("prepare", "summary"))
+    parser.add_argument("--build")
+    parser.add_argument("--state", required=True)
+    parser.add_argument("--run", required=True)
+    parser.add_argument("--size-mib", type=int, default=48)
+    parser.add_argument("--rate", type=int, default=384 * 1024)
+    parser.add_argument("--privacy", action="store_true")
+    args = parser.parse_args()
+    if args.command == "prepare":
+        if not args.build:
+            parser.error("prepare needs --build")
+        prepare(args)
+    else:
+        summary(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
