@@ -27,6 +27,9 @@ world=$build/run-world
 state=$world/server
 run=$world/run
 mkdir -p "$world"
+# A Wine prefix of the run's own: what the installer leaves in it (its logs,
+# the sample product's registration) never meets the tests' prefix.
+export IXO_RUN_PREFIX=$world/prefix
 
 started_display=0
 autopilot=()
@@ -77,7 +80,7 @@ IXO_FAKE_INSTALLER_PLAN=$plan "${wine[@]}" "$build/tools/window_run/window_run.e
     "Z:${run//\//\\}" || status=$?
 echo "[run] installer exited with $status"
 python3 tools/run_world/run_world.py summary --state "$state" --run "$run"
-log=$(ls -t "$build"/wine-prefix/drive_c/users/*/Temp/Talvenor/IXO/vqIXO.log \
-    "$build"/wine-prefix/drive_c/users/*/AppData/Local/Temp/Talvenor/IXO/vqIXO.log 2>/dev/null | head -1 || true)
+log=$(ls -t "$IXO_RUN_PREFIX"/drive_c/users/*/Temp/Talvenor/IXO/vqIXO.log \
+    "$IXO_RUN_PREFIX"/drive_c/users/*/AppData/Local/Temp/Talvenor/IXO/vqIXO.log 2>/dev/null | head -1 || true)
 echo "[run] installer log: ${log:-not found}"
 exit $status
