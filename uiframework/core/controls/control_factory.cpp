@@ -16,7 +16,10 @@
 #include "uiframework/controls/combo.h"
 #include "uiframework/controls/edit.h"
 #include "uiframework/controls/label.h"
+#include "uiframework/controls/list.h"
 #include "uiframework/controls/list_container_element.h"
+#include "uiframework/controls/list_header.h"
+#include "uiframework/controls/list_header_item.h"
 #include "uiframework/controls/list_label_element.h"
 #include "uiframework/controls/list_text_element.h"
 #include "uiframework/controls/option.h"
@@ -44,6 +47,9 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CEditUI", &CreateOf<CEditUI>);
     RegisterControl(L"CActiveXUI", &CreateOf<CActiveXUI>);
     RegisterControl(L"CLabelUI", &CreateOf<CLabelUI>);
+    RegisterControl(L"CListUI", &CreateOf<CListUI>);
+    RegisterControl(L"CListHeaderUI", &CreateOf<CListHeaderUI>);
+    RegisterControl(L"CListHeaderItemUI", &CreateOf<CListHeaderItemUI>);
     RegisterControl(L"CListLabelElementUI", &CreateOf<CListLabelElementUI>);
     RegisterControl(L"CListTextElementUI", &CreateOf<CListTextElementUI>);
     RegisterControl(L"CListContainerElementUI", &CreateOf<CListContainerElementUI>);
