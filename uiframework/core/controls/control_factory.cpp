@@ -14,6 +14,7 @@
 #include "uiframework/controls/button.h"
 #include "uiframework/controls/check_box.h"
 #include "uiframework/controls/combo.h"
+#include "uiframework/controls/combo_box.h"
 #include "uiframework/controls/edit.h"
 #include "uiframework/controls/label.h"
 #include "uiframework/controls/list.h"
@@ -44,6 +45,7 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CContainerUI", &CreateOf<CContainerUI>);
     RegisterControl(L"CButtonUI", &CreateOf<CButtonUI>);
     RegisterControl(L"CComboUI", &CreateOf<CComboUI>);
+    RegisterControl(L"CComboBoxUI", &CreateOf<CComboBoxUI>);
     RegisterControl(L"CEditUI", &CreateOf<CEditUI>);
     RegisterControl(L"CActiveXUI", &CreateOf<CActiveXUI>);
     RegisterControl(L"CLabelUI", &CreateOf<CLabelUI>);
