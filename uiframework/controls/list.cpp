@@ -172,7 +172,7 @@ bool CListUI::Remove(CControlUI* control) {
     }
     const int index = m_pBody->GetItemIndex(control);
     if (index < 0) return CVerticalLayoutUI::Remove(control);
-    return RemoveAt(index);
+    return CListUI::RemoveAt(index);
 }
 
 bool CListUI::RemoveAt(int index) {

@@ -26,6 +26,8 @@
 #include "uiframework/controls/option.h"
 #include "uiframework/controls/progress.h"
 #include "uiframework/controls/rich_edit.h"
+#include "uiframework/controls/tree_node.h"
+#include "uiframework/controls/tree_view.h"
 #include "uiframework/controls/web_browser.h"
 
 namespace SkinUI {
@@ -60,6 +62,8 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CProgressUI", &CreateOf<CProgressUI>);
     RegisterControl(L"CRichEditUI", &CreateOf<CRichEditUI>);
     RegisterControl(L"CScrollBarUI", &CreateOf<CScrollBarUI>);
+    RegisterControl(L"CTreeNodeUI", &CreateOf<CTreeNodeUI>);
+    RegisterControl(L"CTreeViewUI", &CreateOf<CTreeViewUI>);
     RegisterControl(L"CWebBrowserUI", &CreateOf<CWebBrowserUI>);
     RegisterControl(L"CChildLayoutUI", &CreateOf<CChildLayoutUI>);
     RegisterControl(L"CHorizontalLayoutUI", &CreateOf<CHorizontalLayoutUI>);
