@@ -19,10 +19,13 @@
 #include "uiframework/controls/label.h"
 #include "uiframework/controls/list.h"
 #include "uiframework/controls/list_container_element.h"
+#include "uiframework/controls/list_container_header_item.h"
+#include "uiframework/controls/list_ex.h"
 #include "uiframework/controls/list_header.h"
 #include "uiframework/controls/list_header_item.h"
 #include "uiframework/controls/list_label_element.h"
 #include "uiframework/controls/list_text_element.h"
+#include "uiframework/controls/list_text_ext_element.h"
 #include "uiframework/controls/option.h"
 #include "uiframework/controls/progress.h"
 #include "uiframework/controls/rich_edit.h"
@@ -70,6 +73,9 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CTabLayoutUI", &CreateOf<CTabLayoutUI>);
     RegisterControl(L"CTileLayoutUI", &CreateOf<CTileLayoutUI>);
     RegisterControl(L"CVerticalLayoutUI", &CreateOf<CVerticalLayoutUI>);
+    RegisterControl(L"CListExUI", &CreateOf<CListExUI>);
+    RegisterControl(L"CListContainerHeaderItemUI", &CreateOf<CListContainerHeaderItemUI>);
+    RegisterControl(L"CListTextExtElementUI", &CreateOf<CListTextExtElementUI>);
 }
 
 CControlFactory::~CControlFactory() = default;
