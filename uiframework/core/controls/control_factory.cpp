@@ -26,6 +26,8 @@
 #include "uiframework/controls/list_label_element.h"
 #include "uiframework/controls/list_text_element.h"
 #include "uiframework/controls/list_text_ext_element.h"
+#include "uiframework/controls/menu.h"
+#include "uiframework/controls/menu_element.h"
 #include "uiframework/controls/option.h"
 #include "uiframework/controls/progress.h"
 #include "uiframework/controls/rich_edit.h"
@@ -60,6 +62,8 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CListLabelElementUI", &CreateOf<CListLabelElementUI>);
     RegisterControl(L"CListTextElementUI", &CreateOf<CListTextElementUI>);
     RegisterControl(L"CListContainerElementUI", &CreateOf<CListContainerElementUI>);
+    RegisterControl(L"CMenuUI", &CreateOf<CMenuUI>);
+    RegisterControl(L"CMenuElementUI", &CreateOf<CMenuElementUI>);
     RegisterControl(L"COptionUI", &CreateOf<COptionUI>);
     RegisterControl(L"CCheckBoxUI", &CreateOf<CCheckBoxUI>);
     RegisterControl(L"CProgressUI", &CreateOf<CProgressUI>);
