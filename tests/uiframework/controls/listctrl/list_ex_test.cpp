@@ -120,6 +120,12 @@ TEST(ListEx, HeaderAndRowChecksFollowEachOther) {
         EXPECT_EQ(s.header, f.header->GetCheck()) << s.what;
         EXPECT_RECORDS(f.window.Notes(), s.notes);
     }
+    // Negative sizes are refused: the box keeps its size.
+    f.header->SetAttribute(L"checkboxwidth", L"-5");
+    f.header->SetAttribute(L"checkboxheight", L"-1");
+    EXPECT_EQ(14, f.header->GetCheckBoxWidth());
+    EXPECT_EQ(14, f.header->GetCheckBoxHeight());
+
     // A press beside the header's box is a click on the column.
     f.window.Notes().Clear();
     f.window.Click(L"h1");
