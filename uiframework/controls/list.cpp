@@ -51,15 +51,7 @@ CListUI::CListUI()
     m_ListInfo.columnCount = 0;
     m_ListInfo.font = -1;
     m_ListInfo.textStyle = DT_VCENTER | DT_SINGLELINE;
-    m_ListInfo.textColor = 0xFF000000;
-    m_ListInfo.bkColor = 0;
-    m_ListInfo.selectedTextColor = 0xFF000000;
-    m_ListInfo.selectedBkColor = 0xFFC1E3FF;
-    m_ListInfo.hotTextColor = 0xFF000000;
-    m_ListInfo.hotBkColor = 0xFFE9F5FF;
-    m_ListInfo.disabledTextColor = 0xFFCCCCCC;
-    m_ListInfo.disabledBkColor = 0xFFFFFFFF;
-    m_ListInfo.lineColor = 0;
+    SetDefaultListInfoColors(m_ListInfo);
 }
 
 const wchar_t* CListUI::GetClass() const { return L"ListUI"; }

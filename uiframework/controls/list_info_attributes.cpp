@@ -42,6 +42,18 @@ const TImageField kImages[] = {
 
 }  // namespace
 
+void SetDefaultListInfoColors(TListInfo& info) {
+    info.textColor = 0xFF000000;
+    info.bkColor = 0;
+    info.selectedTextColor = 0xFF000000;
+    info.selectedBkColor = 0xFFC1E3FF;
+    info.hotTextColor = 0xFF000000;
+    info.hotBkColor = 0xFFE9F5FF;
+    info.disabledTextColor = 0xFFCCCCCC;
+    info.disabledBkColor = 0xFFFFFFFF;
+    info.lineColor = 0;
+}
+
 ListInfoChange ApplyListInfoAttribute(TListInfo& info, const wchar_t* name, const wchar_t* value) {
     if (name == nullptr || value == nullptr) return ListInfoNotHandled;
     for (const TColorField& color : kColors) {

@@ -15,6 +15,11 @@ enum ListInfoChange {
     ListInfoRelayout,        // the rows' size or text measuring changed
 };
 
+// The item colours every list-like owner starts with: black text, a light
+// blue selection, a paler blue under the mouse, grey text on white when
+// disabled, no background and no lines.
+void SetDefaultListInfoColors(TListInfo& info);
+
 ListInfoChange ApplyListInfoAttribute(TListInfo& info, const wchar_t* name, const wchar_t* value);
 
 }  // namespace SkinUI

@@ -141,18 +141,23 @@ void CMenuElementUI::PostCommand() {
 
 // ---- input -------------------------------------------------------------------
 
+void CMenuElementUI::Reach() {
+    if (m_pWindow != nullptr) return;
+    if (HasSubItems()) {
+        Select(true);
+        CreateMenuWnd();
+        return;
+    }
+    // The submenus opened from this menu give way to a plain item.
+    MenuObserverImpl::Instance().RBroadcast(MenuCloseOpenedBy, GetMenuWindow());
+    Select(true);
+}
+
 void CMenuElementUI::HandleEvent(TControlEvent& event) {
     switch (event.type) {
     case EventMouseEnter:
         CListContainerElementUI::HandleEvent(event);
-        if (m_pWindow != nullptr) return;
-        if (HasSubItems()) {
-            Select(true);
-            CreateMenuWnd();
-        } else {
-            MenuObserverImpl::Instance().RBroadcast(MenuCloseOpenedBy, GetMenuWindow());
-            Select(true);
-        }
+        Reach();
         return;
     case EventMouseLeave:
         if (!HasSubItems() && m_item.owner != nullptr) m_item.owner->SelectItem(-1, false);
@@ -182,14 +187,7 @@ void CMenuElementUI::HandleEvent(TControlEvent& event) {
     }
     case EventKeyDown:
         if (event.key != VK_RIGHT) break;
-        if (m_pWindow != nullptr) return;
-        if (HasSubItems()) {
-            Select(true);
-            CreateMenuWnd();
-        } else {
-            MenuObserverImpl::Instance().RBroadcast(MenuCloseOpenedBy, GetMenuWindow());
-            Select(true);
-        }
+        Reach();
         return;
     default:
         break;

@@ -76,6 +76,9 @@ private:
     std::vector<CControlUI*> LendSubItems();
     void TakeBackSubItems(const std::vector<CControlUI*>& items);
     void PostCommand();
+    // The mouse or the right arrow reached the item: it is selected and
+    // opens its submenu, or closes the others of its menu.
+    void Reach();
 
     CMenuWnd* m_pWindow;
     bool m_bDrawLine;

@@ -33,9 +33,7 @@ CMenuWnd::CMenuWnd()
       m_ptBase{0, 0},
       m_pOwner(nullptr),
       m_pLayout(nullptr),
-      m_dwAlignment(MenuAlignLeft | MenuAlignTop),
-      m_nMessageDepth(0),
-      m_bDeletePending(false) {}
+      m_dwAlignment(MenuAlignLeft | MenuAlignTop) {}
 
 const wchar_t* CMenuWnd::GetWndClassName() const { return L"SkinMenuWnd"; }
 
@@ -328,18 +326,7 @@ LRESULT CMenuWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return CWindowWnd::ProcessMessage(message, wParam, lParam);
 }
 
-LRESULT CMenuWnd::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    ++m_nMessageDepth;
-    const LRESULT result = HandleMessage(message, wParam, lParam);
-    --m_nMessageDepth;
-    // The window went while one of its messages was being handled: the
-    // object ends now that nothing of it is on the stack any more.
-    if (m_nMessageDepth == 0 && m_bDeletePending) delete this;
-    return result;
-}
-
-void CMenuWnd::OnDestroyed(HWND hwnd) {
-    (void)hwnd;
+void CMenuWnd::OnWindowGone() {
     RemoveObserver();
     m_pm.RemoveNotifier(this);
     ReturnItems();
@@ -350,10 +337,6 @@ void CMenuWnd::OnDestroyed(HWND hwnd) {
         owner->m_item.flags &= ~kListItemHot;
         owner->Invalidate();
     }
-    if (m_nMessageDepth > 0)
-        m_bDeletePending = true;
-    else
-        delete this;
 }
 
 }  // namespace SkinUI

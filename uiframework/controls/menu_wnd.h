@@ -13,7 +13,7 @@
 #include "uiframework/controls/menu_observer.h"
 #include "uiframework/core/markup/dialog_builder.h"
 #include "uiframework/core/paint/paint_manager.h"
-#include "uiframework/core/window/window_wnd.h"
+#include "uiframework/controls/self_deleting_wnd.h"
 
 namespace SkinUI {
 
@@ -29,7 +29,7 @@ enum MenuAlignment : DWORD {
     MenuAlignBottom = 16  // the point is the bottom edge
 };
 
-class CMenuWnd : public CWindowWnd, public MenuReceiverImpl, public INotifyUI, public IDialogBuilderCallback {
+class CMenuWnd : public CSelfDeletingWnd, public MenuReceiverImpl, public INotifyUI, public IDialogBuilderCallback {
 public:
     CMenuWnd();
 
@@ -56,11 +56,10 @@ public:
 
 protected:
     const wchar_t* GetWndClassName() const override;
-    LRESULT ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnDestroyed(HWND hwnd) override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnWindowGone() override;
 
 private:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnCreate();
     void PlaceRoot();
     void PlaceSubmenu();
@@ -78,8 +77,6 @@ private:
     CMenuUI* m_pLayout;
     DWORD m_dwAlignment;
     std::vector<CControlUI*> m_aLentItems;  // the owner item's subitems, while this submenu shows them
-    int m_nMessageDepth;
-    bool m_bDeletePending;
 };
 
 }  // namespace SkinUI
