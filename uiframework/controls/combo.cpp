@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "uiframework/controls/combo_wnd.h"
+#include "uiframework/controls/list_info_attributes.h"
 #include "uiframework/core/paint/font_data.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/render_engine.h"
@@ -38,15 +39,7 @@ CComboUI::CComboUI()
     m_ListInfo.columnCount = 0;
     m_ListInfo.font = -1;
     m_ListInfo.textStyle = DT_VCENTER;
-    m_ListInfo.textColor = 0xFF000000;
-    m_ListInfo.bkColor = 0;
-    m_ListInfo.selectedTextColor = 0xFF000000;
-    m_ListInfo.selectedBkColor = 0xFFC1E3FF;
-    m_ListInfo.hotTextColor = 0xFF000000;
-    m_ListInfo.hotBkColor = 0xFFE9F5FF;
-    m_ListInfo.disabledTextColor = 0xFFCCCCCC;
-    m_ListInfo.disabledBkColor = 0xFFFFFFFF;
-    m_ListInfo.lineColor = 0;
+    SetDefaultListInfoColors(m_ListInfo);
     m_ListInfo.alternateBk = false;
     m_ListInfo.showHtml = false;
 }

@@ -2,6 +2,7 @@
 #include <cwchar>
 
 #include "uiframework/controls/combo.h"
+#include "uiframework/controls/list_info_attributes.h"
 #include "uiframework/core/base/number_list.h"
 
 namespace SkinUI {
@@ -89,7 +90,6 @@ void CComboUI::SetItemShowHtml(bool show) { m_ListInfo.showHtml = show; }
 
 void CComboUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
     UINT& style = m_uTextStyle;
-    UINT& itemStyle = m_ListInfo.textStyle;
     if (Is(name, L"align")) {
         if (Has(value, L"left")) style &= ~(DT_CENTER | DT_RIGHT | DT_SINGLELINE);
         if (Has(value, L"center")) style = (style & ~DT_RIGHT) | DT_CENTER;
@@ -137,51 +137,8 @@ void CComboUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
         SetDropBoxSize(ReadSizeList(value));
     } else if (Is(name, L"dropboxinset")) {
         SetDropBoxInset(ReadRectList(value));
-    } else if (Is(name, L"itemfont")) {
-        SetItemFont(static_cast<int>(std::wcstol(value, nullptr, 10)));
-    } else if (Is(name, L"itemalign")) {
-        if (Has(value, L"left")) itemStyle &= ~(DT_CENTER | DT_RIGHT);
-        if (Has(value, L"center")) itemStyle = (itemStyle & ~DT_RIGHT) | DT_CENTER;
-        if (Has(value, L"right")) itemStyle = (itemStyle & ~DT_CENTER) | DT_RIGHT;
-    } else if (Is(name, L"itemvalign")) {
-        if (Has(value, L"top")) itemStyle &= ~(DT_VCENTER | DT_BOTTOM);
-        if (Has(value, L"vcenter"))
-            itemStyle = (itemStyle & ~(DT_BOTTOM | DT_WORDBREAK)) | DT_VCENTER | DT_SINGLELINE;
-        if (Has(value, L"bottom")) itemStyle = (itemStyle & ~(DT_VCENTER | DT_BOTTOM)) | DT_BOTTOM;
-    } else if (Is(name, L"itemendellipsis")) {
-        itemStyle = WithFlag(itemStyle, DT_END_ELLIPSIS, ReadBool(value));
-    } else if (Is(name, L"itemtextpadding")) {
-        SetItemTextPadding(ReadRectList(value));
-    } else if (Is(name, L"itemtextcolor")) {
-        SetItemTextColor(ReadColorValue(value));
-    } else if (Is(name, L"itembkcolor")) {
-        SetItemBkColor(ReadColorValue(value));
-    } else if (Is(name, L"itemselectedtextcolor")) {
-        SetSelectedItemTextColor(ReadColorValue(value));
-    } else if (Is(name, L"itemselectedbkcolor")) {
-        SetSelectedItemBkColor(ReadColorValue(value));
-    } else if (Is(name, L"itemhottextcolor")) {
-        SetHotItemTextColor(ReadColorValue(value));
-    } else if (Is(name, L"itemhotbkcolor")) {
-        SetHotItemBkColor(ReadColorValue(value));
-    } else if (Is(name, L"itemdisabledtextcolor")) {
-        SetDisabledItemTextColor(ReadColorValue(value));
-    } else if (Is(name, L"itemdisabledbkcolor")) {
-        SetDisabledItemBkColor(ReadColorValue(value));
-    } else if (Is(name, L"itemlinecolor")) {
-        SetItemLineColor(ReadColorValue(value));
-    } else if (Is(name, L"itembkimage")) {
-        SetItemBkImage(value);
-    } else if (Is(name, L"itemselectedimage")) {
-        SetSelectedItemImage(value);
-    } else if (Is(name, L"itemhotimage")) {
-        SetHotItemImage(value);
-    } else if (Is(name, L"itemdisabledimage")) {
-        SetDisabledItemImage(value);
-    } else if (Is(name, L"itemaltbk")) {
-        SetAlternateBk(ReadBool(value));
-    } else if (Is(name, L"itemshowhtml")) {
-        SetItemShowHtml(ReadBool(value));
+    } else if (ApplyListInfoAttribute(m_ListInfo, name, value) != ListInfoNotHandled) {
+        // The items read the record at their next paint.
     } else {
         CContainerUI::SetAttribute(name, value);
     }

@@ -48,9 +48,7 @@ CComboWnd::CComboWnd(CComboUI* owner)
       m_pLayout(nullptr),
       m_iOldSel(owner != nullptr ? owner->GetCurSel() : -1),
       m_bHitItem(false),
-      m_bItemsLent(false),
-      m_nMessageDepth(0),
-      m_bDeletePending(false) {}
+      m_bItemsLent(false) {}
 
 CComboWnd::~CComboWnd() {
     // A window still standing (the object deleted before its window was
@@ -280,18 +278,7 @@ LRESULT CComboWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return CWindowWnd::ProcessMessage(message, wParam, lParam);
 }
 
-LRESULT CComboWnd::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    ++m_nMessageDepth;
-    const LRESULT result = HandleMessage(message, wParam, lParam);
-    --m_nMessageDepth;
-    // The window went while one of its messages was being handled: the
-    // object ends now that nothing of it is on the stack any more.
-    if (m_nMessageDepth == 0 && m_bDeletePending) delete this;
-    return result;
-}
-
-void CComboWnd::OnDestroyed(HWND hwnd) {
-    (void)hwnd;
+void CComboWnd::OnWindowGone() {
     ReturnItems(false);
     m_pm.RemoveNotifier(this);
     if (m_pOwner != nullptr) {
@@ -300,10 +287,6 @@ void CComboWnd::OnDestroyed(HWND hwnd) {
         m_pOwner->Invalidate();
         m_pOwner = nullptr;
     }
-    if (m_nMessageDepth > 0)
-        m_bDeletePending = true;
-    else
-        delete this;
 }
 
 }  // namespace SkinUI

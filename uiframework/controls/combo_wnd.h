@@ -12,7 +12,7 @@
 #include <windows.h>
 
 #include "uiframework/core/paint/paint_manager.h"
-#include "uiframework/core/window/window_wnd.h"
+#include "uiframework/controls/self_deleting_wnd.h"
 
 namespace SkinUI {
 
@@ -20,7 +20,7 @@ class CComboUI;
 class CControlUI;
 class CVerticalLayoutUI;
 
-class CComboWnd : public CWindowWnd, public INotifyUI {
+class CComboWnd : public CSelfDeletingWnd, public INotifyUI {
 public:
     explicit CComboWnd(CComboUI* owner);
     ~CComboWnd() override;
@@ -45,11 +45,10 @@ public:
 
 protected:
     const wchar_t* GetWndClassName() const override;
-    LRESULT ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnDestroyed(HWND hwnd) override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnWindowGone() override;
 
 private:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The pop-up's screen rectangle: under the combo, or above it when the
     // bottom would pass the bottom of the work area of the combo's monitor.
     RECT PlaceDropBox() const;
@@ -68,8 +67,6 @@ private:
     int m_iOldSel;                // the selection when the pop-up opened
     bool m_bHitItem;              // the last press hit an item
     bool m_bItemsLent;            // the items are children of m_pLayout
-    int m_nMessageDepth;          // ProcessMessage frames on the stack
-    bool m_bDeletePending;        // the window is gone; delete once unwound
 };
 
 }  // namespace SkinUI

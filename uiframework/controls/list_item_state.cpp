@@ -16,7 +16,12 @@ bool SelectListItem(CControlUI* item, TListItemState& state, bool select) {
     if (state.selected && state.owner != nullptr) state.owner->UnSelectItem(state.index, true);
     if (state.selected == select) return true;
     state.selected = select;
-    if (select && state.owner != nullptr) state.owner->SelectItem(state.index, false);
+    if (state.owner != nullptr) {
+        if (select)
+            state.owner->SelectItem(state.index, false);
+        else
+            state.owner->UnSelectItem(state.index, false);
+    }
     InvalidateClipped(item);
     return true;
 }
@@ -25,7 +30,12 @@ bool SelectMultiListItem(CControlUI* item, TListItemState& state, bool select) {
     if (select && !item->IsEnabled()) return false;
     if (state.selected == select) return true;
     state.selected = select;
-    if (select && state.owner != nullptr) state.owner->SelectMultiItem(state.index, false);
+    if (state.owner != nullptr) {
+        if (select)
+            state.owner->SelectMultiItem(state.index, false);
+        else
+            state.owner->UnSelectItem(state.index, false);
+    }
     InvalidateClipped(item);
     return true;
 }

@@ -25,7 +25,8 @@ void SetListItemOwner(TListItemState& state, CControlUI* owner);
 // Select(select): selecting a disabled item is refused. Asking an item that is
 // already selected deselects every other selected item of the owner first.
 // A disabled item may still be deselected, so that the owner's selection and
-// the rows it shows selected never disagree.
+// the rows it shows selected never disagree; for the same reason an item that
+// lets go of its selection tells the owner (UnSelectItem, others false).
 bool SelectListItem(CControlUI* item, TListItemState& state, bool select);
 // SelectMulti(select): as above without deselecting the others.
 bool SelectMultiListItem(CControlUI* item, TListItemState& state, bool select);

@@ -8,7 +8,7 @@
 
 namespace SkinUI {
 
-CListTextElementUI::CListTextElementUI() : m_nLinks(0), m_rcLinks{}, m_nHoverLink(-1) {}
+CListTextElementUI::CListTextElementUI() = default;
 
 CListTextElementUI::~CListTextElementUI() {
     for (int i = 0; i < m_aTexts.GetSize(); ++i) delete static_cast<CUIString*>(m_aTexts[i]);
@@ -22,7 +22,7 @@ void* CListTextElementUI::GetInterface(const wchar_t* name) {
 }
 
 UINT CListTextElementUI::GetInputFlags() {
-    return IsEnabled() && m_nLinks > 0 ? kInputWantReturn | InputSetCursor : kInputWantReturn;
+    return IsEnabled() && m_links.count > 0 ? kInputWantReturn | InputSetCursor : kInputWantReturn;
 }
 
 CUIString CListTextElementUI::GetColumnText(int column) const {
@@ -55,14 +55,8 @@ void CListTextElementUI::SetColumnTextColor(int column, DWORD color) {
 }
 
 RECT CListTextElementUI::GetLinkRect(int index) const {
-    if (index < 0 || index >= m_nLinks) return RECT{0, 0, 0, 0};
-    return m_rcLinks[index];
-}
-
-int CListTextElementUI::HitLink(POINT pt) const {
-    for (int i = 0; i < m_nLinks; ++i)
-        if (::PtInRect(&m_rcLinks[i], pt)) return i;
-    return -1;
+    if (index < 0 || index >= m_links.count) return RECT{0, 0, 0, 0};
+    return m_links.rects[index];
 }
 
 void CListTextElementUI::HandleEvent(TControlEvent& event) {
@@ -70,30 +64,7 @@ void CListTextElementUI::HandleEvent(TControlEvent& event) {
         PassToOwner(event);
         return;
     }
-    if (m_nLinks > 0) {
-        if (event.type == EventSetCursor && HitLink(event.mousePos) >= 0) {
-            ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-            return;
-        }
-        if (event.type == EventButtonUp && IsEnabled()) {
-            const int link = HitLink(event.mousePos);
-            if (link >= 0) {
-                if (m_pManager != nullptr) m_pManager->SendNotify(this, L"link", static_cast<WPARAM>(link));
-                return;
-            }
-        }
-        if (event.type == EventMouseMove) {
-            const int hover = HitLink(event.mousePos);
-            if (hover != m_nHoverLink) {
-                m_nHoverLink = hover;
-                Invalidate();
-            }
-        }
-    }
-    if (event.type == EventMouseLeave && m_nHoverLink != -1) {
-        m_nHoverLink = -1;
-        Invalidate();
-    }
+    if (HandleRowLinkEvent(this, m_links, event)) return;
     CListLabelElementUI::HandleEvent(event);
 }
 
@@ -109,8 +80,7 @@ void CListTextElementUI::DrawItemText(HDC hDC, const RECT& rcItem) {
     const TListInfo* info = m_item.owner->GetListInfo();
     IListTextCallback* callback = m_item.ownerList->GetTextCallback();
 
-    m_nLinks = 0;
-    int room = kMaxLinks;
+    m_links.Restart();
     const int columns = info->columnCount < TListInfo::kMaxColumns ? info->columnCount : TListInfo::kMaxColumns;
     const RECT padding = ScaleRect(info->textPadding);
     for (int i = 0; i < columns; ++i) {
@@ -131,22 +101,9 @@ void CListTextElementUI::DrawItemText(HDC hDC, const RECT& rcItem) {
             if (IsSelected()) color = info->selectedTextColor;
             if (!IsEnabled()) color = info->disabledTextColor;
         }
-        if (info->showHtml) {
-            int found = room;
-            CRenderEngine::DrawHtmlText(hDC, m_pManager, cell, text.GetData(), color, &m_rcLinks[m_nLinks],
-                                        &m_sLinks[m_nLinks], found, info->font, info->textStyle);
-            if (found < 0) found = 0;
-            if (found > room) found = room;
-            m_nLinks += found;
-            room -= found;
-        } else {
-            CRenderEngine::DrawPlainText(hDC, m_pManager, cell, text.GetData(), color, info->font, info->textStyle);
-        }
+        DrawRowCellText(hDC, m_pManager, cell, text, color, info->font, info->textStyle, info->showHtml, m_links);
     }
-    for (int i = m_nLinks; i < kMaxLinks; ++i) {
-        ::SetRectEmpty(&m_rcLinks[i]);
-        m_sLinks[i].Empty();
-    }
+    m_links.ClearUnused();
 }
 
 }  // namespace SkinUI

@@ -5,13 +5,14 @@
 // ("link" with the link's number); at most kMaxLinks per row, the first ones
 // met in column order.
 #include "uiframework/controls/list_label_element.h"
+#include "uiframework/controls/list_row_links.h"
 #include "uiframework/core/base/ui_ptr_array.h"
 
 namespace SkinUI {
 
 class CListTextElementUI : public CListLabelElementUI {
 public:
-    enum { kMaxLinks = 8 };
+    enum { kMaxLinks = TRowLinks::kMaxLinks };
 
     CListTextElementUI();
     ~CListTextElementUI() override;
@@ -33,17 +34,11 @@ public:
     void SetColumnTextColor(int column, DWORD color);
 
     // The links the last paint found (tests and owners).
-    int GetLinkCount() const { return m_nLinks; }
+    int GetLinkCount() const { return m_links.count; }
     RECT GetLinkRect(int index) const;
 
 private:
-    // The link under the point, -1 for none.
-    int HitLink(POINT pt) const;
-
-    int m_nLinks;
-    RECT m_rcLinks[kMaxLinks];
-    CUIString m_sLinks[kMaxLinks];
-    int m_nHoverLink;
+    TRowLinks m_links;
     CUIPtrArray m_aTexts;       // owned CUIString*, null for a column never set
     CUIPtrArray m_aTextColors;  // ARGB values stored as pointers
 };

@@ -86,6 +86,58 @@ void ControlWindow::Click(const wchar_t* name) {
     MouseUp(pt);
 }
 
+void ControlWindow::ClickWith(POINT pt, WPARAM keys) {
+    MouseMove(pt);
+    SendMouse(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON | keys, pt.x, pt.y);
+    PumpMessages();
+    SendMouse(Hwnd(), WM_LBUTTONUP, keys, pt.x, pt.y);
+    PumpMessages();
+}
+
+void ControlWindow::DoubleClick(POINT pt) {
+    MouseMove(pt);
+    MouseDown(pt);
+    MouseUp(pt);
+    SendMouse(Hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, pt.x, pt.y);
+    PumpMessages();
+    MouseUp(pt);
+}
+
+void ControlWindow::RightClick(POINT pt) {
+    MouseMove(pt);
+    SendMouse(Hwnd(), WM_RBUTTONDOWN, MK_RBUTTON, pt.x, pt.y);
+    PumpMessages();
+    SendMouse(Hwnd(), WM_RBUTTONUP, 0, pt.x, pt.y);
+    PumpMessages();
+}
+
+void ControlWindow::Wheel(POINT pt, int notches) {
+    MouseMove(pt);
+    // The wheel's point is in screen coordinates.
+    POINT screen = pt;
+    ::ClientToScreen(Hwnd(), &screen);
+    const short delta = static_cast<short>(notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA);
+    for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
+        ::SendMessageW(Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), MAKELPARAM(screen.x, screen.y));
+        PumpMessages();
+    }
+}
+
+bool ControlWindow::FireTimer(SkinUI::CControlUI* control, UINT localId) {
+    const SkinUI::TTimerEntry* timer = m_pm.FindTimer(control, localId);
+    if (timer == nullptr || timer->killed) return false;
+    ::SendMessageW(timer->hwnd, WM_TIMER, timer->nativeId, 0);
+    PumpMessages();
+    return true;
+}
+
+void ControlWindow::HoldKey(UINT virtualKey, bool down) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[virtualKey & 0xFF] = down ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+}
+
 void ControlWindow::PressKey(UINT virtualKey) {
     PostKey(Hwnd(), virtualKey);
     ::PostMessageW(Hwnd(), WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001u));

@@ -62,6 +62,22 @@ public:
     void MouseUp(POINT pt);
     // Press and release at the control's centre.
     void Click(const wchar_t* name);
+    // Press and release with further MK_* bits (MK_CONTROL, MK_SHIFT) in the
+    // button messages' key state.
+    void ClickWith(POINT pt, WPARAM keys);
+    // A double click as Windows delivers it: press, release, the
+    // double-click message, release.
+    void DoubleClick(POINT pt);
+    void RightClick(POINT pt);
+    // Wheel notches at the point: positive away from the user, negative
+    // towards the user.
+    void Wheel(POINT pt, int notches);
+    // Delivers the control's timer as its WM_TIMER would; false when the
+    // control has no such timer running.
+    bool FireTimer(SkinUI::CControlUI* control, UINT localId);
+    // Holds or releases a key (VK_CONTROL, VK_SHIFT) in this thread's
+    // keyboard state, as the framework reads it with GetKeyState.
+    void HoldKey(UINT virtualKey, bool down);
     // Posts the key's WM_KEYDOWN and WM_KEYUP and pumps them.
     void PressKey(UINT virtualKey);
     // Posts one WM_CHAR per character and pumps them.

@@ -101,7 +101,7 @@ bool CContainerUI::Remove(CControlUI* control) {
 }
 
 bool CContainerUI::RemoveAt(int index) {
-    CControlUI* control = GetItemAt(index);
+    CControlUI* control = ChildAt(index);
     if (control == nullptr) return false;
     return CContainerUI::Remove(control);
 }
@@ -153,7 +153,7 @@ int CContainerUI::FindSelectableItem(int index, bool forward) const {
     if (index < 0) index = 0;
     if (index > count - 1) index = count - 1;
     auto selectable = [this](int i) {
-        CControlUI* child = GetItemAt(i);
+        CControlUI* child = ChildAt(i);
         return child->GetInterface(L"ListItem") != nullptr && child->IsVisible() && child->IsEnabled();
     };
     if (forward) {
@@ -169,7 +169,7 @@ int CContainerUI::FindSelectableItem(int index, bool forward) const {
 // ---- manager and visibility ------------------------------------------------
 
 void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
-    for (int i = 0; i < m_items.GetSize(); ++i) GetItemAt(i)->SetManager(manager, this, init);
+    for (int i = 0; i < m_items.GetSize(); ++i) ChildAt(i)->SetManager(manager, this, init);
     if (m_pVerticalScrollBar != nullptr) m_pVerticalScrollBar->SetManager(manager, this, init);
     if (m_pHorizontalScrollBar != nullptr) m_pHorizontalScrollBar->SetManager(manager, this, init);
     CControlUI::SetManager(manager, parent, init);
@@ -178,18 +178,18 @@ void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool
 void CContainerUI::SetVisible(bool visible) {
     if (m_bVisible == visible) return;
     CControlUI::SetVisible(visible);
-    for (int i = 0; i < m_items.GetSize(); ++i) GetItemAt(i)->SetInheritedVisible(IsVisible());
+    for (int i = 0; i < m_items.GetSize(); ++i) ChildAt(i)->SetInheritedVisible(IsVisible());
 }
 
 void CContainerUI::SetInheritedVisible(bool visible) {
     CControlUI::SetInheritedVisible(visible);
-    for (int i = 0; i < m_items.GetSize(); ++i) GetItemAt(i)->SetInheritedVisible(IsVisible());
+    for (int i = 0; i < m_items.GetSize(); ++i) ChildAt(i)->SetInheritedVisible(IsVisible());
 }
 
 void CContainerUI::SetEnabled(bool enable) {
     if (m_bEnabled == enable) return;
     m_bEnabled = enable;
-    for (int i = 0; i < m_items.GetSize(); ++i) GetItemAt(i)->SetEnabled(enable);
+    for (int i = 0; i < m_items.GetSize(); ++i) ChildAt(i)->SetEnabled(enable);
     Invalidate();
 }
 
@@ -249,7 +249,7 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
     const RECT area = CContainerUI::GetClientPos();
 
     for (int i = 0; i < m_items.GetSize(); ++i) {
-        CControlUI* child = GetItemAt(i);
+        CControlUI* child = ChildAt(i);
         if (!child->IsVisible()) continue;
         if (child->IsFloat()) {
             PlaceFloatChild(i);
@@ -266,13 +266,13 @@ void CContainerUI::Move(int dx, int dy, bool needInvalidate) {
     if (IsVScrollVisible()) m_pVerticalScrollBar->Move(dx, dy, false);
     if (IsHScrollVisible()) m_pHorizontalScrollBar->Move(dx, dy, false);
     for (int i = 0; i < m_items.GetSize(); ++i) {
-        CControlUI* child = GetItemAt(i);
+        CControlUI* child = ChildAt(i);
         if (child->IsVisible()) child->Move(dx, dy, false);
     }
 }
 
 void CContainerUI::PlaceFloatChild(int index) {
-    CControlUI* child = GetItemAt(index);
+    CControlUI* child = ChildAt(index);
     if (child == nullptr || !child->IsVisible() || !child->IsFloat()) return;
 
     const int W = m_rcItem.right - m_rcItem.left;
@@ -334,7 +334,7 @@ CControlUI* CContainerUI::FindControl(FindControlProc proc, void* data, UINT fla
         const int count = m_items.GetSize();
         const bool lastFirst = (flags & FindLastChildFirst) != 0;
         for (int n = 0; n < count; ++n) {
-            CControlUI* child = GetItemAt(lastFirst ? count - 1 - n : n);
+            CControlUI* child = ChildAt(lastFirst ? count - 1 - n : n);
             CControlUI* found = child->FindControl(proc, data, flags);
             if (found == nullptr) continue;
             if (!hitTest) return found;
@@ -461,7 +461,7 @@ bool CContainerUI::PaintContent(HDC hDC, const RECT& rcPaint, CControlUI* stopCo
         CClipScope childClip;
         if (clientVisible) CRenderEngine::ClipToRect(hDC, clientPaint, childClip);
         for (int i = 0; i < m_items.GetSize(); ++i) {
-            CControlUI* child = GetItemAt(i);
+            CControlUI* child = ChildAt(i);
             if (child == stopControl) return false;
             if (!child->IsVisible()) continue;
             const RECT& pos = child->GetPos();

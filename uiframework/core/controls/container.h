@@ -105,6 +105,12 @@ public:
     virtual void UpdateScrollBars(RECT rc, int cxRequired, int cyRequired);
 
 protected:
+    // The container's own child at the index (null outside). Its own layout,
+    // painting, hit tests and scrolling walk these; the IContainerUI
+    // operations are what others see, and a list routes them to its body.
+    CControlUI* ChildAt(int index) const {
+        return index >= 0 && index < m_items.GetSize() ? static_cast<CControlUI*>(m_items.GetAt(index)) : nullptr;
+    }
     // Hands a removed child to the manager's delayed deletion or deletes it.
     void DestroyChild(CControlUI* control);
     // The rectangle minus the inset.

@@ -43,7 +43,7 @@ void CContainerUI::SetScrollPos(SIZE pos, bool notify) {
     if (dx == 0 && dy == 0) return;
 
     for (int i = 0; i < m_items.GetSize(); ++i) {
-        CControlUI* child = GetItemAt(i);
+        CControlUI* child = ChildAt(i);
         if (!child->IsVisible() || child->IsFloat()) continue;
         RECT rc = child->GetPos();
         ::OffsetRect(&rc, -dx, -dy);

@@ -14,14 +14,25 @@
 #include "uiframework/controls/button.h"
 #include "uiframework/controls/check_box.h"
 #include "uiframework/controls/combo.h"
+#include "uiframework/controls/combo_box.h"
 #include "uiframework/controls/edit.h"
 #include "uiframework/controls/label.h"
+#include "uiframework/controls/list.h"
 #include "uiframework/controls/list_container_element.h"
+#include "uiframework/controls/list_container_header_item.h"
+#include "uiframework/controls/list_ex.h"
+#include "uiframework/controls/list_header.h"
+#include "uiframework/controls/list_header_item.h"
 #include "uiframework/controls/list_label_element.h"
 #include "uiframework/controls/list_text_element.h"
+#include "uiframework/controls/list_text_ext_element.h"
+#include "uiframework/controls/menu.h"
+#include "uiframework/controls/menu_element.h"
 #include "uiframework/controls/option.h"
 #include "uiframework/controls/progress.h"
 #include "uiframework/controls/rich_edit.h"
+#include "uiframework/controls/tree_node.h"
+#include "uiframework/controls/tree_view.h"
 #include "uiframework/controls/web_browser.h"
 
 namespace SkinUI {
@@ -41,23 +52,34 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CContainerUI", &CreateOf<CContainerUI>);
     RegisterControl(L"CButtonUI", &CreateOf<CButtonUI>);
     RegisterControl(L"CComboUI", &CreateOf<CComboUI>);
+    RegisterControl(L"CComboBoxUI", &CreateOf<CComboBoxUI>);
     RegisterControl(L"CEditUI", &CreateOf<CEditUI>);
     RegisterControl(L"CActiveXUI", &CreateOf<CActiveXUI>);
     RegisterControl(L"CLabelUI", &CreateOf<CLabelUI>);
+    RegisterControl(L"CListUI", &CreateOf<CListUI>);
+    RegisterControl(L"CListHeaderUI", &CreateOf<CListHeaderUI>);
+    RegisterControl(L"CListHeaderItemUI", &CreateOf<CListHeaderItemUI>);
     RegisterControl(L"CListLabelElementUI", &CreateOf<CListLabelElementUI>);
     RegisterControl(L"CListTextElementUI", &CreateOf<CListTextElementUI>);
     RegisterControl(L"CListContainerElementUI", &CreateOf<CListContainerElementUI>);
+    RegisterControl(L"CMenuUI", &CreateOf<CMenuUI>);
+    RegisterControl(L"CMenuElementUI", &CreateOf<CMenuElementUI>);
     RegisterControl(L"COptionUI", &CreateOf<COptionUI>);
     RegisterControl(L"CCheckBoxUI", &CreateOf<CCheckBoxUI>);
     RegisterControl(L"CProgressUI", &CreateOf<CProgressUI>);
     RegisterControl(L"CRichEditUI", &CreateOf<CRichEditUI>);
     RegisterControl(L"CScrollBarUI", &CreateOf<CScrollBarUI>);
+    RegisterControl(L"CTreeNodeUI", &CreateOf<CTreeNodeUI>);
+    RegisterControl(L"CTreeViewUI", &CreateOf<CTreeViewUI>);
     RegisterControl(L"CWebBrowserUI", &CreateOf<CWebBrowserUI>);
     RegisterControl(L"CChildLayoutUI", &CreateOf<CChildLayoutUI>);
     RegisterControl(L"CHorizontalLayoutUI", &CreateOf<CHorizontalLayoutUI>);
     RegisterControl(L"CTabLayoutUI", &CreateOf<CTabLayoutUI>);
     RegisterControl(L"CTileLayoutUI", &CreateOf<CTileLayoutUI>);
     RegisterControl(L"CVerticalLayoutUI", &CreateOf<CVerticalLayoutUI>);
+    RegisterControl(L"CListExUI", &CreateOf<CListExUI>);
+    RegisterControl(L"CListContainerHeaderItemUI", &CreateOf<CListContainerHeaderItemUI>);
+    RegisterControl(L"CListTextExtElementUI", &CreateOf<CListTextExtElementUI>);
 }
 
 CControlFactory::~CControlFactory() = default;

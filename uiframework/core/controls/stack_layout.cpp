@@ -113,7 +113,7 @@ void CStackLayoutUI::SetPos(RECT rc, bool needInvalidate) {
     int visibleCount = 0;
     int acrossNeeded = 0;
     for (int i = 0; i < m_items.GetSize(); ++i) {
-        CControlUI* child = GetItemAt(i);
+        CControlUI* child = ChildAt(i);
         if (!child->IsVisible() || child->IsFloat()) continue;
         const RECT pad = child->GetPadding();
         const SIZE sz = child->GetDesiredSize(along.Size(
@@ -146,7 +146,7 @@ void CStackLayoutUI::SetPos(RECT rc, bool needInvalidate) {
     int stretchIndex = 0;
     int placed = 0;
     for (int i = 0; i < m_items.GetSize(); ++i) {
-        CControlUI* child = GetItemAt(i);
+        CControlUI* child = ChildAt(i);
         if (!child->IsVisible()) continue;
         if (child->IsFloat()) {
             PlaceFloatChild(i);

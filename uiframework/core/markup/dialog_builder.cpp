@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "uiframework/controls/tree_view.h"
 #include "uiframework/core/base/framework_log.h"
 #include "uiframework/core/base/text_conversion.h"
 #include "uiframework/core/controls/container.h"
@@ -196,6 +197,15 @@ bool CDialogBuilder::IsInIncludeChain(const wchar_t* source) const {
     return false;
 }
 
+bool CDialogBuilder::AddToParent(CControlUI* parent, IContainerUI* container, CControlUI* control) {
+    // A tree node directly in a tree view becomes its row (and its subtree's)
+    // through the tree; in a tree node it becomes a child node, any other
+    // control goes into the node's row, both by the node's own Add.
+    CTreeViewUI* tree = static_cast<CTreeViewUI*>(parent->GetInterface(L"TreeView"));
+    if (tree != nullptr && control->GetInterface(L"TreeNode") != nullptr) return tree->AddNode(control);
+    return container->Add(control);
+}
+
 CControlUI* CDialogBuilder::BuildChildren(CSkinXmlNode& parentNode, CControlUI* parent, CPaintManagerUI* manager) {
     CControlUI* first = nullptr;
     for (CSkinXmlNode node = parentNode.GetChild(); node.IsValid(); node = node.GetSibling()) {
@@ -222,7 +232,7 @@ CControlUI* CDialogBuilder::BuildChildren(CSkinXmlNode& parentNode, CControlUI* 
                 delete control;
                 return nullptr;
             }
-            if (!container->Add(control)) {
+            if (!AddToParent(parent, container, control)) {
                 delete control;
                 continue;
             }

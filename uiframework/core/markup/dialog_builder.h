@@ -15,6 +15,7 @@ namespace SkinUI {
 
 class CControlUI;
 class CPaintManagerUI;
+class IContainerUI;
 
 // Asked for the element names the control factory has no class for.
 class IDialogBuilderCallback {
@@ -54,6 +55,9 @@ public:
 
 private:
     CControlUI* BuildChildren(CSkinXmlNode& node, CControlUI* parent, CPaintManagerUI* manager);
+    // Adds a built control to its parent by the parent's rules (the tree
+    // view's for its nodes); false when the parent refuses it.
+    bool AddToParent(CControlUI* parent, IContainerUI* container, CControlUI* control);
     // Returns the first control the included file built at its top level.
     CControlUI* BuildInclude(CSkinXmlNode& node, CControlUI* parent, CPaintManagerUI* manager);
     // Without a parent only the first top-level control has an owner (the

@@ -39,6 +39,17 @@ const RegisteredClass kRegistered[] = {
     {L"CTabLayoutUI", L"TabLayoutUI"},
     {L"CTileLayoutUI", L"TileLayoutUI"},
     {L"CVerticalLayoutUI", L"VerticalLayoutUI"},
+    {L"CComboBoxUI", L"ComboBoxUI"},
+    {L"CListUI", L"ListUI"},
+    {L"CListHeaderUI", L"ListHeaderUI"},
+    {L"CListHeaderItemUI", L"ListHeaderItemUI"},
+    {L"CTreeNodeUI", L"TreeNodeUI"},
+    {L"CTreeViewUI", L"TreeViewUI"},
+    {L"CListExUI", L"XListUI"},
+    {L"CListContainerHeaderItemUI", L"ListContainerHeaderItem"},
+    {L"CListTextExtElementUI", L"ListTextExElementUI"},
+    {L"CMenuUI", L"MenuUI"},
+    {L"CMenuElementUI", L"MenuElementUI"},
 };
 
 TEST(ControlFactory, EveryRegisteredNameCreatesItsOwnClassInAnyCase) {

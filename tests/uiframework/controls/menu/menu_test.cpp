@@ -1,0 +1,305 @@
+// The skinned menus: the command a click posts, check items, submenus that
+// open beside their item (turned where the work area ends), the subitems a
+// submenu borrows and gives back, and which menus Escape and a lost focus
+// close.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/uiframework/support/control_window.h"
+#include "tests/uiframework/support/message_pump.h"
+#include "uiframework/controls/menu.h"
+#include "uiframework/controls/menu_element.h"
+#include "uiframework/controls/menu_observer.h"
+#include "uiframework/controls/menu_wnd.h"
+
+using namespace SkinUI;
+using skinuitest::ControlWindow;
+using skinuitest::PumpMessages;
+using skinuitest::SendMouse;
+
+namespace {
+
+// Items of 150 x 30; "recent" holds three subitems; a separator of 6.
+std::wstring MenuSkin(const std::wstring& extraItem = L"") {
+    return L"<Window><Font id=\"0\" name=\"Liberation Sans\" size=\"13\" default=\"true\"/>"
+           L"<Menu name=\"menu\" bkcolor=\"#FFFFFFFF\" itemtextpadding=\"30,0,0,0\">"
+           L"<MenuElement name=\"open\" text=\"Open\" userdata=\"open-data\"/>"
+           L"<MenuElement name=\"wrap\" text=\"Wrap lines\" checkitem=\"true\" ischeck=\"false\"/>"
+           L"<MenuElement name=\"recent\" text=\"Recent\" expland=\"true\">"
+           L"<MenuElement name=\"r1\" text=\"First\"/><MenuElement name=\"r2\" text=\"Second\"/>"
+           L"<MenuElement name=\"r3\" text=\"Third\"/></MenuElement>"
+           L"<MenuElement name=\"line\" linetype=\"true\"/>"
+           L"<MenuElement name=\"quit\" text=\"Quit\"/>" +
+           extraItem + L"</Menu></Window>";
+}
+
+int OpenMenus() { return MenuObserverImpl::Instance().GetReceiverCount(); }
+
+// The menus still open, closed and pumped away (a failed test leaves none).
+void CloseAllMenus() {
+    MenuObserverImpl::Instance().RBroadcast(MenuCloseAll, nullptr);
+    for (int i = 0; i < 20 && OpenMenus() > 0; ++i) {
+        PumpMessages();
+        ::Sleep(5);
+    }
+}
+
+struct TMenuFixture {
+    TMenuFixture() : opener(L"<Window><Control name=\"pad\"/></Window>", 200, 120) {}
+    ~TMenuFixture() { CloseAllMenus(); }
+
+    // Opens the root menu at the screen point and lays it out.
+    HWND Open(POINT at, DWORD alignment = MenuAlignLeft | MenuAlignTop, const std::wstring& skin = MenuSkin()) {
+        CMenuWnd* menu = new CMenuWnd;
+        if (!menu->Init(nullptr, skin.c_str(), at, &opener.Manager(), nullptr, alignment)) return nullptr;
+        root = menu;
+        Settle(menu->GetHWND());
+        return menu->GetHWND();
+    }
+    static void Settle(HWND hwnd) {
+        PumpMessages();
+        ::UpdateWindow(hwnd);
+        PumpMessages();
+    }
+    // The window a menu item sits in, by the item's name.
+    static CMenuElementUI* Item(HWND menu, const wchar_t* name) {
+        CMenuWnd* window = WindowOf(menu);
+        return window != nullptr ? dynamic_cast<CMenuElementUI*>(window->GetManager()->FindControl(name)) : nullptr;
+    }
+    static CMenuWnd* WindowOf(HWND hwnd) {
+        const MenuObserverImpl& observer = MenuObserverImpl::Instance();
+        for (int i = 0; i < observer.GetReceiverCount(); ++i) {
+            CMenuWnd* menu = dynamic_cast<CMenuWnd*>(observer.GetReceiver(i));
+            if (menu != nullptr && menu->GetHWND() == hwnd) return menu;
+        }
+        return nullptr;
+    }
+    static POINT Centre(CControlUI* control) {
+        const RECT& rc = control->GetPos();
+        return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    }
+    static void Hover(HWND menu, const wchar_t* name) {
+        CMenuElementUI* item = Item(menu, name);
+        ASSERT_NE(nullptr, item) << "no item " << std::string(name, name + wcslen(name));
+        const POINT pt = Centre(item);
+        SendMouse(menu, WM_MOUSEMOVE, 0, pt.x, pt.y);
+        PumpMessages();
+    }
+    // The submenu window open besides the root, null when none.
+    HWND Submenu() const {
+        const MenuObserverImpl& observer = MenuObserverImpl::Instance();
+        for (int i = 0; i < observer.GetReceiverCount(); ++i) {
+            CMenuWnd* menu = dynamic_cast<CMenuWnd*>(observer.GetReceiver(i));
+            if (menu != nullptr && menu->GetOwnerItem() != nullptr && !menu->IsClosing()) return menu->GetHWND();
+        }
+        return nullptr;
+    }
+    // Presses and releases on the item, and takes the command it posted
+    // (null when none) before the closing menus are pumped away.
+    MenuCmd* Click(HWND menu, const wchar_t* name) {
+        CMenuElementUI* item = Item(menu, name);
+        if (item == nullptr) return nullptr;
+        const POINT pt = Centre(item);
+        SendMouse(menu, WM_MOUSEMOVE, 0, pt.x, pt.y);
+        SendMouse(menu, WM_LBUTTONDOWN, MK_LBUTTON, pt.x, pt.y);
+        SendMouse(menu, WM_LBUTTONUP, 0, pt.x, pt.y);
+        MSG msg;
+        MenuCmd* cmd = nullptr;
+        if (::PeekMessageW(&msg, opener.Hwnd(), WM_MENUCLICK, WM_MENUCLICK, PM_REMOVE))
+            cmd = reinterpret_cast<MenuCmd*>(msg.wParam);
+        for (int i = 0; i < 20 && OpenMenus() > 0; ++i) PumpMessages();
+        return cmd;
+    }
+
+    ControlWindow opener;
+    CMenuWnd* root = nullptr;
+};
+
+RECT WindowRectOf(HWND hwnd) {
+    RECT rc = {0, 0, 0, 0};
+    ::GetWindowRect(hwnd, &rc);
+    return rc;
+}
+
+TEST(Menu, AClickOnALeafPostsItsCommandAndClosesEveryMenu) {
+    skinuitest::Watchdog dog(30000, "menu command");
+    TMenuFixture f;
+    HWND menu = f.Open({100, 100});
+    ASSERT_NE(nullptr, menu);
+    EXPECT_EQ(1, OpenMenus());
+    const RECT rc = WindowRectOf(menu);
+    EXPECT_EQ(100, rc.left);
+    EXPECT_EQ(100, rc.top);
+    EXPECT_EQ(150, rc.right - rc.left);
+    EXPECT_EQ(4 * 30 + 6, rc.bottom - rc.top);
+    TMenuFixture::Hover(menu, L"recent");
+    ASSERT_NE(nullptr, f.Submenu());
+    EXPECT_EQ(2, OpenMenus());
+    HWND sub = f.Submenu();
+
+    MenuCmd* cmd = f.Click(sub, L"r2");
+    ASSERT_NE(nullptr, cmd);
+    EXPECT_STREQ(L"r2", cmd->szName);
+    EXPECT_STREQ(L"Second", cmd->szText);
+    EXPECT_STREQ(L"", cmd->szUserData);
+    delete cmd;
+    EXPECT_EQ(0, OpenMenus());
+    EXPECT_FALSE(::IsWindow(menu));
+    EXPECT_FALSE(::IsWindow(sub));
+
+    HWND again = f.Open({100, 100});
+    ASSERT_NE(nullptr, again);
+    cmd = f.Click(again, L"open");
+    ASSERT_NE(nullptr, cmd);
+    EXPECT_STREQ(L"open", cmd->szName);
+    EXPECT_STREQ(L"open-data", cmd->szUserData);
+    EXPECT_STREQ(L"Open", cmd->szText);
+    delete cmd;
+    EXPECT_EQ(0, OpenMenus());
+}
+
+TEST(Menu, ACheckItemTogglesAtEveryClickAndReportsItsState) {
+    skinuitest::Watchdog dog(30000, "menu check item");
+    TMenuFixture f;
+    for (BOOL expected : {TRUE, FALSE, TRUE}) {
+        // "ischeck" in the skin does not reset what the menus keep.
+        HWND menu = f.Open({100, 100});
+        ASSERT_NE(nullptr, menu);
+        MenuCmd* cmd = f.Click(menu, L"wrap");
+        ASSERT_NE(nullptr, cmd);
+        EXPECT_STREQ(L"wrap", cmd->szName);
+        EXPECT_EQ(expected, cmd->bChecked);
+        delete cmd;
+    }
+    EXPECT_TRUE(MenuObserverImpl::Instance().GetCheck(L"wrap"));
+}
+
+TEST(Menu, ASubmenuOpensBesideItsItemAndTurnsAtTheWorkAreasEdges) {
+    skinuitest::Watchdog dog(30000, "menu submenu placing");
+    TMenuFixture f;
+    HWND menu = f.Open({100, 100});
+    ASSERT_NE(nullptr, menu);
+    TMenuFixture::Hover(menu, L"recent");
+    HWND sub = f.Submenu();
+    ASSERT_NE(nullptr, sub);
+    RECT rootRect = WindowRectOf(menu);
+    RECT subRect = WindowRectOf(sub);
+    EXPECT_EQ(rootRect.right, subRect.left) << "right of the menu";
+    EXPECT_EQ(rootRect.top + 60, subRect.top) << "level with the item";
+    EXPECT_EQ(3 * 30, subRect.bottom - subRect.top);
+    CloseAllMenus();
+
+    RECT work = {};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    menu = f.Open({work.right - 200, work.bottom - 136});
+    ASSERT_NE(nullptr, menu);
+    rootRect = WindowRectOf(menu);
+    ASSERT_EQ(work.bottom - 10, rootRect.bottom);
+    TMenuFixture::Hover(menu, L"recent");
+    sub = f.Submenu();
+    ASSERT_NE(nullptr, sub);
+    subRect = WindowRectOf(sub);
+    EXPECT_EQ(rootRect.left, subRect.right) << "to the left of the menu";
+    EXPECT_EQ(rootRect.top + 90, subRect.bottom) << "upwards from the item's bottom";
+    EXPECT_LE(subRect.bottom, work.bottom);
+    EXPECT_GE(subRect.left, work.left);
+
+    // A root menu aligned by its right and bottom edges ends at the point.
+    CloseAllMenus();
+    menu = f.Open({400, 400}, MenuAlignRight | MenuAlignBottom);
+    ASSERT_NE(nullptr, menu);
+    rootRect = WindowRectOf(menu);
+    EXPECT_EQ(400, rootRect.right);
+    EXPECT_EQ(400, rootRect.bottom);
+}
+
+TEST(Menu, AReopenedSubmenuShowsTheSameItemsItBorrowed) {
+    skinuitest::Watchdog dog(30000, "menu borrowed items");
+    TMenuFixture f;
+    HWND menu = f.Open({100, 100});
+    ASSERT_NE(nullptr, menu);
+    CMenuElementUI* recent = TMenuFixture::Item(menu, L"recent");
+    ASSERT_NE(nullptr, recent);
+    CControlUI* first = TMenuFixture::Item(menu, L"r1");
+    ASSERT_NE(nullptr, first);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TMenuFixture::Hover(menu, L"recent");
+        HWND sub = f.Submenu();
+        ASSERT_NE(nullptr, sub);
+        TMenuFixture::Settle(sub);
+        CMenuWnd* window = TMenuFixture::WindowOf(sub);
+        ASSERT_NE(nullptr, window);
+        EXPECT_EQ(3, window->GetMenuUI()->GetCount());
+        EXPECT_EQ(first, window->GetMenuUI()->GetItemAt(0)) << "the very item, lent";
+        EXPECT_EQ(window->GetManager(), first->GetManager());
+        for (const wchar_t* name : {L"r1", L"r2", L"r3"}) TMenuFixture::Hover(sub, name);
+        EXPECT_TRUE(static_cast<CMenuElementUI*>(first)->IsVisible());
+        // Hovering a sibling without subitems closes the submenu.
+        TMenuFixture::Hover(menu, L"open");
+        for (int i = 0; i < 20 && ::IsWindow(sub); ++i) PumpMessages();
+        EXPECT_FALSE(::IsWindow(sub));
+        EXPECT_EQ(1, OpenMenus());
+        EXPECT_TRUE(recent->HasSubItems()) << "the items came back";
+        EXPECT_FALSE(first->IsVisible());
+        EXPECT_EQ(nullptr, recent->GetMenuWnd());
+    }
+}
+
+TEST(Menu, EscapeClosesTheFocusedMenuAndLosingTheFocusClosesAll) {
+    skinuitest::Watchdog dog(30000, "menu escape");
+    TMenuFixture f;
+    HWND menu = f.Open({100, 100});
+    ASSERT_NE(nullptr, menu);
+    TMenuFixture::Hover(menu, L"recent");
+    HWND sub = f.Submenu();
+    ASSERT_NE(nullptr, sub);
+    ASSERT_EQ(sub, ::GetFocus());
+    ::PostMessageW(sub, WM_KEYDOWN, VK_ESCAPE, 1);
+    for (int i = 0; i < 20 && ::IsWindow(sub); ++i) PumpMessages();
+    EXPECT_FALSE(::IsWindow(sub));
+    EXPECT_TRUE(::IsWindow(menu)) << "the menu it was opened from stays";
+    EXPECT_EQ(1, OpenMenus());
+    EXPECT_EQ(menu, ::GetFocus());
+    ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 1);
+    for (int i = 0; i < 20 && ::IsWindow(menu); ++i) PumpMessages();
+    EXPECT_FALSE(::IsWindow(menu));
+    EXPECT_EQ(0, OpenMenus());
+
+    // The focus going anywhere but to a menu closes them all.
+    menu = f.Open({100, 100});
+    ASSERT_NE(nullptr, menu);
+    TMenuFixture::Hover(menu, L"recent");
+    sub = f.Submenu();
+    ASSERT_NE(nullptr, sub);
+    ::SetFocus(f.opener.Hwnd());
+    for (int i = 0; i < 20 && OpenMenus() > 0; ++i) PumpMessages();
+    EXPECT_EQ(0, OpenMenus());
+    EXPECT_FALSE(::IsWindow(menu));
+    EXPECT_FALSE(::IsWindow(sub));
+}
+
+TEST(Menu, LongNamesAndTextsAreCutToTheCommandsFields) {
+    skinuitest::Watchdog dog(30000, "menu long texts");
+    TMenuFixture f;
+    const std::wstring name(300, L'n'), data(2000, L'd'), text(1500, L't');
+    HWND menu = f.Open({100, 100}, MenuAlignLeft | MenuAlignTop,
+                       MenuSkin(L"<MenuElement name=\"" + name + L"\" text=\"" + text + L"\" userdata=\"" + data +
+                                L"\"/>"));
+    ASSERT_NE(nullptr, menu);
+    MenuCmd* cmd = f.Click(menu, name.c_str());
+    ASSERT_NE(nullptr, cmd);
+    EXPECT_EQ(name.substr(0, MenuCmd::kNameLength - 1), std::wstring(cmd->szName));
+    EXPECT_EQ(data.substr(0, MenuCmd::kUserDataLength - 1), std::wstring(cmd->szUserData));
+    EXPECT_EQ(text.substr(0, MenuCmd::kTextLength - 1), std::wstring(cmd->szText));
+    delete cmd;
+    const MenuCheckInfo* info =
+        static_cast<const MenuCheckInfo*>(MenuObserverImpl::Instance().GetMenuCheckInfo()->Find(name.c_str(), false));
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(name.substr(0, MenuCheckInfo::kNameLength - 1), std::wstring(info->name));
+    EXPECT_TRUE(info->checked);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// CMenuUI: the list of a menu window, holding its CMenuElementUI items. It
+// accepts only menu items (interface "MenuElement") and hides a removed
+// item's own subitems first. Owned by the menu window's paint manager; UI
+// thread only.
+#include "uiframework/controls/list.h"
+
+namespace SkinUI {
+
+class CMenuWnd;
+
+class CMenuUI : public CListUI {
+public:
+    CMenuUI();
+
+    const wchar_t* GetClass() const override;
+    void* GetInterface(const wchar_t* name) override;
+    int GetItemIndex(CControlUI* control) const override;
+    bool SetItemIndex(CControlUI* control, int newIndex) override;
+    bool Add(CControlUI* control) override;
+    bool AddAt(CControlUI* control, int index) override;
+    bool Remove(CControlUI* control) override;
+    bool RemoveAt(int index) override;
+
+    // The size the items want against the available room: every visible
+    // item is given the widest item's width; the heights add up.
+    SIZE EstimateSize(SIZE available);
+
+    CMenuWnd* GetMenuWnd() const { return m_pWindow; }
+    void SetMenuWnd(CMenuWnd* window) { m_pWindow = window; }
+
+private:
+    CMenuWnd* m_pWindow;
+};
+
+}  // namespace SkinUI
