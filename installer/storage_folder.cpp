@@ -203,7 +203,19 @@ void IxoMgr::UpdateSaveFolder() {
             saveFolder = folder;
         }
     }
-    for (TaskInfo& task : tasks) task.saveDir = saveFolder;
+    RetargetPendingTasks(saveFolder);
+}
+
+void IxoMgr::RetargetPendingTasks(const std::wstring& folder) {
+    std::lock_guard<std::mutex> guard(m_taskStateLock);
+    for (TaskInfo& task : tasks) {
+        if (!task.handedToEngine) {
+            task.saveDir = folder;
+        } else if (task.saveDir != folder && g_simpleLog) {
+            g_simpleLog->Write(LOG_INFO, "[INFO] save folder changed, task=[%d] stays in dir=[%ls].", task.pid,
+                               task.saveDir.c_str());
+        }
+    }
 }
 
 void IxoMgr::UpdateInstallerStorageFolder() {
@@ -237,7 +249,7 @@ void IxoMgr::UpdateInstallerStorageFolder() {
         g_simpleLog->Write(LOG_INFO, "[INFO] UpdateInstallerStorageFolder: old=[%ls], new=[%ls].", saveFolder.c_str(),
                            folder.c_str());
     saveFolder = folder;
-    for (TaskInfo& task : tasks) task.saveDir = folder;
+    RetargetPendingTasks(folder);
 }
 
 std::wstring IxoMgr::ResolveInstallPath() {
