@@ -59,10 +59,11 @@ public:
     // the resource is missing, empty, unparsable or has no <Product>.
     bool LoadLocalXml();
 
-    // The run-config file (runConfigPath). Reading takes only values that
-    // pass the checks of run_config_checks.h: the folder is writable by other
-    // users. Writing replaces the whole file at once; the fork instance never
-    // writes or deletes it.
+    // The run-config file (runConfigPath). A file that other accounts can
+    // change, or that lies in a folder they can change, is not read at all
+    // (the run starts afresh); values are taken only when they pass the
+    // checks of run_config_checks.h. Writing replaces the whole file at once;
+    // the fork instance never writes or deletes it.
     void ReadRunConfig();
     void WriteRunConfig();
     void DeleteRunConfig();
