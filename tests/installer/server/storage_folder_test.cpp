@@ -290,8 +290,8 @@ TEST(GetSaveFolder, PassesByFoldersThatOtherUsersCanChange) {
         // The open folders keep their access lists and get nothing put in them.
         EXPECT_FALSE(IsChangeableOnlyByTrusted(download, nullptr));
         EXPECT_TRUE(IsEmptyFolder(download));
-        if (c.openExe) EXPECT_TRUE(IsEmptyFolder(exeEntry.Path() + L"\\"));
-        if (c.openTemp) EXPECT_TRUE(IsEmptyFolder(tempFolder));
+        EXPECT_TRUE(!c.openExe || IsEmptyFolder(exeEntry.Path() + L"\\"));
+        EXPECT_TRUE(!c.openTemp || IsEmptyFolder(tempFolder));
     }
 }
 
