@@ -36,6 +36,22 @@ std::vector<Range> ConnectionRanges(ProbeDownloader& downloader)
     return ranges;
 }
 
+// A custom configuration (as the weak-network flag gives) of the segments and
+// connections, with 1 MiB buffers.
+ns_FYR::DownloadConfig CustomConfig(int segments, int connections)
+{
+    ns_FYR::DownloadConfig config;
+    config.segments = segments;
+    config.concurrent = connections;
+    config.maxConcurrent = connections;
+    config.bufferSize = 1048576;
+    config.connectTimeout = 15;
+    config.lowSpeedLimit = 1;
+    config.lowSpeedTime = 90;
+    config.custom = true;
+    return config;
+}
+
 // A downloader of a file at the silent listener, with its temporary path in
 // the scratch folder; members declared in the order they must be torn down.
 struct PlanningFixture {
@@ -199,16 +215,7 @@ TEST(PlanSegmentsTest, MoreSegmentsThanConnectionsQueueTheRestInOrder)
 {
     const int64_t total = 40000003; // not a multiple of 40: the last segment is shorter
     PlanningFixture f(total);
-    ns_FYR::DownloadConfig config;
-    config.segments = 40;
-    config.concurrent = 10;
-    config.maxConcurrent = 10;
-    config.bufferSize = 1048576;
-    config.connectTimeout = 15;
-    config.lowSpeedLimit = 1;
-    config.lowSpeedTime = 90;
-    config.custom = true;
-    f.downloader.SetDownloadConfig(config);
+    f.downloader.SetDownloadConfig(CustomConfig(40, 10));
 
     EXPECT_TRUE(f.downloader.PlanSegments());
 
@@ -245,13 +252,7 @@ TEST(PlanSegmentsTest, AConfiguredSegmentCountIsHeldToTheEnginesLimits)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.total << " bytes in " << c.segments << " segments");
         PlanningFixture f(c.total);
-        ns_FYR::DownloadConfig config;
-        config.segments = c.segments;
-        config.concurrent = 2;
-        config.maxConcurrent = 2;
-        config.bufferSize = 1048576;
-        config.custom = true;
-        f.downloader.SetDownloadConfig(config);
+        f.downloader.SetDownloadConfig(CustomConfig(c.segments, 2));
 
         EXPECT_TRUE(f.downloader.PlanSegments());
 
