@@ -95,9 +95,7 @@ bool CMultiDownloader::CheckFileMd5(const std::wstring& path, bool report)
     }
     // The expected text may hold several digests: a match is the file's
     // digest anywhere in it. An unreadable file (empty digest) never matches.
-    auto matches = [this](const std::string& md5) {
-        return !md5.empty() && m_serverMd5.find(md5) != std::string::npos;
-    };
+    auto matches = [this](const std::string& md5) { return Md5ListHolds(m_serverMd5, md5); };
 
     bool matched = false;
     for (int check = 0; check < kMd5Checks && !matched; ++check) {

@@ -114,6 +114,15 @@ int AbortOnCancel(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return static_cast<const CancelSignal*>(cancel)->IsSet() ? 1 : 0;
 }
 
+// The package's name as the URL's tail gives it: one plain name that stays
+// inside the save folder. A separator, a drive or stream colon or a ".."
+// would put the file, or its rename target, somewhere else.
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name.find_first_of("\\/:") == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
 struct CurlHandle {
     CURL* handle;
     curl_slist* resolve = nullptr;
@@ -151,9 +160,19 @@ void CMultiDownloader::DownloadThread()
     }
 
     const size_t slash = m_url.rfind('/');
+    const std::string name = slash == std::string::npos ? m_url : m_url.substr(slash + 1);
+    if (!IsPlainFileName(name)) {
+        if (g_simpleLog) {
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, refuse file name=[%s] of url.", name.c_str());
+        }
+        int status = DOWNLOAD_URL_ERROR;
+        m_status.store(status);
+        Notify(TASK_EVT_FINISHED, &status, 0, 0);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_nameMutex);
-        m_fileName = slash == std::string::npos ? m_url : m_url.substr(slash + 1);
+        m_fileName = name;
     }
     const std::wstring wideName = Utf8ToWide(GetFileName());
     m_targetPath = Utf8ToWide(m_saveDir) + wideName;

@@ -38,6 +38,14 @@ public:
     static constexpr int kDefaultConnections = 24;
     static constexpr int kDefaultMaxConnections = 48;
     static constexpr int kDefaultBufferSize = 5242880;
+    // Ranges with more than this left are split in two.
+    static constexpr int64_t kSplitThreshold = 1048576;
+    // A configured segment count (it comes from the server) is held to at
+    // most this many segments, none smaller than kSmallestSegment: each
+    // segment is a request and a connection of its own, and below that size
+    // their cost outweighs what they carry.
+    static constexpr int kMaxSegments = 1024;
+    static constexpr int64_t kSmallestSegment = 65536;
     // Downloaded bytes between two periodic trailer writes: what a killed
     // process may have to fetch again.
     static constexpr int64_t kTrailerInterval = 31457280;

@@ -6,6 +6,7 @@
 
 #include <winsock2.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "download/machine_figures.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr uint64_t kAmpleMemory = 125829120;    // 24 connections of 5 MiB
 constexpr int kSmallestBuffer = 1048576;         // below this a connection is not worth its buffer
-constexpr int64_t kSplitThreshold = 1048576;     // only ranges with more left than this are split
 constexpr int kTcpSegmentBytes = 1460;
 
 // Above this share of the machine's incoming traffic the download holds
@@ -87,6 +87,17 @@ bool CMultiDownloader::PlanSegments()
         segments = active;
     }
     const int64_t total = m_totalSize.load();
+    if (m_config.custom) {
+        const int64_t most = std::min<int64_t>(
+            kMaxSegments, std::max<int64_t>(1, (total + kSmallestSegment - 1) / kSmallestSegment));
+        if (segments > most) {
+            if (g_simpleLog) {
+                g_simpleLog->Write(LOG_WARN, "[WARN] multi, clamp segments=[%d] to [%lld] for total=[%lld].",
+                                   segments, static_cast<long long>(most), static_cast<long long>(total));
+            }
+            segments = static_cast<int>(most);
+        }
+    }
     const int64_t size = (total + segments - 1) / segments;
     bool allStarted = true;
     int pendingCount = 0;

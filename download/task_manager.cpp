@@ -14,12 +14,21 @@ namespace ns_FYR {
 namespace {
 
 // The configuration of flag bit 0: every connection opened at once, large
-// buffers and a patient low-speed limit for slow or lossy networks.
+// buffers and a patient low-speed limit for slow or lossy networks. The
+// counts come from the server: connections stop at the engine's own maximum
+// (each holds a thread and a 5 MiB buffer), and PlanSegments holds the
+// segments to the engine's limits once the file's size is known.
 DownloadConfig WeakNetworkConfig(int segments, int maxConcurrent)
 {
     DownloadConfig config;
     config.segments = segments < 1 ? 24 : segments;
     config.maxConcurrent = maxConcurrent < 1 ? 24 : maxConcurrent;
+    if (config.maxConcurrent > CMultiDownloader::kDefaultMaxConnections) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_WARN, "[WARN] multi, clamp maxConcurrent=[%d] to [%d].", config.maxConcurrent,
+                               CMultiDownloader::kDefaultMaxConnections);
+        config.maxConcurrent = CMultiDownloader::kDefaultMaxConnections;
+    }
     config.concurrent = config.maxConcurrent;
     config.bufferSize = 5242880;
     config.connectTimeout = 15;

@@ -61,6 +61,14 @@ ProgressSums SumProgress(const std::vector<TaskInfo>& tasks)
     return sums;
 }
 
+// A download that needs nothing more: downloaded, or an optional dependent
+// that failed (the run goes on without it).
+bool HasDownloadEnded(const TaskInfo& task)
+{
+    const DownState state = task.downState;
+    return state == DOWN_DOWNLOADED || (state == DOWN_FAILED && task.type == PT_DEPENDENT && !task.forceInstall);
+}
+
 int AddTaskToEngine(ns_FYR::IDownloaderManager& manager, const TaskInfo& task)
 {
     return manager.AddTask(task.url.c_str(), task.saveDir.c_str(), L"", task.pid, task.productVersion.c_str(),
@@ -81,14 +89,21 @@ void IxoMgr::StartDownTask(TaskType type)
         if (g_simpleLog) g_simpleLog->Write(LOG_ERROR, "[ERROR] function interface is null.");
         return;
     }
-    for (const TaskInfo& task : tasks) {
+    for (TaskInfo& task : tasks) {
         if (task.type != type) continue;
+        TaskInfo handed;
+        {
+            // From here on the save folder's changes pass this task by.
+            std::lock_guard<std::mutex> guard(m_taskStateLock);
+            task.handedToEngine = true;
+            handed = task;
+        }
         if (g_simpleLog)
-            g_simpleLog->Write(LOG_INFO, "[INFO] IxoMgr StartDownTask: %d, %s, %s, %s", task.pid,
-                               UnicodeToAnsi(task.saveDir).c_str(), UnicodeToAnsi(task.productVersion).c_str(),
-                               UnicodeToAnsi(task.md5List).c_str());
-        AddTaskToEngine(*downloadManager, task);
-        CountCdnUrl(task.url);
+            g_simpleLog->Write(LOG_INFO, "[INFO] IxoMgr StartDownTask: %d, %s, %s, %s", handed.pid,
+                               UnicodeToAnsi(handed.saveDir).c_str(), UnicodeToAnsi(handed.productVersion).c_str(),
+                               UnicodeToAnsi(handed.md5List).c_str());
+        AddTaskToEngine(*downloadManager, handed);
+        CountCdnUrl(handed.url);
     }
     UpdateRunConfig([](RunConfig& config) { config.Status = L"1"; });
 }
@@ -105,7 +120,12 @@ void IxoMgr::RestartDownTask(int pid)
         }
         const std::wstring md5List = task.md5List;
         const std::wstring historyMd5 = task.historyMd5;
-        task.ResetForRetry();
+        {
+            // The task's end counts again for the fork once it comes.
+            std::lock_guard<std::mutex> guard(m_taskStateLock);
+            task.ResetForRetry();
+            m_forkStarted = false;
+        }
         task.md5List = md5List;
         task.historyMd5 = historyMd5;
         ClearMd5Matched(pid);
@@ -163,23 +183,39 @@ void IxoMgr::OnFinished(int taskId, int status)
     if (handler) handler->OnFinished(*task, status);
 
     task->downloadedSize = task->totalSize;
-    task->downState = DOWN_DOWNLOADED;
     task->downEnd = Now();
     std::wstring version;
     task->fileVersion = GetFileVersion(task->filePath, version) ? version : std::wstring();
+    // The install thread runs the package as soon as it reads this state:
+    // the record is complete before it.
+    const bool fork = EndDownload(*task, DOWN_DOWNLOADED);
 
     const ProgressSums sums = SumProgress(tasks);
     if (handler) handler->OnProgress(sums.total, sums.downloaded, sums.taskCount, sums.activeCount);
-    if (sums.downloaded == sums.total) ForkInstallDependent();
+    if (fork) ForkInstallDependent();
+}
+
+bool IxoMgr::EndDownload(TaskInfo& task, DownState state)
+{
+    // Two tasks that end together each see the other's state here, and only
+    // one of them starts the fork.
+    std::lock_guard<std::mutex> guard(m_taskStateLock);
+    task.downState = state;
+    if (m_forkStarted) return false;
+    for (const TaskInfo& other : tasks) {
+        if (!HasDownloadEnded(other)) return false;
+    }
+    m_forkStarted = true;
+    return true;
 }
 
 void IxoMgr::OnFailed(int taskId, int status)
 {
     TaskInfo* task = FindTask(tasks, taskId);
     if (!task) return;
-    task->downState = DOWN_FAILED;
     task->downError = status;
     task->downEnd = Now();
+    const bool fork = EndDownload(*task, DOWN_FAILED);
 
     int result = status;
     if (task->type == PT_DEPENDENT && !task->forceInstall) {
@@ -192,6 +228,7 @@ void IxoMgr::OnFailed(int taskId, int status)
 
     IxoNotifyHandler* handler = notifyHandler;
     if (handler) handler->OnFinished(*task, result);
+    if (fork) ForkInstallDependent();
 }
 
 void IxoMgr::OnSegmentEvent(int, int, int, int64_t) {}

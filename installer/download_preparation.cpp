@@ -326,9 +326,15 @@ void IxoMgr::BuildProductAndDepentTask()
         move = false;
     }
 
-    if (resume && SettleTempPackage(GetRunConfig().TmpPackagePath, saveFolder, packageSize) == TempPackage::kKept)
-        move = false;
+    // The interrupted run's package lies in the folder that run finally used:
+    // when it is the folder chosen so far and is kept, the folder stays (a
+    // move for space would leave it behind); otherwise it is looked for in
+    // the folder the move leads to.
+    const std::wstring tempPackage = resume ? GetRunConfig().TmpPackagePath : std::wstring();
+    const bool inChosenFolder = !tempPackage.empty() && IsTempPackagePathAllowed(tempPackage, saveFolder);
+    if (inChosenFolder && SettleTempPackage(tempPackage, saveFolder, packageSize) == TempPackage::kKept) move = false;
     if (move) UpdateSaveFolder();
+    if (!tempPackage.empty() && !inChosenFolder) SettleTempPackage(tempPackage, saveFolder, packageSize);
 
     product.md5List = JoinMd5(product.md5List, product.historyMd5);
     product.saveDir = saveFolder;

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <vector>
 
+#include "foundation/hash/md5.h"
 #include "foundation/log/simple_log.h"
 #include "foundation/system/appcompat.h"
 #include "foundation/system/process_launch.h"
@@ -65,6 +66,39 @@ void TrackDownloadFinished(const TaskInfo& task, bool resumed)
     AnalyticsMgr::GetInstance()->TrackDownload(info);
 }
 
+// Runs the task's installer while its package is held open for reading
+// only: from the MD5 check here until the installer has ended nobody can
+// replace, change or delete the file that runs elevated. A package that no
+// longer matches its MD5 list is not run (changed is set). -1 when the
+// package cannot be held, does not match or does not start.
+int RunHeldPackage(const TaskInfo& task, bool& changed)
+{
+    changed = false;
+    const HANDLE held = CreateFileW(task.filePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (held == INVALID_HANDLE_VALUE) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] IxoMgr InstallTask, hold package failed! pid=[%d], err=[%lu].",
+                               task.pid, GetLastError());
+        return -1;
+    }
+    int result = -1;
+    // The engine checks no digest for an expected text this short.
+    const std::string expected = WideToUtf8(task.md5List);
+    const std::string md5 = expected.size() >= 4 ? GetHandleMd5(held) : std::string();
+    if (expected.size() >= 4 && !Md5ListHolds(expected, md5)) {
+        changed = true;
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_ERROR,
+                               "[ERROR] IxoMgr InstallTask, package no longer matches its md5! pid=[%d], md5=[%s].",
+                               task.pid, md5.c_str());
+    } else {
+        result = RunExe(task.filePath, task.installParams, true);
+    }
+    CloseHandle(held);
+    return result;
+}
+
 }  // namespace
 
 bool InstalledVersionMatches(const std::wstring& installed, const std::wstring& target)
@@ -96,7 +130,10 @@ uint64_t IxoMgr::InstallTask(TaskType type)
         task.installStart = Now();
         task.installState = INSTALL_INSTALLING;
         if (!task.compatLayer.empty()) SetAppCompatLayer(task.compatLayer, task.filePath);
-        task.installCode = RunExe(task.filePath, task.installParams);
+        bool packageChanged = false;
+        task.installCode = RunHeldPackage(task, packageChanged);
+        // A changed package is downloaded again rather than kept.
+        if (packageChanged) ClearMd5Matched(task.pid);
         if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] IxoMgr InstallTask res: %d", task.installCode);
         task.installEnd = Now();
 

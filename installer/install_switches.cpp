@@ -13,7 +13,17 @@ namespace {
 
 constexpr int kCompanionPid = 10819;
 
-std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+// A path between double quotes, read back whole by the usual argument rules
+// (CommandLineToArgvW): a backslash right before the closing quote would
+// escape it and swallow the rest of the line, so a folder is named without
+// its final backslash (a drive root as "C:\.").
+std::wstring Quoted(const std::wstring& path)
+{
+    std::wstring text = path;
+    while (text.size() > 3 && text.back() == L'\\') text.pop_back();
+    if (!text.empty() && text.back() == L'\\') text += L'.';
+    return L"\"" + text + L"\"";
+}
 
 std::wstring WithBackslash(const std::wstring& folder)
 {

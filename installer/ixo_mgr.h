@@ -60,10 +60,11 @@ public:
     // the resource is missing, empty, unparsable or has no <Product>.
     bool LoadLocalXml();
 
-    // The run-config file (runConfigPath). Reading takes only values that
-    // pass the checks of run_config_checks.h: the folder is writable by other
-    // users. Writing replaces the whole file at once; the fork instance never
-    // writes or deletes it.
+    // The run-config file (runConfigPath). A file that other accounts can
+    // change, or that lies in a folder they can change, is not read at all
+    // (the run starts afresh); values are taken only when they pass the
+    // checks of run_config_checks.h. Writing replaces the whole file at once;
+    // the fork instance never writes or deletes it.
     void ReadRunConfig();
     void WriteRunConfig();
     void DeleteRunConfig();
@@ -104,7 +105,8 @@ public:
     // The folder that InstallerStorageDirectory demands; "" when none.
     std::wstring GetInstallerStorageFolder(const std::wstring& brand);
     // Moves saveFolder to a new download folder when the package does not fit,
-    // then points every task's saveDir at saveFolder.
+    // then points the saveDir of every task not yet handed to the engine at
+    // saveFolder.
     void UpdateSaveFolder();
     // With InstallerStorageDirectory "3": follows the install folder's drive.
     void UpdateInstallerStorageFolder();
@@ -163,6 +165,11 @@ public:
     // package matched an MD5 and still exists.
     void RestartDownTask(int pid);
     void RemoveAllDownTasks();
+    // Stores the task's final download state and tells whether every task's
+    // download has now ended (downloaded, or an optional dependent failed)
+    // for the first time since the start or the last RestartDownTask: then
+    // the caller starts the fork instance.
+    bool EndDownload(TaskInfo& task, DownState state);
 
     // Uploads the program's log (and, withInstallerLog, the installer's logs)
     // with a log report carrying the remark. Blocks the calling thread.
@@ -292,12 +299,20 @@ public:
     std::wstring programFilesNative; // ends in a backslash
 
 private:
+    // Points the saveDir of every task not yet handed to the engine at folder.
+    void RetargetPendingTasks(const std::wstring& folder);
+
     mutable std::mutex m_taskMapsLock; // md5Matched and errorReportCounts
     std::map<int, int> md5Matched;
     std::map<int, int> errorReportCounts;
 
     mutable std::mutex m_runConfigLock; // runConfig while it is changed or copied
     std::mutex m_runConfigFileLock;     // one file write at a time
+
+    // Hand-over to the engine, the end of each download with the fork
+    // decision, restarts and retargets of the save folder.
+    std::mutex m_taskStateLock;
+    bool m_forkStarted = false;
 };
 
 extern IxoMgr g_ixoMgr;

@@ -44,6 +44,19 @@ std::wstring WithQuery(const std::wstring& url, const std::wstring& query)
     return url + (url.find(L'?') == std::wstring::npos ? L"?" : L"&") + query;
 }
 
+// Opens a page that came from the configuration or the server. The shell
+// opens whatever it is given (a program, a share), and the runtime
+// configuration may have come over plain HTTP: only a web address is opened.
+bool OpenWebPage(const std::wstring& url, const char* page)
+{
+    if (!IsHttpUrl(url)) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_WARN, "[WARN] %s url=[%s] is invalid.", page, UnicodeToAnsi(url).c_str());
+        return false;
+    }
+    return OpenUrlInBrowser(Trim(url), false);
+}
+
 void RecordProductStart(int result)
 {
     SetTrackInt64("prodstarttime", Now());
@@ -175,14 +188,14 @@ bool IxoMgr::OpenBrowserDownloadPage()
     const std::wstring to = L"retry";
     for (size_t at = url.find(from); at != std::wstring::npos; at = url.find(from, at + to.size()))
         url.replace(at, from.size(), to);
-    return OpenUrlInBrowser(url, false);
+    return OpenWebPage(url, "download page");
 }
 
 bool IxoMgr::OpenInstallErrorPage()
 {
     const std::wstring url =
         serverConfig.install_error_url.empty() ? productConfig.InstallErrorUrl : serverConfig.install_error_url;
-    return !url.empty() && OpenUrlInBrowser(url, false);
+    return !url.empty() && OpenWebPage(url, "install error");
 }
 
 void IxoMgr::StartupLhb()

@@ -1,6 +1,7 @@
 #include <cwchar>
 
 #include "foundation/log/simple_log.h"
+#include "foundation/system/folder_access.h"
 #include "foundation/system/text_convert.h"
 #include "foundation/xml/xml_document.h"
 #include "installer/config_xml.h"
@@ -23,8 +24,30 @@ void LogDropped(const char* key, const std::wstring& value)
         g_simpleLog->Write(LOG_WARN, "[WARN] ReadRunConfig, drop %s=[%s].", key, UnicodeToAnsi(value).c_str());
 }
 
-// The file's text, or false when it is missing, not a plain file, too large
-// or unreadable.
+// The folder part of a path, with its backslash; "" when there is none.
+std::wstring FolderOf(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+// A resume installs into, and starts the product from, the folder the file
+// names: only a file that no other account can change, in a folder no other
+// account can change, is taken. Logs why not.
+bool IsRunConfigProtected(const std::wstring& path)
+{
+    std::string reason;
+    const std::wstring folder = FolderOf(path);
+    const bool folderProtected = !folder.empty() && IsChangeableOnlyByTrusted(folder, &reason);
+    if (folderProtected && IsChangeableOnlyByTrusted(path, &reason)) return true;
+    if (g_simpleLog)
+        g_simpleLog->Write(LOG_WARN, "[WARN] ReadRunConfig, file=[%s] not used: other users can change %s, %s.",
+                           UnicodeToAnsi(path).c_str(), folderProtected ? "it" : "its folder", reason.c_str());
+    return false;
+}
+
+// The file's text, or false when it is missing, not a plain file, too large,
+// open to other accounts or unreadable.
 bool ReadRunConfigText(const std::wstring& path, std::wstring& text)
 {
     WIN32_FILE_ATTRIBUTE_DATA attributes;
@@ -38,6 +61,7 @@ bool ReadRunConfigText(const std::wstring& path, std::wstring& text)
                                static_cast<unsigned long>(attributes.dwFileAttributes));
         return false;
     }
+    if (!IsRunConfigProtected(path)) return false;
     if (!CXmlDocument::ReadTextFile(path.c_str(), text)) return false;
     if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
     return true;
@@ -137,7 +161,9 @@ void IxoMgr::ReadRunConfig()
                 if (!config.InstallPath.empty() && config.InstallPath.back() != L'\\') config.InstallPath += L'\\';
                 ReadXmlChildText(document, L"AgreeExtInstall", config.AgreeExtInstall);
                 if (ReadXmlChildText(document, L"TmpPackagePath", path)) {
-                    if (path.empty() || IsTempPackagePathAllowed(path, saveFolder))
+                    // Checked against the folder the run finally saves in
+                    // once that is decided (BuildProductAndDepentTask).
+                    if (path.empty() || IsTempPackagePathShaped(path))
                         config.TmpPackagePath = path;
                     else
                         LogDropped("TmpPackagePath", path);

@@ -21,6 +21,17 @@ bool IsDotName(const std::wstring& part)
     return part == L"." || part == L"..";
 }
 
+// A file name ending in ".~P2S" with something before it: no folder, no
+// stream name, no "." or ".." name.
+bool IsTempPackageName(const std::wstring& name)
+{
+    const size_t suffixLength = std::wcslen(kTempPackageSuffix);
+    if (name.size() <= suffixLength || name.find(L'\\') != std::wstring::npos || HasForbiddenCharacter(name) ||
+        IsDotName(name))
+        return false;
+    return _wcsicmp(name.c_str() + name.size() - suffixLength, kTempPackageSuffix) == 0;
+}
+
 } // namespace
 
 bool IsTempPackagePathAllowed(const std::wstring& path, const std::wstring& saveFolder)
@@ -29,12 +40,14 @@ bool IsTempPackagePathAllowed(const std::wstring& path, const std::wstring& save
         path.size() >= MAX_PATH)
         return false;
     if (_wcsnicmp(path.c_str(), saveFolder.c_str(), saveFolder.size()) != 0) return false;
-    const std::wstring name = path.substr(saveFolder.size());
-    const size_t suffixLength = std::wcslen(kTempPackageSuffix);
-    if (name.size() <= suffixLength || name.find(L'\\') != std::wstring::npos || HasForbiddenCharacter(name) ||
-        IsDotName(name))
-        return false;
-    return _wcsicmp(name.c_str() + name.size() - suffixLength, kTempPackageSuffix) == 0;
+    return IsTempPackageName(path.substr(saveFolder.size()));
+}
+
+bool IsTempPackagePathShaped(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L'\\');
+    if (slash == std::wstring::npos || path.size() >= MAX_PATH) return false;
+    return IsInstallPathAllowed(path.substr(0, slash + 1)) && IsTempPackageName(path.substr(slash + 1));
 }
 
 bool IsInstallPathAllowed(const std::wstring& path)

@@ -1,11 +1,11 @@
 #include "installer/storage_folder.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <cwchar>
 
 #include "foundation/log/simple_log.h"
+#include "foundation/system/folder_access.h"
 #include "foundation/system/folders.h"
 #include "installer/installed_products.h"
 #include "installer/ixo_mgr.h"
@@ -26,10 +26,21 @@ bool FolderExists(const std::wstring& folder) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Creates the folder with all missing parents; true when it exists afterwards.
+// Creates the folder with all missing parents, each closed to other accounts;
+// true when it exists afterwards.
 bool CreateFolderTree(const std::wstring& folder) {
-    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    return FolderExists(folder);
+    return CreatePrivateFolderTree(folder) && FolderExists(folder);
+}
+
+// Packages are run elevated from the save folder: one that another account
+// owns or may write into is never used. Logs why, after the step's words.
+bool IsProtectedFolder(const std::wstring& folder, const char* step) {
+    std::string reason;
+    if (IsChangeableOnlyByTrusted(folder, &reason)) return true;
+    if (g_simpleLog)
+        g_simpleLog->Write(LOG_WARN, "[WARN] %s folder=[%ls] not used: other users can change it, %s.", step,
+                           folder.c_str(), reason.c_str());
+    return false;
 }
 
 std::wstring WithTrailingBackslash(const std::wstring& folder) {
@@ -42,14 +53,16 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
                                 static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
 }
 
-enum class DriveFolderResult { kReady, kCreateFailed, kNotWritable };
+enum class DriveFolderResult { kReady, kCreateFailed, kNotProtected, kNotWritable };
 
-// drive + brand part + "Download", created and probed for writing.
-DriveFolderResult MakeDriveDownloadFolder(const std::wstring& drive, const std::wstring& brand,
+// drive + brand part + "Download", created, checked for other accounts' rights
+// (the log names them, after step) and probed for writing.
+DriveFolderResult MakeDriveDownloadFolder(const std::wstring& drive, const std::wstring& brand, const char* step,
                                           std::wstring& folder) {
     folder = drive + BrandPart(brand) + kDownloadSubfolder;
     if (!CreateFolderTree(folder)) return DriveFolderResult::kCreateFailed;
     folder += L"\\";
+    if (!IsProtectedFolder(folder, step)) return DriveFolderResult::kNotProtected;
     return IsFolderWritable(folder) ? DriveFolderResult::kReady : DriveFolderResult::kNotWritable;
 }
 
@@ -94,15 +107,32 @@ std::wstring CreateDownloadFolder(const std::wstring& brand) {
             Log(LOG_ERROR, "[ERROR] create folder=[%ls] failed!", folder);
             return std::wstring();
         }
-        return folder;
+        return IsProtectedFolder(folder, "create") ? folder : std::wstring();
     }
     std::wstring folder = drive + BrandPart(brand) + kDownloadSubfolder;
     if (!CreateFolderTree(folder)) {
         Log(LOG_ERROR, "[ERROR] create folder=[%ls] failed!", folder);
         return std::wstring();
     }
-    return folder + L"\\";
+    folder += L"\\";
+    return IsProtectedFolder(folder, "create") ? folder : std::wstring();
 }
+
+namespace {
+
+// The writable probe and the protection check of one step of the save
+// folder's fallbacks, each failure logged with the step's name.
+bool IsUsableSaveFolder(const std::wstring& folder, const char* step) {
+    if (!IsFolderWritable(folder)) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_WARN, "[WARN] get %s folder=[%ls] failed, err=[%lu].", step, folder.c_str(),
+                               GetLastError());
+        return false;
+    }
+    return IsProtectedFolder(folder, (std::string("get ") + step).c_str());
+}
+
+}  // namespace
 
 std::wstring GetSaveFolder(const std::wstring& brand, bool newOnly) {
     const StorageVolumes& volumes = GetStorageVolumes();
@@ -112,7 +142,9 @@ std::wstring GetSaveFolder(const std::wstring& brand, bool newOnly) {
             std::wstring candidate = drive + BrandPart(brand) + kDownloadSubfolder;
             if (!FolderExists(candidate)) continue;
             folder = candidate + L"\\";
-            if (IsSystemDrive(drive)) {
+            if (!IsProtectedFolder(folder, "GetSaveFolder, existing")) {
+                folder.clear();
+            } else if (IsSystemDrive(drive)) {
                 std::wstring maxDrive = GetMaxFreeSpaceDrive();
                 if (!maxDrive.empty() && !IsSystemDrive(maxDrive)) {
                     if (g_simpleLog)
@@ -128,22 +160,25 @@ std::wstring GetSaveFolder(const std::wstring& brand, bool newOnly) {
     }
     if (folder.empty()) folder = CreateDownloadFolder(brand);
 
+    if (IsUsableSaveFolder(folder, "default")) return folder;
+    folder = GetExeWorkFolder(brand);
+    if (IsUsableSaveFolder(folder, "exe")) return folder;
+    folder = GetTempWorkFolder(brand);
     if (!IsFolderWritable(folder)) {
+        // Nothing better is left: the downloads will report the failure.
         if (g_simpleLog)
-            g_simpleLog->Write(LOG_WARN, "[WARN] get default folder=[%ls] failed, err=[%lu].", folder.c_str(),
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] get temp folder=[%ls] failed! err=[%lu].", folder.c_str(),
                                GetLastError());
-        folder = GetExeWorkFolder(brand);
-        if (!IsFolderWritable(folder)) {
-            if (g_simpleLog)
-                g_simpleLog->Write(LOG_WARN, "[WARN] get exe folder=[%ls] failed, err=[%lu].", folder.c_str(),
-                                   GetLastError());
-            folder = GetTempWorkFolder(brand);
-            if (!IsFolderWritable(folder) && g_simpleLog)
-                g_simpleLog->Write(LOG_ERROR, "[ERROR] get temp folder=[%ls] failed! err=[%lu].", folder.c_str(),
-                                   GetLastError());
-        }
+        return folder;
     }
-    return folder;
+    if (IsProtectedFolder(folder, "get temp")) return folder;
+    // The brand folder in the temporary folder was made by someone else: a
+    // new one of a name nobody could prepare takes its place.
+    const std::wstring fresh = CreateNewPrivateFolder(GetTempDir(), brand.empty() ? kMakerName : brand);
+    if (fresh.empty() && g_simpleLog)
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] get temp folder=[%ls] failed! err=[%lu].", folder.c_str(),
+                           GetLastError());
+    return fresh.empty() ? folder : fresh;
 }
 
 std::wstring IxoMgr::GetInstallerStorageFolder(const std::wstring& brand) {
@@ -157,13 +192,14 @@ std::wstring IxoMgr::GetInstallerStorageFolder(const std::wstring& brand) {
         if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] InstallerStorageDict=2: prefer system disk.");
         std::wstring drive = volumes.DriveOf(volumes.WindowsFolder());
         std::wstring candidate;
-        DriveFolderResult result = drive.empty() ? DriveFolderResult::kCreateFailed
-                                                 : MakeDriveDownloadFolder(drive, brand, candidate);
+        DriveFolderResult result = drive.empty()
+                                       ? DriveFolderResult::kCreateFailed
+                                       : MakeDriveDownloadFolder(drive, brand, "InstallerStorageDict=2:", candidate);
         if (result == DriveFolderResult::kCreateFailed)
             Log(LOG_WARN, "[WARN] InstallerStorageDict=2: create folder=[%ls] failed!", candidate);
         else if (result == DriveFolderResult::kNotWritable)
             Log(LOG_WARN, "[WARN] InstallerStorageDict=2: folder=[%ls] no write access!", candidate);
-        else
+        else if (result == DriveFolderResult::kReady)
             folder = candidate;
     } else if (policy == L"3") {
         if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] InstallerStorageDict=3: prefer install path disk.");
@@ -171,12 +207,12 @@ std::wstring IxoMgr::GetInstallerStorageFolder(const std::wstring& brand) {
         std::wstring drive = volumes.DriveOf(path);
         if (!drive.empty() && volumes.DriveExists(drive)) {
             std::wstring candidate;
-            DriveFolderResult result = MakeDriveDownloadFolder(drive, brand, candidate);
+            DriveFolderResult result = MakeDriveDownloadFolder(drive, brand, "InstallerStorageDict=3:", candidate);
             if (result == DriveFolderResult::kCreateFailed)
                 Log(LOG_WARN, "[WARN] InstallerStorageDict=3: create folder=[%ls] failed!", candidate);
             else if (result == DriveFolderResult::kNotWritable)
                 Log(LOG_WARN, "[WARN] InstallerStorageDict=3: folder=[%ls] no write access!", candidate);
-            else
+            else if (result == DriveFolderResult::kReady)
                 folder = candidate;
         }
     }
@@ -203,7 +239,19 @@ void IxoMgr::UpdateSaveFolder() {
             saveFolder = folder;
         }
     }
-    for (TaskInfo& task : tasks) task.saveDir = saveFolder;
+    RetargetPendingTasks(saveFolder);
+}
+
+void IxoMgr::RetargetPendingTasks(const std::wstring& folder) {
+    std::lock_guard<std::mutex> guard(m_taskStateLock);
+    for (TaskInfo& task : tasks) {
+        if (!task.handedToEngine) {
+            task.saveDir = folder;
+        } else if (task.saveDir != folder && g_simpleLog) {
+            g_simpleLog->Write(LOG_INFO, "[INFO] save folder changed, task=[%d] stays in dir=[%ls].", task.pid,
+                               task.saveDir.c_str());
+        }
+    }
 }
 
 void IxoMgr::UpdateInstallerStorageFolder() {
@@ -220,7 +268,9 @@ void IxoMgr::UpdateInstallerStorageFolder() {
         return;
     }
     std::wstring folder;
-    DriveFolderResult result = MakeDriveDownloadFolder(drive, productConfig.ProductBrand, folder);
+    DriveFolderResult result =
+        MakeDriveDownloadFolder(drive, productConfig.ProductBrand, "UpdateInstallerStorageFolder:", folder);
+    if (result == DriveFolderResult::kNotProtected) return;
     if (result == DriveFolderResult::kCreateFailed) {
         Log(LOG_WARN, "[WARN] UpdateInstallerStorageFolder: create folder=[%ls] failed, skip.", folder);
         return;
@@ -237,7 +287,7 @@ void IxoMgr::UpdateInstallerStorageFolder() {
         g_simpleLog->Write(LOG_INFO, "[INFO] UpdateInstallerStorageFolder: old=[%ls], new=[%ls].", saveFolder.c_str(),
                            folder.c_str());
     saveFolder = folder;
-    for (TaskInfo& task : tasks) task.saveDir = folder;
+    RetargetPendingTasks(folder);
 }
 
 std::wstring IxoMgr::ResolveInstallPath() {

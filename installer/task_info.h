@@ -2,6 +2,7 @@
 // One download-and-install task of the run and its enumerations. The task list
 // is built on the prepare thread before any download starts; afterwards each
 // engine callback writes only the record of its own task.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,30 @@ enum InstallState {
     INSTALL_INSTALLED = 3,
 };
 
+// A task's download state. A download thread writes it and the install
+// thread reads it without a lock: it is stored with release order and read
+// with acquire order, so whoever reads "downloaded" also sees everything the
+// download thread wrote into the record before it (end time, file version).
+class TaskDownState {
+public:
+    TaskDownState(DownState state = DOWN_NOT_STARTED) : m_state(state) {}
+    TaskDownState(const TaskDownState& other) : m_state(other.Get()) {}
+    TaskDownState& operator=(const TaskDownState& other) {
+        Set(other.Get());
+        return *this;
+    }
+    TaskDownState& operator=(DownState state) {
+        Set(state);
+        return *this;
+    }
+    operator DownState() const { return Get(); }
+    DownState Get() const { return m_state.load(std::memory_order_acquire); }
+    void Set(DownState state) { m_state.store(state, std::memory_order_release); }
+
+private:
+    std::atomic<DownState> m_state;
+};
+
 // Times are seconds since 1970, sizes byte counts.
 struct TaskInfo {
     int32_t pid = 0;
@@ -44,7 +69,7 @@ struct TaskInfo {
     int64_t downEnd = 0;
     int64_t lastRetryTime = 0;
     int64_t downloadEndTime = 0;
-    DownState downState = DOWN_NOT_STARTED;
+    TaskDownState downState;
     int32_t downError = 0;
     int32_t downRestartCount = 0;
     int32_t installRestartCount = 0;
@@ -65,6 +90,10 @@ struct TaskInfo {
     bool startup = false;
     TaskType type = PT_PRODUCT;
     bool forceInstall = true;
+    // Set once StartDownTask has handed the task to the engine: the engine
+    // writes into saveDir as it was then, so a later change of the save
+    // folder leaves the task where it is.
+    bool handedToEngine = false;
     std::wstring sceneCode;
     int32_t threadCount = 0;
     int32_t bufferSize = 0;

@@ -1,9 +1,13 @@
 #include "foundation/hash/md5.h"
 
+#include <windows.h>
+
 #include <cstring>
+#include <vector>
 
 #include "foundation/hash/hex_text.h"
 #include "foundation/log/simple_log.h"
+#include "foundation/system/string_util.h"
 #include "foundation/system/text_convert.h"
 
 namespace {
@@ -154,4 +158,29 @@ std::string GetFileMd5(const std::wstring& path) {
         return std::string();
     }
     return GetStreamMd5(file.file);
+}
+
+std::string GetHandleMd5(void* file) {
+    LARGE_INTEGER start = {};
+    if (file == nullptr || file == INVALID_HANDLE_VALUE || !SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
+        return std::string();
+    Md5Context context;
+    std::vector<uint8_t> chunk(65536);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr)) {
+            if (g_simpleLog) g_simpleLog->Write(LOG_ERROR, "[ERROR] GetHandleMd5, read failed after [%llu] bytes, err=[%lu].",
+                                                static_cast<unsigned long long>(context.count), GetLastError());
+            return std::string();
+        }
+        if (got == 0) break;
+        Md5Update(&context, chunk.data(), got);
+    }
+    uint8_t digest[16];
+    Md5Final(digest, &context);
+    return ToLowerHexText(digest, sizeof(digest));
+}
+
+bool Md5ListHolds(const std::string& list, const std::string& digest) {
+    return !digest.empty() && ToUpperText(list).find(ToUpperText(digest)) != std::string::npos;
 }

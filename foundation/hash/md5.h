@@ -27,3 +27,10 @@ std::string GetBufferMd5(const void* bytes, size_t length);
 std::string GetStreamMd5(FILE* file);
 // The MD5 of a file; empty when it cannot be opened or read.
 std::string GetFileMd5(const std::wstring& path);
+// The MD5 of a whole file read from its start through an open handle (one
+// with read access); empty when a read fails. The file pointer is moved.
+std::string GetHandleMd5(void* file);
+
+// Whether an expected MD5 text (one digest or several, in any separator and
+// case) holds the digest; an empty digest is never held.
+bool Md5ListHolds(const std::string& list, const std::string& digest);

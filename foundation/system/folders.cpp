@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "foundation/system/exe_path.h"
+#include "foundation/system/folder_access.h"
 #include "foundation/system/wow64.h"
 
 namespace {
@@ -38,10 +39,11 @@ void EraseAllOf(std::wstring& text, const std::wstring& pattern) {
     }
 }
 
-// base + name (or the default) + "\", created with all its missing levels.
+// base + name (or the default) + "\", created with all its missing levels,
+// each closed to other accounts (packages are run elevated from it).
 std::wstring MakeWorkFolder(const std::wstring& base, const std::wstring& name) {
     std::wstring folder = base + (name.empty() ? kDefaultWorkFolderName : name);
-    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    CreatePrivateFolderTree(folder);
     return folder + L"\\";
 }
 

@@ -12,7 +12,8 @@
 std::wstring GetTempDir();
 
 // temp folder + name (or "Talvenor" when empty) + "\", created with all missing
-// levels. Empty when the temporary folder cannot be read (nothing is created).
+// levels, each new level with the private access list of folder_access.h.
+// Empty when the temporary folder cannot be read (nothing is created).
 std::wstring GetTempWorkFolder(const std::wstring& name);
 // The same under the all-users documents folder.
 std::wstring GetDocumentsWorkFolder(const std::wstring& name);

@@ -53,10 +53,14 @@ TEST(CheckFileSizeTest, ComparesWithTheTotalAndReportsAMismatchOnlyWhenAsked)
     f.downloader.m_totalSize = 1234;
     EXPECT_TRUE(f.downloader.CheckFileSize(path, true));
 
-    f.downloader.m_totalSize = 1235;
-    EXPECT_FALSE(f.downloader.CheckFileSize(path, false));
+    // One byte short and one byte long are both another file.
+    for (int64_t total : {1235, 1233}) {
+        f.downloader.m_totalSize = total;
+        EXPECT_FALSE(f.downloader.CheckFileSize(path, false)) << total;
+    }
     EXPECT_TRUE(f.observer.Events().empty());
     EXPECT_EQ(0, f.downloader.m_status.load());
+    f.downloader.m_totalSize = 1235;
 
     EXPECT_FALSE(f.downloader.CheckFileSize(path, true));
     EXPECT_EQ(DOWNLOAD_SIZE_MISMATCH, f.downloader.m_status.load());

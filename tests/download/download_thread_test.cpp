@@ -307,6 +307,39 @@ TEST(DownloadThreadTest, EndsEarlyWithoutASizeOrWithACompleteTargetButNotWithout
     }
 }
 
+// The package's name is the URL's tail; one that would put the file, or its
+// rename target, outside the save folder ends the download before anything
+// is written or named.
+TEST(DownloadThreadTest, RefusesAFileNameThatLeavesTheSaveFolder)
+{
+    const char* const tails[] = {"..\\..\\ixo-escape.bin", "ixo..escape.bin", "C:ixo-escape.bin",
+                                 "ixo-escape.bin:stream", ""};
+    for (const char* tail : tails) {
+        SCOPED_TRACE(tail);
+        DownloadRun run;
+        EXPECT_EQ(run.Download(HttpUrl("/bytes/1000/") + tail), DOWNLOAD_URL_ERROR) << run.log.Text();
+        EXPECT_TRUE(run.events.OfType(ns_FYR::TASK_EVT_FILE_NAME).empty());
+        EXPECT_TRUE(run.events.OfType(ns_FYR::TASK_EVT_RETRY).empty());
+        EXPECT_EQ(run.events.Types().back(), ns_FYR::TASK_EVT_FINISHED);
+        EXPECT_EQ(run.log.Count("[ERROR] multi, refuse file name=[" + std::string(tail) + "] of url."), 1u);
+        const std::wstring parent = run.dir.Path().substr(0, run.dir.Path().rfind(L'\\', run.dir.Path().size() - 2) + 1);
+        EXPECT_EQ(GetFileAttributesW((parent + L"ixo-escape.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetFileAttributesW((parent + L"ixo-escape.bin.~P2S").c_str()), INVALID_FILE_ATTRIBUTES);
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW((run.dir.Path() + L"*").c_str(), &found);
+        int entries = 0;
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0 &&
+                    wcscmp(found.cFileName, L"run.log") != 0)
+                    ++entries;
+            } while (FindNextFileW(find, &found));
+            FindClose(find);
+        }
+        EXPECT_EQ(entries, 0) << "nothing is written into the save folder";
+    }
+}
+
 // A server that ignores Range: the first attempt ends as for 416 (status 3,
 // nothing written at a wrong offset), the next fetches the whole file over one
 // connection, and the result is exact although no MD5 guards it.

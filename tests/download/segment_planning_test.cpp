@@ -36,6 +36,22 @@ std::vector<Range> ConnectionRanges(ProbeDownloader& downloader)
     return ranges;
 }
 
+// A custom configuration (as the weak-network flag gives) of the segments and
+// connections, with 1 MiB buffers.
+ns_FYR::DownloadConfig CustomConfig(int segments, int connections)
+{
+    ns_FYR::DownloadConfig config;
+    config.segments = segments;
+    config.concurrent = connections;
+    config.maxConcurrent = connections;
+    config.bufferSize = 1048576;
+    config.connectTimeout = 15;
+    config.lowSpeedLimit = 1;
+    config.lowSpeedTime = 90;
+    config.custom = true;
+    return config;
+}
+
 // A downloader of a file at the silent listener, with its temporary path in
 // the scratch folder; members declared in the order they must be torn down.
 struct PlanningFixture {
@@ -199,16 +215,7 @@ TEST(PlanSegmentsTest, MoreSegmentsThanConnectionsQueueTheRestInOrder)
 {
     const int64_t total = 40000003; // not a multiple of 40: the last segment is shorter
     PlanningFixture f(total);
-    ns_FYR::DownloadConfig config;
-    config.segments = 40;
-    config.concurrent = 10;
-    config.maxConcurrent = 10;
-    config.bufferSize = 1048576;
-    config.connectTimeout = 15;
-    config.lowSpeedLimit = 1;
-    config.lowSpeedTime = 90;
-    config.custom = true;
-    f.downloader.SetDownloadConfig(config);
+    f.downloader.SetDownloadConfig(CustomConfig(40, 10));
 
     EXPECT_TRUE(f.downloader.PlanSegments());
 
@@ -223,6 +230,45 @@ TEST(PlanSegmentsTest, MoreSegmentsThanConnectionsQueueTheRestInOrder)
     EXPECT_EQ(pending, std::vector<Range>(f.downloader.m_pending.begin(), f.downloader.m_pending.end()));
     EXPECT_EQ(total - 1, pending.back().second);
     EXPECT_EQ(1u, f.log.Count("[INFO] multi, segment/concurrent decoupled: segments=[40], active=[10], pending=[30]."));
+}
+
+// The server's slice count, without bound, would make every byte or two a
+// request of its own: a configured count is held to the engine's limits by
+// the file's size, and the whole file is still planned.
+TEST(PlanSegmentsTest, AConfiguredSegmentCountIsHeldToTheEnginesLimits)
+{
+    struct Case {
+        int64_t total;
+        int segments;
+        int expected;
+    };
+    const Case cases[] = {
+        {200000, 20000, 4},           // 200 KB: segments of 64 KiB at the least
+        {100, 24, 1},
+        {8 * 65536, 8, 8},            // exactly the smallest segments: kept
+        {8 * 65536 - 1, 8, 8},
+        {2LL << 30, 5000, 1024},      // the most segments any file gets
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.total << " bytes in " << c.segments << " segments");
+        PlanningFixture f(c.total);
+        f.downloader.SetDownloadConfig(CustomConfig(c.segments, 2));
+
+        EXPECT_TRUE(f.downloader.PlanSegments());
+
+        std::vector<Range> planned = ConnectionRanges(f.downloader);
+        planned.insert(planned.end(), f.downloader.m_pending.begin(), f.downloader.m_pending.end());
+        EXPECT_EQ(planned.size(), static_cast<size_t>(c.expected));
+        int64_t next = 0;
+        for (const Range& range : planned) {
+            EXPECT_EQ(range.first, next);
+            next = range.second + 1;
+        }
+        EXPECT_EQ(next, c.total);
+        EXPECT_EQ(f.log.Count("[WARN] multi, clamp segments=[" + std::to_string(c.segments) + "] to [" +
+                              std::to_string(c.expected) + "] for total=[" + std::to_string(c.total) + "]."),
+                  c.expected < c.segments ? 1u : 0u);
+    }
 }
 
 TEST(PlanSegmentsTest, WithoutRangesOneConnectionFetchesTheWholeFile)

@@ -134,6 +134,11 @@ TEST(MultiTaskManager, FlagBitZeroGivesTheWeakNetworkConfiguration) {
          "segments=[16], concurrent=[8], maxConcurrent=[8], buffer=[5242880], connectTimeout=[15], lowSpeedTime=[90]."},
         {0x1001, -4, -1, "[INFO] multi, weak network mode enabled for pid=[3], flags=[0x1001], segments=[24], maxConcurrent=[24].",
          "segments=[24], concurrent=[24], maxConcurrent=[24], buffer=[5242880]"},
+        // The server's counts without bound: connections stop at the engine's
+        // own maximum (the segments are held at planning, by the file's size).
+        {1, 20000, 20000,
+         "[INFO] multi, weak network mode enabled for pid=[3], flags=[0x0001], segments=[20000], maxConcurrent=[48].",
+         "segments=[20000], concurrent=[48], maxConcurrent=[48], buffer=[5242880]"},
         {2, 16, 8, nullptr, nullptr},
     };
     const std::wstring url = RefusedUrl();
@@ -151,6 +156,9 @@ TEST(MultiTaskManager, FlagBitZeroGivesTheWeakNetworkConfiguration) {
             EXPECT_NE(text.find(c.weakLine), std::string::npos) << c.flags << "\n" << text;
             EXPECT_NE(text.find(std::string("[INFO] multi, SetDownloadConfig, ") + c.configLine), std::string::npos)
                 << c.flags << "\n" << text;
+            EXPECT_EQ(text.find("[WARN] multi, clamp maxConcurrent=[20000] to [48].") != std::string::npos,
+                      c.maxConcurrent == 20000)
+                << text;
         } else {
             EXPECT_EQ(text.find("weak network"), std::string::npos) << text;
             EXPECT_EQ(text.find("SetDownloadConfig"), std::string::npos) << text;

@@ -255,7 +255,13 @@ TEST(ReadResumeTrailerTest, AcceptsOnlyATrailerThatFitsTheFile)
         {"first after last", Trailer({{20, 19}}, 1), false},
         {"last beyond the file", Trailer({{990, 1000}}, 1), false},
         {"pairs summing beyond the file", Trailer({{0, 999}, {0, 999}}, 2), false},
+        // Pairs are read from the end: an overlap is found against the range
+        // after it or the one before it, whichever was read first.
         {"overlapping pairs", Trailer({{0, 99}, {50, 149}}, 2), false},
+        {"overlapping pairs in the other order", Trailer({{50, 149}, {0, 99}}, 2), false},
+        {"a pair inside another", Trailer({{100, 199}, {120, 129}}, 2), false},
+        {"a pair around another", Trailer({{120, 129}, {100, 199}}, 2), false},
+        {"pairs sharing one byte", Trailer({{0, 99}, {99, 149}}, 2), false},
     };
     for (const Case& c : cases) {
         ScratchDir dir;

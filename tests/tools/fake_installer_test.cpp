@@ -85,9 +85,15 @@ std::wstring HexHandle(HWND window) {
     return text;
 }
 
+// A folder as the installer quotes it: without its final backslash, which
+// would escape the closing quote.
+std::wstring QuotedFolder(const std::wstring& dir) {
+    return L"\"" + (dir.back() == L'\\' ? dir.substr(0, dir.size() - 1) : dir) + L"\"";
+}
+
 std::wstring ProductSwitches(const std::wstring& log, const std::wstring& dir, HWND window, int pid) {
-    return L"/VERYSILENT /NOPAGE /SUPPRESSMSGBOXES /LANG=ENG /LOG=\"" + log + L"\" /installpath:\"" + dir +
-           L"\" /DIR=\"" + dir + L"\" /IXOWIN=" + HexHandle(window) + L" /PID=" + std::to_wstring(pid);
+    return L"/VERYSILENT /NOPAGE /SUPPRESSMSGBOXES /LANG=ENG /LOG=\"" + log + L"\" /installpath:" + QuotedFolder(dir) +
+           L" /DIR=" + QuotedFolder(dir) + L" /IXOWIN=" + HexHandle(window) + L" /PID=" + std::to_wstring(pid);
 }
 
 // A copy of the fake installer under the scratch folder, as a downloaded package.
@@ -173,7 +179,7 @@ TEST(FakeInstallerTest, ReportsToTheWindowWritesItsLogsAndRecordAndExitsWithTheP
     EXPECT_EQ(window.pages, (std::vector<std::wstring>{L"install_start", L"install_\u00E9nd"}));
 
     std::string logText = testsupport::ReadFileBytes(log);
-    EXPECT_NE(logText.find("switch DIR=" + std::string(dir.begin(), dir.end()) + "\r\n"), std::string::npos)
+    EXPECT_NE(logText.find("switch DIR=" + std::string(dir.begin(), dir.end() - 1) + "\r\n"), std::string::npos)
         << logText;
     EXPECT_NE(logText.find("switch PID=10\r\n"), std::string::npos) << logText;
     EXPECT_NE(logText.find("exit 3\r\n"), std::string::npos) << logText;
@@ -288,7 +294,7 @@ TEST(FakeInstallerTest, LeavesAStandInProductThatRecordsItsCommandLine) {
     ASSERT_TRUE(testsupport::WriteFileBytes(installer + L".plan", "standin=1\nexe=Quillory.exe\n"));
     std::wstring dir = scratch.File(L"Programs\\Talvenor\\Quillory\\");
     std::wstring log = scratch.File(L"IXO-10.log");
-    ASSERT_EQ(RunExe(installer, L"/VERYSILENT /LOG=\"" + log + L"\" /DIR=\"" + dir + L"\" /PID=10"), 0);
+    ASSERT_EQ(RunExe(installer, L"/VERYSILENT /LOG=\"" + log + L"\" /DIR=" + QuotedFolder(dir) + L" /PID=10"), 0);
     std::wstring product = dir + L"Quillory.exe";
     ASSERT_TRUE(Exists(product));
     EXPECT_NE(testsupport::ReadFileBytes(log).find("stand-in "), std::string::npos);

@@ -96,13 +96,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return RecordStandInStart(ProgramPath(), given) ? 0 : kPlanFailedExitCode;
     }
 
-    std::vector<InstallSwitch> switches = SplitInstallSwitches(arguments);
+    std::vector<InstallSwitch> switches = SplitInstallSwitches(SplitArguments(arguments));
 
     std::wstring logPath, windowText, pid, installDir;
     FindSwitch(switches, L"LOG", logPath);
     FindSwitch(switches, L"IXOWIN", windowText);
     FindSwitch(switches, L"PID", pid);
     FindSwitch(switches, L"DIR", installDir);
+    // A folder, named with or without its final backslash.
+    if (!installDir.empty() && installDir.back() != L'\\') installDir += L'\\';
 
     InstallLog log(logPath);
     log.Line(L"fake installer started");

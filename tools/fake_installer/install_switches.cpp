@@ -1,5 +1,8 @@
 #include "tools/fake_installer/install_switches.h"
 
+#include <windows.h>
+#include <shellapi.h>
+
 #include <cwctype>
 
 namespace {
@@ -12,21 +15,6 @@ bool SameNoCase(const std::wstring& a, const std::wstring& b) {
         if (std::towupper(a[i]) != std::towupper(b[i])) return false;
     }
     return true;
-}
-
-// A value at pos: quoted up to the closing quote (or the end), else up to the
-// next blank. pos ends after the value.
-std::wstring ReadValue(const std::wstring& text, size_t& pos) {
-    if (pos < text.size() && text[pos] == L'"') {
-        size_t close = text.find(L'"', pos + 1);
-        if (close == std::wstring::npos) close = text.size();
-        std::wstring value = text.substr(pos + 1, close - pos - 1);
-        pos = close < text.size() ? close + 1 : close;
-        return value;
-    }
-    size_t start = pos;
-    while (pos < text.size() && !IsBlank(text[pos])) ++pos;
-    return text.substr(start, pos - start);
 }
 
 }  // namespace
@@ -43,30 +31,30 @@ std::wstring SkipProgramName(const std::wstring& commandLine) {
     return commandLine.substr(pos);
 }
 
-std::vector<InstallSwitch> SplitInstallSwitches(const std::wstring& text) {
+std::vector<std::wstring> SplitArguments(const std::wstring& commandLine) {
+    std::vector<std::wstring> arguments;
+    int count = 0;
+    // An empty line would give the running program's own path as argument 0.
+    LPWSTR* list = CommandLineToArgvW((L"program " + commandLine).c_str(), &count);
+    if (!list) return arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(list[i]);
+    LocalFree(list);
+    return arguments;
+}
+
+std::vector<InstallSwitch> SplitInstallSwitches(const std::vector<std::wstring>& arguments) {
     std::vector<InstallSwitch> switches;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        if (IsBlank(text[pos])) {
-            ++pos;
-            continue;
-        }
-        if (text[pos] != L'/') {
-            ReadValue(text, pos);  // a stray word (or quoted text): not a switch
-            continue;
-        }
-        size_t start = ++pos;
-        while (pos < text.size() && !IsBlank(text[pos]) && text[pos] != L'=' && text[pos] != L':') ++pos;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::wstring& argument = arguments[i];
+        if (argument.size() < 2 || argument[0] != L'/') continue;
+        const size_t end = argument.find_first_of(L"=:", 1);
         InstallSwitch item;
-        item.name = text.substr(start, pos - start);
-        if (pos < text.size() && text[pos] == L'=') {
-            ++pos;
-            item.value = ReadValue(text, pos);
-        } else if (pos < text.size() && text[pos] == L':') {
-            // "/installpath:"dir"" and the dependent form "/installpath: "dir""
-            ++pos;
-            while (pos < text.size() && IsBlank(text[pos])) ++pos;
-            if (pos < text.size() && text[pos] != L'/') item.value = ReadValue(text, pos);
+        item.name = argument.substr(1, end == std::wstring::npos ? std::wstring::npos : end - 1);
+        if (end != std::wstring::npos) {
+            item.value = argument.substr(end + 1);
+            const bool nextIsValue = argument[end] == L':' && item.value.empty() && i + 1 < arguments.size() &&
+                                     (arguments[i + 1].empty() || arguments[i + 1][0] != L'/');
+            if (nextIsValue) item.value = arguments[++i];
         }
         if (!item.name.empty()) switches.push_back(item);
     }

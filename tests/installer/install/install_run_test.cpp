@@ -10,7 +10,9 @@
 
 #include <atomic>
 
+#include "foundation/hash/md5.h"
 #include "foundation/system/folders.h"
+#include "foundation/system/string_util.h"
 #include "foundation/system/registry.h"
 #include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
@@ -155,6 +157,14 @@ TEST(InstallTask, DecidesEachOutcomeFromTheExitCodeAndTheRegistry) {
         {"exit 3, an installed version that merely contains the target", PT_PRODUCT, false,
          "exit=3\nversion=12.1.0.5\n" + std::string(record), L"2.1.0", L"", false, true, 0, false,
          INSTALL_FAILED, 3, false, 1, false},
+        // A dependent's installed version decides the same way: the target
+        // and its further parts, never a version that merely contains it.
+        {"a dependent: exit 3, the target installed with a further part", PT_DEPENDENT, false,
+         "exit=3\nversion=2.1.0.7\n" + std::string(record), L"2.1.0", L"", false, true, 0, false, INSTALL_INSTALLED, 0,
+         false, 0, true},
+        {"a dependent: exit 3, an installed version that contains the target", PT_DEPENDENT, false,
+         "exit=3\nversion=12.1.0.5\n" + std::string(record), L"2.1.0", L"", false, true, 0, false, INSTALL_FAILED, 3,
+         false, 1, false},
         {"exit 5, nothing installed", PT_PRODUCT, false, "exit=5\n", L"12.1.2", L"", false, true, 0, false,
          INSTALL_FAILED, 5, false, 1, false},
         {"exit 5, nothing installed, the package matched an MD5", PT_PRODUCT, false, "exit=5\n", L"12.1.2", L"", true,
@@ -202,6 +212,58 @@ TEST(InstallTask, DecidesEachOutcomeFromTheExitCodeAndTheRegistry) {
         if (done.installCode != 0) {
             EXPECT_TRUE(world.log.Contains("[INFO] IxoMgr InstallTask res: " + std::to_string(done.installCode)));
         }
+    }
+}
+
+// The package runs elevated: it is checked against its MD5 list once more
+// through the handle that keeps it from being replaced until its installer
+// has ended. A package swapped since its download is not run; it is deleted
+// and no longer counts as matched, so that a restart downloads it again.
+TEST(InstallTask, RunsOnlyAPackageThatStillMatchesItsMd5) {
+    struct Case {
+        const char* name;
+        int list;     // 0 the package's digest and another, 1 the same in upper case, 2 none, 3 an empty pair
+        bool swapped;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"matching", 0, false, true},
+        {"matching in upper case", 1, false, true},
+        {"no digest to check", 2, false, true},
+        {"an empty pair", 3, false, true},
+        {"swapped since its download", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallWorld world;
+        const int pid = FreshPid();
+        TaskInfo& task = world.AddPackage(pid, PT_PRODUCT, "exit=0\n");
+        const std::string md5 = GetFileMd5(task.filePath);
+        ASSERT_EQ(md5.size(), 32u);
+        const std::string lists[] = {"0123456789abcdef0123456789abcdef," + md5, ToUpperText(md5), "", ","};
+        task.md5List = Utf8ToWide(lists[c.list]);
+        if (c.swapped) {
+            std::string bytes = testsupport::ReadFileBytes(task.filePath);
+            bytes.push_back('\0');
+            ASSERT_TRUE(testsupport::WriteFileBytes(task.filePath, bytes));
+        }
+        world.mgr.SetMd5Matched(pid);
+        world.mgr.BuildInstallPara(L"ENG");
+        const std::wstring installerLog = GetTempDir() + L"IXO-" + std::to_wstring(pid) + L".log";
+
+        world.mgr.InstallTask(PT_PRODUCT);
+
+        const TaskInfo& done = world.mgr.tasks[0];
+        EXPECT_EQ(done.installState, c.runs ? INSTALL_INSTALLED : INSTALL_FAILED);
+        EXPECT_EQ(Exists(installerLog), c.runs) << "the installer ran";
+        EXPECT_EQ(Exists(done.filePath), c.runs);
+        EXPECT_EQ(world.mgr.IsMd5Matched(pid), c.runs);
+        ASSERT_EQ(world.window.calls.size(), 1u);
+        EXPECT_EQ(world.window.calls[0].result, c.runs ? 0 : -1);
+        EXPECT_EQ(world.log.Contains("[ERROR] IxoMgr InstallTask, package no longer matches its md5! pid=[" +
+                                     std::to_string(pid) + "]"),
+                  !c.runs)
+            << world.log.Text();
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shellapi.h>
+
 #include "foundation/system/folders.h"
 #include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
@@ -53,7 +56,9 @@ struct SwitchCase {
 
 TEST(BuildInstallPara, GivesEveryTaskTypeItsExactSwitchesAndFolders) {
     const std::wstring product = kBase + L"Quillory\\";
-    const std::wstring productSwitches = L" /installpath:\"" + product + L"\" /DIR=\"" + product + L"\"";
+    // Folders are quoted without their final backslash (see below).
+    const std::wstring productSwitches =
+        L" /installpath:\"" + kBase + L"Quillory\" /DIR=\"" + kBase + L"Quillory\"";
 
     TaskInfo scene = Task(10, PT_PRODUCT, L"Quillory", true);
     scene.sceneCode = L"SC_77";
@@ -94,10 +99,10 @@ TEST(BuildInstallPara, GivesEveryTaskTypeItsExactSwitchesAndFolders) {
          L"",
          {L"/VERYSILENT /NOPAGE ",
           L"/VERYSILENT /NOPAGE /LANG=ENG /LOG=" + Log(20) + L" /IXOWIN=1A2B /PID=20 /installpath: \"" + kBase +
-              L"Studio\\\" /DIR=\"" + kBase + L"Studio\\\"",
+              L"Studio\" /DIR=\"" + kBase + L"Studio\"",
           L"/VERYSILENT /NOPAGE /LANG=ENG /LOG=" + Log(21) + L" /IXOWIN=1A2B /PID=21 /TOKEN_PRODUCTINSTALL_ARG=d1",
           L"/VERYSILENT /NOPAGE /SUPPRESSMSGBOXES /LANG=ENG /LOG=" + Log(10) + L" /installpath:\"" + kBase +
-              L"Studio\\\" /DIR=\"" + kBase + L"Studio\\\" /IXOWIN=1A2B /PID=10"},
+              L"Studio\" /DIR=\"" + kBase + L"Studio\" /IXOWIN=1A2B /PID=10"},
          {L"", kBase + L"Studio\\", L"", kBase + L"Studio\\"},
          {L"", kBase + L"Studio\\Studio.exe", L"", kBase + L"Studio\\Quillory.exe"}},
         // The startup product is a dependent that is not among the tasks (it
@@ -126,6 +131,51 @@ TEST(BuildInstallPara, GivesEveryTaskTypeItsExactSwitchesAndFolders) {
             EXPECT_EQ(s.mgr.tasks[i].exePath, c.exePaths[i]) << i;
         }
         EXPECT_EQ(s.mgr.GetRunConfig().InstallPath, L"C:\\Program Files\\");
+    }
+}
+
+// The arguments as the installers read them (CommandLineToArgvW, the usual
+// rules): a backslash before a closing quote would escape it and swallow the
+// switches after it, so every quoted value must come back whole.
+std::vector<std::wstring> Arguments(const std::wstring& params) {
+    std::vector<std::wstring> arguments;
+    int count = 0;
+    LPWSTR* list = CommandLineToArgvW((L"setup.exe " + params).c_str(), &count);
+    for (int i = 1; list && i < count; ++i) arguments.push_back(list[i]);
+    LocalFree(list);
+    return arguments;
+}
+
+TEST(BuildInstallPara, EveryQuotedArgumentComesBackWholeByTheUsualRules) {
+    const std::wstring temp = GetTempDir();
+    for (const wchar_t* installPath : {L"C:\\Program Files", L"C:\\Program Files\\", L"D:\\My Apps\\"}) {
+        SCOPED_TRACE(WideToUtf8(installPath));
+        QuilloryManager s;
+        s.mgr.isForkInstance = true;
+        s.mgr.productConfig.ProductID = L"10";
+        s.mgr.runConfig.InstallPath = installPath;
+        s.mgr.tasks = {Task(20, PT_DEPENDENT, L"Studio", true), Task(10819, PT_DEPENDENT, L"Lumahub"),
+                       Task(10, PT_PRODUCT, L"Quillory")};
+        s.mgr.BuildInstallPara(L"ENG");
+        std::wstring root = installPath;
+        while (root.back() == L'\\') root.pop_back();
+        const std::wstring studio = root + L"\\Talvenor\\Studio";
+
+        EXPECT_EQ(Arguments(s.mgr.tasks[0].installParams),
+                  (std::vector<std::wstring>{L"/VERYSILENT", L"/NOPAGE", L"/LANG=ENG", L"/LOG=" + temp + L"IXO-20.log",
+                                             L"/IXOWIN=1A2B", L"/PID=20", L"/installpath:", studio,
+                                             L"/DIR=" + studio}));
+        const std::vector<std::wstring> companion = Arguments(s.mgr.tasks[1].installParams);
+        ASSERT_EQ(companion.size(), 8u);
+        EXPECT_EQ(companion[6], L"/NOTRUN");
+        EXPECT_EQ(companion[7].compare(0, 14 + temp.size(), L"/HOSTINFOPATH=" + temp), 0);
+        DeleteFileW(companion[7].substr(14).c_str());
+        EXPECT_EQ(Arguments(s.mgr.tasks[2].installParams),
+                  (std::vector<std::wstring>{L"/VERYSILENT", L"/NOPAGE", L"/SUPPRESSMSGBOXES", L"/LANG=ENG",
+                                             L"/LOG=" + temp + L"IXO-10.log", L"/installpath:" + studio,
+                                             L"/DIR=" + studio, L"/IXOWIN=1A2B", L"/PID=10"}));
+        // The folders the tasks keep for their own use still end in a backslash.
+        EXPECT_EQ(s.mgr.tasks[2].installDir, studio + L"\\");
     }
 }
 

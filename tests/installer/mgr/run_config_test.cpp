@@ -15,6 +15,7 @@
 #include "tests/installer/mgr/support/log_lines.h"
 #include "tests/installer/mgr/support/mgr_test_support.h"
 #include "tests/services/support/web_services.h"
+#include "tests/support/open_access.h"
 
 using testsupport::CapturedLog;
 using testsupport::HasLogLine;
@@ -154,6 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A file that is torn, foreign or written to point the installer elsewhere:
 // each bad value is dropped with a log line, the rest of the file still counts.
+// A package path of the right shape outside the save folder is kept: the
+// folder the run finally saves in is decided later, and the path is checked
+// against that one before anything is done with it.
 struct HostileCase {
     const char* name;
     std::string installPath;  // as stored in the file
@@ -196,10 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Sound", "C:\\Program Files\\", "<save>Quillory.exe.~P2S", true, true},
         HostileCase{"SuffixInOtherCase", "C:\\Apps", "<save>Quillory.exe.~p2s", true, true},
         HostileCase{"PackageOutsideSaveFolder", "C:\\Apps\\", "C:\\Windows\\System32\\kernel32.dll.~P2S", true,
-                    false},
+                    true},
         HostileCase{"PackageNotATempFile", "C:\\Apps\\", "<save>Quillory.exe", true, false},
         HostileCase{"PackageClimbsOut", "C:\\Apps\\", "<save>..\\..\\boot.ini.~P2S", true, false},
-        HostileCase{"PackageInSubfolder", "C:\\Apps\\", "<save>sub\\Quillory.exe.~P2S", true, false},
+        HostileCase{"PackageInSubfolder", "C:\\Apps\\", "<save>sub\\Quillory.exe.~P2S", true, true},
+        HostileCase{"PackageRelative", "C:\\Apps\\", "Quillory.exe.~P2S", true, false},
+        HostileCase{"PackageOnAShare", "C:\\Apps\\", "\\\\evil.test\\share\\Quillory.exe.~P2S", true, false},
         HostileCase{"PackageStream", "C:\\Apps\\", "<save>Quillory.exe:evil.~P2S", true, false},
         HostileCase{"PackageOnlySuffix", "C:\\Apps\\", "<save>.~P2S", true, false},
         HostileCase{"InstallRelative", "Apps\\Quillory", "<save>q.~P2S", false, true},
@@ -246,6 +252,53 @@ INSTANTIATE_TEST_SUITE_P(Files, RunConfigRefused,
                          ::testing::Values(RefusedCase{"Torn", 0}, RefusedCase{"Oversized", 1},
                                            RefusedCase{"Folder", 2}),
                          [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// A resume installs into, and starts the product from, the folder the file
+// names: a file that other accounts can change, or one in a folder they can
+// change, is not read at all, the run starts afresh and the file stays.
+TEST_F(RunConfigTest, AFileOtherUsersCanChangeStartsTheRunAfresh) {
+    for (bool openFolder : {false, true}) {
+        SCOPED_TRACE(openFolder ? "the folder is open" : "the file is open");
+        ScratchDir place;
+        IxoMgr m{DownloadManagerFactory()};
+        m.saveFolder = place.Path();
+        m.runConfigPath = place.File(L"IXO_DOWNTASK_10482.xml");
+        const std::string planted = FileBytes("1", "D:\\Elsewhere\\", "D:\\Elsewhere\\x.exe.~P2S");
+        ASSERT_TRUE(WriteFileBytes(m.runConfigPath, planted));
+        ASSERT_TRUE(testsupport::OpenToEveryone(openFolder ? place.Path() : m.runConfigPath));
+
+        m.ReadRunConfig();
+
+        EXPECT_FALSE(m.resume);
+        EXPECT_EQ(m.runConfig.Status, L"0");
+        EXPECT_EQ(m.runConfig.InstallPath, L"");
+        EXPECT_EQ(m.runConfig.SelectLang, L"");
+        EXPECT_EQ(m.runConfig.TmpPackagePath, L"");
+        EXPECT_TRUE(log.Contains("[WARN] ReadRunConfig, file=[" + UnicodeToAnsi(m.runConfigPath) +
+                                 "] not used: other users can change " + (openFolder ? "its folder" : "it") +
+                                 ", writable by=[S-1-1-0]"))
+            << log.Text();
+        EXPECT_EQ(ReadFileBytes(m.runConfigPath), planted);
+    }
+}
+
+// The file holds six short values: 64 KiB is read, one byte more is refused.
+TEST_F(RunConfigTest, TheSizeLimitLiesExactlyAt64KiB) {
+    const std::string head = "<config><Status>1</Status><SelectLang>DEU</SelectLang>";
+    const std::string tail = "</config>";
+    for (size_t size : {size_t(65536), size_t(65537)}) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(WriteFileBytes(path, head + std::string(size - head.size() - tail.size(), ' ') + tail));
+        IxoMgr m{DownloadManagerFactory()};
+        Place(m);
+        m.ReadRunConfig();
+        EXPECT_EQ(m.resume, size == 65536);
+        EXPECT_EQ(m.runConfig.SelectLang, size == 65536 ? L"DEU" : L"");
+        EXPECT_EQ(log.Contains("[WARN] ReadRunConfig, refuse file=[" + UnicodeToAnsi(path) + "], size=[" +
+                               std::to_string(size) + "]"),
+                  size != 65536);
+    }
+}
 
 // The engine's thread and the window's download thread write at once while
 // the file is read over and over: every read finds a whole file, and no

@@ -4,12 +4,16 @@
 // collector receives them, and one real download through the engine.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "foundation/hash/md5.h"
 #include "foundation/json/json_doc.h"
 #include "foundation/system/text_convert.h"
+#include "installer/fork_instance.h"
 #include "installer/ixo_mgr.h"
+#include "installer/storage_volumes.h"
 #include "services/track/track_records.h"
 #include "tests/installer/orchestration/support/orchestration_support.h"
 #include "tests/services/support/web_services.h"
@@ -470,4 +474,166 @@ TEST(StartDownTask, DownloadsThroughTheEngine) {
     EXPECT_EQ(mgr.GetRunConfig().Status, L"1");
     ASSERT_FALSE(window.ProgressCalls().empty());
     EXPECT_EQ(window.ProgressCalls().back().downloaded, size);
+}
+
+namespace {
+
+// Counts the fork instances started, from any thread, instead of starting one.
+std::atomic<int> g_forkStarts{0};
+std::wstring ForkProgramPath() { return L"C:\\Program Files (x86)\\Quillory Setup\\QuilloryInstaller.exe"; }
+bool CountForkStart(const std::wstring&) {
+    ++g_forkStarts;
+    return true;
+}
+const ForkProcessLauncher kCountingLauncher = {ForkProgramPath, CountForkStart};
+
+class ForkLaunches {
+public:
+    ForkLaunches() {
+        g_forkStarts = 0;
+        SetForkProcessLauncher(&kCountingLauncher);
+    }
+    ~ForkLaunches() { SetForkProcessLauncher(nullptr); }
+    int Count() const { return g_forkStarts.load(); }
+};
+
+}  // namespace
+
+// The fork instance starts once every download of the run has ended, however
+// the sizes stand: a task that has not reported its size yet has not ended,
+// an optional dependent that failed has, and a restart makes the run's end
+// count again.
+TEST(ForkAfterDownloads, StartsOnceWhenEveryTaskHasEnded) {
+    struct Step {
+        char what;  // 's' size, 'f' finished, 'x' failed, 'r' restart
+        int task;   // index: 0 forced dependent, 1 optional dependent, 2 product
+        int forks;  // fork starts after the step
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"all downloaded", {{'s', 0, 0}, {'s', 1, 0}, {'s', 2, 0}, {'f', 0, 0}, {'f', 2, 0}, {'f', 1, 1}}},
+        {"a task without a size yet has not ended", {{'s', 2, 0}, {'f', 2, 0}, {'f', 0, 0}, {'f', 1, 1}}},
+        {"an optional dependent that failed has ended",
+         {{'s', 0, 0}, {'s', 1, 0}, {'s', 2, 0}, {'f', 0, 0}, {'x', 1, 0}, {'f', 2, 1}}},
+        {"a forced task that failed has not, until downloaded again",
+         {{'f', 1, 0}, {'f', 2, 0}, {'x', 0, 0}, {'r', 0, 0}, {'f', 0, 1}}},
+        {"a repeated end forks no second time", {{'f', 0, 0}, {'f', 1, 0}, {'f', 2, 1}, {'f', 2, 1}}},
+        {"a restart after the fork lets the next end fork again",
+         {{'f', 0, 0}, {'f', 1, 0}, {'f', 2, 1}, {'r', 1, 1}, {'f', 1, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForkLaunches forks;
+        auto engine = std::make_shared<EngineRecord>();
+        IxoMgr mgr(RecordingEngineFactory(engine));
+        mgr.hasForkDependents = true;
+        mgr.tasks = {Task(7001, PT_DEPENDENT, L"C:\\x\\"), Task(7002, PT_DEPENDENT, L"C:\\x\\"),
+                     Task(5101, PT_PRODUCT, L"C:\\x\\")};
+        mgr.tasks[1].forceInstall = false;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            const int pid = mgr.tasks[step.task].pid;
+            if (step.what == 's') mgr.OnFileSize(pid, 1000);
+            if (step.what == 'f') mgr.OnFinished(pid, 0);
+            if (step.what == 'x') mgr.OnFailed(pid, 3);
+            if (step.what == 'r') mgr.RestartDownTask(pid);
+            EXPECT_EQ(forks.Count(), step.forks) << "after step " << i;
+        }
+    }
+}
+
+// Two downloads that end at the same moment start one fork instance between
+// them, round after round.
+TEST(ForkAfterDownloads, TwoTasksEndingTogetherForkOnce) {
+    ForkLaunches forks;
+    int rounds = 0;
+    for (int round = 0; round < 200; ++round) {
+        IxoMgr mgr{DownloadManagerFactory()};
+        mgr.hasForkDependents = true;
+        mgr.tasks = {Task(7001, PT_DEPENDENT, L"C:\\x\\"), Task(5101, PT_PRODUCT, L"C:\\x\\")};
+        for (TaskInfo& task : mgr.tasks) mgr.OnFileSize(task.pid, 1000);
+        std::atomic<int> ready{0};
+        auto finish = [&mgr, &ready](int pid) {
+            ++ready;
+            while (ready.load() < 2) {
+            }
+            mgr.OnFinished(pid, 0);
+        };
+        const int before = forks.Count();
+        std::thread first(finish, 7001);
+        std::thread second(finish, 5101);
+        first.join();
+        second.join();
+        ASSERT_EQ(forks.Count() - before, 1) << "round " << round;
+        ++rounds;
+    }
+    EXPECT_EQ(rounds, 200);
+}
+
+// The install thread runs a package as soon as it reads "downloaded": by then
+// the end time and the package's file version must be in the record.
+TEST(OnFinished, TheStateIsTheLastThingWritten) {
+    ScratchDir save;
+    const std::wstring package = save.File(L"setup.exe");
+    ASSERT_TRUE(CopyFileW(testsupport::WinePath(IXO_FAKE_INSTALLER).c_str(), package.c_str(), FALSE));
+    for (int round = 0; round < 20; ++round) {
+        IxoMgr mgr{DownloadManagerFactory()};
+        mgr.tasks = {Task(5101, PT_PRODUCT, save.Path())};
+        mgr.tasks[0].filePath = package;
+        TaskInfo& task = mgr.tasks[0];
+        std::atomic<bool> watching{false};
+        int64_t endSeen = -1;
+        std::wstring versionSeen;
+        std::thread installThread([&]() {
+            watching = true;
+            while (task.downState != DOWN_DOWNLOADED) {
+            }
+            endSeen = task.downEnd;
+            versionSeen = task.fileVersion;
+        });
+        while (!watching) {
+        }
+        mgr.OnFinished(5101, 0);
+        installThread.join();
+        ASSERT_GT(endSeen, 0) << "round " << round;
+        ASSERT_FALSE(versionSeen.empty()) << "round " << round;
+    }
+}
+
+// A folder change while the engine already writes a task's package leaves
+// that task where the engine writes, so the package is found and installed;
+// a task not yet handed over follows the change.
+TEST(UpdateSaveFolder, RetargetsOnlyTasksNotYetHandedToTheEngine) {
+    testsupport::ScratchDrive drive(1024);
+    SetStorageVolumes(&drive);
+    ScratchDir before;
+    auto engine = std::make_shared<EngineRecord>();
+    IxoMgr mgr(RecordingEngineFactory(engine));
+    mgr.productConfig.ProductBrand = L"Brand";
+    mgr.saveFolder = before.Path();
+    mgr.tasks = {Task(7001, PT_DEPENDENT, before.Path()), Task(5101, PT_PRODUCT, before.Path())};
+    mgr.StartDownTask(PT_DEPENDENT);
+    CapturedLog log;
+
+    mgr.packageSize = 4096;  // more than the drive has free: a new folder
+    mgr.UpdateSaveFolder();
+    SetStorageVolumes(nullptr);
+
+    const std::wstring moved = drive.Path() + L"Brand\\Download\\";
+    ASSERT_EQ(mgr.saveFolder, moved);
+    EXPECT_EQ(mgr.tasks[0].saveDir, before.Path());
+    EXPECT_EQ(mgr.tasks[1].saveDir, moved);
+    EXPECT_TRUE(log.Contains("[INFO] save folder changed, task=[7001] stays in dir=[" + WideToUtf8(before.Path()) +
+                             "]."))
+        << log.Text();
+    mgr.OnFileName(7001, L"dep.exe");
+    ASSERT_EQ(engine->Added().size(), 1u);
+    EXPECT_EQ(mgr.tasks[0].filePath, engine->Added()[0].saveDir + L"dep.exe");
+
+    mgr.StartDownTask(PT_PRODUCT);
+    ASSERT_EQ(engine->Added().size(), 2u);
+    EXPECT_EQ(engine->Added()[1].saveDir, moved);
 }

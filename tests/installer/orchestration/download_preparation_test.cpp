@@ -6,6 +6,8 @@
 // the member-benefit query and an installed copy of the product.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <mutex>
 #include <regex>
 
@@ -322,12 +324,17 @@ TEST(BuildProductAndDepentTask, AsksForAStrategyOnlyWhenThePackageSizeIsKnownAnd
 }
 
 // The package is 5000 bytes and the drive has room for less: a run that keeps
-// its temporary package keeps the save folder; otherwise the folder moves.
+// its temporary package keeps the save folder; otherwise the folder moves. The
+// path comes from the run-config file in the first save folder, and is judged
+// by the folder the run finally saves in: an interrupted run that had moved
+// for space left its package where the move leads again.
 TEST(BuildProductAndDepentTask, SettlesTheTemporaryPackageOfAnInterruptedRun) {
     struct Case {
         const char* name;
         bool resume;
-        const wchar_t* file;  // in the save folder, or "*name" in another folder
+        // In the save folder, "*name" in another folder, "+name" in the
+        // folder the move for space leads to.
+        const wchar_t* file;
         size_t size;
         bool remains;
         bool folderKept;
@@ -339,6 +346,8 @@ TEST(BuildProductAndDepentTask, SettlesTheTemporaryPackageOfAnInterruptedRun) {
         {"a foreign folder: untouched", true, L"*setup.exe.~P2S", 10, true, false},
         {"not a temporary package: untouched", true, L"setup.exe", 10, true, false},
         {"not resuming: untouched", false, L"setup.exe.~P2S", 10, true, false},
+        {"smaller, where the move leads: deleted there", true, L"+setup.exe.~P2S", 4999, false, false},
+        {"as large, where the move leads: kept there", true, L"+setup.exe.~P2S", 5000, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,12 +355,20 @@ TEST(BuildProductAndDepentTask, SettlesTheTemporaryPackageOfAnInterruptedRun) {
         IxoMgr& mgr = prep.mgr;
         ScratchDir elsewhere;
         const std::wstring folder = mgr.saveFolder;
-        const std::wstring path =
-            c.file[0] == L'*' ? elsewhere.File(c.file + 1) : mgr.saveFolder + c.file;
+        const std::wstring moved = prep.drive.Path() + L"Talvenor\\Download\\";
+        ASSERT_EQ(SHCreateDirectoryExW(nullptr, moved.c_str(), nullptr), ERROR_SUCCESS);
+        const std::wstring path = c.file[0] == L'*'   ? elsewhere.File(c.file + 1)
+                                  : c.file[0] == L'+' ? moved + (c.file + 1)
+                                                      : mgr.saveFolder + c.file;
         ASSERT_TRUE(testsupport::WriteFileBytes(path, std::string(c.size, 'x')));
         mgr.productConfig.Downurl_Url_Down = PackageUrl(prep.id, "/bytes/5000");
-        mgr.resume = c.resume;
-        mgr.runConfig.TmpPackagePath = path;
+        mgr.runConfigPath = mgr.saveFolder + L"IXO_DOWNTASK_" + mgr.productConfig.ProductID + L".xml";
+        ASSERT_TRUE(testsupport::WriteFileBytes(mgr.runConfigPath, std::string("<config><Status>") +
+                                                                       (c.resume ? "1" : "0") +
+                                                                       "</Status><TmpPackagePath>" +
+                                                                       WideToUtf8(path) + "</TmpPackagePath></config>"));
+        mgr.ReadRunConfig();
+        ASSERT_EQ(mgr.resume, c.resume);
         CapturedLog log;
 
         mgr.BuildProductAndDepentTask();

@@ -18,6 +18,7 @@
 #include "foundation/system/folders.h"
 #include "foundation/system/registry.h"
 #include "foundation/system/text_convert.h"
+#include "installer/running_processes.h"
 #include "tests/installer/run/support/run_world.h"
 #include "tests/support/wait_until.h"
 
@@ -265,6 +266,17 @@ TEST(HeadlessRun, InstallsTheProductAndItsDependentWithoutAWindow)
     EXPECT_TRUE(Exists(world.SaveFolder())) << "the save folder itself stays";
     EXPECT_TRUE(testsupport::ReadFileBytes(world.ProductFolder() + L"Quillory.exe") == world.ProductBytes());
     EXPECT_TRUE(Exists(GetTempDir() + L"IXO-10482.log")) << "the product installer's log";
+    // What each installer received, read by the usual argument rules: the
+    // quoted folders and the log path come back whole, nothing swallowed.
+    std::wstring installFolder = world.ProductFolder();
+    installFolder.pop_back();
+    const std::string productLog = testsupport::ReadFileBytes(GetTempDir() + L"IXO-10482.log");
+    for (const std::string& line :
+         {"switch LOG=" + WideToUtf8(GetTempDir()) + "IXO-10482.log", "switch installpath=" + WideToUtf8(installFolder),
+          "switch DIR=" + WideToUtf8(installFolder), std::string("switch IXOWIN=0"), std::string("switch PID=10482")})
+        EXPECT_NE(productLog.find(line + "\r\n"), std::string::npos) << line << "\n" << productLog;
+    const std::string dependentLog = testsupport::ReadFileBytes(GetTempDir() + L"IXO-10483.log");
+    EXPECT_NE(dependentLog.find("switch PID=10483\r\n"), std::string::npos) << dependentLog;
 
     // The product was started with its arguments; the jump page, then the
     // thank-you page went to the browser with the run's query.
@@ -374,6 +386,16 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
     const std::string runConfigStarted = "<Status>1</Status>";
     const std::string tmpPath = "<TmpPackagePath>" + WideToUtf8(temporary) + "</TmpPackagePath>";
     auto startedGets = [&](size_t from) { return EngineGets(world.Journal(), product, from).size(); };
+    // No installer and no product started from the run's folders outlives it.
+    auto nothingLeftRunning = [&] {
+        return WaitUntil(
+            [&] {
+                std::vector<DWORD> ids;
+                return !GetRunningProcesses(world.SaveFolder(), ids) &&
+                       !GetRunningProcesses(world.ProductFolder(), ids);
+            },
+            10000);
+    };
 
     // 1. Early: the ranged requests have begun and the run-config file
     //    names the temporary package; no trailer is written yet.
@@ -387,6 +409,7 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
         ASSERT_TRUE(WaitUntil([&] { return startedGets(from) >= 1 && marked(); }, 120000));
         driver.Kill();
     }
+    EXPECT_TRUE(nothingLeftRunning());
     const std::vector<JournalEntry> first = EngineGets(world.Journal(), product, from);
     Ranges missing;
     EXPECT_FALSE(runtest::ReadResumeTrailer(temporary, total, missing));
@@ -433,6 +456,7 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
     from = world.Journal().size();
     DriverProcess driver = world.Start();
     ASSERT_EQ(driver.Wait(kRunTimeoutMs), 0) << testsupport::ReadFileBytes(world.RunFolder() + L"vqIXO.log");
+    EXPECT_TRUE(nothingLeftRunning());
     const Ranges last = RangesOf(EngineGets(world.Journal(), product, from));
     ASSERT_FALSE(last.empty());
     for (const auto& range : last) EXPECT_TRUE(Inside(range, afterTrailer)) << range.first << "-" << range.second;
@@ -446,6 +470,10 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
         << "the dependent package differs";
     EXPECT_FALSE(Exists(temporary));
     EXPECT_FALSE(Exists(world.RunConfigPath()));
+    // Nothing else is left in the save folder: no temporary or partial file,
+    // no probe, no run-config file being replaced.
+    EXPECT_EQ(RunWorld::FilesBelow(world.SaveFolder()),
+              (std::vector<std::wstring>{RunWorld::DependentFileName(), RunWorld::ProductFileName()}));
     EXPECT_EQ(ReadProductRecord(world.Brand(), L"Quillory").version, kPackageVersion);
     EXPECT_EQ(ReadProductRecord(world.Brand(), L"QuilloryHelper").version, kPackageVersion);
     EXPECT_EQ(Lines(testsupport::ReadFileBytes(world.ProductFolder() + L"Quillory.exe.commands.log")),

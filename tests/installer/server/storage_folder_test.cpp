@@ -15,6 +15,8 @@
 #include "installer/ixo_mgr.h"
 #include "tests/installer/server/support/mapped_volumes.h"
 #include "tests/services/support/web_services.h"
+#include "foundation/system/folder_access.h"
+#include "tests/support/open_access.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/shell_window.h"
 
@@ -218,6 +220,81 @@ TEST(GetSaveFolder, FallsBackToTheProgramsFolderThenToTheTemporaryFolder) {
     }
 }
 
+bool IsEmptyFolder(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return true;
+    bool empty = true;
+    do {
+        if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) empty = false;
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return empty;
+}
+
+// A folder another account can change could hold a planted library or have a
+// package swapped before it runs elevated: it is passed by, the log says why,
+// the next folder of the chain is taken, and the folder itself is left as it
+// was. When even the temporary one is open, a new private folder is made.
+TEST(GetSaveFolder, PassesByFoldersThatOtherUsersCanChange) {
+    struct Case {
+        const char* name;
+        bool openExe, openTemp;
+    };
+    const Case cases[] = {
+        {"the existing download folder is open: the program's folder", false, false},
+        {"the program's too: the temporary folder", true, false},
+        {"the temporary one too: a new private folder beside it", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = TestId("open");
+        const std::wstring brand = L"IxoOpen_" + std::wstring(id.begin(), id.end());
+        MappedVolumes volumes({{L'C', 1 * kGiB}, {L'D', 9 * kGiB}}, L'C');
+        const std::wstring download = Download(volumes, L'D', brand);
+        ASSERT_EQ(SHCreateDirectoryExW(nullptr, download.c_str(), nullptr), ERROR_SUCCESS);
+        ASSERT_TRUE(testsupport::OpenToEveryone(download));
+        ExeFolderEntry exeEntry(brand);
+        if (c.openExe) {
+            ASSERT_TRUE(CreateDirectoryW(exeEntry.Path().c_str(), nullptr));
+            ASSERT_TRUE(testsupport::OpenToEveryone(exeEntry.Path()));
+        }
+        TempFolderScope temp;
+        const std::wstring tempFolder = temp.Dir().File(brand) + L"\\";
+        if (c.openTemp) {
+            ASSERT_TRUE(CreateDirectoryW(tempFolder.c_str(), nullptr));
+            ASSERT_TRUE(testsupport::OpenToEveryone(tempFolder));
+        }
+        CapturedLog log;
+
+        const std::wstring folder = GetSaveFolder(brand, false);
+
+        if (!c.openExe) {
+            EXPECT_EQ(folder, exeEntry.Path() + L"\\");
+        } else if (!c.openTemp) {
+            EXPECT_EQ(folder, tempFolder);
+        } else {
+            EXPECT_EQ(folder.compare(0, tempFolder.size(), temp.Dir().File(brand) + L"-"), 0) << UnicodeToAnsi(folder);
+            EXPECT_EQ(folder.size(), tempFolder.size() + 9);
+        }
+        EXPECT_TRUE(FolderExists(folder));
+        EXPECT_TRUE(IsChangeableOnlyByTrusted(folder, nullptr));
+        const std::string why = "] not used: other users can change it, writable by=[S-1-1-0]";
+        EXPECT_TRUE(log.Contains("[WARN] GetSaveFolder, existing folder=[" + UnicodeToAnsi(download) + why))
+            << log.Text();
+        EXPECT_TRUE(log.Contains("[WARN] create folder=[" + UnicodeToAnsi(download) + why)) << log.Text();
+        EXPECT_EQ(log.Contains("[WARN] get exe folder=[" + UnicodeToAnsi(exeEntry.Path()) + "\\" + why), c.openExe)
+            << log.Text();
+        EXPECT_EQ(log.Contains("[WARN] get temp folder=[" + UnicodeToAnsi(tempFolder) + why), c.openTemp)
+            << log.Text();
+        // The open folders keep their access lists and get nothing put in them.
+        EXPECT_FALSE(IsChangeableOnlyByTrusted(download, nullptr));
+        EXPECT_TRUE(IsEmptyFolder(download));
+        EXPECT_TRUE(!c.openExe || IsEmptyFolder(exeEntry.Path() + L"\\"));
+        EXPECT_TRUE(!c.openTemp || IsEmptyFolder(tempFolder));
+    }
+}
+
 class StoragePolicy : public ::testing::Test {
 protected:
     StoragePolicy() : volumes({{L'C', 2 * kGiB}, {L'D', 9 * kGiB}, {L'E', 4 * kGiB}}, L'C'), mgr(nullptr) {
@@ -271,6 +348,40 @@ TEST_F(StoragePolicy, AFolderThatCannotBeCreatedOnTheDemandedDriveFallsBackToThe
     EXPECT_EQ(mgr.GetInstallerStorageFolder(L"Brand"), Download(volumes, L'D', L"Brand"));
     EXPECT_TRUE(log.Contains("[WARN] InstallerStorageDict=2: create folder=["));
     EXPECT_TRUE(log.Contains("[WARN] InstallerStorageDict=2: fallback to default."));
+}
+
+// The demanded folder open to other accounts counts as no demand; a move of
+// the save folder never goes to such a folder.
+TEST_F(StoragePolicy, AFolderOtherUsersCanChangeIsNeverDemanded) {
+    mgr.productConfig.InstallerStorageDirectory = L"2";
+    const std::wstring system = Download(volumes, L'C', L"Brand");
+    ASSERT_EQ(SHCreateDirectoryExW(nullptr, system.c_str(), nullptr), ERROR_SUCCESS);
+    ASSERT_TRUE(testsupport::OpenToEveryone(system));
+    CapturedLog log;
+    EXPECT_EQ(mgr.GetInstallerStorageFolder(L"Brand"), Download(volumes, L'D', L"Brand"));
+    EXPECT_TRUE(log.Contains("[WARN] InstallerStorageDict=2: folder=[" + UnicodeToAnsi(system) +
+                             "] not used: other users can change it, writable by=[S-1-1-0]"))
+        << log.Text();
+    EXPECT_TRUE(log.Contains("[WARN] InstallerStorageDict=2: fallback to default."));
+
+    mgr.productConfig.InstallerStorageDirectory = L"3";
+    mgr.saveFolder = Download(volumes, L'D', L"Brand");
+    mgr.runConfig.InstallPath = volumes.Root(L'C') + L"Apps\\";
+    CapturedLog skipped;
+    mgr.UpdateInstallerStorageFolder();
+    EXPECT_EQ(mgr.saveFolder, Download(volumes, L'D', L"Brand"));
+    EXPECT_TRUE(skipped.Contains("[WARN] UpdateInstallerStorageFolder: folder=[" + UnicodeToAnsi(system) +
+                                 "] not used: other users can change it"))
+        << skipped.Text();
+
+    const std::wstring largest = Download(volumes, L'D', L"Brand");
+    ASSERT_TRUE(testsupport::OpenToEveryone(largest));
+    mgr.saveFolder = Download(volumes, L'E', L"Brand");
+    mgr.packageSize = 5 * kGiB;  // more than E has: a move to the largest drive, which is open
+    CapturedLog kept;
+    mgr.UpdateSaveFolder();
+    EXPECT_EQ(mgr.saveFolder, Download(volumes, L'E', L"Brand"));
+    EXPECT_TRUE(kept.Contains("[ERROR] update save folder, not enough disk space.")) << kept.Text();
 }
 
 TEST_F(StoragePolicy, UpdateSaveFolderMovesWhenThePackageDoesNotFitAndPointsEveryTaskThere) {

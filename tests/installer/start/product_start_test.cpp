@@ -13,6 +13,7 @@
 #include "installer/ixo_mgr.h"
 #include "services/track/track_records.h"
 #include "tests/installer/start/support/launch_world.h"
+#include "tests/services/support/web_services.h"
 
 using starttest::BrowserRegistrations;
 using starttest::Recorders;
@@ -215,6 +216,31 @@ TEST_F(ProductStartTest, DownloadAndInstallErrorPages)
     m_mgr.tasks.clear();
     EXPECT_TRUE(m_mgr.OpenBrowserDownloadPage());
     EXPECT_EQ(OpenedPages().size(), 3u);
+}
+
+// Both pages come from the configuration, the runtime one possibly over
+// plain HTTP: the shell gets web addresses only, never a program, a share or
+// another scheme.
+TEST_F(ProductStartTest, ErrorPagesOpenWebAddressesOnly)
+{
+    const wchar_t* const refused[] = {L"C:\\Windows\\System32\\calc.exe", L"\\\\evil.test\\share\\run.exe",
+                                      L"file:///C:/Windows/System32/calc.exe", L"vqapplaunch://x", L"http://"};
+    for (const wchar_t* url : refused) {
+        SCOPED_TRACE(UnicodeToAnsi(url));
+        testsupport::CapturedLog log;
+        m_mgr.serverConfig.install_error_url = url;
+        EXPECT_FALSE(m_mgr.OpenInstallErrorPage());
+        TaskInfo product = Task(1021, PT_PRODUCT);
+        product.url = url;
+        m_mgr.tasks = {product};
+        EXPECT_FALSE(m_mgr.OpenBrowserDownloadPage());
+        EXPECT_TRUE(m_shell.Calls().empty());
+        EXPECT_TRUE(log.Contains("[WARN] install error url=[" + UnicodeToAnsi(url) + "] is invalid.")) << log.Text();
+        EXPECT_TRUE(log.Contains("[WARN] download page url=[" + UnicodeToAnsi(url) + "] is invalid.")) << log.Text();
+    }
+    m_mgr.serverConfig.install_error_url = L" http://plain.test/error ";
+    EXPECT_TRUE(m_mgr.OpenInstallErrorPage());
+    EXPECT_EQ(OpenedPages(), std::vector<std::wstring>{L"http://plain.test/error"});
 }
 
 TEST_F(ProductStartTest, PackageFileVersionComesFromTheProductTaskAndInTheForkFromADependent)

@@ -182,6 +182,42 @@ TEST_F(RecordQueueTest, RecordsArrivingDuringAFailedSendLeaveRoomForTheNewestOfT
     ASSERT_EQ(1u, CollectorRequests(token).size());
 }
 
+// Events are added on the threads that track them while the worker flushes:
+// the previous run's staged records go first, then every added one, each
+// exactly once and in order, whether sent or staged at the close.
+TEST_F(RecordQueueTest, AddsDuringFlushesKeepEveryRecordOnceAndInOrder) {
+    const std::string token = testsupport::UniqueToken("an-race");
+    std::string staged;
+    for (const std::string& record : Records(900, 5)) staged += record + "\n";
+    Stage(staged);
+    RecordQueue queue(StagingPath(), {CollectorUrl(token)});
+    std::atomic<bool> adding{true};
+    std::thread adder([&] {
+        for (const std::string& record : Records(0, 90)) {
+            queue.Add(record);
+            std::this_thread::yield();
+        }
+        adding = false;
+    });
+    std::thread flusher([&] {
+        do {
+            EXPECT_TRUE(queue.Flush());
+        } while (adding);
+    });
+    adder.join();
+    flusher.join();
+    queue.Close();
+
+    std::vector<std::string> seen = CollectedRecords(token);
+    const size_t sent = seen.size();
+    for (const std::string& record : analytics_sdk::ReadStagingRecords(StagingPath())) seen.push_back(record);
+    std::vector<std::string> expected = Records(900, 5);
+    const std::vector<std::string> added = Records(0, 90);
+    expected.insert(expected.end(), added.begin(), added.end());
+    EXPECT_EQ(expected, seen) << sent << " sent";
+    EXPECT_GT(sent, 0u);
+}
+
 TEST_F(RecordQueueTest, CloseStagesUnsentRecordsAfterThoseAnotherInstanceStaged) {
     Stage(Record(900) + "\n");
     RecordQueue first(StagingPath(), {});

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <exception>
+#include <map>
 
 #include "uiframework/core/base/framework_log_seams.h"
 #include "uiframework/core/base/text_conversion.h"
@@ -39,6 +40,36 @@ SYSTEMTIME LocalNow() {
 }
 
 FrameworkLog* g_processLogger = nullptr;
+
+// The log files kept open between lines, by name. A window's creation writes
+// hundreds of lines; opening and closing the file for each one cost more than
+// the rest of the creation. Only touched under the log lock, and never
+// destroyed: the exit-time archive may run after static destruction began.
+std::map<std::string, FILE*>& HeldFiles() {
+    static auto* files = new std::map<std::string, FILE*>();
+    return *files;
+}
+
+// The open file for appending to name, opened on first use; null when it
+// cannot be opened (the line is lost, as before).
+FILE* HeldFile(const std::string& name) {
+    std::map<std::string, FILE*>& files = HeldFiles();
+    auto found = files.find(name);
+    if (found != files.end()) return found->second;
+    FILE* file = fopen(name.c_str(), "a");
+    if (file) files[name] = file;
+    return file;
+}
+
+// Closes the file before it is moved to its archive name; the next line
+// opens it again.
+void ReleaseHeldFile(const std::string& name) {
+    std::map<std::string, FILE*>& files = HeldFiles();
+    auto found = files.find(name);
+    if (found == files.end()) return;
+    fclose(found->second);
+    files.erase(found);
+}
 
 void CloseProcessLoggerAtExit() {
     if (g_processLogger) g_processLogger->Close();
@@ -101,7 +132,9 @@ void FrameworkLog::Close() {
     if (g_frameworkLog == this) g_frameworkLog = nullptr;
     if (m_closed) return;
     m_closed = true;
-    if (!m_backup || m_currentFile.empty()) return;
+    if (m_currentFile.empty()) return;
+    ReleaseHeldFile(m_currentFile);
+    if (!m_backup) return;
     // A file that could not be moved keeps its lines; only a moved file is
     // created again empty.
     if (rename(m_currentFile.c_str(), GetArchiveFileName(m_currentFile).c_str()) == 0) ReopenFile(m_currentFile);
@@ -110,14 +143,16 @@ void FrameworkLog::Close() {
 void FrameworkLog::Write(FrameworkLog* logger, int level, const char* format, ...) {
     if (!logger || !format) return;
     LogLock lock;
-    if (logger->m_closed) return;
-    FILE* file = fopen(logger->m_currentFile.c_str(), "a");
+    if (logger->m_closed || logger->m_currentFile.empty()) return;
+    FILE* file = HeldFile(logger->m_currentFile);
     if (!file) return;
     va_list args;
     va_start(args, format);
     WriteLine(file, format, args);
     va_end(args);
-    fclose(file);
+    // Each line reaches the system at once, as a close would have passed it:
+    // a crash right after loses nothing that an open per line kept.
+    fflush(file);
 }
 
 void FrameworkLog::WriteLine(FILE* file, const char* format, va_list args) {
@@ -143,6 +178,7 @@ bool FrameworkLog::BackupPass(const std::string& fileName, int backupFlag) {
     try {
         if (FileExists(fileName) && !IsFileEmpty(fileName)) {
             LogLock lock;
+            ReleaseHeldFile(fileName);
             if (rename(fileName.c_str(), GetArchiveFileName(fileName).c_str()) == 0) ReopenFile(fileName);
         }
     } catch (const std::exception& e) {

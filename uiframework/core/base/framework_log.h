@@ -2,10 +2,11 @@
 // The window framework's own log, "vqskinui.log" in the temporary folder,
 // apart from the program log. One logger per process, created by the first
 // FrameworkLog::Open (at the first window creation) and reached through
-// g_frameworkLog. Every line opens, appends to and closes the file under one
-// process-wide lock; each Open starts a backup thread that moves a non-empty
-// file to a dated archive name once a night, and process exit archives it
-// once more, so every run leaves a dated copy.
+// g_frameworkLog. Every line is appended and flushed under one process-wide
+// lock to the file, which stays open between lines and is closed only to be
+// archived (reopened by the next line); each Open starts a backup thread that
+// moves a non-empty file to a dated archive name once a night, and process
+// exit archives it once more, so every run leaves a dated copy.
 #include <windows.h>
 
 #include <cstdarg>

@@ -1,0 +1,228 @@
+#include "foundation/system/folder_access.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// The system's installer service (NT SERVICE\TrustedInstaller) owns much of
+// the Windows folder.
+const wchar_t kTrustedInstallerSid[] = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+
+// Rights that let an account put, replace or remove a file, or give itself
+// those rights. Reading, running and setting attributes or extended
+// attributes do not count.
+const ACCESS_MASK kChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
+                                  WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+
+// The user the program runs as: the token's user SID, kept in its buffer.
+class CurrentUser {
+public:
+    CurrentUser() {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        if (size > 0) {
+            m_buffer.resize(size);
+            if (!GetTokenInformation(token, TokenUser, m_buffer.data(), size, &size)) m_buffer.clear();
+        }
+        CloseHandle(token);
+    }
+    PSID Sid() const {
+        return m_buffer.empty() ? nullptr : reinterpret_cast<const TOKEN_USER*>(m_buffer.data())->User.Sid;
+    }
+
+private:
+    std::vector<BYTE> m_buffer;
+};
+
+std::string SidText(PSID sid) {
+    LPSTR text = nullptr;
+    if (!sid || !ConvertSidToStringSidA(sid, &text)) return "?";
+    std::string result = text;
+    LocalFree(text);
+    return result;
+}
+
+bool IsWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) {
+    return IsWellKnownSid(sid, type) != FALSE;
+}
+
+bool IsTrustedInstaller(PSID sid) {
+    PSID trusted = nullptr;
+    if (!ConvertStringSidToSidW(kTrustedInstallerSid, &trusted)) return false;
+    const bool equal = EqualSid(sid, trusted) != FALSE;
+    LocalFree(trusted);
+    return equal;
+}
+
+// An account that may own or change the folders of elevated programs.
+bool IsTrustedAccount(PSID sid, PSID currentUser) {
+    return IsWellKnown(sid, WinBuiltinAdministratorsSid) || IsWellKnown(sid, WinLocalSystemSid) ||
+           (currentUser && EqualSid(sid, currentUser)) || IsTrustedInstaller(sid);
+}
+
+// An access entry's account that stands for a trusted one: the creator of a
+// new file (who is this program when it creates one) and the owner, who is
+// checked on its own.
+bool IsTrustedEntryAccount(PSID sid, PSID currentUser) {
+    return IsTrustedAccount(sid, currentUser) || IsWellKnown(sid, WinCreatorOwnerSid) ||
+           IsWellKnown(sid, WinCreatorOwnerRightsSid);
+}
+
+void SetReason(std::string* reason, const std::string& text) {
+    if (reason) *reason = text;
+}
+
+// The private access list in the form Windows reads, for the current user.
+std::wstring PrivateDescriptorText(PSID currentUser) {
+    LPWSTR user = nullptr;
+    if (!currentUser || !ConvertSidToStringSidW(currentUser, &user)) return std::wstring();
+    std::wstring text = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FA;;;" + std::wstring(user) +
+                        L")(A;OICI;0x1200a9;;;BU)";
+    LocalFree(user);
+    return text;
+}
+
+std::wstring WithoutTrailingBackslash(std::wstring path) {
+    // "C:\" keeps its backslash: "C:" would name the drive's current folder.
+    while (path.size() > 3 && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+bool FolderExists(const std::wstring& folder) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+bool IsDescriptorChangeableOnlyByTrusted(PSECURITY_DESCRIPTOR descriptor, PSID currentUser, std::string* reason) {
+    PSID owner = nullptr;
+    BOOL ownerDefaulted = FALSE;
+    if (!descriptor || !GetSecurityDescriptorOwner(descriptor, &owner, &ownerDefaulted) || !owner) {
+        SetReason(reason, "no owner");
+        return false;
+    }
+    // The owner may always rewrite the access list.
+    if (!IsTrustedAccount(owner, currentUser)) {
+        SetReason(reason, "owner=[" + SidText(owner) + "]");
+        return false;
+    }
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || !dacl) {
+        SetReason(reason, "no access list: everyone may change it");
+        return false;
+    }
+    for (DWORD index = 0; index < dacl->AceCount; ++index) {
+        void* entry = nullptr;
+        if (!GetAce(dacl, index, &entry)) {
+            SetReason(reason, "unreadable access entry");
+            return false;
+        }
+        const ACE_HEADER* header = static_cast<const ACE_HEADER*>(entry);
+        // Denying entries only take rights away.
+        if (header->AceType == ACCESS_DENIED_ACE_TYPE || header->AceType == ACCESS_DENIED_CALLBACK_ACE_TYPE ||
+            header->AceType == SYSTEM_AUDIT_ACE_TYPE || header->AceType == SYSTEM_ALARM_ACE_TYPE)
+            continue;
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE && header->AceType != ACCESS_ALLOWED_CALLBACK_ACE_TYPE) {
+            SetReason(reason, "access entry of type " + std::to_string(header->AceType));
+            return false;
+        }
+        // Both allowing types begin with the header, the mask and the SID.
+        const ACCESS_ALLOWED_ACE* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+        if ((allowed->Mask & kChangeRights) && !IsTrustedEntryAccount(sid, currentUser)) {
+            char mask[16];
+            snprintf(mask, sizeof mask, "0x%lx", static_cast<unsigned long>(allowed->Mask));
+            SetReason(reason, "writable by=[" + SidText(sid) + "], rights=[" + mask + "]");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsChangeableOnlyByTrusted(const std::wstring& path, std::string* reason) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const std::wstring name = WithoutTrailingBackslash(path);
+    const DWORD error = GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT,
+                                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                                              nullptr, nullptr, nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) {
+        SetReason(reason, "security unreadable, err=[" + std::to_string(error) + "]");
+        return false;
+    }
+    const CurrentUser user;
+    const bool trusted = IsDescriptorChangeableOnlyByTrusted(descriptor, user.Sid(), reason);
+    LocalFree(descriptor);
+    return trusted;
+}
+
+namespace {
+
+// Makes the private access list for the current user and hands it to make;
+// false when it cannot be built.
+template <typename Make>
+bool WithPrivateAttributes(Make make) {
+    const CurrentUser user;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const std::wstring text = PrivateDescriptorText(user.Sid());
+    if (text.empty() ||
+        !ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        return false;
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
+    const bool result = make(&attributes);
+    LocalFree(descriptor);
+    return result;
+}
+
+}  // namespace
+
+bool CreatePrivateFolderTree(const std::wstring& folder) {
+    const std::wstring target = WithoutTrailingBackslash(folder);
+    if (target.empty()) return false;
+    // The missing levels, deepest first.
+    std::vector<std::wstring> missing;
+    for (std::wstring level = target; !level.empty() && !FolderExists(level);) {
+        missing.push_back(level);
+        const size_t slash = level.find_last_of(L'\\');
+        if (slash == std::wstring::npos || slash < 2) break;
+        level = WithoutTrailingBackslash(level.substr(0, slash + 1));
+        if (level.size() <= 3) break;  // a drive root is never created
+    }
+    if (missing.empty()) return true;
+    // Each level is made with its access list in one step: there is no moment
+    // at which it exists open to others.
+    WithPrivateAttributes([&missing](SECURITY_ATTRIBUTES* attributes) {
+        for (auto level = missing.rbegin(); level != missing.rend(); ++level)
+            CreateDirectoryW(level->c_str(), attributes);
+        return true;
+    });
+    return FolderExists(target);
+}
+
+std::wstring CreateNewPrivateFolder(const std::wstring& parent, const std::wstring& prefix) {
+    if (parent.empty()) return std::wstring();
+    const std::wstring base = parent.back() == L'\\' ? parent : parent + L"\\";
+    static volatile LONG counter = 0;
+    std::wstring created;
+    WithPrivateAttributes([&](SECURITY_ATTRIBUTES* attributes) {
+        for (int attempt = 0; attempt < 16 && created.empty(); ++attempt) {
+            wchar_t suffix[32];
+            swprintf(suffix, 32, L"-%08lx", static_cast<unsigned long>(GetTickCount() ^ (GetCurrentProcessId() << 16) ^
+                                                                       InterlockedIncrement(&counter)));
+            const std::wstring folder = base + prefix + suffix;
+            // Never a folder that is there already, whoever made it.
+            if (CreateDirectoryW(folder.c_str(), attributes)) created = folder + L"\\";
+            else if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+        }
+        return !created.empty();
+    });
+    return created;
+}

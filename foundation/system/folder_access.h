@@ -1,0 +1,32 @@
+#pragma once
+// Who may change the folders the installer runs elevated programs from. A
+// folder the installer creates for packages is closed to other accounts from
+// the start; a folder or file found on disk is trusted only when no other
+// account owns it or may write into it, since anyone who can would be able to
+// swap a package or plant a library beside it before it runs elevated.
+#include <windows.h>
+
+#include <string>
+
+// Creates the folder and every missing level above it. Each level created
+// here gets the private access list: Administrators, SYSTEM and the current
+// user have full control, Users may read and run, and nothing is inherited
+// from the parent; files and folders made inside inherit it. Levels that
+// exist already are left as they are. True when the folder exists afterwards.
+bool CreatePrivateFolderTree(const std::wstring& folder);
+
+// A new folder parent\prefix-<8 hex digits>\ with the private access list,
+// under a name that did not exist before; "" when none could be made.
+std::wstring CreateNewPrivateFolder(const std::wstring& parent, const std::wstring& prefix);
+
+// True when only trusted accounts (Administrators, SYSTEM, the current user
+// and the system's installer service) can change the folder or file: one of
+// them owns it, it has an access list, and no entry of that list lets anyone
+// else write, append, delete, change the access list or take ownership; an
+// entry that only passes on to new files counts as well. Otherwise false and
+// reason says why (the owner's or the account's SID, or the failed call).
+bool IsChangeableOnlyByTrusted(const std::wstring& path, std::string* reason);
+
+// The same judgement over a security descriptor that holds its owner and
+// access list, with currentUser as the account the program runs as.
+bool IsDescriptorChangeableOnlyByTrusted(PSECURITY_DESCRIPTOR descriptor, PSID currentUser, std::string* reason);

@@ -1,0 +1,147 @@
+// Who may change a folder: the judgement over owners and access lists (every
+// kind of entry, from descriptors written out), and on real folders under
+// Wine, which keeps an access list as the file's permission bits: the private
+// folders the installer creates, and a folder opened to everyone.
+#include "foundation/system/folder_access.h"
+
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/open_access.h"
+#include "tests/support/test_paths.h"
+
+using testsupport::OpenToEveryone;
+using testsupport::ScratchDir;
+
+namespace {
+
+const char kUser[] = "S-1-5-21-1-2-3-1000";
+
+struct SidHolder {
+    explicit SidHolder(const char* text) { ConvertStringSidToSidA(text, &sid); }
+    ~SidHolder() { LocalFree(sid); }
+    PSID sid = nullptr;
+};
+
+// Judges a descriptor written as SDDL, for the user kUser.
+bool Judge(const std::string& sddl, std::string* reason) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    EXPECT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor,
+                                                                      nullptr))
+        << sddl;
+    SidHolder user(kUser);
+    const bool trusted = IsDescriptorChangeableOnlyByTrusted(descriptor, user.sid, reason);
+    LocalFree(descriptor);
+    return trusted;
+}
+
+bool FolderExists(const std::wstring& folder) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+TEST(FolderAccess, OnlyAdministratorsSystemAndTheUserMayOwnOrChangeIt) {
+    const std::string user = kUser;
+    const std::string privateList = "D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FA;;;" + user + ")(A;OICI;0x1200a9;;;BU)";
+    struct Case {
+        const char* name;
+        std::string sddl;
+        const char* reason;  // null: trusted
+    };
+    const Case cases[] = {
+        {"the private list, owned by Administrators", "O:BA" + privateList, nullptr},
+        {"owned by the user", "O:" + user + privateList, nullptr},
+        {"owned by SYSTEM", "O:SY" + privateList, nullptr},
+        {"owned by the installer service",
+         "O:S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464" + privateList, nullptr},
+        {"owned by another user", "O:S-1-5-21-1-2-3-1001" + privateList, "owner=[S-1-5-21-1-2-3-1001]"},
+        {"no owner", privateList, "no owner"},
+        {"an empty access list", "O:BAD:", nullptr},
+        {"everyone full control", "O:BAD:(A;;FA;;;WD)", "writable by=[S-1-1-0], rights=[0x1f01ff]"},
+        {"users may add files", "O:BAD:(A;;0x2;;;BU)", "writable by=[S-1-5-32-545], rights=[0x2]"},
+        {"users may add folders", "O:BAD:(A;;0x4;;;BU)", "writable by=[S-1-5-32-545], rights=[0x4]"},
+        {"authenticated users may delete children", "O:BAD:(A;;0x40;;;AU)", "writable by=[S-1-5-11], rights=[0x40]"},
+        {"users may delete it", "O:BAD:(A;;SD;;;BU)", "writable by=[S-1-5-32-545], rights=[0x10000]"},
+        {"users may change the list", "O:BAD:(A;;WD;;;BU)", "writable by=[S-1-5-32-545], rights=[0x40000]"},
+        {"users may take ownership", "O:BAD:(A;;WO;;;BU)", "writable by=[S-1-5-32-545], rights=[0x80000]"},
+        {"users may write generically", "O:BAD:(A;;GW;;;BU)", "writable by=[S-1-5-32-545], rights=[0x40000000]"},
+        {"users get full control of new files only", "O:BAD:(A;OICIIO;GA;;;BU)",
+         "writable by=[S-1-5-32-545], rights=[0x10000000]"},
+        {"the creator of a new file owns it", "O:BAD:(A;OICIIO;GA;;;CO)(A;;0x1200a9;;;WD)", nullptr},
+        {"the creator's group does not count", "O:BAD:(A;OICIIO;GA;;;CG)", "writable by=[S-1-3-1], rights=[0x10000000]"},
+        {"reading, running and attributes are no change", "O:BAD:(A;;0x1201b9;;;WD)", nullptr},
+        {"a denying entry takes nothing", "O:BAD:(D;;FA;;;WD)(A;;FA;;;BA)", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string reason;
+        EXPECT_EQ(Judge(c.sddl, &reason), c.reason == nullptr);
+        EXPECT_EQ(reason, c.reason ? c.reason : "");
+    }
+
+    // A descriptor without any access list lets everyone do everything.
+    SECURITY_DESCRIPTOR open;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION));
+    SidHolder administrators("S-1-5-32-544");
+    ASSERT_TRUE(SetSecurityDescriptorOwner(&open, administrators.sid, FALSE));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE));
+    SidHolder owner(kUser);
+    std::string reason;
+    EXPECT_FALSE(IsDescriptorChangeableOnlyByTrusted(&open, owner.sid, &reason));
+    EXPECT_EQ(reason, "no access list: everyone may change it");
+}
+
+// Wine keeps what an access list says as permission bits and reads them back
+// as entries for the owner and for everyone: a new private folder has none
+// for everyone that writes, one opened to everyone has.
+TEST(FolderAccess, CreatesEveryMissingLevelPrivateAndLeavesExistingOnesAlone) {
+    ScratchDir dir;
+    const std::wstring open = dir.File(L"open");
+    ASSERT_TRUE(CreateDirectoryW(open.c_str(), nullptr));
+    ASSERT_TRUE(OpenToEveryone(open));
+    std::string reason;
+    EXPECT_FALSE(IsChangeableOnlyByTrusted(open, &reason));
+    EXPECT_NE(reason.find("writable by=[S-1-1-0]"), std::string::npos) << reason;
+
+    const std::wstring deep = open + L"\\Brand\\Download\\";
+    ASSERT_TRUE(CreatePrivateFolderTree(deep));
+    EXPECT_TRUE(FolderExists(deep));
+    EXPECT_TRUE(IsChangeableOnlyByTrusted(open + L"\\Brand", &reason)) << reason;
+    EXPECT_TRUE(IsChangeableOnlyByTrusted(deep, &reason)) << reason;
+    EXPECT_FALSE(IsChangeableOnlyByTrusted(open, nullptr)) << "an existing level keeps its list";
+
+    // Files made inside inherit the private list.
+    const std::wstring file = deep + L"package.exe";
+    ASSERT_TRUE(testsupport::WriteFileBytes(file, "MZ"));
+    EXPECT_TRUE(IsChangeableOnlyByTrusted(file, &reason)) << reason;
+
+    // A folder that exists already is only reported.
+    EXPECT_TRUE(CreatePrivateFolderTree(open));
+    EXPECT_FALSE(IsChangeableOnlyByTrusted(open, nullptr));
+    EXPECT_FALSE(IsChangeableOnlyByTrusted(dir.File(L"missing"), &reason));
+    EXPECT_EQ(reason.compare(0, 27, "security unreadable, err=[2"), 0) << reason;
+}
+
+TEST(FolderAccess, ANewPrivateFolderHasANameNobodyPrepared) {
+    ScratchDir dir;
+    const std::wstring first = CreateNewPrivateFolder(dir.Path(), L"Brand");
+    const std::wstring second = CreateNewPrivateFolder(dir.Path(), L"Brand");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    for (const std::wstring& folder : {first, second}) {
+        EXPECT_EQ(folder.compare(0, dir.Path().size() + 6, dir.Path() + L"Brand-"), 0);
+        EXPECT_EQ(folder.size(), dir.Path().size() + 6 + 8 + 1);
+        EXPECT_EQ(folder.back(), L'\\');
+        EXPECT_TRUE(FolderExists(folder));
+        EXPECT_TRUE(IsChangeableOnlyByTrusted(folder, nullptr));
+    }
+    EXPECT_EQ(CreateNewPrivateFolder(dir.File(L"missing\\deeper"), L"Brand"), L"");
+}
