@@ -86,6 +86,23 @@ void ControlWindow::Click(const wchar_t* name) {
     MouseUp(pt);
 }
 
+void ControlWindow::Wheel(POINT pt, bool up) {
+    POINT screen = pt;
+    ::ClientToScreen(Hwnd(), &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    const WORD delta = static_cast<WORD>(up ? WHEEL_DELTA : -WHEEL_DELTA);
+    ::SendMessageW(Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(screen.x, screen.y));
+    PumpMessages();
+}
+
+bool ControlWindow::FireTimer(SkinUI::CControlUI* control, UINT localId) {
+    const SkinUI::TTimerEntry* entry = m_pm.FindTimer(control, localId);
+    if (entry == nullptr || entry->killed) return false;
+    ::SendMessageW(Hwnd(), WM_TIMER, entry->nativeId, 0);
+    PumpMessages();
+    return true;
+}
+
 void ControlWindow::PressKey(UINT virtualKey) {
     PostKey(Hwnd(), virtualKey);
     ::PostMessageW(Hwnd(), WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001u));

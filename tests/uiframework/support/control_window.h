@@ -62,6 +62,12 @@ public:
     void MouseUp(POINT pt);
     // Press and release at the control's centre.
     void Click(const wchar_t* name);
+    // One wheel notch at the point (client coordinates), away from the user
+    // (up) or towards the user.
+    void Wheel(POINT pt, bool up);
+    // Sends the control's live timer its WM_TIMER, as the system would when
+    // it is due; false when the control has no such timer running.
+    bool FireTimer(SkinUI::CControlUI* control, UINT localId);
     // Posts the key's WM_KEYDOWN and WM_KEYUP and pumps them.
     void PressKey(UINT virtualKey);
     // Posts one WM_CHAR per character and pumps them.
