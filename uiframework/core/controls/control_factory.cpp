@@ -22,6 +22,7 @@
 #include "uiframework/controls/option.h"
 #include "uiframework/controls/progress.h"
 #include "uiframework/controls/rich_edit.h"
+#include "uiframework/controls/text.h"
 #include "uiframework/controls/web_browser.h"
 
 namespace SkinUI {
@@ -58,6 +59,8 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CTabLayoutUI", &CreateOf<CTabLayoutUI>);
     RegisterControl(L"CTileLayoutUI", &CreateOf<CTileLayoutUI>);
     RegisterControl(L"CVerticalLayoutUI", &CreateOf<CVerticalLayoutUI>);
+    // The smaller controls, reachable only by name.
+    RegisterControl(L"CTextUI", &CreateOf<CTextUI>);
 }
 
 CControlFactory::~CControlFactory() = default;
