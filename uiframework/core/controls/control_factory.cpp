@@ -15,6 +15,7 @@
 #include "uiframework/controls/check_box.h"
 #include "uiframework/controls/combo.h"
 #include "uiframework/controls/edit.h"
+#include "uiframework/controls/group_box.h"
 #include "uiframework/controls/label.h"
 #include "uiframework/controls/list_container_element.h"
 #include "uiframework/controls/list_label_element.h"
@@ -60,6 +61,7 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CTileLayoutUI", &CreateOf<CTileLayoutUI>);
     RegisterControl(L"CVerticalLayoutUI", &CreateOf<CVerticalLayoutUI>);
     // The smaller controls, reachable only by name.
+    RegisterControl(L"CGroupBoxUI", &CreateOf<CGroupBoxUI>);
     RegisterControl(L"CTextUI", &CreateOf<CTextUI>);
 }
 
