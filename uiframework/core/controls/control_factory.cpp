@@ -23,6 +23,7 @@
 #include "uiframework/controls/option.h"
 #include "uiframework/controls/progress.h"
 #include "uiframework/controls/rich_edit.h"
+#include "uiframework/controls/ring.h"
 #include "uiframework/controls/text.h"
 #include "uiframework/controls/web_browser.h"
 
@@ -63,6 +64,7 @@ CControlFactory::CControlFactory() {
     // The smaller controls, reachable only by name.
     RegisterControl(L"CGroupBoxUI", &CreateOf<CGroupBoxUI>);
     RegisterControl(L"CTextUI", &CreateOf<CTextUI>);
+    RegisterControl(L"CRingUI", &CreateOf<CRingUI>);
 }
 
 CControlFactory::~CControlFactory() = default;

@@ -41,6 +41,7 @@ const RegisteredClass kRegistered[] = {
     {L"CVerticalLayoutUI", L"VerticalLayoutUI"},
     {L"CGroupBoxUI", L"GroupBoxUI"},
     {L"CTextUI", L"TextUI"},
+    {L"CRingUI", L"RingUI"},
 };
 
 TEST(ControlFactory, EveryRegisteredNameCreatesItsOwnClassInAnyCase) {
