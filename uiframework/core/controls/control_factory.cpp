@@ -24,6 +24,7 @@
 #include "uiframework/controls/progress.h"
 #include "uiframework/controls/rich_edit.h"
 #include "uiframework/controls/ring.h"
+#include "uiframework/controls/roll_text.h"
 #include "uiframework/controls/text.h"
 #include "uiframework/controls/web_browser.h"
 
@@ -64,6 +65,7 @@ CControlFactory::CControlFactory() {
     // The smaller controls, reachable only by name.
     RegisterControl(L"CGroupBoxUI", &CreateOf<CGroupBoxUI>);
     RegisterControl(L"CTextUI", &CreateOf<CTextUI>);
+    RegisterControl(L"CRollTextUI", &CreateOf<CRollTextUI>);
     RegisterControl(L"CRingUI", &CreateOf<CRingUI>);
 }
 

@@ -41,6 +41,7 @@ const RegisteredClass kRegistered[] = {
     {L"CVerticalLayoutUI", L"VerticalLayoutUI"},
     {L"CGroupBoxUI", L"GroupBoxUI"},
     {L"CTextUI", L"TextUI"},
+    {L"CRollTextUI", L"RollTextUI"},
     {L"CRingUI", L"RingUI"},
 };
 
