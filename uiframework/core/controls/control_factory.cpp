@@ -25,6 +25,7 @@
 #include "uiframework/controls/rich_edit.h"
 #include "uiframework/controls/ring.h"
 #include "uiframework/controls/roll_text.h"
+#include "uiframework/controls/slider.h"
 #include "uiframework/controls/text.h"
 #include "uiframework/controls/web_browser.h"
 
@@ -64,6 +65,7 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CVerticalLayoutUI", &CreateOf<CVerticalLayoutUI>);
     // The smaller controls, reachable only by name.
     RegisterControl(L"CGroupBoxUI", &CreateOf<CGroupBoxUI>);
+    RegisterControl(L"CSliderUI", &CreateOf<CSliderUI>);
     RegisterControl(L"CTextUI", &CreateOf<CTextUI>);
     RegisterControl(L"CRollTextUI", &CreateOf<CRollTextUI>);
     RegisterControl(L"CRingUI", &CreateOf<CRingUI>);

@@ -40,6 +40,7 @@ const RegisteredClass kRegistered[] = {
     {L"CTileLayoutUI", L"TileLayoutUI"},
     {L"CVerticalLayoutUI", L"VerticalLayoutUI"},
     {L"CGroupBoxUI", L"GroupBoxUI"},
+    {L"CSliderUI", L"SliderUI"},
     {L"CTextUI", L"TextUI"},
     {L"CRollTextUI", L"RollTextUI"},
     {L"CRingUI", L"RingUI"},
