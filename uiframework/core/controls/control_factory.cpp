@@ -15,6 +15,7 @@
 #include "uiframework/controls/check_box.h"
 #include "uiframework/controls/combo.h"
 #include "uiframework/controls/edit.h"
+#include "uiframework/controls/gif_anim.h"
 #include "uiframework/controls/group_box.h"
 #include "uiframework/controls/label.h"
 #include "uiframework/controls/list_container_element.h"
@@ -64,6 +65,7 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CTileLayoutUI", &CreateOf<CTileLayoutUI>);
     RegisterControl(L"CVerticalLayoutUI", &CreateOf<CVerticalLayoutUI>);
     // The smaller controls, reachable only by name.
+    RegisterControl(L"CGifAnimUI", &CreateOf<CGifAnimUI>);
     RegisterControl(L"CGroupBoxUI", &CreateOf<CGroupBoxUI>);
     RegisterControl(L"CSliderUI", &CreateOf<CSliderUI>);
     RegisterControl(L"CTextUI", &CreateOf<CTextUI>);
