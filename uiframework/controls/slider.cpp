@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "uiframework/controls/mouse_passthrough.h"
 #include "uiframework/core/base/dpi_scaler.h"
 #include "uiframework/core/base/number_list.h"
 #include "uiframework/core/controls/control_state.h"
@@ -87,14 +88,7 @@ void CSliderUI::StepValue(long long value) {
 }
 
 void CSliderUI::HandleEvent(TControlEvent& event) {
-    if (!IsMouseEnabled() && IsMouseEvent(event.type)) {
-        if (m_pParent != nullptr) {
-            m_pParent->HandleEvent(event);
-        } else {
-            CProgressUI::HandleEvent(event);
-        }
-        return;
-    }
+    if (PassOnUnwantedMouse<CProgressUI>(this, event)) return;
     switch (event.type) {
     case EventButtonDown:
     case EventDblClick:

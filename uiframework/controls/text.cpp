@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "uiframework/controls/mouse_passthrough.h"
 #include "uiframework/core/base/dpi_scaler.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/render_engine.h"
@@ -53,14 +54,7 @@ int CTextUI::LinkAt(POINT pt) const {
 }
 
 void CTextUI::HandleEvent(TControlEvent& event) {
-    if (!IsMouseEnabled() && IsMouseEvent(event.type)) {
-        if (m_pParent != nullptr) {
-            m_pParent->HandleEvent(event);
-        } else {
-            CLabelUI::HandleEvent(event);
-        }
-        return;
-    }
+    if (PassOnUnwantedMouse<CLabelUI>(this, event)) return;
     const int link = LinkAt(event.mousePos);
     switch (event.type) {
     case EventSetCursor:

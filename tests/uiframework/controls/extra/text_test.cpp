@@ -127,6 +127,20 @@ TEST(TextTest, ADisabledTextKeepsItsLinksButSendsNothing) {
     EXPECT_EQ(-1, text->GetHoveredLink());
 }
 
+// With its mouse input off the text hands the mouse to its parent.
+TEST(TextTest, WithoutMouseInputTheClicksGoToTheParent) {
+    skinuitest::Watchdog dog(20000, "text without mouse");
+    ControlWindow window(TextSkin(L"mouse=\"false\"").c_str(), 440, 80);
+    ASSERT_TRUE(window.IsBuilt());
+    CTextUI* text = window.Find<CTextUI>(L"text");
+    window.Ignore({L"setfocus", L"killfocus", L"windowinit", L"windowsize"});
+    window.Notes().Clear();
+    ClickAt(window, CentreOf(text->GetLinkRect(0)));
+    window.MouseMove(CentreOf(text->GetLinkRect(1)));
+    EXPECT_EQ(-1, text->GetHoveredLink());
+    EXPECT_RECORDS(window.Notes(), std::vector<TRecord>{});
+}
+
 TEST(TextTest, TurningHtmlOffRemovesTheLinksAtTheNextPaint) {
     skinuitest::Watchdog dog(20000, "text without html");
     ControlWindow window(TextSkin(L"").c_str(), 440, 80);
