@@ -14,6 +14,7 @@
 #include "uiframework/controls/button.h"
 #include "uiframework/controls/check_box.h"
 #include "uiframework/controls/combo.h"
+#include "uiframework/controls/date_time.h"
 #include "uiframework/controls/edit.h"
 #include "uiframework/controls/gif_anim.h"
 #include "uiframework/controls/group_box.h"
@@ -65,6 +66,7 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CTileLayoutUI", &CreateOf<CTileLayoutUI>);
     RegisterControl(L"CVerticalLayoutUI", &CreateOf<CVerticalLayoutUI>);
     // The smaller controls, reachable only by name.
+    RegisterControl(L"CDateTimeUI", &CreateOf<CDateTimeUI>);
     RegisterControl(L"CGifAnimUI", &CreateOf<CGifAnimUI>);
     RegisterControl(L"CGroupBoxUI", &CreateOf<CGroupBoxUI>);
     RegisterControl(L"CSliderUI", &CreateOf<CSliderUI>);

@@ -39,6 +39,7 @@ const RegisteredClass kRegistered[] = {
     {L"CTabLayoutUI", L"TabLayoutUI"},
     {L"CTileLayoutUI", L"TileLayoutUI"},
     {L"CVerticalLayoutUI", L"VerticalLayoutUI"},
+    {L"CDateTimeUI", L"DateTimeUI"},
     {L"CGifAnimUI", L"GifAnimUI"},
     {L"CGroupBoxUI", L"GroupBoxUI"},
     {L"CSliderUI", L"SliderUI"},
