@@ -18,6 +18,7 @@
 #include "uiframework/controls/edit.h"
 #include "uiframework/controls/gif_anim.h"
 #include "uiframework/controls/group_box.h"
+#include "uiframework/controls/ip_address.h"
 #include "uiframework/controls/label.h"
 #include "uiframework/controls/list_container_element.h"
 #include "uiframework/controls/list_label_element.h"
@@ -69,6 +70,7 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CDateTimeUI", &CreateOf<CDateTimeUI>);
     RegisterControl(L"CGifAnimUI", &CreateOf<CGifAnimUI>);
     RegisterControl(L"CGroupBoxUI", &CreateOf<CGroupBoxUI>);
+    RegisterControl(L"CIPAddressUI", &CreateOf<CIPAddressUI>);
     RegisterControl(L"CSliderUI", &CreateOf<CSliderUI>);
     RegisterControl(L"CTextUI", &CreateOf<CTextUI>);
     RegisterControl(L"CRollTextUI", &CreateOf<CRollTextUI>);

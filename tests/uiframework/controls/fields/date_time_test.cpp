@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "tests/uiframework/controls/fields/class_request_recorder.h"
 #include "tests/uiframework/support/control_window.h"
 #include "tests/uiframework/support/message_pump.h"
-#include "uiframework/controls/control_classes.h"
 #include "uiframework/controls/date_time_wnd.h"
 
 using namespace SkinUI;
@@ -199,38 +199,18 @@ TEST(DateTimeTest, ADisabledFieldOpensNothing) {
     EXPECT_EQ(0u, field->GetInputFlags());
 }
 
-// The classes asked for while the picker was made (the system registers
-// them too).
-DWORD g_askedClasses = 0;
-bool g_refuseClasses = false;
-bool RecordClasses(DWORD classes) {
-    g_askedClasses |= classes;
-    if (g_refuseClasses) return false;
-    INITCOMMONCONTROLSEX request = {sizeof(request), classes};
-    return ::InitCommonControlsEx(&request) != FALSE;
-}
-
-struct RegistrarScope {
-    RegistrarScope() : previous(SetControlClassRegistrar(&RecordClasses)) {
-        g_askedClasses = 0;
-        g_refuseClasses = false;
-    }
-    ~RegistrarScope() { SetControlClassRegistrar(previous); }
-    ControlClassRegistrar previous;
-};
-
 // The picker's classes are asked for before the picker is made: Windows
 // registers them only on request. When they cannot be had, the field opens
 // nothing and keeps its date.
 TEST(DateTimeTest, TheFieldAsksForThePickersClasses) {
     skinuitest::Watchdog dog(20000, "date-time classes");
-    RegistrarScope scope;
+    fieldstest::ClassRequestRecorder classes;
     {
         OpenField f;
         EXPECT_NE(nullptr, f.picker);
-        EXPECT_EQ(static_cast<DWORD>(ICC_DATE_CLASSES), g_askedClasses);
+        EXPECT_EQ(static_cast<DWORD>(ICC_DATE_CLASSES), classes.Asked());
     }
-    g_refuseClasses = true;
+    classes.Refuse();
     OpenField f;
     EXPECT_EQ(nullptr, f.picker);
     EXPECT_EQ(nullptr, f.field->GetNativeWindow());

@@ -42,6 +42,7 @@ const RegisteredClass kRegistered[] = {
     {L"CDateTimeUI", L"DateTimeUI"},
     {L"CGifAnimUI", L"GifAnimUI"},
     {L"CGroupBoxUI", L"GroupBoxUI"},
+    {L"CIPAddressUI", L"IPAddressUI"},
     {L"CSliderUI", L"SliderUI"},
     {L"CTextUI", L"TextUI"},
     {L"CRollTextUI", L"RollTextUI"},
