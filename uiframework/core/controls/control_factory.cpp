@@ -19,6 +19,7 @@
 #include "uiframework/controls/gif_anim.h"
 #include "uiframework/controls/group_box.h"
 #include "uiframework/controls/ip_address.h"
+#include "uiframework/controls/ip_address_ex.h"
 #include "uiframework/controls/label.h"
 #include "uiframework/controls/list_container_element.h"
 #include "uiframework/controls/list_label_element.h"
@@ -71,6 +72,7 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CGifAnimUI", &CreateOf<CGifAnimUI>);
     RegisterControl(L"CGroupBoxUI", &CreateOf<CGroupBoxUI>);
     RegisterControl(L"CIPAddressUI", &CreateOf<CIPAddressUI>);
+    RegisterControl(L"CIPAddressExUI", &CreateOf<CIPAddressExUI>);
     RegisterControl(L"CSliderUI", &CreateOf<CSliderUI>);
     RegisterControl(L"CTextUI", &CreateOf<CTextUI>);
     RegisterControl(L"CRollTextUI", &CreateOf<CRollTextUI>);

@@ -43,6 +43,7 @@ const RegisteredClass kRegistered[] = {
     {L"CGifAnimUI", L"GifAnimUI"},
     {L"CGroupBoxUI", L"GroupBoxUI"},
     {L"CIPAddressUI", L"IPAddressUI"},
+    {L"CIPAddressExUI", L"IPAddressExUI"},
     {L"CSliderUI", L"SliderUI"},
     {L"CTextUI", L"TextUI"},
     {L"CRollTextUI", L"RollTextUI"},
