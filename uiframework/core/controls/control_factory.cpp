@@ -18,6 +18,7 @@
 #include "uiframework/controls/edit.h"
 #include "uiframework/controls/gif_anim.h"
 #include "uiframework/controls/group_box.h"
+#include "uiframework/controls/hot_key.h"
 #include "uiframework/controls/ip_address.h"
 #include "uiframework/controls/ip_address_ex.h"
 #include "uiframework/controls/label.h"
@@ -76,6 +77,7 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CSliderUI", &CreateOf<CSliderUI>);
     RegisterControl(L"CTextUI", &CreateOf<CTextUI>);
     RegisterControl(L"CRollTextUI", &CreateOf<CRollTextUI>);
+    RegisterControl(L"CHotKeyUI", &CreateOf<CHotKeyUI>);
     RegisterControl(L"CRingUI", &CreateOf<CRingUI>);
 }
 
