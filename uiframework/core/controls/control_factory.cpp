@@ -13,6 +13,7 @@
 #include "uiframework/controls/activex.h"
 #include "uiframework/controls/button.h"
 #include "uiframework/controls/check_box.h"
+#include "uiframework/controls/color_palette.h"
 #include "uiframework/controls/combo.h"
 #include "uiframework/controls/date_time.h"
 #include "uiframework/controls/edit.h"
@@ -77,6 +78,7 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CSliderUI", &CreateOf<CSliderUI>);
     RegisterControl(L"CTextUI", &CreateOf<CTextUI>);
     RegisterControl(L"CRollTextUI", &CreateOf<CRollTextUI>);
+    RegisterControl(L"CColorPaletteUI", &CreateOf<CColorPaletteUI>);
     RegisterControl(L"CHotKeyUI", &CreateOf<CHotKeyUI>);
     RegisterControl(L"CRingUI", &CreateOf<CRingUI>);
 }

@@ -47,6 +47,7 @@ const RegisteredClass kRegistered[] = {
     {L"CSliderUI", L"SliderUI"},
     {L"CTextUI", L"TextUI"},
     {L"CRollTextUI", L"RollTextUI"},
+    {L"CColorPaletteUI", L"ColorPaletteUI"},
     {L"CHotKeyUI", L"HotKeyUI"},
     {L"CRingUI", L"RingUI"},
 };
