@@ -7,6 +7,7 @@
 
 #include "tests/support/test_paths.h"
 #include "tests/uiframework/support/control_window.h"
+#include "tests/uiframework/support/held_timers.h"
 #include "tests/uiframework/support/gif_writer.h"
 #include "tests/uiframework/support/message_pump.h"
 #include "uiframework/controls/gif_frame_delays.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/uiframework/support/control_window.h"
+#include "tests/uiframework/support/held_timers.h"
 #include "tests/uiframework/support/message_pump.h"
 
 using namespace SkinUI;
