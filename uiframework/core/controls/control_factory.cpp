@@ -11,6 +11,7 @@
 #include "uiframework/core/controls/tile_layout.h"
 #include "uiframework/core/controls/vertical_layout.h"
 #include "uiframework/controls/activex.h"
+#include "uiframework/controls/animation_tab_layout.h"
 #include "uiframework/controls/button.h"
 #include "uiframework/controls/check_box.h"
 #include "uiframework/controls/color_palette.h"
@@ -77,6 +78,7 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CIPAddressExUI", &CreateOf<CIPAddressExUI>);
     RegisterControl(L"CSliderUI", &CreateOf<CSliderUI>);
     RegisterControl(L"CTextUI", &CreateOf<CTextUI>);
+    RegisterControl(L"CAnimationTabLayoutUI", &CreateOf<CAnimationTabLayoutUI>);
     RegisterControl(L"CRollTextUI", &CreateOf<CRollTextUI>);
     RegisterControl(L"CColorPaletteUI", &CreateOf<CColorPaletteUI>);
     RegisterControl(L"CHotKeyUI", &CreateOf<CHotKeyUI>);

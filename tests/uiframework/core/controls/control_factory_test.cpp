@@ -46,6 +46,7 @@ const RegisteredClass kRegistered[] = {
     {L"CIPAddressExUI", L"IPAddressExUI"},
     {L"CSliderUI", L"SliderUI"},
     {L"CTextUI", L"TextUI"},
+    {L"CAnimationTabLayoutUI", L"AnimationTabLayoutUI"},
     {L"CRollTextUI", L"RollTextUI"},
     {L"CColorPaletteUI", L"ColorPaletteUI"},
     {L"CHotKeyUI", L"HotKeyUI"},
