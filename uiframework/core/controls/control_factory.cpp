@@ -18,6 +18,7 @@
 #include "uiframework/controls/combo.h"
 #include "uiframework/controls/date_time.h"
 #include "uiframework/controls/edit.h"
+#include "uiframework/controls/fade_button.h"
 #include "uiframework/controls/gif_anim.h"
 #include "uiframework/controls/group_box.h"
 #include "uiframework/controls/hot_key.h"
@@ -82,6 +83,7 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CRollTextUI", &CreateOf<CRollTextUI>);
     RegisterControl(L"CColorPaletteUI", &CreateOf<CColorPaletteUI>);
     RegisterControl(L"CHotKeyUI", &CreateOf<CHotKeyUI>);
+    RegisterControl(L"CFadeButtonUI", &CreateOf<CFadeButtonUI>);
     RegisterControl(L"CRingUI", &CreateOf<CRingUI>);
 }
 

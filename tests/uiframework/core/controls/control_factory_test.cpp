@@ -50,6 +50,7 @@ const RegisteredClass kRegistered[] = {
     {L"CRollTextUI", L"RollTextUI"},
     {L"CColorPaletteUI", L"ColorPaletteUI"},
     {L"CHotKeyUI", L"HotKeyUI"},
+    {L"CFadeButtonUI", L"FadeButtonUI"},
     {L"CRingUI", L"RingUI"},
 };
 
