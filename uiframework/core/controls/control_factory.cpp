@@ -19,6 +19,7 @@
 #include "uiframework/controls/date_time.h"
 #include "uiframework/controls/edit.h"
 #include "uiframework/controls/fade_button.h"
+#include "uiframework/controls/flash.h"
 #include "uiframework/controls/gif_anim.h"
 #include "uiframework/controls/group_box.h"
 #include "uiframework/controls/hot_key.h"
@@ -73,6 +74,7 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CVerticalLayoutUI", &CreateOf<CVerticalLayoutUI>);
     // The smaller controls, reachable only by name.
     RegisterControl(L"CDateTimeUI", &CreateOf<CDateTimeUI>);
+    RegisterControl(L"CFlashUI", &CreateOf<CFlashUI>);
     RegisterControl(L"CGifAnimUI", &CreateOf<CGifAnimUI>);
     RegisterControl(L"CGroupBoxUI", &CreateOf<CGroupBoxUI>);
     RegisterControl(L"CIPAddressUI", &CreateOf<CIPAddressUI>);

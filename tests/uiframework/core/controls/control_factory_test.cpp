@@ -40,6 +40,7 @@ const RegisteredClass kRegistered[] = {
     {L"CTileLayoutUI", L"TileLayoutUI"},
     {L"CVerticalLayoutUI", L"VerticalLayoutUI"},
     {L"CDateTimeUI", L"DateTimeUI"},
+    {L"CFlashUI", L"Flash"},
     {L"CGifAnimUI", L"GifAnimUI"},
     {L"CGroupBoxUI", L"GroupBoxUI"},
     {L"CIPAddressUI", L"IPAddressUI"},
