@@ -5,6 +5,7 @@
 
 #include "uiframework/controls/date_time_wnd.h"
 #include "uiframework/controls/mouse_passthrough.h"
+#include "uiframework/controls/native_field.h"
 #include "uiframework/core/paint/paint_manager.h"
 
 namespace SkinUI {
@@ -22,13 +23,7 @@ CDateTimeUI::CDateTimeUI()
     UpdateText();
 }
 
-CDateTimeUI::~CDateTimeUI() {
-    if (m_pWindow != nullptr) {
-        CDateTimeWnd* window = m_pWindow;
-        m_pWindow = nullptr;
-        window->DetachOwner();
-    }
-}
+CDateTimeUI::~CDateTimeUI() { CloseFieldWindow(m_pWindow); }
 
 const wchar_t* CDateTimeUI::GetClass() const { return L"DateTimeUI"; }
 
@@ -91,52 +86,9 @@ void CDateTimeUI::SetPos(RECT rc, bool needInvalidate) {
                    place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CDateTimeUI::OpenPicker() {
-    CDateTimeWnd* window = m_pWindow != nullptr ? m_pWindow : new CDateTimeWnd();
-    m_pWindow = window;
-    if (window->Init(this)) return;
-    // A window that got as far as its last message has deleted itself and
-    // cleared m_pWindow; only one that never existed is ours to free.
-    if (m_pWindow == window && window->GetHWND() == nullptr) {
-        m_pWindow = nullptr;
-        delete window;
-    }
-}
-
 void CDateTimeUI::HandleEvent(TControlEvent& event) {
     if (PassOnUnwantedMouse<CLabelUI>(this, event)) return;
-    switch (event.type) {
-    case EventWindowSize:
-        // Closing and opening again puts the picker where the new layout has
-        // the field.
-        if (m_pWindow != nullptr && m_pManager != nullptr) m_pManager->DeferFocus(this);
-        break;
-    case EventScrollWheel:
-        if (m_pWindow != nullptr) return;
-        break;
-    case EventSetFocus:
-        if (IsEnabled() && m_pWindow == nullptr) OpenPicker();
-        break;
-    case EventKillFocus:
-        if (IsEnabled()) Invalidate();
-        break;
-    case EventButtonDown:
-    case EventDblClick:
-    case EventRButtonDown:
-        if (!IsEnabled()) return;
-        if (m_pManager != nullptr) m_pManager->ReleaseCapture();
-        // A focused field opens its picker; an open one is shown again.
-        if (IsFocused() || m_pWindow != nullptr) OpenPicker();
-        return;
-    case EventMouseMove:
-    case EventButtonUp:
-    case EventContextMenu:
-    case EventMouseEnter:
-    case EventMouseLeave:
-        return;
-    default:
-        break;
-    }
+    if (HandleFieldEvent(this, event, m_pWindow)) return;
     CLabelUI::HandleEvent(event);
 }
 

@@ -12,6 +12,8 @@
 namespace SkinUI {
 
 class CDateTimeWnd;
+template <class Field>
+class CFieldWnd;
 
 // What UpdateText writes.
 enum DateTimeUpdate {
@@ -22,6 +24,9 @@ enum DateTimeUpdate {
 
 class CDateTimeUI : public CLabelUI {
     friend class CDateTimeWnd;
+    friend class CFieldWnd<CDateTimeUI>;
+template <class Field>
+class CFieldWnd;
 
 public:
     CDateTimeUI();
@@ -51,8 +56,6 @@ public:
     CDateTimeWnd* GetNativeWindow() const { return m_pWindow; }
 
 private:
-    void OpenPicker();
-
     SYSTEMTIME m_sysTime;
     int m_nDTUpdateFlag;
     bool m_bReadOnly;

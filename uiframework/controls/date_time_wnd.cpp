@@ -18,7 +18,7 @@ const UINT kReflectOffset = 0x2000;
 
 }  // namespace
 
-CDateTimeWnd::CDateTimeWnd() : m_pOwner(nullptr), m_bDropOpen(false), m_oldSysTime{} {}
+CDateTimeWnd::CDateTimeWnd() : m_bDropOpen(false), m_oldSysTime{} {}
 
 const wchar_t* CDateTimeWnd::GetWndClassName() const { return L"DateTimeWnd"; }
 const wchar_t* CDateTimeWnd::GetBaseClassName() const { return DATETIMEPICK_CLASSW; }
@@ -58,16 +58,6 @@ bool CDateTimeWnd::Init(CDateTimeUI* owner) {
     ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
     ::SetFocus(m_hWnd);
     return true;
-}
-
-void CDateTimeWnd::DetachOwner() {
-    m_pOwner = nullptr;
-    if (m_hWnd != nullptr) {
-        // Ends in OnDestroyed, which deletes this object.
-        ::DestroyWindow(m_hWnd);
-        return;
-    }
-    delete this;
 }
 
 void CDateTimeWnd::TakePickerTime() {
@@ -125,16 +115,6 @@ LRESULT CDateTimeWnd::OnReflectedNotify(LPARAM lParam) {
         break;
     }
     return 0;
-}
-
-void CDateTimeWnd::OnDestroyed(HWND hwnd) {
-    (void)hwnd;
-    if (m_pOwner != nullptr) {
-        m_pOwner->Invalidate();
-        m_pOwner->m_pWindow = nullptr;
-    }
-    // The manager keeps no list of native windows to take this one out of.
-    delete this;
 }
 
 }  // namespace SkinUI

@@ -11,13 +11,13 @@
 // UI thread only.
 #include <windows.h>
 
-#include "uiframework/core/window/window_wnd.h"
+#include "uiframework/controls/native_field.h"
 
 namespace SkinUI {
 
 class CDateTimeUI;
 
-class CDateTimeWnd : public CWindowWnd {
+class CDateTimeWnd : public CFieldWnd<CDateTimeUI> {
 public:
     CDateTimeWnd();
 
@@ -28,9 +28,6 @@ public:
     // The field's rectangle, clipped by every visible ancestor's client
     // area; empty when an ancestor is hidden or nothing of it shows.
     RECT CalcPos() const;
-    // The field is going away: the window no longer touches it and is
-    // destroyed, which ends this object.
-    void DetachOwner();
 
     bool IsDropDownOpen() const { return m_bDropOpen; }
     // The date the picker opened with.
@@ -40,14 +37,12 @@ protected:
     const wchar_t* GetWndClassName() const override;
     const wchar_t* GetBaseClassName() const override;
     LRESULT ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnDestroyed(HWND hwnd) override;
 
 private:
     // Reads the picker's date into the field and rewrites its text.
     void TakePickerTime();
     LRESULT OnReflectedNotify(LPARAM lParam);
 
-    CDateTimeUI* m_pOwner;
     bool m_bDropOpen;
     SYSTEMTIME m_oldSysTime;
 };

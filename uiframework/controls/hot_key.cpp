@@ -8,6 +8,7 @@
 
 #include "uiframework/controls/hot_key_wnd.h"
 #include "uiframework/controls/mouse_passthrough.h"
+#include "uiframework/controls/native_field.h"
 #include "uiframework/core/base/number_list.h"
 #include "uiframework/core/controls/control_state.h"
 #include "uiframework/core/paint/paint_manager.h"
@@ -51,13 +52,7 @@ CHotKeyUI::CHotKeyUI()
     SetBkColor(kWhite);
 }
 
-CHotKeyUI::~CHotKeyUI() {
-    if (m_pWindow != nullptr) {
-        CHotKeyWnd* window = m_pWindow;
-        m_pWindow = nullptr;
-        window->DetachOwner();
-    }
-}
+CHotKeyUI::~CHotKeyUI() { CloseFieldWindow(m_pWindow); }
 
 const wchar_t* CHotKeyUI::GetClass() const { return L"HotKeyUI"; }
 
@@ -136,18 +131,6 @@ void CHotKeyUI::SetEnabled(bool enable) {
     CloseNativeWindow();
 }
 
-void CHotKeyUI::OpenNativeWindow() {
-    CHotKeyWnd* window = new CHotKeyWnd();
-    m_pWindow = window;
-    if (window->Init(this)) return;
-    // A window that got as far as its last message has deleted itself and
-    // cleared m_pWindow; only one that never existed is ours to free.
-    if (m_pWindow == window) {
-        m_pWindow = nullptr;
-        delete window;
-    }
-}
-
 void CHotKeyUI::HandleEvent(TControlEvent& event) {
     if (PassOnUnwantedMouse<CLabelUI>(this, event)) return;
     switch (event.type) {
@@ -165,7 +148,7 @@ void CHotKeyUI::HandleEvent(TControlEvent& event) {
         break;
     case EventSetFocus:
         if (IsEnabled() && m_pWindow == nullptr) {
-            OpenNativeWindow();
+            OpenFieldWindow(this, m_pWindow);
             Invalidate();
         }
         break;
@@ -178,7 +161,7 @@ void CHotKeyUI::HandleEvent(TControlEvent& event) {
         if (!IsEnabled()) return;
         if (m_pManager != nullptr) m_pManager->ReleaseCapture();
         if (IsFocused() && m_pWindow == nullptr) {
-            OpenNativeWindow();
+            OpenFieldWindow(this, m_pWindow);
         } else if (m_pWindow != nullptr && m_pWindow->GetHWND() != nullptr) {
             // The press took the keyboard focus to the paint window: the
             // open control gets it back and stays open.

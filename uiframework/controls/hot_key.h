@@ -12,9 +12,14 @@
 namespace SkinUI {
 
 class CHotKeyWnd;
+template <class Field>
+class CFieldWnd;
 
 class CHotKeyUI : public CLabelUI {
     friend class CHotKeyWnd;
+    friend class CFieldWnd<CHotKeyUI>;
+template <class Field>
+class CFieldWnd;
 
 public:
     CHotKeyUI();
@@ -54,7 +59,6 @@ public:
     CHotKeyWnd* GetNativeWindow() const { return m_pWindow; }
 
 private:
-    void OpenNativeWindow();
     // Hidden or disabled with the control open: it loses the keyboard focus
     // (and the field the manager's), which closes it.
     void CloseNativeWindow();

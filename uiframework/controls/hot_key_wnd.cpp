@@ -19,7 +19,7 @@ const UINT kReflectOffset = 0x2000;
 
 }  // namespace
 
-CHotKeyWnd::CHotKeyWnd() : m_pOwner(nullptr), m_bInit(false) {}
+CHotKeyWnd::CHotKeyWnd() : m_bInit(false) {}
 
 const wchar_t* CHotKeyWnd::GetWndClassName() const { return L"HotKeyClass"; }
 const wchar_t* CHotKeyWnd::GetBaseClassName() const { return HOTKEY_CLASSW; }
@@ -59,17 +59,6 @@ bool CHotKeyWnd::Init(CHotKeyUI* owner) {
     // From here on, changes are the user's and go back to the field.
     m_bInit = true;
     return true;
-}
-
-void CHotKeyWnd::DetachOwner() {
-    m_pOwner = nullptr;
-    m_bInit = false;
-    if (m_hWnd != nullptr) {
-        // Ends in OnDestroyed, which deletes this object.
-        ::DestroyWindow(m_hWnd);
-        return;
-    }
-    delete this;
 }
 
 void CHotKeyWnd::OnEditChanged() {
@@ -148,16 +137,6 @@ LRESULT CHotKeyWnd::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     return CWindowWnd::ProcessMessage(message, wParam, lParam);
-}
-
-void CHotKeyWnd::OnDestroyed(HWND hwnd) {
-    (void)hwnd;
-    if (m_pOwner != nullptr) {
-        m_pOwner->Invalidate();
-        m_pOwner->m_pWindow = nullptr;
-    }
-    // The manager keeps no list of native windows to take this one out of.
-    delete this;
 }
 
 }  // namespace SkinUI

@@ -10,13 +10,13 @@
 // UI thread only.
 #include <windows.h>
 
-#include "uiframework/core/window/window_wnd.h"
+#include "uiframework/controls/native_field.h"
 
 namespace SkinUI {
 
 class CHotKeyUI;
 
-class CHotKeyWnd : public CWindowWnd {
+class CHotKeyWnd : public CFieldWnd<CHotKeyUI> {
 public:
     CHotKeyWnd();
 
@@ -27,21 +27,16 @@ public:
     // The field's rectangle less its text padding, as high as the font when
     // the font is lower (centred).
     RECT CalcPos() const;
-    // The field is going away: the window no longer touches it and is
-    // destroyed, which ends this object.
-    void DetachOwner();
 
 protected:
     const wchar_t* GetWndClassName() const override;
     const wchar_t* GetBaseClassName() const override;
     LRESULT ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnDestroyed(HWND hwnd) override;
 
 private:
     void OnEditChanged();
     void OnPaint();
 
-    CHotKeyUI* m_pOwner;
     bool m_bInit;
 };
 

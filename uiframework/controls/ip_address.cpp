@@ -6,6 +6,7 @@
 #include "uiframework/controls/ip_address_wnd.h"
 #include "uiframework/controls/local_ip_address.h"
 #include "uiframework/controls/mouse_passthrough.h"
+#include "uiframework/controls/native_field.h"
 #include "uiframework/core/paint/paint_manager.h"
 
 namespace SkinUI {
@@ -14,13 +15,7 @@ CIPAddressUI::CIPAddressUI() : m_dwIP(GetLocalIPAddress()), m_nIPUpdateFlag(IPAd
     UpdateText();
 }
 
-CIPAddressUI::~CIPAddressUI() {
-    if (m_pWindow != nullptr) {
-        CIPAddressWnd* window = m_pWindow;
-        m_pWindow = nullptr;
-        window->DetachOwner();
-    }
-}
+CIPAddressUI::~CIPAddressUI() { CloseFieldWindow(m_pWindow); }
 
 const wchar_t* CIPAddressUI::GetClass() const { return L"IPAddressUI"; }
 
@@ -48,55 +43,13 @@ void CIPAddressUI::UpdateText() {
     }
 }
 
-void CIPAddressUI::OpenNativeWindow() {
-    CIPAddressWnd* window = m_pWindow != nullptr ? m_pWindow : new CIPAddressWnd();
-    m_pWindow = window;
-    if (window->Init(this)) return;
-    // A window that got as far as its last message has deleted itself and
-    // cleared m_pWindow; only one that never existed is ours to free.
-    if (m_pWindow == window && window->GetHWND() == nullptr) {
-        m_pWindow = nullptr;
-        delete window;
-    }
-}
-
 void CIPAddressUI::HandleEvent(TControlEvent& event) {
     if (PassOnUnwantedMouse<CLabelUI>(this, event)) return;
-    switch (event.type) {
-    case EventSetCursor:
-        if (IsEnabled()) {
-            ::SetCursor(::LoadCursorW(nullptr, IDC_IBEAM));
-            return;
-        }
-        break;
-    case EventWindowSize:
-        if (m_pWindow != nullptr && m_pManager != nullptr) m_pManager->DeferFocus(this);
-        break;
-    case EventScrollWheel:
-        if (m_pWindow != nullptr) return;
-        break;
-    case EventSetFocus:
-        if (IsEnabled() && m_pWindow == nullptr) OpenNativeWindow();
-        break;
-    case EventKillFocus:
-        if (IsEnabled()) Invalidate();
-        break;
-    case EventButtonDown:
-    case EventDblClick:
-    case EventRButtonDown:
-        if (!IsEnabled()) return;
-        if (m_pManager != nullptr) m_pManager->ReleaseCapture();
-        if (IsFocused() || m_pWindow != nullptr) OpenNativeWindow();
+    if (event.type == EventSetCursor && IsEnabled()) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_IBEAM));
         return;
-    case EventMouseMove:
-    case EventButtonUp:
-    case EventContextMenu:
-    case EventMouseEnter:
-    case EventMouseLeave:
-        return;
-    default:
-        break;
     }
+    if (HandleFieldEvent(this, event, m_pWindow)) return;
     CLabelUI::HandleEvent(event);
 }
 

@@ -12,6 +12,8 @@
 namespace SkinUI {
 
 class CIPAddressWnd;
+template <class Field>
+class CFieldWnd;
 
 // What UpdateText writes.
 enum IPAddressUpdate {
@@ -23,6 +25,9 @@ enum IPAddressUpdate {
 
 class CIPAddressUI : public CLabelUI {
     friend class CIPAddressWnd;
+    friend class CFieldWnd<CIPAddressUI>;
+template <class Field>
+class CFieldWnd;
 
 public:
     CIPAddressUI();
@@ -44,8 +49,6 @@ public:
     CIPAddressWnd* GetNativeWindow() const { return m_pWindow; }
 
 private:
-    void OpenNativeWindow();
-
     DWORD m_dwIP;
     int m_nIPUpdateFlag;
     CIPAddressWnd* m_pWindow;

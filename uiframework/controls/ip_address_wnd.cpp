@@ -19,7 +19,7 @@ const UINT kReflectOffset = 0x2000;
 
 }  // namespace
 
-CIPAddressWnd::CIPAddressWnd() : m_pOwner(nullptr) {}
+CIPAddressWnd::CIPAddressWnd() = default;
 
 const wchar_t* CIPAddressWnd::GetWndClassName() const { return L"IPAddressWnd"; }
 const wchar_t* CIPAddressWnd::GetBaseClassName() const { return WC_IPADDRESSW; }
@@ -45,16 +45,6 @@ bool CIPAddressWnd::Init(CIPAddressUI* owner) {
     ::ShowWindow(m_hWnd, SW_SHOW);
     ::SetFocus(m_hWnd);
     return true;
-}
-
-void CIPAddressWnd::DetachOwner() {
-    m_pOwner = nullptr;
-    if (m_hWnd != nullptr) {
-        // Ends in OnDestroyed, which deletes this object.
-        ::DestroyWindow(m_hWnd);
-        return;
-    }
-    delete this;
 }
 
 void CIPAddressWnd::CloseWithText(int updateState) {
@@ -99,16 +89,6 @@ void CIPAddressWnd::OnKillFocus() {
         m_pOwner->UpdateText();
     }
     ::ShowWindow(m_hWnd, SW_HIDE);
-}
-
-void CIPAddressWnd::OnDestroyed(HWND hwnd) {
-    (void)hwnd;
-    if (m_pOwner != nullptr) {
-        m_pOwner->Invalidate();
-        m_pOwner->m_pWindow = nullptr;
-    }
-    // The manager keeps no list of native windows to take this one out of.
-    delete this;
 }
 
 }  // namespace SkinUI

@@ -11,13 +11,13 @@
 // UI thread only.
 #include <windows.h>
 
-#include "uiframework/core/window/window_wnd.h"
+#include "uiframework/controls/native_field.h"
 
 namespace SkinUI {
 
 class CIPAddressUI;
 
-class CIPAddressWnd : public CWindowWnd {
+class CIPAddressWnd : public CFieldWnd<CIPAddressUI> {
 public:
     CIPAddressWnd();
 
@@ -25,22 +25,17 @@ public:
     // window cannot be made. A window that failed after its first message
     // has deleted this object; otherwise the caller deletes it.
     bool Init(CIPAddressUI* owner);
-    // The field is going away: the window no longer touches it and is
-    // destroyed, which ends this object.
-    void DetachOwner();
 
 protected:
     const wchar_t* GetWndClassName() const override;
     const wchar_t* GetBaseClassName() const override;
     LRESULT ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnDestroyed(HWND hwnd) override;
 
 private:
     // The focus left one of the four parts.
     void OnKillFocus();
     void CloseWithText(int updateState);
 
-    CIPAddressUI* m_pOwner;
 };
 
 }  // namespace SkinUI
