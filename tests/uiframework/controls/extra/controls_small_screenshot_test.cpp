@@ -47,7 +47,8 @@ TEST(SmallControlsScreenshot, PaintsTheSmallerControlsAndSavesThePicture) {
     ASSERT_TRUE(testsupport::WriteFileBytes(ring, skinuitest::EncodePng(RingImage())));
     const std::wstring gif = dir.File(L"stripes.gif");
     std::vector<skinuitest::GifFrame> frames = skinuitest::SolidGifFrames(48, 48, {20, 20});
-    for (int i = 0; i < 48 * 48; ++i) frames[0].indexes[static_cast<size_t>(i)] = static_cast<uint8_t>((i / 48 / 8) % 4);
+    // The first frame in stripes 8 rows high.
+    for (size_t i = 0; i < frames[0].indexes.size(); ++i) frames[0].indexes[i] = static_cast<uint8_t>((i / 48 / 8) % 4);
     ASSERT_TRUE(testsupport::WriteFileBytes(
         gif, skinuitest::EncodeGif(48, 48, {0xE84A5F, 0xFECEA8, 0x99B898, 0x2A363B}, frames)));
     const std::wstring thumb = dir.File(L"thumb.png");

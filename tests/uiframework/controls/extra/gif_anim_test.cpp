@@ -20,8 +20,8 @@ namespace {
 
 const std::vector<uint32_t> kPalette = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
 
-std::wstring WriteGif(testsupport::ScratchDir& dir, const wchar_t* name, const std::vector<skinuitest::GifFrame>& frames,
-                      int size = 20) {
+std::wstring WriteGif(testsupport::ScratchDir& dir, const wchar_t* name,
+                      const std::vector<skinuitest::GifFrame>& frames, int size = 20) {
     const std::wstring path = dir.File(name);
     EXPECT_TRUE(testsupport::WriteFileBytes(path, skinuitest::EncodeGif(size, size, kPalette, frames)));
     return path;

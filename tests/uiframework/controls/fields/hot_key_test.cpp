@@ -198,7 +198,8 @@ TEST(HotKeyTest, StateImagesAndADisabledField) {
     std::wstring paths[4];
     for (int i = 0; i < 4; ++i) {
         paths[i] = dir.File(names[i]);
-        ASSERT_TRUE(testsupport::WriteFileBytes(paths[i], skinuitest::EncodePng(skinuitest::RgbaImage(8, 8, colours[i]))));
+        const std::string png = skinuitest::EncodePng(skinuitest::RgbaImage(8, 8, colours[i]));
+        ASSERT_TRUE(testsupport::WriteFileBytes(paths[i], png));
     }
     const std::wstring skin = L"<Window><VerticalLayout><HorizontalLayout height=\"28\"><HotKey name=\"key\" "
                               L"width=\"200\" height=\"28\" normalimage=\"" + paths[0] + L"\" hotimage=\"" +
