@@ -6,9 +6,18 @@
 
 namespace skinuitest {
 
+namespace {
+
+bool g_timersHeld = false;
+
+}  // namespace
+
+void HoldQueuedTimers(bool hold) { g_timersHeld = hold; }
+
 void PumpMessages() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (g_timersHeld && msg.message == WM_TIMER) continue;
         if (SkinUI::CPaintManagerUI::FilterQueuedMessage(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

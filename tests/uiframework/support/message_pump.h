@@ -11,6 +11,12 @@ namespace skinuitest {
 // filters consume are not dispatched.
 void PumpMessages();
 
+// While held, the timer messages the system queues are dropped by
+// PumpMessages: a test that fires its controls' timers itself (sending
+// WM_TIMER) then sees no tick of its own come in between, however slow the
+// machine.
+void HoldQueuedTimers(bool hold);
+
 // Moves the real cursor onto a client point of the window (hover tracking
 // and WM_SETCURSOR read it) and sends the mouse message there.
 LRESULT SendMouse(HWND hwnd, UINT message, WPARAM wParam, int x, int y);

@@ -1,10 +1,10 @@
 #pragma once
 // A web browser stand-in for the paths the real browser object cannot take
-// here (no page ever loads under Wine): it activates windowed with a child
-// window of its own, takes the DWebBrowserEvents2 sink through a connection
-// point and fires the events a test scripts, offers a document (ICustomDoc
-// and the IHTMLDocument2 parent window) whose script window has the
-// functions a test names ("pageFunction" unless it names others), and records navigations (announcing those of
+// here (no page ever loads under Wine): a windowed stand-in that takes the
+// DWebBrowserEvents2 sink through its connection point and fires the events
+// a test scripts, offers a document (ICustomDoc and the IHTMLDocument2 parent
+// window) whose script window has the functions a test names ("pageFunction"
+// unless it names others), and records navigations (announcing those of
 // Navigate2 to the sink) and the accelerators it is asked to translate.
 #include <windows.h>
 #include <ole2.h>
@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "tests/uiframework/support/activex_test_environment.h"
-#include "tests/uiframework/support/standin_ole_object.h"
+#include "tests/uiframework/support/standin_event_point.h"
+#include "tests/uiframework/support/standin_windowed_object.h"
 
 namespace activextest {
 
@@ -161,68 +162,9 @@ private:
     SparseFace m_html;
 };
 
-// The event connection point: one sink at a time.
-class StandinEventPoint final : public IConnectionPoint {
+class StandinWebBrowser : public StandinWindowedObject {
 public:
-    explicit StandinEventPoint(IConnectionPointContainer* container) : m_container(container) {}
-    ~StandinEventPoint() {
-        if (sink != nullptr) sink->Release();
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        *object = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IConnectionPoint) return E_NOINTERFACE;
-        *object = static_cast<IConnectionPoint*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_container->AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return m_container->Release(); }
-    HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
-        if (iid == nullptr) return E_POINTER;
-        *iid = DIID_DWebBrowserEvents2;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer** container) override {
-        if (container == nullptr) return E_POINTER;
-        m_container->AddRef();
-        *container = m_container;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Advise(IUnknown* unknown, DWORD* cookie) override {
-        if (unknown == nullptr || cookie == nullptr) return E_POINTER;
-        if (sink != nullptr) return CONNECT_E_ADVISELIMIT;
-        if (FAILED(unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&sink)))) {
-            sink = nullptr;
-            return CONNECT_E_CANNOTCONNECT;
-        }
-        *cookie = 77;
-        ++advised;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override {
-        if (cookie != 77 || sink == nullptr) return CONNECT_E_NOCONNECTION;
-        sink->Release();
-        sink = nullptr;
-        ++unadvised;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
-
-    IDispatch* sink = nullptr;
-    int advised = 0;
-    int unadvised = 0;
-
-private:
-    IConnectionPointContainer* m_container;
-};
-
-class StandinWebBrowser : public StandinOleObject,
-                          public IOleInPlaceActiveObject,
-                          public IOleInPlaceObject,
-                          public IConnectionPointContainer {
-public:
-    StandinWebBrowser() : events(this) {
+    StandinWebBrowser() : StandinWindowedObject(DIID_DWebBrowserEvents2) {
         static SparseVtable<256> table = [] {
             SparseVtable<256> t;
             t.Set(&IWebBrowser2::Navigate, &BrowserNavigate);
@@ -237,69 +179,9 @@ public:
     }
     ~StandinWebBrowser() override { document->Release(); }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        return StandinOleObject::QueryInterface(riid, object);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return StandinOleObject::AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return StandinOleObject::Release(); }
-
-    // IOleWindow (of both in-place faces)
-    HRESULT STDMETHODCALLTYPE GetWindow(HWND* hwnd) override {
-        if (hwnd == nullptr) return E_POINTER;
-        *hwnd = window;
-        return window != nullptr ? S_OK : E_FAIL;
-    }
-    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return S_OK; }
-    // IOleInPlaceActiveObject
-    HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG msg) override {
-        if (msg == nullptr) return E_POINTER;
-        accelerators.push_back(msg->wParam);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE OnFrameWindowActivate(BOOL) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE OnDocWindowActivate(BOOL) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE EnableModeless(BOOL) override { return S_OK; }
-    // IOleInPlaceObject
-    HRESULT STDMETHODCALLTYPE InPlaceDeactivate() override {
-        Deactivate();
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE UIDeactivate() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetObjectRects(LPCRECT position, LPCRECT) override {
-        if (position == nullptr) return E_POINTER;
-        objectRect = *position;
-        if (window != nullptr) {
-            MoveWindow(window, position->left, position->top, position->right - position->left,
-                       position->bottom - position->top, TRUE);
-        }
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE ReactivateAndUndo() override { return E_NOTIMPL; }
-    // IConnectionPointContainer
-    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** point) override {
-        if (point == nullptr) return E_POINTER;
-        *point = nullptr;
-        if (riid != DIID_DWebBrowserEvents2) return CONNECT_E_NOCONNECTION;
-        *point = &events;
-        events.AddRef();
-        return S_OK;
-    }
-
     // The browser as IWebBrowser2 (not an extra reference).
     IWebBrowser2* Browser() { return reinterpret_cast<IWebBrowser2*>(&m_browser); }
 
-    // Fires an event with the arguments in declaration order; the sink gets
-    // them reversed, as from the browser. The sink's answer.
-    HRESULT Fire(DISPID id, std::vector<VARIANT> args) {
-        if (events.sink == nullptr) return E_FAIL;
-        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-        DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(), nullptr,
-                             static_cast<UINT>(reversed.size()), 0};
-        return events.sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
-                                   nullptr);
-    }
     // NavigateComplete2 or DocumentComplete for a url, as the browser sends it.
     HRESULT FirePageEvent(DISPID id, const wchar_t* url) {
         VARIANT address;
@@ -316,48 +198,14 @@ public:
         return hr;
     }
 
-    StandinEventPoint events;
     StandinDocument* document;
     std::vector<std::wstring> navigations;
-    std::vector<WPARAM> accelerators;
-    RECT objectRect = {0, 0, 0, 0};
-    HWND window = nullptr;
     int refreshCount = 0;
 
 protected:
     void* FindInterface(REFIID riid) override {
         if (riid == IID_IWebBrowser2 || riid == IID_IWebBrowser || riid == IID_IWebBrowserApp) return &m_browser;
-        if (riid == IID_IOleInPlaceActiveObject) return static_cast<IOleInPlaceActiveObject*>(this);
-        if (riid == IID_IOleWindow || riid == IID_IOleInPlaceObject) return static_cast<IOleInPlaceObject*>(this);
-        if (riid == IID_IConnectionPointContainer) return static_cast<IConnectionPointContainer*>(this);
-        return StandinOleObject::FindInterface(riid);
-    }
-    HRESULT Activate(IOleClientSite* site, HWND, LPCRECT) override {
-        if (window != nullptr) return S_OK;
-        IOleInPlaceSite* inPlace = nullptr;
-        if (FAILED(site->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&inPlace)))) return E_FAIL;
-        HRESULT hr = inPlace->CanInPlaceActivate();
-        if (hr == S_OK) hr = inPlace->OnInPlaceActivate();
-        HWND host = nullptr;
-        if (SUCCEEDED(hr)) hr = inPlace->GetWindow(&host);
-        if (SUCCEEDED(hr)) {
-            window = CreateWindowExW(0, L"Static", L"page", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, host, nullptr,
-                                     GetModuleHandleW(nullptr), nullptr);
-            if (window == nullptr) hr = E_FAIL;
-        }
-        inPlace->Release();
-        return hr;
-    }
-    void Deactivate() override {
-        if (window == nullptr) return;
-        DestroyWindow(window);
-        window = nullptr;
-        IOleInPlaceSite* inPlace = nullptr;
-        if (m_pSite != nullptr &&
-            SUCCEEDED(m_pSite->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&inPlace)))) {
-            inPlace->OnInPlaceDeactivate();
-            inPlace->Release();
-        }
+        return StandinWindowedObject::FindInterface(riid);
     }
 
 private:

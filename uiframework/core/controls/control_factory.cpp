@@ -11,11 +11,21 @@
 #include "uiframework/core/controls/tile_layout.h"
 #include "uiframework/core/controls/vertical_layout.h"
 #include "uiframework/controls/activex.h"
+#include "uiframework/controls/animation_tab_layout.h"
 #include "uiframework/controls/button.h"
 #include "uiframework/controls/check_box.h"
+#include "uiframework/controls/color_palette.h"
 #include "uiframework/controls/combo.h"
 #include "uiframework/controls/combo_box.h"
+#include "uiframework/controls/date_time.h"
 #include "uiframework/controls/edit.h"
+#include "uiframework/controls/fade_button.h"
+#include "uiframework/controls/flash.h"
+#include "uiframework/controls/gif_anim.h"
+#include "uiframework/controls/group_box.h"
+#include "uiframework/controls/hot_key.h"
+#include "uiframework/controls/ip_address.h"
+#include "uiframework/controls/ip_address_ex.h"
 #include "uiframework/controls/label.h"
 #include "uiframework/controls/list.h"
 #include "uiframework/controls/list_container_element.h"
@@ -33,6 +43,10 @@
 #include "uiframework/controls/rich_edit.h"
 #include "uiframework/controls/tree_node.h"
 #include "uiframework/controls/tree_view.h"
+#include "uiframework/controls/ring.h"
+#include "uiframework/controls/roll_text.h"
+#include "uiframework/controls/slider.h"
+#include "uiframework/controls/text.h"
 #include "uiframework/controls/web_browser.h"
 
 namespace SkinUI {
@@ -80,6 +94,21 @@ CControlFactory::CControlFactory() {
     RegisterControl(L"CListExUI", &CreateOf<CListExUI>);
     RegisterControl(L"CListContainerHeaderItemUI", &CreateOf<CListContainerHeaderItemUI>);
     RegisterControl(L"CListTextExtElementUI", &CreateOf<CListTextExtElementUI>);
+    // The smaller controls, reachable only by name.
+    RegisterControl(L"CDateTimeUI", &CreateOf<CDateTimeUI>);
+    RegisterControl(L"CFlashUI", &CreateOf<CFlashUI>);
+    RegisterControl(L"CGifAnimUI", &CreateOf<CGifAnimUI>);
+    RegisterControl(L"CGroupBoxUI", &CreateOf<CGroupBoxUI>);
+    RegisterControl(L"CIPAddressUI", &CreateOf<CIPAddressUI>);
+    RegisterControl(L"CIPAddressExUI", &CreateOf<CIPAddressExUI>);
+    RegisterControl(L"CSliderUI", &CreateOf<CSliderUI>);
+    RegisterControl(L"CTextUI", &CreateOf<CTextUI>);
+    RegisterControl(L"CAnimationTabLayoutUI", &CreateOf<CAnimationTabLayoutUI>);
+    RegisterControl(L"CRollTextUI", &CreateOf<CRollTextUI>);
+    RegisterControl(L"CColorPaletteUI", &CreateOf<CColorPaletteUI>);
+    RegisterControl(L"CHotKeyUI", &CreateOf<CHotKeyUI>);
+    RegisterControl(L"CFadeButtonUI", &CreateOf<CFadeButtonUI>);
+    RegisterControl(L"CRingUI", &CreateOf<CRingUI>);
 }
 
 CControlFactory::~CControlFactory() = default;

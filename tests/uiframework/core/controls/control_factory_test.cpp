@@ -50,6 +50,20 @@ const RegisteredClass kRegistered[] = {
     {L"CListTextExtElementUI", L"ListTextExElementUI"},
     {L"CMenuUI", L"MenuUI"},
     {L"CMenuElementUI", L"MenuElementUI"},
+    {L"CDateTimeUI", L"DateTimeUI"},
+    {L"CFlashUI", L"Flash"},
+    {L"CGifAnimUI", L"GifAnimUI"},
+    {L"CGroupBoxUI", L"GroupBoxUI"},
+    {L"CIPAddressUI", L"IPAddressUI"},
+    {L"CIPAddressExUI", L"IPAddressExUI"},
+    {L"CSliderUI", L"SliderUI"},
+    {L"CTextUI", L"TextUI"},
+    {L"CAnimationTabLayoutUI", L"AnimationTabLayoutUI"},
+    {L"CRollTextUI", L"RollTextUI"},
+    {L"CColorPaletteUI", L"ColorPaletteUI"},
+    {L"CHotKeyUI", L"HotKeyUI"},
+    {L"CFadeButtonUI", L"FadeButtonUI"},
+    {L"CRingUI", L"RingUI"},
 };
 
 TEST(ControlFactory, EveryRegisteredNameCreatesItsOwnClassInAnyCase) {
