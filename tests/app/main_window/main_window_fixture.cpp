@@ -54,6 +54,7 @@ struct World {
         // One log for the process: threads of a finished test may still write.
         logPath = logDir.File(L"vqIXO.log");
         g_simpleLog = new simpleLog(UnicodeToAnsi(logPath));
+        simpleLog::Log();
         SkinUI::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
         skin = InitSkin();
 

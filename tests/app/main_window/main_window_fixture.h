@@ -26,6 +26,11 @@
 #include "installer/storage_volumes.h"
 #include "tests/support/test_paths.h"
 #include "tests/uiframework/support/window_capture.h"
+#include "uiframework/controls/button.h"
+#include "uiframework/controls/check_box.h"
+#include "uiframework/controls/combo.h"
+#include "uiframework/controls/edit.h"
+#include "uiframework/controls/label.h"
 
 namespace mainwindowtest {
 
