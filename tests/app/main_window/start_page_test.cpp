@@ -67,19 +67,6 @@ TEST_F(StartPageTest, AMissingTextShowsItsKeyAndAMissingTailHidesIt)
 
 // ---- the language list ---------------------------------------------------------
 
-std::vector<std::wstring> ComboItems(SkinUI::CComboUI* combo)
-{
-    std::vector<std::wstring> items;
-    for (int i = 0; combo && i < combo->GetCount(); ++i) items.push_back(combo->GetItemAt(i)->GetText().GetData());
-    return items;
-}
-
-std::wstring Selected(SkinUI::CComboUI* combo)
-{
-    const int index = combo ? combo->GetCurSel() : -1;
-    return index < 0 ? std::wstring() : std::wstring(combo->GetItemAt(index)->GetText().GetData());
-}
-
 TEST_F(StartPageTest, TheLanguageListKeepsTheAllowedLanguagesInTheTablesOrder)
 {
     OpenWindow();
@@ -114,7 +101,7 @@ TEST_F(StartPageTest, TheLanguageListKeepsTheAllowedLanguagesInTheTablesOrder)
         EXPECT_EQ(ComboItems(C().cmbLanguage), c.items);
         EXPECT_EQ(lang->GetCurLangName(), c.after);
         EXPECT_EQ(mgr->GetRunConfig().SelectLang, c.after);
-        EXPECT_EQ(Selected(C().cmbLanguage), c.items.empty() ? L"" : c.after);
+        EXPECT_EQ(SelectedItem(C().cmbLanguage), c.items.empty() ? L"" : c.after);
     }
 }
 
@@ -124,7 +111,7 @@ TEST_F(StartPageTest, TheServersLanguagesReachTheComboFromThePrepareThread)
     // server names none: English is not in it.
     OpenWindow({{{"Languages", "Deutsch,\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"}}});
     EXPECT_EQ(ComboItems(C().cmbLanguage), (std::vector<std::wstring>{L"Deutsch", L"\u65e5\u672c\u8a9e"}));
-    EXPECT_EQ(Selected(C().cmbLanguage), L"Deutsch");
+    EXPECT_EQ(SelectedItem(C().cmbLanguage), L"Deutsch");
     EXPECT_EQ(lang->GetCurLangName(), L"Deutsch");
     EXPECT_EQ(mgr->GetRunConfig().SelectLang, L"Deutsch");
 }
