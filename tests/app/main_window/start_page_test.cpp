@@ -116,6 +116,26 @@ TEST_F(StartPageTest, TheServersLanguagesReachTheComboFromThePrepareThread)
     EXPECT_EQ(mgr->GetRunConfig().SelectLang, L"Deutsch");
 }
 
+TEST_F(StartPageTest, AChosenLanguageReachesTheInstallersSwitches)
+{
+    OpenWindow();
+    const std::vector<std::wstring> items = ComboItems(C().cmbLanguage);
+    const auto deutsch = std::find(items.begin(), items.end(), L"Deutsch");
+    ASSERT_NE(deutsch, items.end());
+    C().cmbLanguage->SelectItem(static_cast<int>(deutsch - items.begin()));
+    Pump();
+    EXPECT_EQ(lang->GetCurLangName(), L"Deutsch");
+    EXPECT_EQ(mgr->GetRunConfig().SelectLang, L"Deutsch");
+
+    testsupport::ScratchDir folder;
+    mgr->UpdateRunConfig([&folder](RunConfig& config) { config.InstallPath = folder.Path(); });
+    Window().setEditInstallFolder(folder.Path());
+    Click(L"cbx_agree");
+    Click(L"btn_install");
+    EXPECT_TRUE(PumpUntil([this] { return LogSince().find("lang_code=[") != std::string::npos; }));
+    EXPECT_NE(LogSince().find("[INFO] lang_name=[Deutsch], lang_code=[DEU]"), std::string::npos);
+}
+
 // ---- the agreement row ----------------------------------------------------------
 
 // Columns and rows of a capture that carry ink: anything clearly darker than
