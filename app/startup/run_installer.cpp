@@ -19,6 +19,9 @@
 
 namespace {
 
+// Longer than the install thread's longest pause between its passes.
+const DWORD kWorkerThreadsExitMs = 8000;
+
 const wchar_t kAdminText[] = L"You must be logged in as administrator when installing this program.";
 
 // The boxes of a refused start: never in the hidden companion instance.
@@ -103,9 +106,19 @@ int RunInstaller(HINSTANCE instance, int showCommand)
     SkinUI::CPaintManagerUI::RunMessageLoop();
     g_simpleLog->Write(LOG_INFO, "[INFO] MessageLoop end");
 
+    // The worker threads end at their next look at the stop flag; the
+    // process's globals must outlive them. One that cannot end (an installer
+    // that never returns) must not keep the program alive nor meet the
+    // globals' destruction: the process then ends here.
+    const bool threadsEnded = window->WaitForWorkerThreads(kWorkerThreadsExitMs);
     CoUninitialize();
     instanceLock.Release();
     if (mgr.downloadManager) mgr.downloadManager->Shutdown();
+    if (!threadsEnded) {
+        g_simpleLog->Write(LOG_WARN, "[WARN] worker threads still running at exit.");
+        g_simpleLog->Write(LOG_INFO, "[INFO] exit!");
+        TerminateProcess(GetCurrentProcess(), 0);
+    }
     g_simpleLog->Write(LOG_INFO, "[INFO] exit!");
     return 0;
 }
