@@ -18,7 +18,7 @@
 #include "foundation/system/folders.h"
 #include "foundation/system/registry.h"
 #include "foundation/system/text_convert.h"
-#include "tests/installer/run/support/run_world.h"
+#include "tests/support/run_world.h"
 #include "tests/support/wait_until.h"
 
 using runtest::DriverProcess;

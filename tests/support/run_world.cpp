@@ -1,4 +1,4 @@
-#include "tests/installer/run/support/run_world.h"
+#include "tests/support/run_world.h"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "foundation/hash/md5.h"
 #include "foundation/system/folders.h"
 #include "foundation/system/registry.h"
 #include "foundation/system/text_convert.h"
 #include "tests/services/support/web_services.h"
+#include "tests/support/scoped_environment.h"
 
 using testsupport::Escape;
 using testsupport::JournalEntry;
@@ -101,7 +103,7 @@ int DriverProcess::Wait(DWORD ms)
 {
     if (!m_process) return -1;
     if (WaitForSingleObject(m_process, ms) != WAIT_OBJECT_0) {
-        ADD_FAILURE() << "the headless run did not end within " << ms << " ms";
+        ADD_FAILURE() << "the driver did not end within " << ms << " ms";
         Kill();
         return -1;
     }
@@ -307,20 +309,65 @@ void RunWorld::ScriptServer() const
     }
 }
 
-DriverProcess RunWorld::Start() const
+namespace {
+
+const char* DriverPath(Driver driver)
 {
-    const std::wstring program = testsupport::WinePath(IXO_HEADLESS_RUN);
-    std::wstring commandLine = L"\"" + program + L"\" \"" + FolderArgument(RunFolder()) + L"\"";
+    switch (driver) {
+    case Driver::kWindows: return IXO_WINDOW_RUN;
+    case Driver::kWindowsWithoutSkin: return IXO_WINDOW_RUN_NOSKIN;
+    default: return IXO_HEADLESS_RUN;
+    }
+}
+
+}  // namespace
+
+DriverProcess RunWorld::Start(const DriverLaunch& launch) const
+{
+    const std::wstring program = testsupport::WinePath(DriverPath(launch.driver));
+    std::wstring commandLine = L"\"" + program + L"\"";
+    for (const std::wstring& option : launch.options) commandLine += L" \"" + option + L"\"";
+    commandLine += L" \"" + FolderArgument(RunFolder()) + L"\"";
+    for (const std::wstring& argument : launch.arguments) commandLine += L" " + argument;
+    std::unique_ptr<testsupport::ScopedEnvironment> temp;
+    std::unique_ptr<testsupport::ScopedEnvironment> tmp;
+    if (!launch.temp.empty()) {
+        temp.reset(new testsupport::ScopedEnvironment(L"TEMP", launch.temp.c_str()));
+        tmp.reset(new testsupport::ScopedEnvironment(L"TMP", launch.temp.c_str()));
+    }
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                         nullptr, &startup, &process)) {
-        ADD_FAILURE() << "cannot start " << IXO_HEADLESS_RUN << ", error " << GetLastError();
+        ADD_FAILURE() << "cannot start " << DriverPath(launch.driver) << ", error " << GetLastError();
         return DriverProcess();
     }
     CloseHandle(process.hThread);
     return DriverProcess(process.hProcess);
+}
+
+std::wstring RunWorld::AutopilotOption(const std::string& script) const
+{
+    const std::wstring path = RunFolder() + L"autopilot.txt";
+    EXPECT_TRUE(testsupport::WriteFileBytes(path, script));
+    return L"--autopilot=" + path;
+}
+
+std::string RunWorld::AutopilotLog() const
+{
+    return testsupport::ReadFileBytes(RunFolder() + L"autopilot.log");
+}
+
+std::vector<std::wstring> RunWorld::KeepPictures(const std::string& name) const
+{
+    const std::wstring folder = testsupport::WinePath(std::string(IXO_BINARY_DIR) + "/pictures/" + name) + L"\\";
+    testsupport::DeleteFolderTree(folder);
+    SHCreateDirectoryExW(nullptr, FolderArgument(folder).c_str(), nullptr);
+    const std::vector<std::wstring> pictures = FilesBelow(PicturesFolder());
+    for (const std::wstring& picture : pictures)
+        EXPECT_TRUE(CopyFileW((PicturesFolder() + picture).c_str(), (folder + picture).c_str(), FALSE)) << Narrow(picture);
+    return pictures;
 }
 
 std::vector<JournalEntry> RunWorld::Journal() const

@@ -1,6 +1,8 @@
 #pragma once
-// The world of one headless installer run: a run folder for the driver
-// (tools/headless_run) with its product configuration and settings, the
+// The world of one whole installer run: a run folder for a driver (the
+// headless run of tools/headless_run, or the real windows of tools/window_run
+// with or without their autopilot) with its product configuration and
+// settings, the
 // packages on the local substitute (copies of the fake product installer, the
 // product's padded to the size a test needs), the runtime configuration and
 // web-API replies scripted for the run's test id, a recording browser, the
@@ -53,6 +55,21 @@ struct WorldOptions {
     int productExitCode = 0;      // other than 0: the product's installer fails with it, recording nothing
 };
 
+// The program that runs the world and how it is started.
+enum class Driver {
+    kHeadless,            // tools/headless_run
+    kWindows,             // tools/window_run: the installer's real windows
+    kWindowsWithoutSkin,  // the same without the skin resource
+};
+
+struct DriverLaunch {
+    Driver driver = Driver::kHeadless;
+    std::vector<std::wstring> options;    // before the run folder, e.g. L"--autopilot"
+    std::vector<std::wstring> arguments;  // after it: the installer's KEY=VALUE arguments
+    // The driver's TEMP and TMP (the installer logs below it); empty: this process's.
+    std::wstring temp;
+};
+
 class RunWorld {
 public:
     explicit RunWorld(const WorldOptions& options = WorldOptions());
@@ -61,7 +78,16 @@ public:
     RunWorld& operator=(const RunWorld&) = delete;
 
     // Starts the driver on the run folder.
-    DriverProcess Start() const;
+    DriverProcess Start(const DriverLaunch& launch = DriverLaunch()) const;
+    // Writes an autopilot script into the run folder and answers the option
+    // that hands it to the window driver.
+    std::wstring AutopilotOption(const std::string& script) const;
+    // What the autopilot wrote: its log, and the folder of its pictures.
+    std::string AutopilotLog() const;
+    std::wstring PicturesFolder() const { return RunFolder() + L"pictures\\"; }
+    // Copies the autopilot's pictures to <build>/pictures/<name>/ (emptied
+    // first), where they stay for people to look at; the file names copied.
+    std::vector<std::wstring> KeepPictures(const std::string& name) const;
 
     const std::string& Id() const { return m_id; }
     const std::wstring& Brand() const { return m_brand; }
