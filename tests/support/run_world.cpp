@@ -414,6 +414,48 @@ std::vector<std::wstring> RunWorld::FilesBelow(const std::wstring& folder)
     return files;
 }
 
+ProductRecord ReadProductRecord(const std::wstring& brand, const std::wstring& product)
+{
+    ProductRecord record;
+    RegKey key;
+    if (!key.Open(HKEY_LOCAL_MACHINE, L"Software\\" + brand + L"\\" + product, KEY_READ | KEY_WOW64_32KEY))
+        return record;
+    record.found = ReadRegDwordValue(key.Get(), L"PID", record.pid);
+    ReadRegStringValue(key.Get(), L"Version", 255, record.version);
+    ReadRegStringValue(key.Get(), L"InstallInfo", 255, record.marker);
+    ReadRegStringValue(key.Get(), L"InstallName", 1024, record.installName);
+    ReadRegStringValue(key.Get(), L"InstallPath", 1024, record.installPath);
+    return record;
+}
+
+std::string Field(const std::string& record, const std::string& key)
+{
+    const std::string name = "\"" + key + "\":";
+    const size_t at = record.find(name);
+    if (at == std::string::npos) return std::string();
+    const size_t start = at + name.size();
+    if (record[start] == '"') return record.substr(start + 1, record.find('"', start + 1) - start - 1);
+    return record.substr(start, record.find_first_of(",}", start) - start);
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool ParseRange(const JournalEntry& entry, int64_t& first, int64_t& last)
 {
     const std::string range = entry.Header("Range");

@@ -131,6 +131,20 @@ private:
     std::wstring m_appPathsKey;
 };
 
+// The installed-product record the fake installer wrote (32-bit view).
+struct ProductRecord {
+    bool found = false;
+    DWORD pid = 0;
+    std::wstring version, marker, installName, installPath;
+};
+ProductRecord ReadProductRecord(const std::wstring& brand, const std::wstring& product);
+
+// A member of an analytics record, strings without their quotes.
+std::string Field(const std::string& record, const std::string& key);
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+bool Exists(const std::wstring& path);
+
 // The "bytes=a-b" of a request; false for a request without a Range header.
 bool ParseRange(const testsupport::JournalEntry& entry, int64_t& first, int64_t& last);
 

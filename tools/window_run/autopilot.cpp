@@ -103,6 +103,7 @@ int Autopilot::Finish(int exitCode)
         done = false;
         break;
     }
+    if (done && m_next < m_steps.size()) Log("script done");
     Log("end, exit code " + std::to_string(exitCode));
     return done ? exitCode : kAutopilotFailed;
 }

@@ -22,6 +22,11 @@
 #include "tests/support/wait_until.h"
 
 using runtest::DriverProcess;
+using runtest::Exists;
+using runtest::Field;
+using runtest::Lines;
+using runtest::ProductRecord;
+using runtest::ReadProductRecord;
 using runtest::kDependentPid;
 using runtest::kPackageVersion;
 using runtest::kProductPid;
@@ -128,53 +133,6 @@ int64_t Bytes(const Ranges& ranges)
     int64_t sum = 0;
     for (const auto& range : ranges) sum += range.second - range.first + 1;
     return sum;
-}
-
-// A member of an analytics record, strings without their quotes.
-std::string Field(const std::string& record, const std::string& key)
-{
-    const std::string name = "\"" + key + "\":";
-    const size_t at = record.find(name);
-    if (at == std::string::npos) return std::string();
-    const size_t start = at + name.size();
-    if (record[start] == '"') return record.substr(start + 1, record.find('"', start + 1) - start - 1);
-    return record.substr(start, record.find_first_of(",}", start) - start);
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// The installed-product record the fake installer wrote (32-bit view).
-struct ProductRecord {
-    bool found = false;
-    DWORD pid = 0;
-    std::wstring version, marker, installName, installPath;
-};
-
-ProductRecord ReadProductRecord(const std::wstring& brand, const std::wstring& product)
-{
-    ProductRecord record;
-    RegKey key;
-    if (!key.Open(HKEY_LOCAL_MACHINE, L"Software\\" + brand + L"\\" + product, KEY_READ | KEY_WOW64_32KEY))
-        return record;
-    record.found = ReadRegDwordValue(key.Get(), L"PID", record.pid);
-    ReadRegStringValue(key.Get(), L"Version", 255, record.version);
-    ReadRegStringValue(key.Get(), L"InstallInfo", 255, record.marker);
-    ReadRegStringValue(key.Get(), L"InstallName", 1024, record.installName);
-    ReadRegStringValue(key.Get(), L"InstallPath", 1024, record.installPath);
-    return record;
 }
 
 // The run-config file's text, "" when there is none.
