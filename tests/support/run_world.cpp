@@ -133,7 +133,7 @@ RunWorld::RunWorld(const WorldOptions& options)
     SHCreateDirectoryExW(nullptr, FolderArgument(m_packages).c_str(), nullptr);
     WritePackages(options);
     WriteRunFolder(options);
-    ScriptServer();
+    ScriptServer(options);
 }
 
 RunWorld::~RunWorld()
@@ -220,6 +220,7 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
     const std::string dependentUrl = Narrow(server.Url("http", "/x/id=" + m_id + DependentPath()));
     const std::string https = "https://localhost:" + std::to_string(server.Port("https"));
     const std::string brand = Narrow(m_brand);
+    const std::string fork = options.forkDependent ? "<ForkInstall>1</ForkInstall>" : "";
 
     const std::string product =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Product>\n"
@@ -236,7 +237,7 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
         "<Installurl><OnlyUseLocalUrl>0</OnlyUseLocalUrl>"
         "<Url_Install>https://ixo-web.test/quillory/thank-you</Url_Install></Installurl>\n"
         "<Url_License>https://ixo-web.test/quillory/license</Url_License>\n"
-        "<Languages>English,Deutsch</Languages>\n"
+        "<Languages>" + options.languages + "</Languages>\n"
         "<StartupProduct>0</StartupProduct>\n"
         "<Url_Jump>https://ixo-web.test/quillory/welcome</Url_Jump>\n"
         "<SceneCode>headless</SceneCode>\n"
@@ -246,7 +247,7 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
         "<Dependent><item><ProductID>" + std::to_string(kDependentPid) + "</ProductID>"
         "<ProductName>QuilloryHelper</ProductName><ProductExe>Helper.exe</ProductExe>"
         "<Url_Down>" + dependentUrl + "</Url_Down><Url_Downx64>" + dependentUrl + "</Url_Downx64>"
-        "<ForceInstall>true</ForceInstall></item></Dependent>\n"
+        "<ForceInstall>true</ForceInstall>" + fork + "</item></Dependent>\n"
         "</Product>\n";
     ASSERT_TRUE(testsupport::WriteFileBytes(RunFolder() + L"product.xml", product));
 
@@ -281,7 +282,7 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
     SetEnvironmentVariableW(kPlanVariable, (RunFolder() + L"install.plan").c_str());
 }
 
-void RunWorld::ScriptServer() const
+void RunWorld::ScriptServer(const WorldOptions& options) const
 {
     const LocalServer& server = LocalServer::Get();
     ASSERT_TRUE(server.Control("/_ctl/packages?name=" + Escape(m_id) + "&dir=" +
@@ -299,7 +300,8 @@ void RunWorld::ScriptServer() const
         "<ProductName>QuilloryHelper</ProductName><ProductExe>Helper.exe</ProductExe>"
         "<Url_Down>" + dependentUrl + "</Url_Down><Url_Downx64>" + dependentUrl + "</Url_Downx64>"
         "<md5>" + dependentMd5 + "</md5><md5_64>" + dependentMd5 + "</md5_64>"
-        "<filesize>" + std::to_string(m_dependentBytes.size()) + "</filesize><ForceInstall>true</ForceInstall>"
+        "<filesize>" + std::to_string(m_dependentBytes.size()) + "</filesize><ForceInstall>true</ForceInstall>" +
+        std::string(options.forkDependent ? "<ForkInstall>1</ForkInstall>" : "") +
         "</item></bind></downloader></vqrp>";
     ASSERT_TRUE(server.Control("/_ctl/runtime?id=" + Escape(m_id) + "&body=" + Escape(runtime)));
     // Each product counts as itself alone.
@@ -324,7 +326,7 @@ const char* DriverPath(Driver driver)
 
 DriverProcess RunWorld::Start(const DriverLaunch& launch) const
 {
-    const std::wstring program = testsupport::WinePath(DriverPath(launch.driver));
+    const std::wstring program = DriverProgram(launch.driver);
     std::wstring commandLine = L"\"" + program + L"\"";
     for (const std::wstring& option : launch.options) commandLine += L" \"" + option + L"\"";
     commandLine += L" \"" + FolderArgument(RunFolder()) + L"\"";
@@ -345,6 +347,11 @@ DriverProcess RunWorld::Start(const DriverLaunch& launch) const
     }
     CloseHandle(process.hThread);
     return DriverProcess(process.hProcess);
+}
+
+std::wstring DriverProgram(Driver driver)
+{
+    return testsupport::WinePath(DriverPath(driver));
 }
 
 std::wstring RunWorld::AutopilotOption(const std::string& script) const

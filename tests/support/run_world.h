@@ -42,6 +42,7 @@ public:
     // Ends the process without warning and waits until it is gone.
     void Kill();
     bool Running() const;
+    DWORD Id() const { return m_process ? GetProcessId(m_process) : 0; }
 
 private:
     HANDLE m_process = nullptr;
@@ -53,6 +54,8 @@ struct WorldOptions {
     bool keepPackages = false;    // IsDelInstaller "1": the packages stay after the install
     int dependentExitCode = 3;    // the dependent's installer exits with it, its product recorded
     int productExitCode = 0;      // other than 0: the product's installer fails with it, recording nothing
+    bool forkDependent = false;   // the dependent is installed by the fork instance (ForkInstall "1")
+    std::string languages = "English,Deutsch";  // the product's Languages (UTF-8)
 };
 
 // The program that runs the world and how it is started.
@@ -61,6 +64,9 @@ enum class Driver {
     kWindows,             // tools/window_run: the installer's real windows
     kWindowsWithoutSkin,  // the same without the skin resource
 };
+
+// The driver's program file.
+std::wstring DriverProgram(Driver driver);
 
 struct DriverLaunch {
     Driver driver = Driver::kHeadless;
@@ -120,7 +126,7 @@ public:
 private:
     void WritePackages(const WorldOptions& options);
     void WriteRunFolder(const WorldOptions& options);
-    void ScriptServer() const;
+    void ScriptServer(const WorldOptions& options) const;
 
     std::string m_id;
     std::wstring m_brand;

@@ -93,6 +93,13 @@ int Autopilot::Finish(int exitCode)
         Log("the autopilot did not stop");
         return kAutopilotFailed;
     }
+    // A box answered in the thread's last round may have ended the run
+    // before the thread saw it close.
+    if (m_next < m_steps.size() && m_phase == 2 &&
+        (m_steps[m_next].kind == AutopilotStep::kAnswer || m_steps[m_next].kind == AutopilotStep::kPick) &&
+        (!IsWindow(m_stepWindow) || !IsWindowVisible(m_stepWindow))) {
+        ++m_next;
+    }
     // Only waits for the end may be left.
     bool done = true;
     for (size_t i = m_next; i < m_steps.size(); ++i) {

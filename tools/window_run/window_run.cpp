@@ -16,6 +16,11 @@
 //   --crash=<mode>         a worker thread crashes once the start page is
 //                          prepared (crash_worker.h).
 //
+// The run folder is also handed to the installer's own children through the
+// environment (IXO_WINDOW_RUN_FOLDER): the companion ("fork") instance that
+// the installer starts is this program again, without the run folder on its
+// command line, and takes it from there.
+//
 // Exit code: the installer's (0, -1, or the framework's 1 for a skin that
 // cannot be loaded; a crash's exception code), 2 when the run folder, an
 // option or the script cannot be used, 3 when the autopilot failed.
@@ -39,6 +44,7 @@ namespace {
 
 const int kProductResourceId = 106;
 const int kExitBadArguments = 2;
+const wchar_t kRunFolderVariable[] = L"IXO_WINDOW_RUN_FOLDER";
 
 bool NotAdministrator()
 {
@@ -83,6 +89,11 @@ int wmain(int argc, wchar_t** argv)
         }
     }
     if (runFolder.empty()) {
+        wchar_t inherited[MAX_PATH] = {};
+        const DWORD length = GetEnvironmentVariableW(kRunFolderVariable, inherited, MAX_PATH);
+        if (length > 0 && length < MAX_PATH) runFolder = inherited;
+    }
+    if (runFolder.empty()) {
         return Refuse("usage: window_run [--not-admin] [--autopilot[=<script>]] [--crash=<mode>] <run folder> "
                       "[KEY=VALUE ...]");
     }
@@ -109,6 +120,7 @@ int wmain(int argc, wchar_t** argv)
         pilot.reset(new Autopilot(settings.runFolder, settings.installPath, std::move(steps), name));
     }
 
+    SetEnvironmentVariableW(kRunFolderVariable, settings.runFolder.c_str());
     ApplyHostSettings(settings);
     ConfineToRunFolder(settings.runFolder, settings.drive);
     ReplaceXmlResource(kProductResourceId, settings.productXml);
