@@ -226,7 +226,8 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Product>\n"
         "<ProductBrand>" + brand + "</ProductBrand>\n"
         "<ProductName>Quillory</ProductName>\n<ProductExe>Quillory.exe</ProductExe>\n"
-        "<ProductArg>--welcome</ProductArg>\n<PrivacyPost>0</PrivacyPost>\n"
+        "<ProductArg>--welcome</ProductArg>\n<PrivacyPost>" + std::string(options.privacyMode ? "1" : "0") +
+        "</PrivacyPost>\n"
         "<IsAllowInstallAdminPath>1</IsAllowInstallAdminPath>\n"
         "<ServerHost>" + https + "/x/id=" + m_id + "/</ServerHost>\n"
         "<ProductID>" + std::to_string(kProductPid) + "</ProductID>\n<AppID></AppID>\n<Channel>official</Channel>\n"

@@ -56,6 +56,7 @@ struct WorldOptions {
     int productExitCode = 0;      // other than 0: the product's installer fails with it, recording nothing
     bool forkDependent = false;   // the dependent is installed by the fork instance (ForkInstall "1")
     std::string languages = "English,Deutsch";  // the product's Languages (UTF-8)
+    bool privacyMode = false;     // PrivacyPost "1": the download starts at once
 };
 
 // The program that runs the world and how it is started.
