@@ -464,6 +464,14 @@ bool Exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsProbe(const JournalEntry& entry)
+{
+    for (const std::string& header : entry.headers) {
+        if (_stricmp(header.c_str(), "connection: close") == 0) return true;
+    }
+    return false;
+}
+
 bool ParseRange(const JournalEntry& entry, int64_t& first, int64_t& last)
 {
     const std::string range = entry.Header("Range");

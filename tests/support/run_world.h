@@ -152,6 +152,10 @@ std::string Field(const std::string& record, const std::string& key);
 std::vector<std::string> Lines(const std::string& text);
 bool Exists(const std::wstring& path);
 
+// Whether the request is the bandwidth probe, which reads the package's
+// first MiBs on a connection of its own.
+bool IsProbe(const testsupport::JournalEntry& entry);
+
 // The "bytes=a-b" of a request; false for a request without a Range header.
 bool ParseRange(const testsupport::JournalEntry& entry, int64_t& first, int64_t& last);
 

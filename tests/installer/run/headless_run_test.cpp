@@ -24,6 +24,7 @@
 using runtest::DriverProcess;
 using runtest::Exists;
 using runtest::Field;
+using runtest::IsProbe;
 using runtest::Lines;
 using runtest::ProductRecord;
 using runtest::ReadProductRecord;
@@ -54,15 +55,6 @@ std::string Shape(const JournalEntry& entry)
 bool IsTokenRequest(const JournalEntry& entry)
 {
     return entry.target.find("/v3/user/client/token") != std::string::npos;
-}
-
-// The bandwidth probe reads the package's first MiBs on a connection of its own.
-bool IsProbe(const JournalEntry& entry)
-{
-    for (const std::string& header : entry.headers) {
-        if (_stricmp(header.c_str(), "connection: close") == 0) return true;
-    }
-    return false;
 }
 
 // The download engine's ranged requests for the package among entries[from..].
