@@ -426,7 +426,15 @@ bool Autopilot::ClickControl(HWND hwnd, const std::wstring& control, std::string
         pending = !view.found ? "no control " + Utf8(control) : "the control is hidden or disabled";
         return false;
     }
-    ClickAt(hwnd, Centre(view.rect));
+    // What lies outside the window (an area not yet unfolded) cannot be clicked.
+    RECT client = {};
+    GetClientRect(hwnd, &client);
+    const POINT centre = Centre(view.rect);
+    if (!PtInRect(&client, centre)) {
+        pending = "the control lies outside the window";
+        return false;
+    }
+    ClickAt(hwnd, centre);
     return true;
 }
 
