@@ -26,6 +26,7 @@ namespace {
 
 const wchar_t kPlanVariable[] = L"IXO_FAKE_INSTALLER_PLAN";
 const wchar_t kAppPathsRoot[] = L"SOFTWARE\\IxoTests\\HeadlessRun\\";
+const wchar_t kCompanionKey[] = L"Talvenor Lumahub";
 
 std::wstring FolderArgument(const std::wstring& folder)
 {
@@ -128,7 +129,9 @@ RunWorld::RunWorld(const WorldOptions& options)
     : m_id(testsupport::TestId("run")),
       m_brand(L"IxoRun" + Wide(testsupport::UniqueToken("b"))),
       m_packages(testsupport::WinePath(std::string(IXO_BINARY_DIR) + "/headless-run/" + m_id) + L"\\"),
-      m_appPathsKey(kAppPathsRoot + Wide(m_id) + L"\\App Paths\\")
+      m_appPathsKey(kAppPathsRoot + Wide(m_id) + L"\\App Paths\\"),
+      m_dependentPid(options.companion ? kCompanionPid : kDependentPid),
+      m_companion(options.companion)
 {
     SHCreateDirectoryExW(nullptr, FolderArgument(m_packages).c_str(), nullptr);
     WritePackages(options);
@@ -140,11 +143,12 @@ RunWorld::~RunWorld()
 {
     SetEnvironmentVariableW(kPlanVariable, nullptr);
     DeleteRegistryTree(L"Software", m_brand);
+    if (m_companion) DeleteRegistryTree(L"Software\\Talvenor", kCompanionKey);
     DeleteRegistryTree(kAppPathsRoot, Wide(m_id));
     // What the run left in the temporary folder: the installers' logs and
     // the copies of the track report.
     const std::wstring temp = GetTempDir();
-    for (int pid : {kProductPid, kDependentPid}) {
+    for (int pid : {kProductPid, m_dependentPid}) {
         const std::wstring id = std::to_wstring(pid);
         DeleteFileW((temp + L"IXO-" + id + L".log").c_str());
         WIN32_FIND_DATAW found;
@@ -220,7 +224,10 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
     const std::string dependentUrl = Narrow(server.Url("http", "/x/id=" + m_id + DependentPath()));
     const std::string https = "https://localhost:" + std::to_string(server.Port("https"));
     const std::string brand = Narrow(m_brand);
-    const std::string fork = options.forkDependent ? "<ForkInstall>1</ForkInstall>" : "";
+    const std::string fork = options.forkDependent || options.companion ? "<ForkInstall>1</ForkInstall>" : "";
+    const std::string dependentItem = "<ProductID>" + std::to_string(m_dependentPid) + "</ProductID>" +
+                                      (m_companion ? "<ProductName>Talvenor Lumahub</ProductName><ProductExe>Lumahub.exe</ProductExe>"
+                                                   : "<ProductName>QuilloryHelper</ProductName><ProductExe>Helper.exe</ProductExe>");
 
     const std::string product =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Product>\n"
@@ -245,8 +252,7 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
         "<AllowRunTimeInstall>0</AllowRunTimeInstall>\n"
         "<IsDelInstaller>" + std::string(options.keepPackages ? "1" : "0") + "</IsDelInstaller>\n"
         "<InstallerStorageDirectory>0</InstallerStorageDirectory>\n"
-        "<Dependent><item><ProductID>" + std::to_string(kDependentPid) + "</ProductID>"
-        "<ProductName>QuilloryHelper</ProductName><ProductExe>Helper.exe</ProductExe>"
+        "<Dependent><item>" + dependentItem +
         "<Url_Down>" + dependentUrl + "</Url_Down><Url_Downx64>" + dependentUrl + "</Url_Downx64>"
         "<ForceInstall>true</ForceInstall>" + fork + "</item></Dependent>\n"
         "</Product>\n";
@@ -276,9 +282,10 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
             : "product=Quillory\nbrand=" + brand + "\nversion=" + Narrow(kPackageVersion) +
                   "\nmarker=InstallInfo\nexe=Quillory.exe\nstandin=1\n";
     const std::string plan = "[" + std::to_string(kProductPid) + "]\n" + productPlan + "[" +
-                             std::to_string(kDependentPid) + "]\nexit=" + std::to_string(options.dependentExitCode) +
-                             "\nproduct=QuilloryHelper\nbrand=" + brand + "\nversion=" + Narrow(kPackageVersion) +
-                             "\nexe=Helper.exe\n";
+                             std::to_string(m_dependentPid) + "]\nexit=" + std::to_string(options.dependentExitCode) +
+                             (m_companion ? "\nproduct=Talvenor Lumahub\nbrand=Talvenor\nexe=Lumahub.exe"
+                                          : "\nproduct=QuilloryHelper\nbrand=" + brand + "\nexe=Helper.exe") +
+                             "\nversion=" + Narrow(kPackageVersion) + "\n";
     ASSERT_TRUE(testsupport::WriteFileBytes(RunFolder() + L"install.plan", plan));
     SetEnvironmentVariableW(kPlanVariable, (RunFolder() + L"install.plan").c_str());
 }
@@ -297,16 +304,17 @@ void RunWorld::ScriptServer(const WorldOptions& options) const
         "<process_name>Quillory.exe</process_name>"
         "<md5>" + productMd5 + "</md5><md5_64>" + productMd5 + "</md5_64>"
         "<filesize>" + std::to_string(m_productBytes.size()) + "</filesize>"
-        "</runtime><bind><item><ProductID>" + std::to_string(kDependentPid) + "</ProductID>"
-        "<ProductName>QuilloryHelper</ProductName><ProductExe>Helper.exe</ProductExe>"
+        "</runtime><bind><item><ProductID>" + std::to_string(m_dependentPid) + "</ProductID>" +
+        (m_companion ? "<ProductName>Talvenor Lumahub</ProductName><ProductExe>Lumahub.exe</ProductExe>"
+                     : "<ProductName>QuilloryHelper</ProductName><ProductExe>Helper.exe</ProductExe>") +
         "<Url_Down>" + dependentUrl + "</Url_Down><Url_Downx64>" + dependentUrl + "</Url_Downx64>"
         "<md5>" + dependentMd5 + "</md5><md5_64>" + dependentMd5 + "</md5_64>"
         "<filesize>" + std::to_string(m_dependentBytes.size()) + "</filesize><ForceInstall>true</ForceInstall>" +
-        std::string(options.forkDependent ? "<ForkInstall>1</ForkInstall>" : "") +
+        std::string(options.forkDependent || options.companion ? "<ForkInstall>1</ForkInstall>" : "") +
         "</item></bind></downloader></vqrp>";
     ASSERT_TRUE(server.Control("/_ctl/runtime?id=" + Escape(m_id) + "&body=" + Escape(runtime)));
     // Each product counts as itself alone.
-    for (int pid : {kProductPid, kDependentPid}) {
+    for (int pid : {kProductPid, m_dependentPid}) {
         ASSERT_TRUE(testsupport::ScriptReply(m_id, "/v5/product/get-relation-pid/" + std::to_string(pid),
                                              "{\"code\":0,\"msg\":\"ok\",\"data\":[" + std::to_string(pid) + "]}"));
     }

@@ -23,6 +23,8 @@ namespace runtest {
 
 constexpr int kProductPid = 10482;
 constexpr int kDependentPid = 10483;
+// The companion product, which the fork instance installs (WorldOptions::companion).
+constexpr int kCompanionPid = 10819;
 // The version resource of the fake installer: the version a downloaded package reports.
 constexpr const wchar_t* kPackageVersion = L"" IXO_FAKE_INSTALLER_VERSION;
 
@@ -57,6 +59,10 @@ struct WorldOptions {
     bool forkDependent = false;   // the dependent is installed by the fork instance (ForkInstall "1")
     std::string languages = "English,Deutsch";  // the product's Languages (UTF-8)
     bool privacyMode = false;     // PrivacyPost "1": the download starts at once
+    // The dependent is the companion product (kCompanionPid, recorded under
+    // the maker's key "Talvenor\Talvenor Lumahub"), offered on the start page
+    // and installed by the fork instance.
+    bool companion = false;
 };
 
 // The program that runs the world and how it is started.
@@ -97,6 +103,7 @@ public:
     std::vector<std::wstring> KeepPictures(const std::string& name) const;
 
     const std::string& Id() const { return m_id; }
+    int DependentPid() const { return m_dependentPid; }
     const std::wstring& Brand() const { return m_brand; }
     const std::wstring& RunFolder() const { return m_run.Path(); }
     // The folder the packages and the run-config file land in.
@@ -136,6 +143,8 @@ private:
     std::string m_productBytes;
     std::string m_dependentBytes;
     std::wstring m_appPathsKey;
+    int m_dependentPid = kDependentPid;
+    bool m_companion = false;
 };
 
 // The installed-product record the fake installer wrote (32-bit view).
