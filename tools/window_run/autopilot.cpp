@@ -6,6 +6,7 @@
 #include <set>
 
 #include "foundation/system/text_convert.h"
+#include "tools/window_kit/folder_picker.h"
 #include "tools/window_run/installer_windows.h"
 
 namespace {
@@ -276,13 +277,13 @@ bool Autopilot::TryStep(const AutopilotStep& step, std::string& pending, std::st
         if (m_phase == 1) {
             HWND picker = nullptr;
             for (const InstallerWindow& window : ListInstallerWindows()) {
-                if (window.visible && window.className == kSystemBox && IsFolderPicker(window.hwnd)) picker = window.hwnd;
+                if (window.visible && window.className == kSystemBox && windowkit::FolderPickerTree(window.hwnd)) picker = window.hwnd;
             }
             if (!picker || !Pictured(picker)) {
                 pending = "no folder picker";
                 return false;
             }
-            if (!SelectPickerFolder(picker, folder)) {
+            if (!windowkit::SelectPickerFolder(picker, folder)) {
                 pending = "the picker does not show " + Utf8(folder);
                 return false;
             }

@@ -1,11 +1,8 @@
 #include "tools/window_run/installer_windows.h"
 
-#include <commctrl.h>
-#include <shlobj.h>
-
 #include <cstdio>
 
-#include "tools/window_picture/window_picture.h"
+#include "tools/window_kit/window_picture.h"
 #include "uiframework/controls/progress.h"
 #include "uiframework/core/controls/control.h"
 #include "uiframework/core/window/window_impl_base.h"
@@ -150,7 +147,11 @@ bool CallOnWindowThread(HWND hwnd, const std::function<void()>& work, DWORD time
            answer == 1;
 }
 
-bool ReadControl(HWND hwnd, const std::wstring& name, ControlView& view)
+namespace {
+
+// Runs work with the window's paint manager on the window's thread; false
+// when the window is no skinned window or does not answer.
+bool WithPaintManager(HWND hwnd, const std::function<void(SkinUI::CPaintManagerUI&)>& work)
 {
     bool asked = false;
     const bool called = CallOnWindowThread(
@@ -159,58 +160,54 @@ bool ReadControl(HWND hwnd, const std::wstring& name, ControlView& view)
             SkinUI::WindowImplBase* window = SkinnedWindow(hwnd);
             if (window == nullptr) return;
             asked = true;
-            SkinUI::CControlUI* control = window->GetPaintManager().FindControl(name.c_str());
-            if (control == nullptr) return;
-            view.found = true;
-            view.visible = control->IsVisible();
-            view.enabled = control->IsEnabled();
-            view.rect = control->GetPos();
-            view.text = control->GetText().GetData();
+            work(window->GetPaintManager());
         },
         kCallTimeoutMs);
     return called && asked;
+}
+
+}  // namespace
+
+bool ReadControl(HWND hwnd, const std::wstring& name, ControlView& view)
+{
+    return WithPaintManager(hwnd, [&](SkinUI::CPaintManagerUI& pm) {
+        SkinUI::CControlUI* control = pm.FindControl(name.c_str());
+        if (control == nullptr) return;
+        view.found = true;
+        view.visible = control->IsVisible();
+        view.enabled = control->IsEnabled();
+        view.rect = control->GetPos();
+        view.text = control->GetText().GetData();
+    });
 }
 
 bool ReadPage(HWND hwnd, std::wstring& page)
 {
     static const wchar_t* const kPages[][2] = {
         {L"lay_before", L"start"}, {L"lay_download", L"download"}, {L"lay_failed", L"failed"}};
-    bool asked = false;
     page.clear();
-    const bool called = CallOnWindowThread(
-        hwnd,
-        [&] {
-            SkinUI::WindowImplBase* window = SkinnedWindow(hwnd);
-            if (window == nullptr) return;
-            asked = true;
-            for (const auto& row : kPages) {
-                SkinUI::CControlUI* layout = window->GetPaintManager().FindControl(row[0]);
-                if (layout != nullptr && layout->IsVisible()) {
-                    page = row[1];
-                    return;
-                }
+    return WithPaintManager(hwnd, [&](SkinUI::CPaintManagerUI& pm) {
+        for (const auto& row : kPages) {
+            SkinUI::CControlUI* layout = pm.FindControl(row[0]);
+            if (layout != nullptr && layout->IsVisible()) {
+                page = row[1];
+                return;
             }
-        },
-        kCallTimeoutMs);
-    return called && asked;
+        }
+    });
 }
 
 bool ReadProgressPercent(HWND hwnd, int& percent)
 {
     bool read = false;
-    const bool called = CallOnWindowThread(
-        hwnd,
-        [&] {
-            SkinUI::WindowImplBase* window = SkinnedWindow(hwnd);
-            SkinUI::CControlUI* control =
-                window ? window->GetPaintManager().FindControl(L"progress_download") : nullptr;
-            auto* bar = control ? static_cast<SkinUI::CProgressUI*>(control->GetInterface(L"Progress")) : nullptr;
-            if (bar == nullptr || bar->GetMaxValue() <= bar->GetMinValue()) return;
-            percent = (bar->GetValue() - bar->GetMinValue()) * 100 / (bar->GetMaxValue() - bar->GetMinValue());
-            read = true;
-        },
-        kCallTimeoutMs);
-    return called && read;
+    const bool asked = WithPaintManager(hwnd, [&](SkinUI::CPaintManagerUI& pm) {
+        SkinUI::CControlUI* control = pm.FindControl(L"progress_download");
+        auto* bar = control ? static_cast<SkinUI::CProgressUI*>(control->GetInterface(L"Progress")) : nullptr;
+        if (bar == nullptr || bar->GetMaxValue() <= bar->GetMinValue()) return;
+        percent = (bar->GetValue() - bar->GetMinValue()) * 100 / (bar->GetMaxValue() - bar->GetMinValue());
+        read = true;
+    });
+    return asked && read;
 }
 
 std::wstring ReadSystemBoxText(HWND box)
@@ -231,58 +228,24 @@ HWND FindSystemBoxButton(HWND box, const std::wstring& text)
     return nullptr;
 }
 
-namespace {
-
-HWND PickerTree(HWND picker)
-{
-    const std::vector<HWND> trees = Children(picker, WC_TREEVIEWW);
-    return trees.empty() ? nullptr : trees.front();
-}
-
-}  // namespace
-
-bool IsFolderPicker(HWND box)
-{
-    return PickerTree(box) != nullptr;
-}
-
-bool SelectPickerFolder(HWND picker, const std::wstring& folder)
-{
-    std::wstring path = folder;
-    while (path.size() > 3 && path.back() == L'\\') path.pop_back();
-    const size_t slash = path.find_last_of(L'\\');
-    const std::wstring leaf = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    SendMessageW(picker, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
-    const HWND tree = PickerTree(picker);
-    const auto caret = tree ? reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)) : nullptr;
-    if (caret == nullptr) return false;
-    wchar_t text[MAX_PATH] = {};
-    TVITEMW item = {};
-    item.mask = TVIF_TEXT;
-    item.hItem = caret;
-    item.pszText = text;
-    item.cchTextMax = MAX_PATH;
-    return SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) && _wcsicmp(text, leaf.c_str()) == 0;
-}
-
 bool SaveWindowPicture(HWND hwnd, const std::wstring& path, bool keepAlpha, int& width, int& height)
 {
-    windowpicture::WindowPixels picture;
+    windowkit::WindowPixels picture;
     const bool system = IsSystemBox(hwnd);
     const bool called = CallOnWindowThread(
         hwnd,
         [&] {
             if (system) {
-                picture = windowpicture::CaptureWindow(hwnd);
+                picture = windowkit::CaptureWindow(hwnd);
             } else if (SkinnedWindow(hwnd) != nullptr) {
-                picture = keepAlpha ? windowpicture::CaptureClient(hwnd, 0, false) : windowpicture::CaptureClient(hwnd);
+                picture = keepAlpha ? windowkit::CaptureClient(hwnd, 0, false) : windowkit::CaptureClient(hwnd);
             }
         },
         kCallTimeoutMs);
     if (!called || !picture.IsValid()) return false;
     width = picture.width;
     height = picture.height;
-    return WriteBytes(path, windowpicture::EncodePng(picture));
+    return WriteBytes(path, windowkit::EncodePng(picture));
 }
 
 void ClickAt(HWND hwnd, POINT client)

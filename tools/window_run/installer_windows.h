@@ -50,12 +50,6 @@ std::wstring ReadSystemBoxText(HWND box);
 // The button of a system box whose text (without "&") is text.
 HWND FindSystemBoxButton(HWND box, const std::wstring& text);
 
-// Whether the system box is the shell's folder picker (it holds a tree).
-bool IsFolderPicker(HWND box);
-// Asks the folder picker to select the folder; true once its tree shows the
-// folder selected (the picker may still be filling its tree when it shows).
-bool SelectPickerFolder(HWND picker, const std::wstring& folder);
-
 // Writes a PNG of the window: a skinned window as it paints itself (with its
 // transparency when keepAlpha, for a window laid over another), a system box
 // as PrintWindow sees it. False when nothing could be taken.

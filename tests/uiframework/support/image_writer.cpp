@@ -1,6 +1,6 @@
 #include "tests/uiframework/support/image_writer.h"
 
-#include "tools/window_picture/png_writer.h"
+#include "tools/window_kit/png_writer.h"
 
 namespace skinuitest {
 
@@ -18,7 +18,7 @@ void RgbaImage::Set(int x, int y, uint32_t argb) {
 }
 
 std::string EncodePng(const RgbaImage& image) {
-    return windowpicture::EncodeRgbaPng(image.width, image.height, image.pixels.data());
+    return windowkit::EncodeRgbaPng(image.width, image.height, image.pixels.data());
 }
 
 }  // namespace skinuitest

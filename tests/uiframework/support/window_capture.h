@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "tools/window_picture/window_picture.h"
+#include "tools/window_kit/window_picture.h"
 
 namespace skinuitest {
 
-// The capture and its PNG (tools/window_picture), which the window test
+// The capture and its PNG (tools/window_kit), which the window test
 // driver shares: WindowPixels, CaptureClient(hwnd, fill, opaque) and
 // EncodePng(capture); a PNG is written to a file with testsupport::WriteFileBytes.
-using windowpicture::CaptureClient;
-using windowpicture::EncodePng;
-using windowpicture::WindowPixels;
+using windowkit::CaptureClient;
+using windowkit::EncodePng;
+using windowkit::WindowPixels;
 
 // The top-left size.cx by size.cy pixels of the bottom-up DIB section
 // selected into source (the picture a window hands to UpdateLayeredWindow),

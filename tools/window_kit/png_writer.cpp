@@ -1,10 +1,10 @@
-#include "tools/window_picture/png_writer.h"
+#include "tools/window_kit/png_writer.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
 
-namespace windowpicture {
+namespace windowkit {
 namespace {
 
 void AppendBytes(void* context, void* data, int size) {
@@ -20,4 +20,4 @@ std::string EncodeRgbaPng(int width, int height, const uint8_t* rgba) {
     return bytes;
 }
 
-}  // namespace windowpicture
+}  // namespace windowkit

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace windowpicture {
+namespace windowkit {
 
 // Pixels top-down as 0xAARRGGBB.
 struct WindowPixels {
@@ -36,4 +36,4 @@ WindowPixels CaptureWindow(HWND hwnd);
 // The capture as PNG bytes; empty for an empty capture.
 std::string EncodePng(const WindowPixels& capture);
 
-}  // namespace windowpicture
+}  // namespace windowkit
