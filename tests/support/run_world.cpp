@@ -382,7 +382,9 @@ std::vector<std::wstring> RunWorld::KeepPictures(const std::string& name) const
     SHCreateDirectoryExW(nullptr, FolderArgument(folder).c_str(), nullptr);
     const std::vector<std::wstring> pictures = FilesBelow(PicturesFolder());
     for (const std::wstring& picture : pictures)
-        EXPECT_TRUE(CopyFileW((PicturesFolder() + picture).c_str(), (folder + picture).c_str(), FALSE)) << Narrow(picture);
+        EXPECT_TRUE(MoveFileExW((PicturesFolder() + picture).c_str(), (folder + picture).c_str(),
+                                MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING))
+            << Narrow(picture);
     return pictures;
 }
 
@@ -420,6 +422,14 @@ std::vector<std::map<std::string, std::string>> RunWorld::TrackReports() const
         reports.push_back(members);
     }
     return reports;
+}
+
+std::map<std::string, std::string> RunWorld::OnlyTrackReport() const
+{
+    const auto reports = TrackReports();
+    if (reports.size() == 1) return reports[0];
+    ADD_FAILURE() << "the run sent " << reports.size() << " track reports, not one";
+    return std::map<std::string, std::string>();
 }
 
 std::vector<std::wstring> RunWorld::FilesBelow(const std::wstring& folder)

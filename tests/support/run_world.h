@@ -98,8 +98,9 @@ public:
     // What the autopilot wrote: its log, and the folder of its pictures.
     std::string AutopilotLog() const;
     std::wstring PicturesFolder() const { return RunFolder() + L"pictures\\"; }
-    // Copies the autopilot's pictures to <build>/pictures/<name>/ (emptied
-    // first), where they stay for people to look at; the file names copied.
+    // Moves the autopilot's pictures to <build>/pictures/<name>/ (emptied
+    // first), where they stay for people to look at, so that a later start
+    // on the same world begins with none; the file names moved.
     std::vector<std::wstring> KeepPictures(const std::string& name) const;
 
     const std::string& Id() const { return m_id; }
@@ -127,6 +128,9 @@ public:
     std::vector<std::string> AnalyticsRecords() const;
     // The members of the run's track reports, one map per report.
     std::vector<std::map<std::string, std::string>> TrackReports() const;
+    // The members of the run's one track report; a failure of the calling
+    // test (and no members) when there is not exactly one.
+    std::map<std::string, std::string> OnlyTrackReport() const;
 
     // Every file below the folder, relative to it, sorted; empty folders are left out.
     static std::vector<std::wstring> FilesBelow(const std::wstring& folder);

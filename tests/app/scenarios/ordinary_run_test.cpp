@@ -1,7 +1,6 @@
 // Whole runs of the installer through its real windows: the window test
 // driver (tools/window_run) in a child process against the substitute, its
-// autopilot clicking as a user would and picturing every page and box. The
-// pictures stay in <build>/pictures/scenarios/<test>/.
+// autopilot clicking as a user would and picturing every page and box.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,28 +11,14 @@
 #include <vector>
 
 #include "foundation/system/text_convert.h"
-#include "tests/support/run_world.h"
-#include "tests/support/test_paths.h"
+#include "tests/app/scenarios/window_run.h"
 
-using runtest::Driver;
-using runtest::DriverLaunch;
-using runtest::DriverProcess;
 using runtest::Field;
 using runtest::Lines;
 using runtest::RunWorld;
 using runtest::WorldOptions;
-
-namespace {
-
-const DWORD kRunTimeoutMs = 180000;
-const int kMiB = 1 << 20;
-
-bool Contains(const std::vector<std::wstring>& names, const std::wstring& name)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-}  // namespace
+using scenariotest::kChooseFolder;
+using scenariotest::WindowRun;
 
 // The start page, the settings area's folder choice, install without the
 // agreement ticked (the privacy box asks), the download page while the
@@ -43,34 +28,26 @@ bool Contains(const std::vector<std::wstring>& names, const std::wstring& name)
 TEST(Scenario, OrdinaryRunInstallsAndStartsTheProduct)
 {
     WorldOptions options;
-    options.productPadding = 12 * kMiB;
-    options.productRate = kMiB;
+    options.productPadding = 12 << 20;
+    options.productRate = 1 << 20;
     RunWorld world(options);
-    testsupport::ScratchDir temp;
-    DriverLaunch launch;
-    launch.driver = Driver::kWindows;
-    launch.temp = temp.Path();
-    launch.options.push_back(world.AutopilotOption("wait page start\n"
-                                                   "shot start_page\n"
-                                                   "click btn_settings\n"
-                                                   "click btn_select_dir\n"
-                                                   "pick\n"
-                                                   "click btn_install\n"
-                                                   "wait box ixo_privacybox\n"
-                                                   "shot privacy_box ixo_privacybox\n"
-                                                   "answer ixo_privacybox btn_agree_install\n"
-                                                   "wait page download\n"
-                                                   "wait progress 25\n"
-                                                   "shot download_midway\n"
-                                                   "wait end\n"));
-    DriverProcess driver = world.Start(launch);
-    ASSERT_TRUE(driver.Started());
-    const int code = driver.Wait(kRunTimeoutMs);
-    const std::vector<std::wstring> pictures = world.KeepPictures("scenarios/ordinary_run");
-    const std::string log = world.AutopilotLog();
-    ASSERT_EQ(code, 0) << log << testsupport::ReadFileBytes(temp.Path() + L"Talvenor\\IXO\\vqIXO.log");
+    WindowRun run(world);
+    const int code = run.Run("wait page start\n"
+                             "shot start_page\n" +
+                                 std::string(kChooseFolder) +
+                                 "click btn_install\n"
+                                 "wait box ixo_privacybox\n"
+                                 "shot privacy_box ixo_privacybox\n"
+                                 "answer ixo_privacybox btn_agree_install\n"
+                                 "wait page download\n"
+                                 "wait progress 25\n"
+                                 "shot download_midway\n"
+                                 "wait end\n",
+                             "ordinary_run");
+    ASSERT_EQ(code, 0) << run.Explain();
 
     // What the autopilot saw, in order, and the pictures it took.
+    const std::string log = world.AutopilotLog();
     const std::vector<std::string> seen = {"page start", "box #32770", "box ixo_privacybox", "page download",
                                            "progress ", "main window hidden", "script done", "end, exit code 0"};
     size_t at = 0;
@@ -79,9 +56,11 @@ TEST(Scenario, OrdinaryRunInstallsAndStartsTheProduct)
         EXPECT_NE(at, std::string::npos) << what << " in\n" << log;
         if (at == std::string::npos) break;
     }
+    const std::vector<std::wstring>& pictures = run.Pictures();
     for (const wchar_t* name : {L"01-page-start.png", L"02-start_page.png", L"05-privacy_box.png",
                                 L"08-download_midway.png"}) {
-        EXPECT_TRUE(Contains(pictures, name)) << WideToUtf8(name) << "\n" << log;
+        EXPECT_NE(std::find(pictures.begin(), pictures.end(), name), pictures.end()) << WideToUtf8(name) << "\n"
+                                                                                      << log;
     }
 
     // Installed in the folder the picker chose, and started with its arguments.
@@ -99,9 +78,7 @@ TEST(Scenario, OrdinaryRunInstallsAndStartsTheProduct)
     EXPECT_NE(pages[1].find("https://ixo-web.test/quillory/thank-you?"), std::string::npos) << pages[1];
 
     // The run's report and its analytics at the substitute.
-    const auto reports = world.TrackReports();
-    ASSERT_EQ(reports.size(), 1u);
-    auto report = reports[0];
+    auto report = world.OnlyTrackReport();
     EXPECT_EQ(report["closetype"], "0");
     EXPECT_EQ(report["downstatus"], "3");
     EXPECT_EQ(report["installstatus"], "3");
@@ -120,5 +97,4 @@ TEST(Scenario, OrdinaryRunInstallsAndStartsTheProduct)
                               "downloader_install finish product", "start_product", "downloader_web thank_you_page"}) {
         EXPECT_TRUE(events.count(event)) << event << " in\n" << all;
     }
-    EXPECT_TRUE(runtest::Exists(temp.Path() + L"Talvenor\\IXO\\vqIXO.log"));
 }

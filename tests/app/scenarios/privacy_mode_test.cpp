@@ -4,60 +4,40 @@
 // address and goes on; the run ends installed.
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
 #include <string>
-#include <vector>
 
-#include "tests/support/run_world.h"
-#include "tests/support/test_paths.h"
+#include "tests/app/scenarios/window_run.h"
 
-using runtest::Driver;
-using runtest::DriverLaunch;
-using runtest::DriverProcess;
 using runtest::RunWorld;
 using runtest::WorldOptions;
+using scenariotest::WindowRun;
 using testsupport::JournalEntry;
-
-namespace {
-
-const DWORD kRunTimeoutMs = 180000;
-const int kMiB = 1 << 20;
-
-}  // namespace
 
 TEST(Scenario, PrivacyModeCloseOffersTheRedeemBoxAndTheRunGoesOn)
 {
     WorldOptions options;
     options.privacyMode = true;
     // Slow enough that the close comes well before the install phase (80 %).
-    options.productPadding = 24 * kMiB;
-    options.productRate = kMiB;
+    options.productPadding = 24 << 20;
+    options.productRate = 1 << 20;
     RunWorld world(options);
-    testsupport::ScratchDir temp;
-    DriverLaunch launch;
-    launch.driver = Driver::kWindows;
-    launch.temp = temp.Path();
-    launch.options.push_back(world.AutopilotOption("on ixo_privacybox btn_agree_install\n"
-                                                   "wait page download\n"
-                                                   "click btn_settingPrivacy\n"
-                                                   "click btn_change_path_download\n"
-                                                   "pick\n"
-                                                   "shot install_area\n"
-                                                   "click btn_close\n"
-                                                   "wait box ixo_redeembox\n"
-                                                   "type ixo_redeembox:edit_email someone@example.test\n"
-                                                   "shot redeem_box ixo_redeembox\n"
-                                                   "answer ixo_redeembox btn_ok\n"
-                                                   "wait end\n"));
-    DriverProcess driver = world.Start(launch);
-    ASSERT_TRUE(driver.Started());
-    const int code = driver.Wait(kRunTimeoutMs);
-    world.KeepPictures("scenarios/privacy_mode");
-    const std::string log = world.AutopilotLog();
-    ASSERT_EQ(code, 0) << log << testsupport::ReadFileBytes(temp.Path() + L"Talvenor\\IXO\\vqIXO.log");
+    WindowRun run(world);
+    const int code = run.Run("on ixo_privacybox btn_agree_install\n"
+                             "wait page download\n"
+                             "click btn_settingPrivacy\n"
+                             "click btn_change_path_download\n"
+                             "pick\n"
+                             "shot install_area\n"
+                             "click btn_close\n"
+                             "wait box ixo_redeembox\n"
+                             "type ixo_redeembox:edit_email someone@example.test\n"
+                             "shot redeem_box ixo_redeembox\n"
+                             "answer ixo_redeembox btn_ok\n"
+                             "wait end\n",
+                             "privacy_mode");
+    ASSERT_EQ(code, 0) << run.Explain();
+    EXPECT_EQ(world.AutopilotLog().find("] page start"), std::string::npos) << "no start page in privacy mode";
 
-    EXPECT_EQ(log.find("] page start"), std::string::npos) << "no start page in privacy mode\n" << log;
     // The address went to the redeem request.
     int applies = 0;
     for (const JournalEntry& entry : world.Journal()) {
@@ -72,9 +52,7 @@ TEST(Scenario, PrivacyModeCloseOffersTheRedeemBoxAndTheRunGoesOn)
     const runtest::ProductRecord product = runtest::ReadProductRecord(world.Brand(), L"Quillory");
     EXPECT_TRUE(product.found);
     EXPECT_EQ(product.installPath, world.ProductFolder());
-    const auto reports = world.TrackReports();
-    ASSERT_EQ(reports.size(), 1u);
-    auto report = reports[0];
+    auto report = world.OnlyTrackReport();
     EXPECT_EQ(report["closetype"], "0");
     EXPECT_EQ(report["installstatus"], "3");
 }

@@ -11,22 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/system/text_convert.h"
-#include "tests/support/run_world.h"
-#include "tests/support/test_paths.h"
+#include "tests/app/scenarios/window_run.h"
 #include "tests/support/wait_until.h"
 
-using runtest::Driver;
-using runtest::DriverLaunch;
-using runtest::DriverProcess;
 using runtest::RunWorld;
 using runtest::WorldOptions;
+using scenariotest::kChooseFolder;
+using scenariotest::WindowRun;
 using testsupport::JournalEntry;
 
 namespace {
-
-const DWORD kRunTimeoutMs = 180000;
-const int kMiB = 1 << 20;
 
 // Bytes the engine asked for of the package in the journal's entries from
 // index from on.
@@ -52,51 +46,36 @@ TEST(Scenario, RunEndedDuringItsDownloadResumesAtTheNextStart)
     WorldOptions options;
     // The resume trailer is written every 30 MiB: the package holds one
     // with room to spare and arrives slowly enough to be ended after it.
-    options.productPadding = 40 * kMiB;
-    options.productRate = 2 * kMiB;
+    options.productPadding = 40 << 20;
+    options.productRate = 2 << 20;
     options.keepPackages = true;
     options.dependentExitCode = 0;  // its package kept as served
     RunWorld world(options);
     const int64_t total = static_cast<int64_t>(world.ProductBytes().size());
     const std::wstring temporary = world.SaveFolder() + RunWorld::ProductFileName() + L".~P2S";
-    testsupport::ScratchDir temp;
-    DriverLaunch launch;
-    launch.driver = Driver::kWindows;
-    launch.temp = temp.Path();
+    WindowRun run(world);
 
     // The first start: the user installs; the run is ended once the
     // package's first resume trailer is on disk.
     std::vector<std::pair<int64_t, int64_t>> missing;
     {
-        launch.options = {world.AutopilotOption("wait page start\n"
-                                                "click btn_settings\n"
-                                                "click btn_select_dir\n"
-                                                "pick\n"
-                                                "click cbx_agree\n"
-                                                "click btn_install\n"
-                                                "wait end\n")};
-        DriverProcess driver = world.Start(launch);
+        runtest::DriverProcess driver = run.Start(std::string(kChooseFolder) +
+                                                  "click cbx_agree\nclick btn_install\nwait end\n");
         ASSERT_TRUE(driver.Started());
         ASSERT_TRUE(testsupport::WaitUntil([&] { return runtest::ReadResumeTrailer(temporary, total, missing); },
                                            120000))
-            << world.AutopilotLog();
+            << run.Explain();
         driver.Kill();
     }
     world.KeepPictures("scenarios/resumed_run/first");
-    const std::string firstLog = world.AutopilotLog();
-    EXPECT_NE(firstLog.find("] page download"), std::string::npos) << firstLog;
+    EXPECT_NE(world.AutopilotLog().find("] page download"), std::string::npos) << run.Explain();
     ASSERT_TRUE(runtest::ReadResumeTrailer(temporary, total, missing));
 
     // The second start resumes on its own: no start page, no click.
     const size_t from = world.Journal().size();
-    launch.options = {world.AutopilotOption("wait page download\nwait end\n")};
-    DriverProcess driver = world.Start(launch);
-    ASSERT_TRUE(driver.Started());
-    const int code = driver.Wait(kRunTimeoutMs);
-    world.KeepPictures("scenarios/resumed_run/second");
-    const std::string log = world.AutopilotLog();
-    ASSERT_EQ(code, 0) << log << testsupport::ReadFileBytes(temp.Path() + L"Talvenor\\IXO\\vqIXO.log");
-    EXPECT_EQ(log.find("] page start"), std::string::npos) << log;
+    const int code = run.Run("wait page download\nwait end\n", "resumed_run/second");
+    ASSERT_EQ(code, 0) << run.Explain();
+    EXPECT_EQ(world.AutopilotLog().find("] page start"), std::string::npos) << run.Explain();
 
     int64_t gaps = 0;
     for (const auto& gap : missing) gaps += gap.second - gap.first + 1;
@@ -112,9 +91,7 @@ TEST(Scenario, RunEndedDuringItsDownloadResumesAtTheNextStart)
     EXPECT_FALSE(runtest::Exists(temporary));
     EXPECT_FALSE(runtest::Exists(world.RunConfigPath()));
     EXPECT_EQ(runtest::ReadProductRecord(world.Brand(), L"Quillory").installPath, world.ProductFolder());
-    const auto reports = world.TrackReports();
-    ASSERT_EQ(reports.size(), 1u) << "only the second start reports";
-    auto report = reports[0];
+    auto report = world.OnlyTrackReport();  // only the second start reports
     EXPECT_EQ(report["resumedown"], "1");
     EXPECT_EQ(report["closetype"], "0");
     EXPECT_EQ(report["installstatus"], "3");

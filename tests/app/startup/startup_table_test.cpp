@@ -182,9 +182,7 @@ TEST(StartupTable, EachStartEndsAsTheProgramMeansIt)
              EXPECT_FALSE(runtest::ReadProductRecord(run.world.Brand(), L"Quillory").found);
              const std::string installerLog = testsupport::ReadFileBytes(run.temp.Path() + L"IXO-10483.log");
              EXPECT_NE(installerLog.find("switch LANG=JPN"), std::string::npos) << installerLog;
-             const auto reports = run.world.TrackReports();
-             ASSERT_EQ(reports.size(), 1u);
-             auto report = reports[0];
+             auto report = run.world.OnlyTrackReport();
              EXPECT_EQ(report["selectlang"], "JPN");
              EXPECT_EQ(report["closetype"], "0");
          }},
@@ -195,9 +193,7 @@ TEST(StartupTable, EachStartEndsAsTheProgramMeansIt)
          nullptr,
          [&crashDump](RowRun& run) {
              EXPECT_EQ(testsupport::ReadFileBytes(crashDump).substr(0, 4), "MDMP");
-             const auto reports = run.world.TrackReports();
-             ASSERT_EQ(reports.size(), 1u);
-             auto report = reports[0];
+             auto report = run.world.OnlyTrackReport();
              EXPECT_EQ(report["closetype"], "5");
              EXPECT_EQ(report["crash"], "1");
              int crashes = 0;

@@ -278,9 +278,7 @@ TEST(HeadlessRun, InstallsTheProductAndItsDependentWithoutAWindow)
               std::find(order.begin(), order.end(), "start_product") - order.begin());
 
     // The track report: one, with the run's outcome.
-    const auto reports = world.TrackReports();
-    ASSERT_EQ(reports.size(), 1u);
-    auto report = reports[0];
+    auto report = world.OnlyTrackReport();
     const std::string productMd5 = GetBufferMd5(world.ProductBytes().data(), world.ProductBytes().size());
     const std::vector<std::pair<std::string, std::string>> members = {
         {"product_id", "10482"}, {"closetype", "0"}, {"downstatus", "3"}, {"downcode", "0"},
@@ -402,9 +400,7 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
               std::vector<std::string>{"--welcome"});
 
     // Only the last start reports: it knew it resumed.
-    const auto reports = world.TrackReports();
-    ASSERT_EQ(reports.size(), 1u);
-    auto report = reports[0];
+    auto report = world.OnlyTrackReport();
     EXPECT_EQ(report["resumedown"], "1");
     EXPECT_EQ(report["downstatus"], "3");
     EXPECT_EQ(report["installstatus"], "3");
@@ -445,9 +441,7 @@ TEST(HeadlessRun, EndsFailedWhenTheProductInstallerKeepsFailing)
         EXPECT_EQ(Field(record, "times"), "2") << record;
     }
     EXPECT_EQ(installs, 1) << "the first run only begins the install";
-    const auto track = world.TrackReports();
-    ASSERT_EQ(track.size(), 1u);
-    auto report = track[0];
+    auto report = world.OnlyTrackReport();
     EXPECT_EQ(report["closetype"], "9");
     EXPECT_EQ(report["downstatus"], "3");
     EXPECT_EQ(report["installstatus"], "2");
