@@ -56,11 +56,15 @@ TEST(Scenario, OrdinaryRunInstallsAndStartsTheProduct)
         EXPECT_NE(at, std::string::npos) << what << " in\n" << log;
         if (at == std::string::npos) break;
     }
+    // Numbered in the order taken; the mask's own picture may come before or
+    // after the download page's.
     const std::vector<std::wstring>& pictures = run.Pictures();
-    for (const wchar_t* name : {L"01-page-start.png", L"02-start_page.png", L"05-privacy_box.png",
-                                L"08-download_midway.png"}) {
-        EXPECT_NE(std::find(pictures.begin(), pictures.end(), name), pictures.end()) << WideToUtf8(name) << "\n"
-                                                                                      << log;
+    for (const std::wstring tail : {L"-page-start.png", L"-start_page.png", L"-privacy_box.png",
+                                    L"-page-download.png", L"-download_midway.png"}) {
+        const auto found = std::find_if(pictures.begin(), pictures.end(), [&tail](const std::wstring& name) {
+            return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+        });
+        EXPECT_NE(found, pictures.end()) << WideToUtf8(tail) << "\n" << log;
     }
 
     // Installed in the folder the picker chose, and started with its arguments.
