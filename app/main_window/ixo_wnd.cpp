@@ -310,13 +310,18 @@ LRESULT IxoWnd::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, 
         return 0;
     }
     case WM_COMMAND:
+        // Only the tray's commands are the window's own. The others are the
+        // native edits' notifications, which the paint manager hands back to
+        // their controls: taken here, a typed contact address would never
+        // reach "edit_contact" and the report could never be sent.
         if (wParam == IDM_TRAY_OPEN) {
+            handled = true;
             IxoLog(LOG_INFO, "[INFO] HandleCustomMessage open.");
             RestoreFromTray();
         } else if (wParam == IDM_TRAY_EXIT) {
+            handled = true;
             OnTrayExit();
         }
-        handled = true;
         return 0;
     case WM_INSTALL_PROGRESS:
         IxoLog(LOG_INFO, "[INFO] receive install progress = %d.", static_cast<int>(wParam));

@@ -19,10 +19,16 @@
 #include "foundation/system/registry.h"
 #include "foundation/system/text_convert.h"
 #include "installer/running_processes.h"
-#include "tests/installer/run/support/run_world.h"
+#include "tests/support/run_world.h"
 #include "tests/support/wait_until.h"
 
 using runtest::DriverProcess;
+using runtest::Exists;
+using runtest::Field;
+using runtest::IsProbe;
+using runtest::Lines;
+using runtest::ProductRecord;
+using runtest::ReadProductRecord;
 using runtest::kDependentPid;
 using runtest::kPackageVersion;
 using runtest::kProductPid;
@@ -50,15 +56,6 @@ std::string Shape(const JournalEntry& entry)
 bool IsTokenRequest(const JournalEntry& entry)
 {
     return entry.target.find("/v3/user/client/token") != std::string::npos;
-}
-
-// The bandwidth probe reads the package's first MiBs on a connection of its own.
-bool IsProbe(const JournalEntry& entry)
-{
-    for (const std::string& header : entry.headers) {
-        if (_stricmp(header.c_str(), "connection: close") == 0) return true;
-    }
-    return false;
 }
 
 // The download engine's ranged requests for the package among entries[from..].
@@ -129,53 +126,6 @@ int64_t Bytes(const Ranges& ranges)
     int64_t sum = 0;
     for (const auto& range : ranges) sum += range.second - range.first + 1;
     return sum;
-}
-
-// A member of an analytics record, strings without their quotes.
-std::string Field(const std::string& record, const std::string& key)
-{
-    const std::string name = "\"" + key + "\":";
-    const size_t at = record.find(name);
-    if (at == std::string::npos) return std::string();
-    const size_t start = at + name.size();
-    if (record[start] == '"') return record.substr(start + 1, record.find('"', start + 1) - start - 1);
-    return record.substr(start, record.find_first_of(",}", start) - start);
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// The installed-product record the fake installer wrote (32-bit view).
-struct ProductRecord {
-    bool found = false;
-    DWORD pid = 0;
-    std::wstring version, marker, installName, installPath;
-};
-
-ProductRecord ReadProductRecord(const std::wstring& brand, const std::wstring& product)
-{
-    ProductRecord record;
-    RegKey key;
-    if (!key.Open(HKEY_LOCAL_MACHINE, L"Software\\" + brand + L"\\" + product, KEY_READ | KEY_WOW64_32KEY))
-        return record;
-    record.found = ReadRegDwordValue(key.Get(), L"PID", record.pid);
-    ReadRegStringValue(key.Get(), L"Version", 255, record.version);
-    ReadRegStringValue(key.Get(), L"InstallInfo", 255, record.marker);
-    ReadRegStringValue(key.Get(), L"InstallName", 1024, record.installName);
-    ReadRegStringValue(key.Get(), L"InstallPath", 1024, record.installPath);
-    return record;
 }
 
 // The run-config file's text, "" when there is none.
@@ -340,9 +290,7 @@ TEST(HeadlessRun, InstallsTheProductAndItsDependentWithoutAWindow)
               std::find(order.begin(), order.end(), "start_product") - order.begin());
 
     // The track report: one, with the run's outcome.
-    const auto reports = world.TrackReports();
-    ASSERT_EQ(reports.size(), 1u);
-    auto report = reports[0];
+    auto report = world.OnlyTrackReport();
     const std::string productMd5 = GetBufferMd5(world.ProductBytes().data(), world.ProductBytes().size());
     const std::vector<std::pair<std::string, std::string>> members = {
         {"product_id", "10482"}, {"closetype", "0"}, {"downstatus", "3"}, {"downcode", "0"},
@@ -480,9 +428,7 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
               std::vector<std::string>{"--welcome"});
 
     // Only the last start reports: it knew it resumed.
-    const auto reports = world.TrackReports();
-    ASSERT_EQ(reports.size(), 1u);
-    auto report = reports[0];
+    auto report = world.OnlyTrackReport();
     EXPECT_EQ(report["resumedown"], "1");
     EXPECT_EQ(report["downstatus"], "3");
     EXPECT_EQ(report["installstatus"], "3");
@@ -523,9 +469,7 @@ TEST(HeadlessRun, EndsFailedWhenTheProductInstallerKeepsFailing)
         EXPECT_EQ(Field(record, "times"), "2") << record;
     }
     EXPECT_EQ(installs, 1) << "the first run only begins the install";
-    const auto track = world.TrackReports();
-    ASSERT_EQ(track.size(), 1u);
-    auto report = track[0];
+    auto report = world.OnlyTrackReport();
     EXPECT_EQ(report["closetype"], "9");
     EXPECT_EQ(report["downstatus"], "3");
     EXPECT_EQ(report["installstatus"], "2");

@@ -1,17 +1,8 @@
 #include "tests/uiframework/support/image_writer.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
-#include <stb_image_write.h>
+#include "tools/window_kit/png_writer.h"
 
 namespace skinuitest {
-namespace {
-
-void AppendBytes(void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-}
-
-}  // namespace
 
 RgbaImage::RgbaImage(int w, int h, uint32_t argb) : width(w), height(h), pixels(static_cast<size_t>(w) * h * 4) {
     for (int y = 0; y < h; ++y)
@@ -27,9 +18,7 @@ void RgbaImage::Set(int x, int y, uint32_t argb) {
 }
 
 std::string EncodePng(const RgbaImage& image) {
-    std::string bytes;
-    stbi_write_png_to_func(AppendBytes, &bytes, image.width, image.height, 4, image.pixels.data(), image.width * 4);
-    return bytes;
+    return windowkit::EncodeRgbaPng(image.width, image.height, image.pixels.data());
 }
 
 }  // namespace skinuitest

@@ -6,29 +6,8 @@
 
 namespace skinuitest {
 
-PixelCanvas::PixelCanvas(int width, int height, uint32_t fill) : m_width(width), m_height(height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    m_dc = ::CreateCompatibleDC(nullptr);
-    if (m_dc == nullptr) return;
-    void* bits = nullptr;
-    m_bitmap = ::CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (m_bitmap == nullptr) return;
-    m_oldBitmap = ::SelectObject(m_dc, m_bitmap);
-    m_bits = static_cast<uint32_t*>(bits);
-    Fill(fill);
-}
-
-PixelCanvas::~PixelCanvas() {
-    if (m_oldBitmap != nullptr) ::SelectObject(m_dc, m_oldBitmap);
-    if (m_bitmap != nullptr) ::DeleteObject(m_bitmap);
-    if (m_dc != nullptr) ::DeleteDC(m_dc);
-}
+PixelCanvas::PixelCanvas(int width, int height, uint32_t fill)
+    : m_width(width), m_height(height), m_dib(width, height, fill), m_bits(m_dib.Bits()) {}
 
 void PixelCanvas::Fill(uint32_t argb) {
     ::GdiFlush();
@@ -46,8 +25,7 @@ void PixelCanvas::Set(int x, int y, uint32_t argb) {
 }
 
 std::vector<uint32_t> PixelCanvas::Pixels() const {
-    ::GdiFlush();
-    return std::vector<uint32_t>(m_bits, m_bits + static_cast<size_t>(m_width) * m_height);
+    return m_dib.Pixels();
 }
 
 int PixelCanvas::CountDifferentInside(const RECT& rc, uint32_t value) const {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/window_kit/dib_canvas.h"
+
 namespace skinuitest {
 
 class PixelCanvas {
@@ -16,12 +18,11 @@ public:
     static constexpr uint32_t kSentinel = 0x5A3C1E0Fu;
 
     PixelCanvas(int width, int height, uint32_t fill = kSentinel);
-    ~PixelCanvas();
     PixelCanvas(const PixelCanvas&) = delete;
     PixelCanvas& operator=(const PixelCanvas&) = delete;
 
-    bool IsValid() const { return m_bits != nullptr; }
-    HDC GetDC() const { return m_dc; }
+    bool IsValid() const { return m_dib.IsValid(); }
+    HDC GetDC() const { return m_dib.Dc(); }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
@@ -63,10 +64,8 @@ public:
 private:
     int m_width;
     int m_height;
-    HDC m_dc = nullptr;
-    HBITMAP m_bitmap = nullptr;
-    HGDIOBJ m_oldBitmap = nullptr;
-    uint32_t* m_bits = nullptr;
+    windowkit::DibCanvas m_dib;
+    uint32_t* m_bits;
 };
 
 // GDI+ started for the life of the object (the paint manager does this in

@@ -2,35 +2,9 @@
 
 #include <cstdio>
 
-#include "tests/uiframework/support/image_writer.h"
 #include "tests/uiframework/support/message_pump.h"
-#include "tests/uiframework/support/pixel_canvas.h"
 
 namespace skinuitest {
-
-WindowPixels CaptureClient(HWND hwnd, uint32_t fill, bool opaque) {
-    WindowPixels capture;
-    RECT rc = {};
-    if (!::GetClientRect(hwnd, &rc) || rc.right <= 0 || rc.bottom <= 0) return capture;
-    PixelCanvas canvas(rc.right, rc.bottom, fill);
-    if (!canvas.IsValid()) return capture;
-    ::SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.GetDC()),
-                   PRF_CLIENT | PRF_CHILDREN | PRF_ERASEBKGND);
-    capture.width = rc.right;
-    capture.height = rc.bottom;
-    capture.pixels = canvas.Pixels();
-    if (opaque)
-        for (uint32_t& p : capture.pixels) p |= 0xFF000000u;
-    return capture;
-}
-
-std::string EncodePng(const WindowPixels& capture) {
-    if (!capture.IsValid()) return std::string();
-    RgbaImage image(capture.width, capture.height, 0);
-    for (int y = 0; y < capture.height; ++y)
-        for (int x = 0; x < capture.width; ++x) image.Set(x, y, capture.At(x, y));
-    return EncodePng(image);
-}
 
 ModalCloser::ModalCloser(DWORD milliseconds, const char* what, DWORD graceMilliseconds)
     : m_disarmed(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_thread(nullptr), m_milliseconds(milliseconds),

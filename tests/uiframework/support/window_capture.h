@@ -10,32 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "tools/window_kit/window_picture.h"
+
 namespace skinuitest {
 
-// Pixels top-down as 0xAARRGGBB.
-struct WindowPixels {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-    bool IsValid() const { return width > 0 && height > 0 && !pixels.empty(); }
-    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    // The colour without alpha (GDI drawing leaves the alpha byte as it finds it).
-    uint32_t RgbAt(int x, int y) const { return At(x, y) & 0x00FFFFFFu; }
-};
-
-// Sends WM_PRINTCLIENT (PRF_CLIENT | PRF_CHILDREN | PRF_ERASEBKGND) into a
-// 32-bit top-down DIB of the client size, prefilled with fill, and returns
-// its pixels; empty when the window has no client area. With opaque the
-// alpha byte of every pixel is set to 0xFF (for a picture of the window).
-WindowPixels CaptureClient(HWND hwnd, uint32_t fill = 0xFF000000u, bool opaque = true);
+// The capture and its PNG (tools/window_kit), which the window test
+// driver shares: WindowPixels, CaptureClient(hwnd, fill, opaque) and
+// EncodePng(capture); a PNG is written to a file with testsupport::WriteFileBytes.
+using windowkit::CaptureClient;
+using windowkit::EncodePng;
+using windowkit::WindowPixels;
 
 // The top-left size.cx by size.cy pixels of the bottom-up DIB section
 // selected into source (the picture a window hands to UpdateLayeredWindow),
 // top-down as 0xAARRGGBB; empty when source holds no DIB section.
 std::vector<uint32_t> SelectedDibPixels(HDC source, const SIZE& size);
-
-// The capture as PNG bytes; written to a file with testsupport::WriteFileBytes.
-std::string EncodePng(const WindowPixels& capture);
 
 // Arms on construction; unless disarmed (destroyed) within the time it posts
 // WM_CLOSE with wParam kTimedOutResult to the watched window (the window set

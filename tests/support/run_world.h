@@ -1,6 +1,8 @@
 #pragma once
-// The world of one headless installer run: a run folder for the driver
-// (tools/headless_run) with its product configuration and settings, the
+// The world of one whole installer run: a run folder for a driver (the
+// headless run of tools/headless_run, or the real windows of tools/window_run
+// with or without their autopilot) with its product configuration and
+// settings, the
 // packages on the local substitute (copies of the fake product installer, the
 // product's padded to the size a test needs), the runtime configuration and
 // web-API replies scripted for the run's test id, a recording browser, the
@@ -21,6 +23,8 @@ namespace runtest {
 
 constexpr int kProductPid = 10482;
 constexpr int kDependentPid = 10483;
+// The companion product, which the fork instance installs (WorldOptions::companion).
+constexpr int kCompanionPid = 10819;
 // The version resource of the fake installer: the version a downloaded package reports.
 constexpr const wchar_t* kPackageVersion = L"" IXO_FAKE_INSTALLER_VERSION;
 
@@ -40,6 +44,7 @@ public:
     // Ends the process without warning and waits until it is gone.
     void Kill();
     bool Running() const;
+    DWORD Id() const { return m_process ? GetProcessId(m_process) : 0; }
 
 private:
     HANDLE m_process = nullptr;
@@ -51,6 +56,31 @@ struct WorldOptions {
     bool keepPackages = false;    // IsDelInstaller "1": the packages stay after the install
     int dependentExitCode = 3;    // the dependent's installer exits with it, its product recorded
     int productExitCode = 0;      // other than 0: the product's installer fails with it, recording nothing
+    bool forkDependent = false;   // the dependent is installed by the fork instance (ForkInstall "1")
+    std::string languages = "English,Deutsch";  // the product's Languages (UTF-8)
+    bool privacyMode = false;     // PrivacyPost "1": the download starts at once
+    // The dependent is the companion product (kCompanionPid, recorded under
+    // the maker's key "Talvenor\Talvenor Lumahub"), offered on the start page
+    // and installed by the fork instance.
+    bool companion = false;
+};
+
+// The program that runs the world and how it is started.
+enum class Driver {
+    kHeadless,            // tools/headless_run
+    kWindows,             // tools/window_run: the installer's real windows
+    kWindowsWithoutSkin,  // the same without the skin resource
+};
+
+// The driver's program file.
+std::wstring DriverProgram(Driver driver);
+
+struct DriverLaunch {
+    Driver driver = Driver::kHeadless;
+    std::vector<std::wstring> options;    // before the run folder, e.g. L"--autopilot"
+    std::vector<std::wstring> arguments;  // after it: the installer's KEY=VALUE arguments
+    // The driver's TEMP and TMP (the installer logs below it); empty: this process's.
+    std::wstring temp;
 };
 
 class RunWorld {
@@ -61,9 +91,20 @@ public:
     RunWorld& operator=(const RunWorld&) = delete;
 
     // Starts the driver on the run folder.
-    DriverProcess Start() const;
+    DriverProcess Start(const DriverLaunch& launch = DriverLaunch()) const;
+    // Writes an autopilot script into the run folder and answers the option
+    // that hands it to the window driver.
+    std::wstring AutopilotOption(const std::string& script) const;
+    // What the autopilot wrote: its log, and the folder of its pictures.
+    std::string AutopilotLog() const;
+    std::wstring PicturesFolder() const { return RunFolder() + L"pictures\\"; }
+    // Moves the autopilot's pictures to <build>/pictures/<name>/ (emptied
+    // first), where they stay for people to look at, so that a later start
+    // on the same world begins with none; the file names moved.
+    std::vector<std::wstring> KeepPictures(const std::string& name) const;
 
     const std::string& Id() const { return m_id; }
+    int DependentPid() const { return m_dependentPid; }
     const std::wstring& Brand() const { return m_brand; }
     const std::wstring& RunFolder() const { return m_run.Path(); }
     // The folder the packages and the run-config file land in.
@@ -87,6 +128,9 @@ public:
     std::vector<std::string> AnalyticsRecords() const;
     // The members of the run's track reports, one map per report.
     std::vector<std::map<std::string, std::string>> TrackReports() const;
+    // The members of the run's one track report; a failure of the calling
+    // test (and no members) when there is not exactly one.
+    std::map<std::string, std::string> OnlyTrackReport() const;
 
     // Every file below the folder, relative to it, sorted; empty folders are left out.
     static std::vector<std::wstring> FilesBelow(const std::wstring& folder);
@@ -94,7 +138,7 @@ public:
 private:
     void WritePackages(const WorldOptions& options);
     void WriteRunFolder(const WorldOptions& options);
-    void ScriptServer() const;
+    void ScriptServer(const WorldOptions& options) const;
 
     std::string m_id;
     std::wstring m_brand;
@@ -103,7 +147,27 @@ private:
     std::string m_productBytes;
     std::string m_dependentBytes;
     std::wstring m_appPathsKey;
+    int m_dependentPid = kDependentPid;
+    bool m_companion = false;
 };
+
+// The installed-product record the fake installer wrote (32-bit view).
+struct ProductRecord {
+    bool found = false;
+    DWORD pid = 0;
+    std::wstring version, marker, installName, installPath;
+};
+ProductRecord ReadProductRecord(const std::wstring& brand, const std::wstring& product);
+
+// A member of an analytics record, strings without their quotes.
+std::string Field(const std::string& record, const std::string& key);
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+bool Exists(const std::wstring& path);
+
+// Whether the request is the bandwidth probe, which reads the package's
+// first MiBs on a connection of its own.
+bool IsProbe(const testsupport::JournalEntry& entry);
 
 // The "bytes=a-b" of a request; false for a request without a Range header.
 bool ParseRange(const testsupport::JournalEntry& entry, int64_t& first, int64_t& last);

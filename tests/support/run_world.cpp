@@ -1,4 +1,4 @@
-#include "tests/installer/run/support/run_world.h"
+#include "tests/support/run_world.h"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "foundation/hash/md5.h"
 #include "foundation/system/folders.h"
 #include "foundation/system/registry.h"
 #include "foundation/system/text_convert.h"
 #include "tests/services/support/web_services.h"
+#include "tests/support/scoped_environment.h"
 
 using testsupport::Escape;
 using testsupport::JournalEntry;
@@ -24,6 +26,7 @@ namespace {
 
 const wchar_t kPlanVariable[] = L"IXO_FAKE_INSTALLER_PLAN";
 const wchar_t kAppPathsRoot[] = L"SOFTWARE\\IxoTests\\HeadlessRun\\";
+const wchar_t kCompanionKey[] = L"Talvenor Lumahub";
 
 std::wstring FolderArgument(const std::wstring& folder)
 {
@@ -101,7 +104,7 @@ int DriverProcess::Wait(DWORD ms)
 {
     if (!m_process) return -1;
     if (WaitForSingleObject(m_process, ms) != WAIT_OBJECT_0) {
-        ADD_FAILURE() << "the headless run did not end within " << ms << " ms";
+        ADD_FAILURE() << "the driver did not end within " << ms << " ms";
         Kill();
         return -1;
     }
@@ -126,23 +129,26 @@ RunWorld::RunWorld(const WorldOptions& options)
     : m_id(testsupport::TestId("run")),
       m_brand(L"IxoRun" + Wide(testsupport::UniqueToken("b"))),
       m_packages(testsupport::WinePath(std::string(IXO_BINARY_DIR) + "/headless-run/" + m_id) + L"\\"),
-      m_appPathsKey(kAppPathsRoot + Wide(m_id) + L"\\App Paths\\")
+      m_appPathsKey(kAppPathsRoot + Wide(m_id) + L"\\App Paths\\"),
+      m_dependentPid(options.companion ? kCompanionPid : kDependentPid),
+      m_companion(options.companion)
 {
     SHCreateDirectoryExW(nullptr, FolderArgument(m_packages).c_str(), nullptr);
     WritePackages(options);
     WriteRunFolder(options);
-    ScriptServer();
+    ScriptServer(options);
 }
 
 RunWorld::~RunWorld()
 {
     SetEnvironmentVariableW(kPlanVariable, nullptr);
     DeleteRegistryTree(L"Software", m_brand);
+    if (m_companion) DeleteRegistryTree(L"Software\\Talvenor", kCompanionKey);
     DeleteRegistryTree(kAppPathsRoot, Wide(m_id));
     // What the run left in the temporary folder: the installers' logs and
     // the copies of the track report.
     const std::wstring temp = GetTempDir();
-    for (int pid : {kProductPid, kDependentPid}) {
+    for (int pid : {kProductPid, m_dependentPid}) {
         const std::wstring id = std::to_wstring(pid);
         DeleteFileW((temp + L"IXO-" + id + L".log").c_str());
         WIN32_FIND_DATAW found;
@@ -218,12 +224,17 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
     const std::string dependentUrl = Narrow(server.Url("http", "/x/id=" + m_id + DependentPath()));
     const std::string https = "https://localhost:" + std::to_string(server.Port("https"));
     const std::string brand = Narrow(m_brand);
+    const std::string fork = options.forkDependent || options.companion ? "<ForkInstall>1</ForkInstall>" : "";
+    const std::string dependentItem = "<ProductID>" + std::to_string(m_dependentPid) + "</ProductID>" +
+                                      (m_companion ? "<ProductName>Talvenor Lumahub</ProductName><ProductExe>Lumahub.exe</ProductExe>"
+                                                   : "<ProductName>QuilloryHelper</ProductName><ProductExe>Helper.exe</ProductExe>");
 
     const std::string product =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Product>\n"
         "<ProductBrand>" + brand + "</ProductBrand>\n"
         "<ProductName>Quillory</ProductName>\n<ProductExe>Quillory.exe</ProductExe>\n"
-        "<ProductArg>--welcome</ProductArg>\n<PrivacyPost>0</PrivacyPost>\n"
+        "<ProductArg>--welcome</ProductArg>\n<PrivacyPost>" + std::string(options.privacyMode ? "1" : "0") +
+        "</PrivacyPost>\n"
         "<IsAllowInstallAdminPath>1</IsAllowInstallAdminPath>\n"
         "<ServerHost>" + https + "/x/id=" + m_id + "/</ServerHost>\n"
         "<ProductID>" + std::to_string(kProductPid) + "</ProductID>\n<AppID></AppID>\n<Channel>official</Channel>\n"
@@ -234,17 +245,16 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
         "<Installurl><OnlyUseLocalUrl>0</OnlyUseLocalUrl>"
         "<Url_Install>https://ixo-web.test/quillory/thank-you</Url_Install></Installurl>\n"
         "<Url_License>https://ixo-web.test/quillory/license</Url_License>\n"
-        "<Languages>English,Deutsch</Languages>\n"
+        "<Languages>" + options.languages + "</Languages>\n"
         "<StartupProduct>0</StartupProduct>\n"
         "<Url_Jump>https://ixo-web.test/quillory/welcome</Url_Jump>\n"
         "<SceneCode>headless</SceneCode>\n"
         "<AllowRunTimeInstall>0</AllowRunTimeInstall>\n"
         "<IsDelInstaller>" + std::string(options.keepPackages ? "1" : "0") + "</IsDelInstaller>\n"
         "<InstallerStorageDirectory>0</InstallerStorageDirectory>\n"
-        "<Dependent><item><ProductID>" + std::to_string(kDependentPid) + "</ProductID>"
-        "<ProductName>QuilloryHelper</ProductName><ProductExe>Helper.exe</ProductExe>"
+        "<Dependent><item>" + dependentItem +
         "<Url_Down>" + dependentUrl + "</Url_Down><Url_Downx64>" + dependentUrl + "</Url_Downx64>"
-        "<ForceInstall>true</ForceInstall></item></Dependent>\n"
+        "<ForceInstall>true</ForceInstall>" + fork + "</item></Dependent>\n"
         "</Product>\n";
     ASSERT_TRUE(testsupport::WriteFileBytes(RunFolder() + L"product.xml", product));
 
@@ -272,14 +282,15 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
             : "product=Quillory\nbrand=" + brand + "\nversion=" + Narrow(kPackageVersion) +
                   "\nmarker=InstallInfo\nexe=Quillory.exe\nstandin=1\n";
     const std::string plan = "[" + std::to_string(kProductPid) + "]\n" + productPlan + "[" +
-                             std::to_string(kDependentPid) + "]\nexit=" + std::to_string(options.dependentExitCode) +
-                             "\nproduct=QuilloryHelper\nbrand=" + brand + "\nversion=" + Narrow(kPackageVersion) +
-                             "\nexe=Helper.exe\n";
+                             std::to_string(m_dependentPid) + "]\nexit=" + std::to_string(options.dependentExitCode) +
+                             (m_companion ? "\nproduct=Talvenor Lumahub\nbrand=Talvenor\nexe=Lumahub.exe"
+                                          : "\nproduct=QuilloryHelper\nbrand=" + brand + "\nexe=Helper.exe") +
+                             "\nversion=" + Narrow(kPackageVersion) + "\n";
     ASSERT_TRUE(testsupport::WriteFileBytes(RunFolder() + L"install.plan", plan));
     SetEnvironmentVariableW(kPlanVariable, (RunFolder() + L"install.plan").c_str());
 }
 
-void RunWorld::ScriptServer() const
+void RunWorld::ScriptServer(const WorldOptions& options) const
 {
     const LocalServer& server = LocalServer::Get();
     ASSERT_TRUE(server.Control("/_ctl/packages?name=" + Escape(m_id) + "&dir=" +
@@ -293,34 +304,88 @@ void RunWorld::ScriptServer() const
         "<process_name>Quillory.exe</process_name>"
         "<md5>" + productMd5 + "</md5><md5_64>" + productMd5 + "</md5_64>"
         "<filesize>" + std::to_string(m_productBytes.size()) + "</filesize>"
-        "</runtime><bind><item><ProductID>" + std::to_string(kDependentPid) + "</ProductID>"
-        "<ProductName>QuilloryHelper</ProductName><ProductExe>Helper.exe</ProductExe>"
+        "</runtime><bind><item><ProductID>" + std::to_string(m_dependentPid) + "</ProductID>" +
+        (m_companion ? "<ProductName>Talvenor Lumahub</ProductName><ProductExe>Lumahub.exe</ProductExe>"
+                     : "<ProductName>QuilloryHelper</ProductName><ProductExe>Helper.exe</ProductExe>") +
         "<Url_Down>" + dependentUrl + "</Url_Down><Url_Downx64>" + dependentUrl + "</Url_Downx64>"
         "<md5>" + dependentMd5 + "</md5><md5_64>" + dependentMd5 + "</md5_64>"
-        "<filesize>" + std::to_string(m_dependentBytes.size()) + "</filesize><ForceInstall>true</ForceInstall>"
+        "<filesize>" + std::to_string(m_dependentBytes.size()) + "</filesize><ForceInstall>true</ForceInstall>" +
+        std::string(options.forkDependent || options.companion ? "<ForkInstall>1</ForkInstall>" : "") +
         "</item></bind></downloader></vqrp>";
     ASSERT_TRUE(server.Control("/_ctl/runtime?id=" + Escape(m_id) + "&body=" + Escape(runtime)));
     // Each product counts as itself alone.
-    for (int pid : {kProductPid, kDependentPid}) {
+    for (int pid : {kProductPid, m_dependentPid}) {
         ASSERT_TRUE(testsupport::ScriptReply(m_id, "/v5/product/get-relation-pid/" + std::to_string(pid),
                                              "{\"code\":0,\"msg\":\"ok\",\"data\":[" + std::to_string(pid) + "]}"));
     }
 }
 
-DriverProcess RunWorld::Start() const
+namespace {
+
+const char* DriverPath(Driver driver)
 {
-    const std::wstring program = testsupport::WinePath(IXO_HEADLESS_RUN);
-    std::wstring commandLine = L"\"" + program + L"\" \"" + FolderArgument(RunFolder()) + L"\"";
+    switch (driver) {
+    case Driver::kWindows: return IXO_WINDOW_RUN;
+    case Driver::kWindowsWithoutSkin: return IXO_WINDOW_RUN_NOSKIN;
+    default: return IXO_HEADLESS_RUN;
+    }
+}
+
+}  // namespace
+
+DriverProcess RunWorld::Start(const DriverLaunch& launch) const
+{
+    const std::wstring program = DriverProgram(launch.driver);
+    std::wstring commandLine = L"\"" + program + L"\"";
+    for (const std::wstring& option : launch.options) commandLine += L" \"" + option + L"\"";
+    commandLine += L" \"" + FolderArgument(RunFolder()) + L"\"";
+    for (const std::wstring& argument : launch.arguments) commandLine += L" " + argument;
+    std::unique_ptr<testsupport::ScopedEnvironment> temp;
+    std::unique_ptr<testsupport::ScopedEnvironment> tmp;
+    if (!launch.temp.empty()) {
+        temp.reset(new testsupport::ScopedEnvironment(L"TEMP", launch.temp.c_str()));
+        tmp.reset(new testsupport::ScopedEnvironment(L"TMP", launch.temp.c_str()));
+    }
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                         nullptr, &startup, &process)) {
-        ADD_FAILURE() << "cannot start " << IXO_HEADLESS_RUN << ", error " << GetLastError();
+        ADD_FAILURE() << "cannot start " << DriverPath(launch.driver) << ", error " << GetLastError();
         return DriverProcess();
     }
     CloseHandle(process.hThread);
     return DriverProcess(process.hProcess);
+}
+
+std::wstring DriverProgram(Driver driver)
+{
+    return testsupport::WinePath(DriverPath(driver));
+}
+
+std::wstring RunWorld::AutopilotOption(const std::string& script) const
+{
+    const std::wstring path = RunFolder() + L"autopilot.txt";
+    EXPECT_TRUE(testsupport::WriteFileBytes(path, script));
+    return L"--autopilot=" + path;
+}
+
+std::string RunWorld::AutopilotLog() const
+{
+    return testsupport::ReadFileBytes(RunFolder() + L"autopilot.log");
+}
+
+std::vector<std::wstring> RunWorld::KeepPictures(const std::string& name) const
+{
+    const std::wstring folder = testsupport::WinePath(std::string(IXO_BINARY_DIR) + "/pictures/" + name) + L"\\";
+    testsupport::DeleteFolderTree(folder);
+    SHCreateDirectoryExW(nullptr, FolderArgument(folder).c_str(), nullptr);
+    const std::vector<std::wstring> pictures = FilesBelow(PicturesFolder());
+    for (const std::wstring& picture : pictures)
+        EXPECT_TRUE(MoveFileExW((PicturesFolder() + picture).c_str(), (folder + picture).c_str(),
+                                MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING))
+            << Narrow(picture);
+    return pictures;
 }
 
 std::vector<JournalEntry> RunWorld::Journal() const
@@ -359,12 +424,70 @@ std::vector<std::map<std::string, std::string>> RunWorld::TrackReports() const
     return reports;
 }
 
+std::map<std::string, std::string> RunWorld::OnlyTrackReport() const
+{
+    const auto reports = TrackReports();
+    if (reports.size() == 1) return reports[0];
+    ADD_FAILURE() << "the run sent " << reports.size() << " track reports, not one";
+    return std::map<std::string, std::string>();
+}
+
 std::vector<std::wstring> RunWorld::FilesBelow(const std::wstring& folder)
 {
     std::vector<std::wstring> files;
     ListFiles(folder.back() == L'\\' ? folder : folder + L"\\", L"", files);
     std::sort(files.begin(), files.end());
     return files;
+}
+
+ProductRecord ReadProductRecord(const std::wstring& brand, const std::wstring& product)
+{
+    ProductRecord record;
+    RegKey key;
+    if (!key.Open(HKEY_LOCAL_MACHINE, L"Software\\" + brand + L"\\" + product, KEY_READ | KEY_WOW64_32KEY))
+        return record;
+    record.found = ReadRegDwordValue(key.Get(), L"PID", record.pid);
+    ReadRegStringValue(key.Get(), L"Version", 255, record.version);
+    ReadRegStringValue(key.Get(), L"InstallInfo", 255, record.marker);
+    ReadRegStringValue(key.Get(), L"InstallName", 1024, record.installName);
+    ReadRegStringValue(key.Get(), L"InstallPath", 1024, record.installPath);
+    return record;
+}
+
+std::string Field(const std::string& record, const std::string& key)
+{
+    const std::string name = "\"" + key + "\":";
+    const size_t at = record.find(name);
+    if (at == std::string::npos) return std::string();
+    const size_t start = at + name.size();
+    if (record[start] == '"') return record.substr(start + 1, record.find('"', start + 1) - start - 1);
+    return record.substr(start, record.find_first_of(",}", start) - start);
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsProbe(const JournalEntry& entry)
+{
+    for (const std::string& header : entry.headers) {
+        if (_stricmp(header.c_str(), "connection: close") == 0) return true;
+    }
+    return false;
 }
 
 bool ParseRange(const JournalEntry& entry, int64_t& first, int64_t& last)

@@ -1,0 +1,32 @@
+// Leaving from the start page through the real windows: the close button
+// offers the member benefits first; the user gives them up and the run ends
+// without a download.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/app/scenarios/window_run.h"
+
+using runtest::RunWorld;
+using scenariotest::WindowRun;
+
+TEST(Scenario, CloseOnTheStartPageOffersTheBenefitsAndEndsWhenGivenUp)
+{
+    RunWorld world;
+    WindowRun run(world);
+    const int code = run.Run("wait page start\n"
+                             "click btn_close\n"
+                             "wait box ixo_redeembox\n"
+                             "answer ixo_redeembox btn_cancel\n"
+                             "wait end\n",
+                             "start_close");
+    ASSERT_EQ(code, 0) << run.Explain();
+    auto report = world.OnlyTrackReport();
+    EXPECT_EQ(report["closetype"], "3");
+    EXPECT_FALSE(runtest::Exists(world.SaveFolder() + RunWorld::ProductFileName() + L".~P2S"));
+    // The preparation measured the package; nothing downloaded it.
+    for (const testsupport::JournalEntry& entry : world.Journal()) {
+        if (entry.target.find(world.ProductPath()) == std::string::npos || runtest::IsProbe(entry)) continue;
+        EXPECT_TRUE(entry.Header("Range").empty()) << "no download: " << entry.method << " " << entry.target;
+    }
+}
