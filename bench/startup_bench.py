@@ -10,6 +10,11 @@ alternating order, and the script prints every run, the medians and the
 ratios. Not a test: it only measures.
 
     B=build/x86_64 python3 bench/startup_bench.py
+    B=build/i686 python3 bench/startup_bench.py   # the shipped 32-bit build
+
+The i686 build runs where the machine runs 32-bit code
+(scripts/can-run-32bit.sh); it needs startup_probe, startup_native,
+window_run, fake_installer and launch_recorder built in that folder.
 
 The installer is the window driver tools/window_run (the shipped program's
 entry with its embedded configuration, strings and skin, pointed at a run
@@ -21,17 +26,18 @@ bandwidth probe ends at once: when the close comes no download is running.
 
 Start: until the window of class "IXO" (the native program's own class) is
 visible, it and its visible children have nothing left to paint, and a
-WM_NULL sent to it has been answered. Close: SETTLE_MS (default 1500) after
-the paint, a click on the installer's close button, whose box (the close
-confirmation or the member-benefit offer) is then closed, which leaves the
-run; the native program gets WM_CLOSE. The close runs from the WM_CLOSE to
-the end of the process.
+WM_NULL sent to it has been answered. Close: SETTLE_MS (default 3000) after
+the paint, when the start's requests and analytics are done, a click on the
+installer's close button, whose box (the close confirmation or the
+member-benefit offer) is then closed, which leaves the run; the native
+program gets WM_CLOSE. The close runs from that WM_CLOSE to the end of the
+process.
 
 Every run has a temporary folder of its own (TEMP of the measured program),
 so its logs start empty: the script counts the lines that the framework log
 and the program log write during the start and during the close, and the
-probe times one line written as both logs write theirs (open, append,
-close).
+probe times one line written as the framework log writes its lines (under a
+Win32 mutex, with the local time, the file opened, appended to and closed).
 
 Goals: the start at most 1.3 times the native program's; the close at most
 1 s.
@@ -47,7 +53,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import benchlib as bl  # noqa: E402
 
 ROUNDS = int(os.environ.get("ROUNDS", "10"))
-SETTLE_MS = int(os.environ.get("SETTLE_MS", "1500"))
+SETTLE_MS = int(os.environ.get("SETTLE_MS", "3000"))
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROBE = os.path.join(bl.B, "tools", "startup_bench", "startup_probe.exe")
 NATIVE = os.path.join(bl.B, "tools", "startup_bench", "startup_native.exe")
@@ -131,12 +137,17 @@ def probe(name, window_class, program, extra=()):
     os.makedirs(temp)
     cmd = ([bl.WINE_RUN, PROBE, "--class", window_class, "--temp", bl.winpath(temp), "--settle", str(SETTLE_MS)]
            + list(extra) + ["--"] + program)
-    proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
-    text = proc.stdout.decode(errors="replace")
+    for attempt in range(2):
+        proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+        text = proc.stdout.decode(errors="replace")
+        # Right after the prefix's server has been restarted, Wine now and
+        # then refuses to create the first process (error 1359): once more.
+        if "cannot start" not in text:
+            break
     if proc.returncode != 0:
         sys.exit("%s: the probe failed (%d):\n%s" % (name, proc.returncode, text))
     figures = {}
-    for key, value in re.findall(r"^([a-z_]+(?: \S+)?)=(\S+)\s*$", text, re.M):
+    for key, value in re.findall(r"^([a-z0-9_]+(?: \S+)?)=(\S+)\s*$", text, re.M):
         figures[key] = float(value)
     for log in (FRAMEWORK_LOG, PROGRAM_LOG):
         if "lines_at_paint " + log in figures:
@@ -171,7 +182,8 @@ def print_runs(label, runs):
 def main():
     for program in (PROBE, NATIVE, INSTALLER):
         if not os.path.exists(program):
-            sys.exit("build startup_probe, startup_native and window_run first: %s is missing" % program)
+            sys.exit("build startup_probe, startup_native, window_run, fake_installer and launch_recorder first: "
+                 "%s is missing" % program)
     controls, close_button = skin_facts()
     ours, native = [], []
     with bl.Wine(), World():
@@ -185,8 +197,8 @@ def main():
             for measure in (pair if i % 2 == 0 else reversed(pair)):
                 measure()
 
-    print("start-up benchmark: the installer (tools/window_run) against a native window of %d x %d with %d "
-          "controls, %d runs each after a warm-up" % (width, height, controls, ROUNDS))
+    print("start-up benchmark (%s): the installer (tools/window_run) against a native window of %d x %d\n"
+          "with %d controls, %d runs each after a warm-up" % (bl.B, width, height, controls, ROUNDS))
     print_runs("installer", ours)
     print_runs("native", native)
     print("medians:")
@@ -202,7 +214,8 @@ def main():
     print("  close click to box painted %.1f ms (not part of the close: the box waits for the user)"
           % median_of(ours, "close_click_to_box_ms"))
     line_ms = median_of(ours + native, "line_append_ms")
-    print("logs of the installer (medians), one line opened, appended to and closed: %.3f ms here" % line_ms)
+    print("logs of the installer (medians); one line written as the framework log writes it (lock, clock, open,\n"
+          "append, close) takes %.3f ms here:" % line_ms)
     for label, log in (("framework log", FRAMEWORK_LOG), ("program log", PROGRAM_LOG)):
         start_lines = median_of(ours, "lines_at_paint " + log)
         close_lines = median_of(ours, "close_lines " + log)

@@ -28,16 +28,27 @@ double TimeLineAppends(const std::wstring& folder, int lines)
     std::wstring path = folder;
     if (!path.empty() && path.back() != L'\\') path.push_back(L'\\');
     path += L"startup_probe_lines.log";
+    HANDLE lock = CreateMutexW(nullptr, FALSE, nullptr);
+    if (!lock) return 0;
+    bool written = true;
     const double start = NowMs();
-    for (int i = 0; i < lines; ++i) {
+    for (int i = 0; i < lines && written; ++i) {
+        WaitForSingleObject(lock, INFINITE);
+        SYSTEMTIME now;
+        GetLocalTime(&now);
         FILE* file = _wfopen(path.c_str(), L"a");
-        if (!file) return 0;
-        std::fprintf(file, "[2026-01-01 0:00:00] [INFO] %lu - startup probe line %d\n", GetCurrentThreadId(), i);
-        std::fclose(file);
+        written = file != nullptr;
+        if (file) {
+            std::fprintf(file, "[%4d-%02d-%02d %d:%02d:%02d] [INFO] %lu - startup probe line %d\n", now.wYear,
+                         now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, GetCurrentThreadId(), i);
+            std::fclose(file);
+        }
+        ReleaseMutex(lock);
     }
     const double perLine = (NowMs() - start) / lines;
+    CloseHandle(lock);
     DeleteFileW(path.c_str());
-    return perLine;
+    return written ? perLine : 0;
 }
 
 }  // namespace startupbench

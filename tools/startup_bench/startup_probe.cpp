@@ -22,7 +22,7 @@
 //   --box <class prefix>   the box that the close button brings up
 //   --lines <path>         lines of this file under --temp at the paint and at the
 //                          close (repeatable)
-//   --append-lines <n>     time n open-append-close lines in --temp afterwards (200)
+//   --append-lines <n>     time n log lines written in --temp afterwards (200)
 //   --timeout <ms>         give up on any one step after this long (60000)
 //
 // Prints key=value lines. Exit code 0, or 2 for bad arguments, 3 when the
