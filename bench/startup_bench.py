@@ -137,7 +137,7 @@ def probe(name, window_class, program, extra=()):
     os.makedirs(temp)
     cmd = ([bl.WINE_RUN, PROBE, "--class", window_class, "--temp", bl.winpath(temp), "--settle", str(SETTLE_MS)]
            + list(extra) + ["--"] + program)
-    for attempt in range(2):
+    for _ in range(2):
         proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
         text = proc.stdout.decode(errors="replace")
         # Right after the prefix's server has been restarted, Wine now and
