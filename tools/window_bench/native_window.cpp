@@ -24,13 +24,13 @@ bool RegisterNativeClass() {
 
 }  // namespace
 
-HWND CreateNativeWindow(int width, int height, int controls) {
+HWND CreateNativeWindow(int width, int height, int controls, int columns) {
     if (!RegisterNativeClass()) return nullptr;
     HWND hwnd = CreateWindowExW(0, kClassName, L"native", WS_POPUP | WS_CLIPCHILDREN, 0, 0, width, height,
                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) return nullptr;
     HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    const int columns = 4;
+    if (columns < 1) columns = 1;
     const int cellWidth = (width - 16) / columns;
     const int cellHeight = 34;
     for (int i = 0; i < controls; ++i) {

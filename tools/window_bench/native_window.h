@@ -5,7 +5,8 @@
 
 namespace windowbench {
 
-// Creates the window with `controls` children laid out in rows; null on failure.
-HWND CreateNativeWindow(int width, int height, int controls);
+// Creates the window with `controls` children laid out in rows of `columns`
+// cells; null on failure.
+HWND CreateNativeWindow(int width, int height, int controls, int columns = 4);
 
 }  // namespace windowbench

@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""Start-up benchmark: the installer's time from process creation to the
+first completed paint of its main window, against a minimal native program
+that makes a window of the same size with as many native STATIC and BUTTON
+controls as the installer's main window skin has controls; and the closing
+sequence of each, up to the end of the process. Both run side by side under
+the build's Wine prefix and Xvfb, timed from outside by tools/startup_bench's
+probe; each side runs ROUNDS times (default 10) after a warm-up run, in
+alternating order, and the script prints every run, the medians and the
+ratios. Not a test: it only measures.
+
+    B=build/x86_64 python3 bench/startup_bench.py
+    B=build/i686 python3 bench/startup_bench.py   # the shipped 32-bit build
+
+The i686 build runs where the machine runs 32-bit code
+(scripts/can-run-32bit.sh); it needs startup_probe, startup_native,
+window_run, fake_installer and launch_recorder built in that folder.
+
+The installer is the window driver tools/window_run (the shipped program's
+entry with its embedded configuration, strings and skin, pointed at a run
+folder), so that its network calls at start and at close reach the
+project's test server on loopback. The script starts that server with a
+state folder of its own and prepares a run folder with
+tools/run_world/run_world.py, its package host fast enough that the start's
+bandwidth probe ends at once: when the close comes no download is running.
+
+Start: until the window of class "IXO" (the native program's own class) is
+visible, it and its visible children have nothing left to paint, and a
+WM_NULL sent to it has been answered. Close: SETTLE_MS (default 3000) after
+the paint, when the start's requests and analytics are done, a click on the
+installer's close button, whose box (the close confirmation or the
+member-benefit offer) is then closed, which leaves the run; the native
+program gets WM_CLOSE. The close runs from that WM_CLOSE to the end of the
+process.
+
+Every run has a temporary folder of its own (TEMP of the measured program),
+so its logs start empty: the script counts the lines that the framework log
+and the program log write during the start and during the close, and the
+probe times one line written as the framework log writes its lines (under a
+Win32 mutex, with the local time, the file opened, appended to and closed).
+
+Goals: the start at most 1.3 times the native program's; the close at most
+1 s.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import benchlib as bl  # noqa: E402
+
+ROUNDS = int(os.environ.get("ROUNDS", "10"))
+SETTLE_MS = int(os.environ.get("SETTLE_MS", "3000"))
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PROBE = os.path.join(bl.B, "tools", "startup_bench", "startup_probe.exe")
+NATIVE = os.path.join(bl.B, "tools", "startup_bench", "startup_native.exe")
+INSTALLER = os.path.join(bl.B, "tools", "window_run", "window_run.exe")
+SKIN = os.path.join(SOURCE, "resources", "skin", "skin.xml")
+BASE = os.path.join(bl.WORK, "startup")
+STATE = os.path.join(BASE, "server")
+RUN = os.path.join(BASE, "run")
+FRAMEWORK_LOG = "vqskinui.log"
+PROGRAM_LOG = "Talvenor\\IXO\\vqIXO.log"
+# Fast enough that the package size and bandwidth probes of the start end
+# at once (bytes per second per connection).
+PACKAGE_RATE = 256 * bl.MiB
+START_GOAL = 1.3
+CLOSE_GOAL_MS = 1000.0
+
+
+def skin_facts():
+    """Controls of the main window's skin (every element but the window and
+    its fonts) and the centre of its close button, in client pixels."""
+    root = ET.parse(SKIN).getroot()
+    controls = sum(1 for element in root.iter() if element.tag not in ("Window", "Font"))
+    button = next(e for e in root.iter() if e.get("name") == "btn_close")
+    left, top, right, bottom = (int(v) for v in button.get("pos").split(","))
+    return controls, ((left + right) // 2, (top + bottom) // 2)
+
+
+def cache_value(name):
+    for line in open(os.path.join(bl.B, "CMakeCache.txt"), encoding="utf-8"):
+        if line.startswith(name + ":"):
+            return line.split("=", 1)[1].strip()
+    sys.exit("%s is not in %s/CMakeCache.txt" % (name, bl.B))
+
+
+class World:
+    """The test server (its own state folder; it also ends with this
+    process) and a run folder for the window driver."""
+    def __enter__(self):
+        subprocess.run(["ctest", "-R", "harness.test_ca", "-FC", ".*"], cwd=bl.B, check=True,
+                       stdout=subprocess.DEVNULL)
+        server = os.path.join(SOURCE, "tools", "testserver", "testserver.py")
+        self.stop = [sys.executable, server, "stop", "--state-dir", STATE]
+        started = subprocess.run(
+            [sys.executable, server, "start", "--state-dir", STATE, "--ca-dir", os.path.join(bl.B, "test-ca"),
+             "--doh-account-id", cache_value("IXO_DOH_ACCOUNT_ID"), "--doh-secret", cache_value("IXO_DOH_SECRET"),
+             "--doh-access-key", cache_value("IXO_DOH_ACCESS_KEY")], stdout=subprocess.DEVNULL)
+        if started.returncode != 0:
+            sys.exit("the test server did not start (see %s/server.log)" % STATE)
+        try:
+            subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "run_world", "run_world.py"), "prepare",
+                            "--build", bl.B, "--state", STATE, "--run", RUN, "--size-mib", "1",
+                            "--rate", str(PACKAGE_RATE)], check=True, stdout=subprocess.DEVNULL)
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        subprocess.run(self.stop, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def lines_of(folder, name):
+    """Lines of a log and its archives (the framework log is moved to a dated
+    name at exit) in the run's temporary folder."""
+    path = os.path.join(folder, *name.split("\\"))
+    directory, base = os.path.split(path)
+    stem = os.path.splitext(base)[0]
+    total = 0
+    for entry in os.listdir(directory) if os.path.isdir(directory) else []:
+        if entry.startswith(stem):
+            with open(os.path.join(directory, entry), "rb") as f:
+                total += f.read().count(b"\n")
+    return total
+
+
+def probe(name, window_class, program, extra=()):
+    """One measured run: the probe's figures, plus the log lines of the start
+    and of the close for the installer."""
+    temp = os.path.join(BASE, "temp", name)
+    shutil.rmtree(temp, ignore_errors=True)
+    os.makedirs(temp)
+    cmd = ([bl.WINE_RUN, PROBE, "--class", window_class, "--temp", bl.winpath(temp), "--settle", str(SETTLE_MS)]
+           + list(extra) + ["--"] + program)
+    for _ in range(2):
+        proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+        text = proc.stdout.decode(errors="replace")
+        # Right after the prefix's server has been restarted, Wine now and
+        # then refuses to create the first process (error 1359): once more.
+        if "cannot start" not in text:
+            break
+    if proc.returncode != 0:
+        sys.exit("%s: the probe failed (%d):\n%s" % (name, proc.returncode, text))
+    figures = {}
+    for key, value in re.findall(r"^([a-z0-9_]+(?: \S+)?)=(\S+)\s*$", text, re.M):
+        figures[key] = float(value)
+    for log in (FRAMEWORK_LOG, PROGRAM_LOG):
+        if "lines_at_paint " + log in figures:
+            figures["close_lines " + log] = lines_of(temp, log) - figures["lines_at_close " + log]
+    return figures
+
+
+def run_installer(name, close_button):
+    return probe(name, "IXO", [bl.winpath(INSTALLER), bl.winpath(RUN)],
+                 ["--close-click", "%d,%d" % close_button, "--box", "ixo_",
+                  "--lines", FRAMEWORK_LOG, "--lines", PROGRAM_LOG])
+
+
+def run_native(name, width, height, controls):
+    return probe(name, "WindowBenchNative", [bl.winpath(NATIVE), str(width), str(height), str(controls)])
+
+
+def median_of(runs, key):
+    return bl.median([run[key] for run in runs])
+
+
+def print_runs(label, runs):
+    print("  %s:" % label)
+    for i, run in enumerate(runs):
+        line = "    %2d  exists %7.1f  visible %7.1f  painted %7.1f ms   close %7.1f ms" % (
+            i + 1, run["start_created_ms"], run["start_visible_ms"], run["start_painted_ms"], run["close_ms"])
+        if "close_click_to_box_ms" in run:
+            line += "   (click to box %6.1f ms)" % run["close_click_to_box_ms"]
+        print(line)
+
+
+def main():
+    for program in (PROBE, NATIVE, INSTALLER):
+        if not os.path.exists(program):
+            sys.exit("build startup_probe, startup_native, window_run, fake_installer and launch_recorder first: "
+                 "%s is missing" % program)
+    controls, close_button = skin_facts()
+    ours, native = [], []
+    with bl.Wine(), World():
+        warm = run_installer("warm-installer", close_button)
+        width, height = int(warm["window_width"]), int(warm["window_height"])
+        run_native("warm-native", width, height, controls)
+        for i in range(ROUNDS):
+            # Alternating order, so that neither side always runs after the other.
+            pair = [lambda: ours.append(run_installer("installer-%d" % i, close_button)),
+                    lambda: native.append(run_native("native-%d" % i, width, height, controls))]
+            for measure in (pair if i % 2 == 0 else reversed(pair)):
+                measure()
+
+    print("start-up benchmark (%s): the installer (tools/window_run) against a native window of %d x %d\n"
+          "with %d controls, %d runs each after a warm-up" % (bl.B, width, height, controls, ROUNDS))
+    print_runs("installer", ours)
+    print_runs("native", native)
+    print("medians:")
+    for label, key in (("window exists", "start_created_ms"), ("window visible", "start_visible_ms"),
+                       ("first paint done", "start_painted_ms")):
+        print("  %-22s ours %8.1f ms   native %8.1f ms" % (label, median_of(ours, key), median_of(native, key)))
+    start_ratio = median_of(ours, "start_painted_ms") / median_of(native, "start_painted_ms")
+    print("  start ratio ours / native %.2f   goal <= %.1f  %s" % (start_ratio, START_GOAL,
+                                                                  "met" if start_ratio <= START_GOAL else "MISSED"))
+    close = median_of(ours, "close_ms")
+    print("  close to process end   ours %8.1f ms   native %8.1f ms   goal ours <= %.0f ms  %s" % (
+        close, median_of(native, "close_ms"), CLOSE_GOAL_MS, "met" if close <= CLOSE_GOAL_MS else "MISSED"))
+    print("  close click to box painted %.1f ms (not part of the close: the box waits for the user)"
+          % median_of(ours, "close_click_to_box_ms"))
+    line_ms = median_of(ours + native, "line_append_ms")
+    print("logs of the installer (medians); one line written as the framework log writes it (lock, clock, open,\n"
+          "append, close) takes %.3f ms here:" % line_ms)
+    for label, log in (("framework log", FRAMEWORK_LOG), ("program log", PROGRAM_LOG)):
+        start_lines = median_of(ours, "lines_at_paint " + log)
+        close_lines = median_of(ours, "close_lines " + log)
+        print("  %-14s start %5.0f lines (about %6.1f ms)   close %5.0f lines (about %6.1f ms)" % (
+            label, start_lines, start_lines * line_ms, close_lines, close_lines * line_ms))
+
+
+if __name__ == "__main__":
+    main()
