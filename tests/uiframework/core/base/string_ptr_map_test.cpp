@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/test_paths.h"
+#include "tests/uiframework/support/log_backup_pause.h"
 #include "uiframework/core/base/framework_log.h"
 #include "uiframework/core/base/text_conversion.h"
 
@@ -164,6 +165,7 @@ TEST(StringPtrMapTest, InsertSetRemoveAndResize) {
 }
 
 TEST(StringPtrMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
+    testsupport::LogBackupPause noBackup;
     testsupport::ScratchDir dir;
     std::string file = SkinUI::WideToAnsi(dir.File(L"vqskinui.log").c_str());
     {
