@@ -13,9 +13,12 @@
 # Ending the installer's window ends the world. Each run starts afresh: the
 # run folder and the sample product's registration are made anew.
 #
-# RUN_PRIVACY=1 runs the privacy-mode installer instead (no start page).
-# RUN_SIZE_MIB (default 48) and RUN_RATE (bytes per second per connection)
-# set the product package's size and speed.
+# RUN_PRIVACY=1 runs the privacy-mode installer instead (no start page);
+# RUN_FAIL=1 makes the product's installer fail, so the run ends on the
+# failed page. RUN_SCRIPT names an autopilot script (tools/window_run/README.md)
+# in place of the default one, and RUN_AUTOPILOT=1 uses the autopilot also
+# with a DISPLAY. RUN_SIZE_MIB (default 48) and RUN_RATE (bytes per second per
+# connection) set the product package's size and speed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -36,7 +39,12 @@ autopilot=()
 if [ -z "${DISPLAY:-}" ]; then
     tests/harness/display.sh start "$build"
     started_display=1
-    autopilot=("--autopilot=$run/pictures")
+    autopilot=(--autopilot)
+elif [ "${RUN_AUTOPILOT:-0}" = "1" ]; then
+    autopilot=(--autopilot)
+fi
+if [ ${#autopilot[@]} -gt 0 ] && [ -n "${RUN_SCRIPT:-}" ]; then
+    autopilot=("--autopilot=Z:$(realpath "$RUN_SCRIPT" | sed 's#/#\\#g')")
 fi
 
 cleanup() {
@@ -57,10 +65,11 @@ if ! python3 tools/testserver/testserver.py start --state-dir "$state" --ca-dir 
     exit 1
 fi
 
-privacy=()
-[ "${RUN_PRIVACY:-0}" = "1" ] && privacy=(--privacy)
+options=()
+[ "${RUN_PRIVACY:-0}" = "1" ] && options+=(--privacy)
+[ "${RUN_FAIL:-0}" = "1" ] && options+=(--fail)
 world_env=$(python3 tools/run_world/run_world.py prepare --build "$build" --state "$state" --run "$run" \
-    --size-mib "${RUN_SIZE_MIB:-48}" --rate "${RUN_RATE:-393216}" "${privacy[@]}")
+    --size-mib "${RUN_SIZE_MIB:-48}" --rate "${RUN_RATE:-393216}" "${options[@]}")
 plan=$(sed -n 's/^IXO_FAKE_INSTALLER_PLAN=//p' <<<"$world_env")
 browser_key=$(sed -n 's/^IXO_BROWSER_KEY=//p' <<<"$world_env")
 browser=$(sed -n 's/^IXO_BROWSER_PATH=//p' <<<"$world_env")

@@ -157,8 +157,12 @@ install_path={run_win}Programs\\
     with open(os.path.join(run, "settings.txt"), "w", encoding="utf-8", newline="\n") as out:
         out.write(settings)
 
-    plan = (f"[{PRODUCT_PID}]\nproduct=Quillory\nbrand={BRAND}\nversion={version}\n"
-            f"marker=InstallInfo\nexe=Quillory.exe\nstandin=1\n"
+    # A failing product installer exits with a code of the category that is
+    # tried once more, then the run gives up with the failed page.
+    product_plan = ("exit=5\n" if args.fail else
+                    f"product=Quillory\nbrand={BRAND}\nversion={version}\nmarker=InstallInfo\nexe=Quillory.exe\n"
+                    f"standin=1\n")
+    plan = (f"[{PRODUCT_PID}]\n{product_plan}"
             f"[{DEPENDENT_PID}]\nexit=0\nproduct=QuilloryHelper\nbrand={BRAND}\nversion={version}\nexe=Helper.exe\n")
     with open(os.path.join(run, "install.plan"), "w", encoding="utf-8", newline="\n") as out:
         out.write(plan)
@@ -233,6 +237,7 @@ def main():
     parser.add_argument("--size-mib", type=int, default=48)
     parser.add_argument("--rate", type=int, default=384 * 1024)
     parser.add_argument("--privacy", action="store_true")
+    parser.add_argument("--fail", action="store_true")
     args = parser.parse_args()
     if args.command == "prepare":
         if not args.build:
