@@ -240,6 +240,10 @@ public:
     static bool WaitPumping(HANDLE handle, DWORD timeoutMs);
     // Waits up to timeoutMs for the prepare thread to end.
     bool WaitForPrepare(DWORD timeoutMs);
+    // Once the run stops: waits (pumping on the UI thread) up to timeoutMs in
+    // all for the prepare, download and install threads to end, so that the
+    // window can go away without a thread still using it.
+    bool WaitForWorkerThreads(DWORD timeoutMs);
     bool IsStopping() const { return m_stop.load() != 0; }
 
     // Test access.

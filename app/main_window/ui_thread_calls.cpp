@@ -109,3 +109,29 @@ bool IxoWnd::WaitForPrepare(DWORD timeoutMs)
     if (IsUiThread()) return WaitPumping(prepare.get(), timeoutMs);
     return WaitForSingleObject(prepare.get(), timeoutMs) == WAIT_OBJECT_0;
 }
+
+bool IxoWnd::WaitForWorkerThreads(DWORD timeoutMs)
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    const auto left = [deadline]() -> DWORD {
+        const ULONGLONG now = GetTickCount64();
+        return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+    };
+    const auto wait = [this](HANDLE handle, DWORD ms) {
+        return IsUiThread() ? WaitPumping(handle, ms) : WaitForSingleObject(handle, ms) == WAIT_OBJECT_0;
+    };
+    if (!WaitForPrepare(left())) return false;
+    // The download thread starts the install thread: its handle is read after.
+    HANDLE download = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_threadLock);
+        download = m_downloadThread;
+    }
+    if (download && !wait(download, left())) return false;
+    HANDLE install = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_threadLock);
+        install = m_installThread;
+    }
+    return !install || wait(install, left());
+}
