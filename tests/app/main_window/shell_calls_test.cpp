@@ -130,7 +130,7 @@ TEST_F(ShellCallsTest, TheTaskbarListIsInitialisedBeforeItsStateAndValueAndRelea
         SCOPED_TRACE(testing::Message() << "state " << c.state << " value " << c.value);
         calls.clear();
         g_initResult = c.init;
-        GetWindowShellCalls().taskbar(window, c.state, c.value);
+        SystemShellCalls().taskbar(window, c.state, c.value);
         EXPECT_EQ(calls, c.expected);
     }
     EXPECT_EQ(standin.factory.created, 4) << "a new taskbar list for every call";
@@ -150,11 +150,11 @@ TEST_F(ShellCallsTest, TheShellTakesTheNotificationIconAtTheBuildsOwnVersion3Siz
     data.uCallbackMessage = WM_APP + 1984;
     data.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
     lstrcpynW(data.szTip, L"Quillory", 128);
-    EXPECT_TRUE(GetWindowShellCalls().notifyIcon(NIM_ADD, data));
+    EXPECT_TRUE(SystemShellCalls().notifyIcon(NIM_ADD, data));
     lstrcpynW(data.szTip, L"Quillory 57%", 128);
-    EXPECT_TRUE(GetWindowShellCalls().notifyIcon(NIM_MODIFY, data));
+    EXPECT_TRUE(SystemShellCalls().notifyIcon(NIM_MODIFY, data));
     data.uFlags = 0;
-    EXPECT_TRUE(GetWindowShellCalls().notifyIcon(NIM_DELETE, data));
+    EXPECT_TRUE(SystemShellCalls().notifyIcon(NIM_DELETE, data));
 }
 
 }  // namespace
