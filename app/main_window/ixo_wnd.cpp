@@ -310,6 +310,10 @@ LRESULT IxoWnd::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, 
         return 0;
     }
     case WM_COMMAND:
+        // A control's notification (the native edits' changes) carries the
+        // control's window and goes on to the framework, which hands it to
+        // the control; only the menu's commands are the window's own.
+        if (lParam != 0) return 0;
         if (wParam == IDM_TRAY_OPEN) {
             IxoLog(LOG_INFO, "[INFO] HandleCustomMessage open.");
             RestoreFromTray();
