@@ -201,9 +201,11 @@ TEST_F(ClosingChild, SendsTheClosesAnalyticsBeforeTheRunEnds)
 {
     if (startuptest::ChildMode() != kAnalyticsMode) GTEST_SKIP() << "runs as a child of ClosingTest";
     const testsupport::LocalServer& server = testsupport::LocalServer::Get();
+    // A collector that answers each batch a second late: the run's last
+    // events are still waiting to go when the user leaves.
     const std::string collector = testsupport::UniqueToken("mw-close-analytics");
     AnalyticsMgr::GetInstance()->Init({"https://localhost:" + std::to_string(server.Port("analytics")) + "/x/id=" +
-                                       collector + "/sa?project=UA_Ixo_Web"},
+                                       collector + ",stall=1/sa?project=UA_Ixo_Web"},
                                       "main-window-tests", "UA-Ixo-Web", false);
     OpenOnPage(false);
     BoxAnswer leave(L"ixo_messagebox", {L"btn_gray"});
@@ -212,7 +214,7 @@ TEST_F(ClosingChild, SendsTheClosesAnalyticsBeforeTheRunEnds)
     // the window stops, it is over, the analytics flush included.
     ASSERT_TRUE(PumpUntil([this] { return Window().IsStopping(); }));
     bool sent = false;
-    for (const testsupport::JournalEntry& entry : server.Journal("id=" + collector + "/", "analytics")) {
+    for (const testsupport::JournalEntry& entry : server.Journal("id=" + collector + ",", "analytics")) {
         for (const std::string& note : entry.notes) {
             sent = sent || (note.find("\"downloader_click\"") != std::string::npos &&
                             note.find("\"stop_downloading_yes\"") != std::string::npos);
