@@ -210,6 +210,15 @@ void CLabelUI::FillDefaultTextColors() {
 
 void CLabelUI::DrawLabelText(HDC hDC, RECT rc, const CUIString& text, DWORD color, int font, UINT style,
                              RECT* measured) {
+    // Glyphs can be set a pixel further apart than the font's measured
+    // advances say (Wine's hinted fonts do it for letters such as "m" and
+    // "s"), so a line laid out to its measured width loses its last pixels to
+    // the clip. A single line that fits by measure is drawn whole.
+    if (!m_bShowHtml && measured == nullptr && (style & (DT_SINGLELINE | DT_CALCRECT)) == DT_SINGLELINE &&
+        m_pManager != nullptr) {
+        const SIZE extent = CRenderEngine::MeasureText(hDC, m_pManager, text.GetData(), font);
+        if (extent.cx <= rc.right - rc.left) style |= DT_NOCLIP;
+    }
     if (m_bShowHtml) {
         int links = 0;
         CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, text.GetData(), color, nullptr, nullptr, links, font, style);

@@ -54,6 +54,7 @@ struct World {
         // One log for the process: threads of a finished test may still write.
         logPath = logDir.File(L"vqIXO.log");
         g_simpleLog = new simpleLog(UnicodeToAnsi(logPath));
+        simpleLog::Log();
         SkinUI::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
         skin = InitSkin();
 
@@ -234,6 +235,7 @@ void MainWindowTest::OpenWindow(const WindowOptions& options)
     mgr = std::make_unique<IxoMgr>(DownloadManagerFactory{});
     ASSERT_TRUE(mgr->LoadLocalXml());
     mgr->ReadRunConfig();
+    if (options.prepareManager) options.prepareManager(*mgr);
 
     if (!options.texts.empty()) ReplaceXmlResource(kLangResourceId, LangXml(options.texts));
     lang = std::make_unique<LangTable>();
@@ -249,6 +251,7 @@ void MainWindowTest::OpenWindow(const WindowOptions& options)
     m_window->SetIcon(101);
     m_window->CenterWindow();
     if (options.show) m_window->ShowWindow(true, true);
+    if (!options.waitForPrepare) return;
     Pump();
     ASSERT_TRUE(m_window->WaitForPrepare(30000)) << "the prepare thread did not end";
     Pump();
@@ -322,6 +325,19 @@ void MainWindowTest::SavePicture(const char* name)
     WritePicture(Capture(m_hwnd), name);
 }
 
+std::vector<std::wstring> ComboItems(SkinUI::CComboUI* combo)
+{
+    std::vector<std::wstring> items;
+    for (int i = 0; combo && i < combo->GetCount(); ++i) items.push_back(combo->GetItemAt(i)->GetText().GetData());
+    return items;
+}
+
+std::wstring SelectedItem(SkinUI::CComboUI* combo)
+{
+    const int index = combo ? combo->GetCurSel() : -1;
+    return index < 0 ? std::wstring() : std::wstring(combo->GetItemAt(index)->GetText().GetData());
+}
+
 // ---- the boxes --------------------------------------------------------------------------
 
 HWND FindProcessWindow(const wchar_t* className)
@@ -360,6 +376,34 @@ void ClickIn(HWND hwnd, const wchar_t* controlName)
     skinuitest::SendMouse(hwnd, WM_MOUSEMOVE, 0, x, y);
     skinuitest::SendMouse(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
     skinuitest::SendMouse(hwnd, WM_LBUTTONUP, 0, x, y);
+}
+
+namespace {
+
+const UINT kAskApartment = WM_APP + 911;
+WNDPROC g_boxProcedure = nullptr;  // one question at a time
+
+LRESULT CALLBACK AnswerApartment(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kAskApartment) {
+        APTTYPE type = APTTYPE_CURRENT;
+        APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
+        return SUCCEEDED(CoGetApartmentType(&type, &qualifier)) ? static_cast<LRESULT>(type) : -1;
+    }
+    return CallWindowProcW(g_boxProcedure, hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+int ApartmentOf(HWND hwnd)
+{
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    g_boxProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AnswerApartment)));
+    const LRESULT type = SendMessageW(hwnd, kAskApartment, 0, 0);
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_boxProcedure));
+    return static_cast<int>(type);
 }
 
 void PostAltF4(HWND hwnd)

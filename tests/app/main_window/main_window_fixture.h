@@ -26,6 +26,11 @@
 #include "installer/storage_volumes.h"
 #include "tests/support/test_paths.h"
 #include "tests/uiframework/support/window_capture.h"
+#include "uiframework/controls/button.h"
+#include "uiframework/controls/check_box.h"
+#include "uiframework/controls/combo.h"
+#include "uiframework/controls/edit.h"
+#include "uiframework/controls/label.h"
 
 namespace mainwindowtest {
 
@@ -73,6 +78,11 @@ struct WindowOptions {
     std::map<std::string, std::string> product;
     std::map<std::wstring, std::wstring> texts;
     bool show = true;
+    // Called with the loaded manager before the window is made.
+    std::function<void(IxoMgr&)> prepareManager;
+    // Without it the window is left as its creation leaves it: nothing it
+    // posted has been delivered yet.
+    bool waitForPrepare = true;
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -82,7 +92,8 @@ protected:
     void TearDown() override;
 
     // Loads the product and the strings, creates and shows the window as the
-    // start-up does, and waits (pumping) until the prepare thread ended.
+    // start-up does, and (unless told otherwise) waits, pumping, until the
+    // prepare thread ended.
     void OpenWindow(const WindowOptions& options = WindowOptions());
     // Ends the run as WM_EXIT_APP does, waits for the worker threads and
     // destroys the window. Called by TearDown when the test did not.
@@ -119,6 +130,10 @@ private:
     size_t m_logStart = 0;
 };
 
+// The texts of the combo's items, and of its selected item ("" when none).
+std::vector<std::wstring> ComboItems(SkinUI::CComboUI* combo);
+std::wstring SelectedItem(SkinUI::CComboUI* combo);
+
 // ---- the boxes -------------------------------------------------------------------
 
 // A visible top-level window of this process with the class name; null when none.
@@ -133,6 +148,10 @@ std::wstring ControlText(HWND hwnd, const wchar_t* controlName);
 // A left click on the named control of a framework window of any thread of
 // this process (the message is sent, so the window's thread handles it).
 void ClickIn(HWND hwnd, const wchar_t* controlName);
+
+// The COM apartment of the thread that runs the window (APTTYPE_STA,
+// APTTYPE_MAINSTA, ...; -1 when that thread has none), asked on that thread.
+int ApartmentOf(HWND hwnd);
 
 // Alt+F4 on a window of any thread, as the keyboard sends it.
 void PostAltF4(HWND hwnd);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "tests/uiframework/support/control_window.h"
@@ -141,6 +142,66 @@ TEST(LabelTest, SizesItselfFromItsText) {
                                  DT_WORDBREAK | DT_EDITCONTROL | DT_VCENTER | DT_CALCRECT);
     EXPECT_GT(lines.bottom - lines.top, 2 * fontHeight);
     EXPECT_EQ(lines.bottom - lines.top, wrap->GetHeight());
+}
+
+// The columns of a band of the canvas that hold ink (anything darker than
+// light grey on the white background): first and last, -1 when none.
+std::pair<int, int> InkColumns(const PixelCanvas& canvas, int top, int bottom, int width) {
+    int first = -1, last = -1;
+    for (int x = 0; x < width; ++x) {
+        for (int y = top; y < bottom; ++y) {
+            const uint32_t rgb = canvas.At(x, y) & 0xFFFFFF;
+            if (((rgb >> 16) & 0xFF) < 0xC0 && ((rgb >> 8) & 0xFF) < 0xC0 && (rgb & 0xFF) < 0xC0) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST(LabelTest, DrawsASingleLineThatFitsByMeasureWhole) {
+    // Letters whose drawn advance can exceed the measured one ("m", "s"):
+    // a label exactly as wide as the text measures shows every pixel a
+    // wide label shows, aligned left or right; a text too long for its
+    // label stays inside it.
+    skinuitest::Watchdog dog(20000, "label clipping");
+    const wchar_t text[] = L"mmmm ssss Installation settings mmmm";
+    ControlWindow window(
+        L"<Window><Font id=\"0\" name=\"Segoe UI\" size=\"12\"/>"
+        L"<VerticalLayout bkcolor=\"#FFFFFFFF\">"
+        L"<Label name=\"left\" font=\"0\" height=\"30\" textcolor=\"#FF000000\"/>"
+        L"<Label name=\"right\" font=\"0\" height=\"30\" align=\"right\" textcolor=\"#FF000000\"/>"
+        L"<Label name=\"short\" font=\"0\" height=\"30\" textcolor=\"#FF000000\"/>"
+        L"<Control/></VerticalLayout></Window>",
+        500, 200);
+    ASSERT_TRUE(window.IsBuilt());
+    const int measured = MeasuredWidth(window.Manager(), text, 0);
+    ASSERT_LT(measured + 60, 500);
+    for (const wchar_t* name : {L"left", L"right", L"short"}) window.Find<CLabelUI>(name)->SetText(text);
+    window.Find(L"short")->SetFixedWidth(measured - 20);
+
+    struct Ink {
+        std::pair<int, int> left, right, shortened;
+    };
+    const auto paint = [&](int width) {
+        window.Find(L"left")->SetFixedWidth(width);
+        window.Find(L"right")->SetFixedWidth(width);
+        window.Paint();
+        PixelCanvas canvas(500, 200);
+        window.PrintTo(canvas);
+        return Ink{InkColumns(canvas, 0, 30, 500), InkColumns(canvas, 30, 60, 500), InkColumns(canvas, 60, 90, 500)};
+    };
+    const Ink fitted = paint(measured);
+    const Ink wide = paint(measured + 60);
+    ASSERT_GE(fitted.left.first, 0);
+    EXPECT_EQ(wide.left, fitted.left);
+    // Right-aligned text overruns its right edge however wide the label is.
+    EXPECT_EQ(fitted.right.second - fitted.right.first, wide.left.second - wide.left.first);
+    EXPECT_EQ(wide.right.second - wide.right.first, wide.left.second - wide.left.first);
+    EXPECT_GE(fitted.shortened.first, 0);
+    EXPECT_LT(fitted.shortened.second, measured - 20);
 }
 
 TEST(LabelTest, PaintsInTheDefaultEnabledOrDisabledColour) {
