@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "app/main_window/result_waits.h"
-#include "foundation/log/simple_log.h"
 #include "foundation/system/text_convert.h"
 #include "services/webapi/api_hosts.h"
 #include "tests/services/support/web_services.h"
 #include "tests/support/local_server.h"
 #include "tests/support/wait_until.h"
+#include "tests/uiframework/support/message_pump.h"
+#include "uiframework/controls/edit.h"
+#include "uiframework/controls/edit_wnd.h"
 #include "uiframework/core/controls/control.h"
 #include "uiframework/core/paint/paint_manager.h"
 
@@ -198,6 +200,35 @@ void ShellCallRecorder::Clear()
     m_calls.clear();
 }
 
+// ---- typing and pictures ---------------------------------------------------------
+
+bool TypeIn(HWND window, const wchar_t* edit, const std::wstring& text)
+{
+    ClickIn(window, edit);
+    SkinUI::WindowImplBase* object = WindowObject(window);
+    auto* control = object ? static_cast<SkinUI::CEditUI*>(object->GetPaintManager().FindControl(edit)) : nullptr;
+    if (!control || !control->GetNativeWindow()) return false;
+    const HWND native = control->GetNativeWindow()->GetHWND();
+    const std::wstring expected = std::wstring(control->GetText().GetData()) + text;
+    for (const wchar_t ch : text) PostMessageW(native, WM_CHAR, ch, 1);
+    // The window's own thread delivers here; another thread's window is
+    // waited for.
+    const bool ownThread = GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+    for (int i = 0; i < 250; ++i) {
+        if (ownThread) skinuitest::PumpMessages();
+        if (std::wstring(control->GetText().GetData()) == expected) return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+void SaveBoxPicture(HWND window, HWND box, const char* name)
+{
+    skinuitest::WindowPixels picture = Capture(window);
+    DrawOver(picture, window, Capture(box), box);
+    WritePicture(picture, name);
+}
+
 // ---- the window with an engine ------------------------------------------------------
 
 std::string DependentItem(int pid, const std::string& name, bool forceInstall)
@@ -211,12 +242,6 @@ std::string DependentItem(int pid, const std::string& name, bool forceInstall)
 void EngineWindowTest::SetUp()
 {
     MainWindowTest::SetUp();
-    // The process's log starts writing only once it is started; these tests
-    // read it.
-    static std::once_flag logStarted;
-    std::call_once(logStarted, [] {
-        if (g_simpleLog) simpleLog::Log();
-    });
     tracktest::ResetTrackRecords();
     SetResultWaitFn([this](DWORD ms, const std::function<bool()>&) {
         std::lock_guard<std::mutex> guard(m_waitLock);
@@ -237,22 +262,14 @@ void EngineWindowTest::OpenWithEngine(WindowOptions options)
     const testsupport::LocalServer& server = testsupport::LocalServer::Get();
     ASSERT_TRUE(server.loaded) << "the local test server is not running";
     token = testsupport::UniqueToken("mw-results") + "-t";
-    engine = nullptr;
-    options.product["ServerHost"] = WideToUtf8(server.Url("http", "/x/id=" + token + ",hold=" + token + "/"));
-    // Once the prepare thread waits at the substitute, the manager exists and
-    // no download has started: the engine goes in, then the hold ends.
-    std::thread installer([this, &server] {
-        const bool held =
-            testsupport::WaitUntil([&] { return !server.Journal(token + ",hold=").empty(); }, 20000);
-        if (held && mgr) {
-            engine = new ScriptedEngine(*mgr);
-            mgr->downloadManager.reset(engine);
-        }
-        server.Control("/_ctl/release?name=" + token);
-    });
+    options.product["ServerHost"] = WideToUtf8(server.Url("http", "/x/id=" + token + "/"));
+    const std::function<void(IxoMgr&)> prepare = options.prepareManager;
+    options.prepareManager = [this, prepare](IxoMgr& manager) {
+        engine = new ScriptedEngine(manager);
+        manager.downloadManager.reset(engine);
+        if (prepare) prepare(manager);
+    };
     OpenWindow(options);
-    installer.join();
-    ASSERT_NE(engine, nullptr) << "the prepare thread never asked the substitute for its configuration";
 }
 
 void EngineWindowTest::StartDownloads()

@@ -120,6 +120,15 @@ private:
     WindowShellCalls m_previous;
 };
 
+// ---- typing and pictures ---------------------------------------------------------
+
+// Clicks into the named edit of a framework window (of any thread) and types
+// the text as the keyboard does; false when the text did not arrive.
+bool TypeIn(HWND window, const wchar_t* edit, const std::wstring& text);
+
+// The box drawn over the window, as the user sees them: <build folder>/<name>.
+void SaveBoxPicture(HWND window, HWND box, const char* name);
+
 // ---- the window with an engine ------------------------------------------------------
 
 // A dependent product in the product configuration's markup.
@@ -130,10 +139,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Opens the window as the fixture does, with the engine in place before
-    // any download starts: the prepare thread is held at the substitute's
-    // runtime configuration until the engine is in (privacy mode starts
-    // downloading by itself).
+    // Opens the window as the fixture does, with the engine in the manager
+    // from the start and the server configuration and track reports at the
+    // substitute under a new id.
     void OpenWithEngine(WindowOptions options = WindowOptions());
     // The download page and the downloads, as a resumed run starts them;
     // waits until the engine has every task.

@@ -12,8 +12,6 @@
 #include "services/track/track_records.h"
 #include "tests/app/main_window/results_fixture.h"
 #include "tests/services/reporters/reporter_test_support.h"
-#include "uiframework/controls/edit.h"
-#include "uiframework/controls/edit_wnd.h"
 
 namespace mainwindowtest {
 namespace {
@@ -40,19 +38,6 @@ protected:
         engine->CompleteWith(kProduct, "exit=2");
         ASSERT_TRUE(engine->Download(kProduct));
         ASSERT_TRUE(PumpUntil([this] { return Visible(L"lay_failed"); }, 30000));
-    }
-
-    // Types into the named edit of the main window as the keyboard does.
-    void Type(const wchar_t* name, const std::wstring& text)
-    {
-        Click(name);
-        auto* edit = static_cast<SkinUI::CEditUI*>(Find(name));
-        ASSERT_NE(edit->GetNativeWindow(), nullptr) << "the edit did not open";
-        const HWND native = edit->GetNativeWindow()->GetHWND();
-        for (const wchar_t ch : text) {
-            PostMessageW(native, WM_CHAR, ch, 1);
-            Pump();
-        }
     }
 
     bool Enabled(const wchar_t* name)
@@ -279,9 +264,9 @@ TEST_F(ResultsTest, TheFailedPageShowsItsTextsAndOpensTheDownloadAndHelpPages)
 
     // A contact of blanks is no contact.
     EXPECT_FALSE(Enabled(L"btn_send_report"));
-    Type(L"edit_contact", L"   ");
+    ASSERT_TRUE(TypeIn(Hwnd(), L"edit_contact", L"   "));
     EXPECT_FALSE(Enabled(L"btn_send_report"));
-    Type(L"edit_contact", L"a");
+    ASSERT_TRUE(TypeIn(Hwnd(), L"edit_contact", L"a"));
     EXPECT_TRUE(Enabled(L"btn_send_report"));
 
     Shell().Clear();
@@ -303,7 +288,7 @@ TEST_F(ResultsTest, TheErrorReportReachesTheSubstituteWithItsTicketAndEndsTheRun
     testsupport::TempFolderScope temp;
     ASSERT_TRUE(temp.WriteProgramLog("program log"));
     SubstituteApi api(token);
-    Type(L"edit_contact", L"user@example.com");
+    ASSERT_TRUE(TypeIn(Hwnd(), L"edit_contact", L"user@example.com"));
     SkinUI::CControlUI* remark = Find(L"edit_remark");
     ASSERT_NE(remark, nullptr);
     remark->SetText(L"It stopped at 95%.");
