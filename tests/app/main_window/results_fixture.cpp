@@ -19,6 +19,8 @@ namespace mainwindowtest {
 namespace {
 
 const int64_t kPackageBytes = 3 * 1024 * 1024;
+// 300 MiB: the page's remaining time starts at 100 s.
+const uint64_t kProbedPackageBytes = 300ull * 1024 * 1024;
 
 bool WriteBytes(const std::wstring& path, const std::string& bytes)
 {
@@ -263,6 +265,15 @@ void EngineWindowTest::OpenWithEngine(WindowOptions options)
     ASSERT_TRUE(server.loaded) << "the local test server is not running";
     token = testsupport::UniqueToken("mw-results") + "-t";
     options.product["ServerHost"] = WideToUtf8(server.Url("http", "/x/id=" + token + "/"));
+    // The size probe finds the package's size at the substitute; its bytes
+    // are never asked for (the engine downloads nothing).
+    const std::string package =
+        "<OnlyUseLocalUrl>1</OnlyUseLocalUrl><Url_Down>" +
+        WideToUtf8(server.Url("http", "/x/id=" + token + "/dl/lenlie/" + std::to_string(kProbedPackageBytes) + "/16")) +
+        "</Url_Down>";
+    for (const char* key : {"Downurl", "Downurl_x64", "Downurl_arm64"}) {
+        if (!options.product.count(key)) options.product[key] = package;
+    }
     const std::function<void(IxoMgr&)> prepare = options.prepareManager;
     options.prepareManager = [this, prepare](IxoMgr& manager) {
         engine = new ScriptedEngine(manager);
