@@ -9,8 +9,10 @@
 
 #include "foundation/system/text_convert.h"
 #include "services/analytics/analytics_mgr.h"
+#include "uiframework/controls/edit.h"
 #include "tests/app/main_window/results_fixture.h"
 #include "tests/app/startup/self_child.h"
+#include "tests/services/support/web_services.h"
 #include "tests/support/local_server.h"
 
 namespace mainwindowtest {
@@ -186,6 +188,120 @@ TEST_F(ClosingTest, ASuccessStartsTheProductOpensTheFinishPagesAndEndsTheRun)
     const auto reports = TrackReports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].Value("closetype"), std::to_string(CLOSETYPE_INSTALLED));
+}
+
+// ---- the member-benefit offer of the start page ---------------------------------
+
+class RedeemTest : public ClosingTest {
+protected:
+    // The substitute offers free member benefits (type 2) to this window.
+    void OpenWithOffer()
+    {
+        WindowOptions options;
+        options.prepareManager = [this](IxoMgr&) { api = std::make_unique<SubstituteApi>(token); };
+        OpenWithEngine(options);
+        ASSERT_EQ(mgr->redeemClient.GetOfferType(), 2);
+    }
+
+    std::unique_ptr<SubstituteApi> api;
+};
+
+bool ControlVisible(HWND window, const wchar_t* name)
+{
+    SkinUI::WindowImplBase* object = WindowObject(window);
+    SkinUI::CControlUI* control = object ? object->GetPaintManager().FindControl(name) : nullptr;
+    return control && control->IsVisible();
+}
+
+TEST_F(RedeemTest, TheBoxShowsItsTextsInItsOwnOrderAndNamesWhatIsWrongWithTheAddress)
+{
+    OpenWithOffer();
+    struct Hint {
+        const wchar_t* typed;
+        const wchar_t* key;
+    } const hints[] = {
+        {L"", L"please_input_email"},
+        {L"a@b", L"please_input_correct_email"},
+        {L"ccccccccccccccccccccccccccccccccccccccccccccc.de", L"email_long_than_50"},  // 51 in all
+    };
+    std::vector<std::wstring> shown;
+    std::wstring tip, greyHint, content, ok, cancel;
+    BoxAnswer redeem(L"ixo_redeembox", {L"btn_cancel"}, [&](HWND box) {
+        tip = ControlText(box, L"lbl_tip");
+        content = ControlText(box, L"lbl_content");
+        ok = ControlText(box, L"btn_ok");
+        cancel = ControlText(box, L"btn_cancel");
+        auto* email = static_cast<SkinUI::CEditUI*>(WindowObject(box)->GetPaintManager().FindControl(L"edit_email"));
+        greyHint = email->GetTipValue().GetData();
+        for (const Hint& hint : hints) {
+            if (*hint.typed) {
+                EXPECT_TRUE(TypeIn(box, L"edit_email", hint.typed));
+            }
+            ClickIn(box, L"btn_ok");
+            EXPECT_TRUE(ControlVisible(box, L"lbl_error_tip"));
+            EXPECT_FALSE(ControlVisible(box, L"lbl_tip"));
+            shown.push_back(ControlText(box, L"lbl_error_tip"));
+        }
+    });
+    Click(L"btn_close");
+    ASSERT_TRUE(PumpUntil([this] { return Window().IsStopping(); }));
+
+    EXPECT_EQ(tip, lang->GetString(L"redeem_tip"));
+    EXPECT_EQ(greyHint, lang->GetString(L"email_address"));
+    EXPECT_EQ(content, mgr->GetRedeemContent());
+    EXPECT_EQ(ok, lang->GetString(L"continue_to_install"));
+    EXPECT_EQ(cancel, lang->GetString(L"give_up"));
+    ASSERT_EQ(shown.size(), 3u);
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], lang->GetString(hints[i].key)) << i;
+
+    // Giving the offer up leaves the start page.
+    CloseAndForget();
+    const auto reports = TrackReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].Value("closetype"), std::to_string(CLOSETYPE_START_PAGE));
+}
+
+TEST_F(RedeemTest, GoingOnStartsTheInstallAndTheClaimsAnswerShowsInTheMask)
+{
+    struct Case {
+        int code;
+        const wchar_t* tip;  // null: none
+    } const cases[] = {
+        {0, nullptr},
+        {366001, L"redeem_tip_not_again"},
+        {10022, L"redeem_tip_fail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "the claim answers " << c.code);
+        OpenWithOffer();
+        if (c.code != 0) {
+            ASSERT_TRUE(testsupport::ScriptReply(token, "/v1/product/downloader/recovery/9007199254740993/apply",
+                                                 "{\"code\":" + std::to_string(c.code) + ",\"msg\":\"no\"}"));
+        }
+        {
+            // Without the agreement ticked, the privacy box asks for it first.
+            BoxAnswer consent(L"ixo_privacybox", {L"btn_agree_install"});
+            BoxAnswer redeem(L"ixo_redeembox", {L"btn_ok"},
+                             [](HWND box) { EXPECT_TRUE(TypeIn(box, L"edit_email", L"user@example.com")); });
+            Click(L"btn_close");
+            ASSERT_TRUE(PumpUntil([&] { return consent.Answered() == 1; }));
+        }
+        ASSERT_TRUE(PumpUntil([this] { return engine->Adds(kProduct) == 1; })) << "the install did not start";
+        EXPECT_TRUE(Visible(L"lay_download"));
+        EXPECT_FALSE(Window().IsStopping());
+        const std::string finished = "[INFO] WM_APPLY_FINISH nErr = " + std::to_string(c.code);
+        ASSERT_TRUE(PumpUntil([&] { return LogSince().find(finished) != std::string::npos; }));
+        const HWND mask = FindProcessWindow(L"ixo_mask");
+        ASSERT_NE(mask, nullptr);
+        if (c.tip) {
+            EXPECT_EQ(ControlText(mask, L"lbl_tips"), lang->GetString(c.tip));
+            EXPECT_TRUE(ControlVisible(mask, L"lbl_tips"));
+        } else {
+            EXPECT_FALSE(ControlVisible(mask, L"lbl_tips"));
+        }
+        CloseAndForget();
+        api.reset();
+    }
 }
 
 // ---- the analytics of a closing run, in a process of its own ---------------------
