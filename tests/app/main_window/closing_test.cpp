@@ -18,7 +18,6 @@
 namespace mainwindowtest {
 namespace {
 
-const int kProduct = 10482;
 
 // The installer's shortcut on the desktop, named after this program.
 std::wstring DesktopShortcut()
@@ -115,10 +114,7 @@ TEST_F(ClosingTest, EachClosePathEndsTheRunOnceWithItsCloseType)
         EXPECT_TRUE(engine->RemovalsReturned());
         // Every page but the download page leaves the installer on the desktop.
         EXPECT_TRUE(ShortcutExists());
-        CloseAndForget();
-        const auto reports = TrackReports();
-        ASSERT_EQ(reports.size(), 1u);
-        EXPECT_EQ(reports[0].Value("closetype"), std::to_string(c.closeType));
+        ExpectOneReport(c.closeType);
     }
 }
 
@@ -167,13 +163,7 @@ TEST_F(ClosingTest, ASuccessStartsTheProductOpensTheFinishPagesAndEndsTheRun)
     options.product["Url_Jump"] = "https://ixo-web.test/quillory/welcome";
     OpenWithEngine(options);
     StartDownloads();
-    Shell().Clear();
-    engine->CompleteWith(kProduct, "exit=0");
-    ASSERT_TRUE(engine->Download(kProduct));
-    ASSERT_TRUE(PumpUntil([this] { return Window().IsStopping(); }, 30000));
-
-    EXPECT_FALSE(IsWindowVisible(Hwnd()));
-    const std::vector<std::wstring> calls = Shell().Calls();
+    const std::vector<std::wstring> calls = InstallSucceeds();
     ASSERT_EQ(calls.size(), 3u) << testing::PrintToString(calls);
     EXPECT_NE(calls[0].find(L"Quillory.exe"), std::wstring::npos) << WideToUtf8(calls[0]);
     EXPECT_NE(calls[1].find(L"https://ixo-web.test/quillory/welcome?client_sign="), std::wstring::npos)
@@ -184,10 +174,7 @@ TEST_F(ClosingTest, ASuccessStartsTheProductOpensTheFinishPagesAndEndsTheRun)
     EXPECT_EQ(taskbar.back().state, TBPF_NORMAL);
     EXPECT_EQ(taskbar.back().value, 100);
 
-    CloseAndForget();
-    const auto reports = TrackReports();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].Value("closetype"), std::to_string(CLOSETYPE_INSTALLED));
+    ExpectOneReport(CLOSETYPE_INSTALLED);
 }
 
 // ---- the member-benefit offer of the start page ---------------------------------
@@ -255,10 +242,7 @@ TEST_F(RedeemTest, TheBoxShowsItsTextsInItsOwnOrderAndNamesWhatIsWrongWithTheAdd
     for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], lang->GetString(hints[i].key)) << i;
 
     // Giving the offer up leaves the start page.
-    CloseAndForget();
-    const auto reports = TrackReports();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].Value("closetype"), std::to_string(CLOSETYPE_START_PAGE));
+    ExpectOneReport(CLOSETYPE_START_PAGE);
 }
 
 TEST_F(RedeemTest, GoingOnStartsTheInstallAndTheClaimsAnswerShowsInTheMask)

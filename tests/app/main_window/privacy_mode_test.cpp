@@ -14,8 +14,6 @@
 namespace mainwindowtest {
 namespace {
 
-const int kProduct = 10482;
-const int64_t kTotal = 100 * 1024 * 1024;
 
 class PrivacyModeTest : public EngineWindowTest {
 protected:
@@ -27,19 +25,6 @@ protected:
         ASSERT_TRUE(PumpUntil([this] { return engine->Adds(kProduct) == 1; })) << "no download started";
         mask = FindProcessWindow(L"ixo_mask");
         ASSERT_NE(mask, nullptr) << "no mask window";
-    }
-
-    // The engine reports the product's download at the share of its bytes,
-    // and the page's second ticks once.
-    void ReportDownloaded(double share)
-    {
-        const int64_t done = static_cast<int64_t>(kTotal * share);
-        ASSERT_TRUE(engine->Report([done](IxoMgr& m) {
-            m.OnFileSize(kProduct, kTotal);
-            m.OnProgress(kProduct, done, kTotal, 1000);
-        }));
-        Pump();
-        Tick(L"progress_download", TIMERID_PROGRESS);
     }
 
     // The close request of the folded page: the mask's close button.
@@ -62,10 +47,7 @@ protected:
         EXPECT_FALSE(IsWindowVisible(mask));
         EXPECT_FALSE(Visible(L"lay_failed"));
         EXPECT_EQ(engine->Adds(kProduct), 1) << "a cancelled download was started again";
-        CloseAndForget();
-        const auto reports = TrackReports();
-        ASSERT_EQ(reports.size(), 1u);
-        EXPECT_EQ(reports[0].Value("closetype"), std::to_string(CLOSETYPE_PRIVACY_CANCEL));
+        ExpectOneReport(CLOSETYPE_PRIVACY_CANCEL);
     }
 
     HWND mask = nullptr;
@@ -79,24 +61,16 @@ TEST_F(PrivacyModeTest, ARunDownloadsWithoutTheStartPageAndStartsTheProductForIt
     EXPECT_FALSE(Visible(L"lay_caption")) << "folded in, the caption is the mask's";
     EXPECT_EQ(Window().CurrentHeight(), 400);
 
-    Shell().Clear();
-    engine->CompleteWith(kProduct, "exit=0");
-    ASSERT_TRUE(engine->Download(kProduct));
-    ASSERT_TRUE(PumpUntil([this] { return Window().IsStopping(); }, 30000));
-    EXPECT_FALSE(IsWindowVisible(Hwnd()));
-    const std::vector<std::wstring> calls = Shell().Calls();
+    const std::vector<std::wstring> calls = InstallSucceeds();
     ASSERT_FALSE(calls.empty());
     EXPECT_NE(calls[0].find(L"vqapplaunch://"), std::wstring::npos) << WideToUtf8(calls[0]);
-    CloseAndForget();
-    const auto reports = TrackReports();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].Value("closetype"), std::to_string(CLOSETYPE_INSTALLED));
+    ExpectOneReport(CLOSETYPE_INSTALLED);
 }
 
 TEST_F(PrivacyModeTest, TheInstallAreaFoldsOutAndIn)
 {
     OpenPrivacy();
-    ReportDownloaded(0.25);
+    DownloadedThenTick(25);
     SavePicture("main_privacy_folded.png");
     EXPECT_FALSE(Visible(L"edit_install_path_download"));
 
@@ -125,7 +99,7 @@ TEST_F(PrivacyModeTest, TheInstallAreaFoldsOutAndIn)
 TEST_F(PrivacyModeTest, CloseAsksGoingOnKeepsTheDownloadAndLeavingCancelsItOnce)
 {
     OpenPrivacy();
-    ReportDownloaded(0.3);
+    DownloadedThenTick(30);
     const std::wstring percentage = Text(L"lbl_progress_value");
     {
         BoxAnswer goOn(L"ixo_messagebox", {L"btn_ok"},
@@ -141,7 +115,7 @@ TEST_F(PrivacyModeTest, CloseAsksGoingOnKeepsTheDownloadAndLeavingCancelsItOnce)
     EXPECT_EQ(Removals(), 0);
     EXPECT_TRUE(IsWindowVisible(Hwnd()));
     // The download goes on and reaches the page.
-    ReportDownloaded(0.35);
+    DownloadedThenTick(35);
     EXPECT_NE(Text(L"lbl_progress_value"), percentage);
 
     BoxAnswer leave(L"ixo_messagebox", {L"btn_gray"});
@@ -189,14 +163,14 @@ TEST_F(PrivacyModeTest, TheRedeemOffersContinueKeepsTheDownloadAndGivingUpCancel
 TEST_F(PrivacyModeTest, TheConfirmationClosesItselfAtTheInstallPhaseAndTheRunGoesOn)
 {
     OpenPrivacy();
-    ReportDownloaded(0.2);
+    DownloadedThenTick(20);
     std::atomic<bool> closedByItself{false};
     std::thread watcher([&] {
         HWND box = nullptr;
         testsupport::WaitUntil([&] { return (box = FindProcessWindow(L"ixo_messagebox")) != nullptr; }, 10000);
         if (!box) return;
         // The download passes the threshold while the user thinks.
-        engine->Report([](IxoMgr& m) { m.OnProgress(kProduct, kTotal / 2, kTotal, 1000); });
+        engine->Report([](IxoMgr& m) { m.OnProgress(kProduct, 50 * 1024 * 1024, 100 * 1024 * 1024, 1000); });
         closedByItself = testsupport::WaitUntil([box] { return !IsWindow(box); }, 10000);
         if (!closedByItself) ClickIn(box, L"btn_gray");
     });
@@ -214,13 +188,13 @@ TEST_F(PrivacyModeTest, FromTheInstallPhaseOnThePageCanNeitherBeClosedNorChangeI
 {
     OpenPrivacy();
     Click(L"btn_downIconPrivacy");
-    ReportDownloaded(0.3);
+    DownloadedThenTick(30);
     const auto minimalX = [this] { return Find(L"btn_minimal")->GetFixedXY().cx; };
     EXPECT_TRUE(Visible(L"btn_close"));
     EXPECT_EQ(minimalX(), 536);
     EXPECT_TRUE(Find(L"btn_change_path_download")->IsEnabled());
 
-    ReportDownloaded(0.5);  // reported progress 80
+    DownloadedThenTick(50);  // reported progress 80
     EXPECT_TRUE(Window().IsInstallPhase());
     EXPECT_FALSE(Visible(L"btn_close"));
     EXPECT_EQ(minimalX(), 568);
@@ -258,10 +232,7 @@ TEST_F(PrivacyModeTest, AfterTheTraysExitAFinalFailureEndsTheRunQuietly)
     EXPECT_FALSE(IsWindowVisible(Hwnd()));
     EXPECT_FALSE(Visible(L"lay_failed"));
     EXPECT_TRUE(shell.Calls("add").empty()) << "no tray icon came back";
-    CloseAndForget();
-    const auto reports = TrackReports();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].Value("closetype"), std::to_string(CLOSETYPE_TRAY_EXIT));
+    ExpectOneReport(CLOSETYPE_TRAY_EXIT);
 }
 
 }  // namespace

@@ -12,8 +12,6 @@
 namespace mainwindowtest {
 namespace {
 
-const int kProduct = 10482;
-const int64_t kTotal = 100 * 1024 * 1024;  // a whole number of bytes in every percent
 
 class ProgressTest : public EngineWindowTest {
 protected:
@@ -29,19 +27,6 @@ protected:
         ASSERT_TRUE(PumpUntil([this] { return LogSince().find("create install thread") != std::string::npos; }));
         Pump(100);
         Window().GetPaintManager().KillTimer(Find(L"progress_download"), TIMERID_PROGRESS);
-    }
-
-    // The engine reports the percentage of the product's bytes, then the
-    // page's second passes.
-    void DownloadedThenTick(int percent)
-    {
-        const int64_t done = kTotal / 100 * percent;
-        ASSERT_TRUE(engine->Report([done](IxoMgr& m) {
-            m.OnFileSize(kProduct, kTotal);
-            m.OnProgress(kProduct, done, kTotal, 1000);
-        }));
-        Pump();
-        Tick(L"progress_download", TIMERID_PROGRESS);
     }
 
     int Bar() { return static_cast<SkinUI::CProgressUI*>(Find(L"progress_download"))->GetValue(); }

@@ -322,6 +322,37 @@ void EngineWindowTest::Tick(const wchar_t* control, UINT timerId)
     Window().GetPaintManager().SendNotify(sender, L"timer", timerId);
 }
 
+void EngineWindowTest::DownloadedThenTick(int percent)
+{
+    // A whole number of bytes in every percent.
+    const int64_t total = 100 * 1024 * 1024;
+    const int64_t done = total / 100 * percent;
+    ASSERT_TRUE(engine->Report([total, done](IxoMgr& m) {
+        m.OnFileSize(kProduct, total);
+        m.OnProgress(kProduct, done, total, 1000);
+    }));
+    Pump();
+    Tick(L"progress_download", TIMERID_PROGRESS);
+}
+
+std::vector<std::wstring> EngineWindowTest::InstallSucceeds()
+{
+    Shell().Clear();
+    engine->CompleteWith(kProduct, "exit=0");
+    EXPECT_TRUE(engine->Download(kProduct));
+    EXPECT_TRUE(PumpUntil([this] { return Window().IsStopping(); }, 30000)) << "the run did not end";
+    EXPECT_FALSE(IsWindowVisible(Hwnd()));
+    return Shell().Calls();
+}
+
+void EngineWindowTest::ExpectOneReport(int closeType)
+{
+    CloseAndForget();
+    const std::vector<tracktest::ReceivedReport> reports = TrackReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].Value("closetype"), std::to_string(closeType));
+}
+
 std::wstring EngineWindowTest::Text(const wchar_t* name)
 {
     SkinUI::CControlUI* control = Find(name);

@@ -25,6 +25,9 @@
 
 namespace mainwindowtest {
 
+// The product of the fixture's configuration.
+const int kProduct = 10482;
+
 // ---- the download engine ------------------------------------------------------
 
 class ScriptedEngine : public ns_FYR::IDownloaderManager {
@@ -153,6 +156,15 @@ protected:
 
     // Sends the control's timer notification, as its paint-manager timer does.
     void Tick(const wchar_t* control, UINT timerId);
+    // The engine reports the percentage of the product's 100 MiB, then the
+    // download page's second passes.
+    void DownloadedThenTick(int percent);
+    // The product downloads and installs: the run ends with the window
+    // hidden. The shell's calls from then on.
+    std::vector<std::wstring> InstallSucceeds();
+    // Ends the window as the fixture does and expects one track report at the
+    // substitute, with the close type.
+    void ExpectOneReport(int closeType);
     // The text of a control of the main window.
     std::wstring Text(const wchar_t* name);
     bool Visible(const wchar_t* name);

@@ -16,7 +16,6 @@
 namespace mainwindowtest {
 namespace {
 
-const int kProduct = 10482;
 const int kHelper = 20771;
 const int kBound = 20772;
 
@@ -89,10 +88,7 @@ TEST_F(ResultsTest, EachDownloadResultIsTriedAgainEndsTheRunOrChangesNothing)
         EXPECT_EQ(Waits(), c.waits);
         if (c.closeType >= 0) {
             EXPECT_TRUE(PumpUntil([this] { return Window().IsStopping(); }));
-            CloseAndForget();
-            const auto reports = TrackReports();
-            ASSERT_EQ(reports.size(), 1u);
-            EXPECT_EQ(reports[0].Value("closetype"), std::to_string(c.closeType));
+            ExpectOneReport(c.closeType);
         } else {
             EXPECT_FALSE(Window().IsStopping());
             CloseAndForget();
@@ -183,11 +179,7 @@ TEST_F(ResultsTest, InstallFailuresAreTriedAgainAfterTheirDelayUpToTheirCategory
         EXPECT_EQ(Task(c.pid).installRestartCount, runs - 1);
         EXPECT_EQ(Waits(), c.delays);
         if (c.failedPage) Click(L"btn_close");
-        CloseAndForget();
-        const auto reports = TrackReports();
-        ASSERT_EQ(reports.size(), 1u);
-        EXPECT_EQ(reports[0].Value("closetype"),
-                  std::to_string(c.failedPage ? CLOSETYPE_FAILED_PAGE_CLOSE : CLOSETYPE_INSTALLED));
+        ExpectOneReport(c.failedPage ? CLOSETYPE_FAILED_PAGE_CLOSE : CLOSETYPE_INSTALLED);
     }
 }
 
@@ -316,10 +308,7 @@ TEST_F(ResultsTest, TheErrorReportReachesTheSubstituteWithItsTicketAndEndsTheRun
     EXPECT_EQ(email, "user@example.com");
     EXPECT_EQ(productId, kProduct);
 
-    CloseAndForget();
-    const auto reports = TrackReports();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].Value("closetype"), std::to_string(CLOSETYPE_REPORT_SENT));
+    ExpectOneReport(CLOSETYPE_REPORT_SENT);
 }
 
 }  // namespace

@@ -14,8 +14,6 @@
 namespace mainwindowtest {
 namespace {
 
-const int kProduct = 10482;
-const int64_t kTotal = 100 * 1024 * 1024;
 
 class TrayTaskbarTest : public EngineWindowTest {
 protected:
@@ -153,15 +151,7 @@ TEST_F(TrayTaskbarTest, TheDownloadPagesBalloonKeepsTheHighestPercentage)
     ASSERT_TRUE(PumpUntil([this] { return engine->Adds(kProduct) == 1; }));
     const HWND mask = FindProcessWindow(L"ixo_mask");
     ASSERT_NE(mask, nullptr);
-    const auto downloaded = [this](int percent) {
-        ASSERT_TRUE(engine->Report([percent](IxoMgr& m) {
-            m.OnFileSize(kProduct, kTotal);
-            m.OnProgress(kProduct, kTotal / 100 * percent, kTotal, 1000);
-        }));
-        Pump();
-        Tick(L"progress_download", TIMERID_PROGRESS);
-    };
-    downloaded(23);  // shown progress 57
+    DownloadedThenTick(23);  // shown progress 57
     ClickIn(mask, L"btn_minimal");
     Pump(100);
     ASSERT_EQ(shell.Calls("add").size(), 1u);
@@ -172,7 +162,7 @@ TEST_F(TrayTaskbarTest, TheDownloadPagesBalloonKeepsTheHighestPercentage)
     PostMessageW(Hwnd(), WM_COMMAND, IDM_TRAY_OPEN, 0);
     Pump(100);
     EXPECT_TRUE(IsWindowVisible(mask));
-    downloaded(5);
+    DownloadedThenTick(5);
     ClickIn(mask, L"btn_minimal");
     Pump(100);
     ASSERT_EQ(shell.Calls("add").size(), 2u);
