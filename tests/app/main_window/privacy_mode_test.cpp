@@ -123,12 +123,15 @@ TEST_F(PrivacyModeTest, CloseAsksGoingOnKeepsTheDownloadAndLeavingCancelsItOnce)
     ExpectCancelledOnce();
 }
 
-TEST_F(PrivacyModeTest, TheRedeemOffersContinueKeepsTheDownloadAndGivingUpCancelsIt)
+TEST_F(PrivacyModeTest, GoingOnWithTheRedeemOfferKeepsTheDownloadToItsInstallAndGivingUpCancelsIt)
 {
     // The substitute offers free member benefits (type 2).
     std::unique_ptr<SubstituteApi> api;
     WindowOptions options;
-    options.prepareManager = [this, &api](IxoMgr&) { api = std::make_unique<SubstituteApi>(token); };
+    options.prepareManager = [this, &api](IxoMgr&) {
+        api.reset();
+        api = std::make_unique<SubstituteApi>(token);
+    };
     OpenPrivacy(options);
     ASSERT_EQ(mgr->redeemClient.GetOfferType(), 2);
     {
@@ -155,6 +158,15 @@ TEST_F(PrivacyModeTest, TheRedeemOffersContinueKeepsTheDownloadAndGivingUpCancel
         return false;
     }));
 
+    // The download goes on to the install.
+    const std::vector<std::wstring> calls = InstallSucceeds();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_NE(calls[0].find(L"vqapplaunch://"), std::wstring::npos);
+    EXPECT_EQ(engine->Adds(kProduct), 1);
+    ExpectOneReport(CLOSETYPE_INSTALLED);
+
+    // Giving the offer up in a new run cancels the download.
+    OpenPrivacy(options);
     BoxAnswer giveUp(L"ixo_redeembox", {L"btn_cancel"});
     RequestClose();
     ExpectCancelledOnce();
