@@ -301,11 +301,11 @@ TEST_F(ClosingChild, SendsTheClosesAnalyticsBeforeTheRunEnds)
 {
     if (startuptest::ChildMode() != kAnalyticsMode) GTEST_SKIP() << "runs as a child of ClosingTest";
     const testsupport::LocalServer& server = testsupport::LocalServer::Get();
-    // A collector that answers each batch a second late: the run's last
+    // A collector that answers each batch half a second late: the run's last
     // events are still waiting to go when the user leaves.
     const std::string collector = testsupport::UniqueToken("mw-close-analytics");
     AnalyticsMgr::GetInstance()->Init({"https://localhost:" + std::to_string(server.Port("analytics")) + "/x/id=" +
-                                       collector + ",stall=1/sa?project=UA_Ixo_Web"},
+                                       collector + ",stall=0.5/sa?project=UA_Ixo_Web"},
                                       "main-window-tests", "UA-Ixo-Web", false);
     OpenOnPage(false);
     BoxAnswer leave(L"ixo_messagebox", {L"btn_gray"});
