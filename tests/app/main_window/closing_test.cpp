@@ -164,6 +164,9 @@ TEST_F(ClosingTest, ASuccessStartsTheProductOpensTheFinishPagesAndEndsTheRun)
     OpenWithEngine(options);
     StartDownloads();
     const std::vector<std::wstring> calls = InstallSucceeds();
+    // The installed package is deleted.
+    EXPECT_FALSE(Task(kProduct).filePath.empty());
+    EXPECT_EQ(GetFileAttributesW(Task(kProduct).filePath.c_str()), INVALID_FILE_ATTRIBUTES);
     ASSERT_EQ(calls.size(), 3u) << testing::PrintToString(calls);
     EXPECT_NE(calls[0].find(L"Quillory.exe"), std::wstring::npos) << WideToUtf8(calls[0]);
     EXPECT_NE(calls[1].find(L"https://ixo-web.test/quillory/welcome?client_sign="), std::wstring::npos)

@@ -233,12 +233,13 @@ void SaveBoxPicture(HWND window, HWND box, const char* name)
 
 // ---- the window with an engine ------------------------------------------------------
 
-std::string DependentItem(int pid, const std::string& name, bool forceInstall)
+std::string DependentItem(int pid, const std::string& name, bool forceInstall, bool forked)
 {
     const std::string url = std::string(kDeadHost) + "/pkg/" + name + ".exe";
     return "<item><ProductID>" + std::to_string(pid) + "</ProductID><ProductName>" + name +
            "</ProductName><ProductExe>" + name + ".exe</ProductExe><Url_Down>" + url + "</Url_Down><Url_Downx64>" +
-           url + "</Url_Downx64><ForceInstall>" + (forceInstall ? "true" : "false") + "</ForceInstall></item>";
+           url + "</Url_Downx64><ForceInstall>" + (forceInstall ? "true" : "false") + "</ForceInstall><ForkInstall>" +
+           (forked ? "1" : "0") + "</ForkInstall></item>";
 }
 
 void EngineWindowTest::SetUp()

@@ -134,8 +134,9 @@ void SaveBoxPicture(HWND window, HWND box, const char* name);
 
 // ---- the window with an engine ------------------------------------------------------
 
-// A dependent product in the product configuration's markup.
-std::string DependentItem(int pid, const std::string& name, bool forceInstall);
+// A dependent product in the product configuration's markup; forked, it is
+// installed by the hidden fork instance only.
+std::string DependentItem(int pid, const std::string& name, bool forceInstall, bool forked = false);
 
 class EngineWindowTest : public MainWindowTest {
 protected:

@@ -227,6 +227,25 @@ TEST_F(ResultsTest, EightRetriesOfDownloadsAndInstallsTogetherUseTheBudgetUpAndT
     for (const ShellCall& call : taskbar) EXPECT_EQ(call.thread, GetCurrentThreadId());
 }
 
+TEST_F(ResultsTest, TheForkInstanceEndsItsRunInsteadOfShowingTheFailedPage)
+{
+    // The hidden instance installs the dependent left to it, at once.
+    WindowOptions options;
+    options.show = false;
+    options.product["Dependent"] = DependentItem(kHelper, "QuilloryHelper", true, true);
+    options.prepareManager = [](IxoMgr& m) { m.isForkInstance = true; };
+    OpenWithEngine(options);
+    ASSERT_TRUE(PumpUntil([this] { return engine->Adds(kHelper) == 1; }));
+    EXPECT_EQ(engine->Adds(kProduct), 0);
+    engine->CompleteWith(kHelper, "exit=2");
+    ASSERT_TRUE(engine->Download(kHelper));
+    ASSERT_TRUE(PumpUntil([this] { return Window().IsStopping(); }, 30000));
+    EXPECT_EQ(engine->Adds(kHelper), 2);
+    EXPECT_FALSE(Visible(L"lay_failed"));
+    EXPECT_FALSE(IsWindowVisible(Hwnd()));
+    ExpectOneReport(CLOSETYPE_DOWNLOAD_PAGE_LINK);
+}
+
 TEST_F(ResultsTest, TheFailedPageShowsItsTextsAndOpensTheDownloadAndHelpPages)
 {
     WindowOptions options;

@@ -113,6 +113,19 @@ TEST_F(TrayTaskbarTest, TheIconsClicksBringTheWindowBack)
     EXPECT_EQ(shell.Calls("delete").size(), 1u);
 }
 
+TEST_F(TrayTaskbarTest, TheEndOfTheRunTakesTheIconAway)
+{
+    OpenWithEngine();
+    Click(L"btn_minimal");
+    ASSERT_EQ(shell.Calls("add").size(), 1u);
+    PostMessageW(Hwnd(), WM_EXIT_APP, 0, 0);
+    ASSERT_TRUE(PumpUntil([this] { return Window().IsStopping(); }));
+    const std::vector<ShellCall> deleted = shell.Calls("delete");
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(deleted[0].icon.uID, 101u);
+    EXPECT_EQ(deleted[0].icon.hWnd, Hwnd());
+}
+
 TEST_F(TrayTaskbarTest, TheRightButtonOpensTheMenuWhoseOneItemOpensTheWindow)
 {
     OpenWithEngine();
