@@ -20,5 +20,7 @@ void TaskInfo::ResetForRetry()
     installCode = 0;
     threadCount = 0;
     bufferSize = 0;
-    forceInstall = true;
+    // forceInstall stays: an optional dependent that failed to install is
+    // still optional when it is tried again, so that its last failure is
+    // skipped rather than ending the run.
 }

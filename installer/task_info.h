@@ -107,6 +107,7 @@ struct TaskInfo {
 
     // Prepares the task for another download: clears the MD5 lists, the
     // download and install progress, times and results and the engine's
-    // figures; the restart counters stay.
+    // figures; the restart counters and whether the task must be installed
+    // stay.
     void ResetForRetry();
 };

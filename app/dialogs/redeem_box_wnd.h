@@ -27,7 +27,8 @@ class CLabelUI;
 // What the redeem box needs of the main window.
 class IRedeemBoxOwner {
 public:
-    // The start page's agreement box ("cbx_agree") is ticked.
+    // The user agreed to the terms: the start page's agreement box
+    // ("cbx_agree") is ticked, or the mode takes the agreement as given.
     virtual bool IsAgreementChecked() = 0;
     // Runs the privacy box; 1 when the user agreed (which ticks the
     // agreement box).

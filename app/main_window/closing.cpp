@@ -27,6 +27,14 @@ struct RedeemRequest {
 
 }  // namespace
 
+bool IxoWnd::IsEnding() const
+{
+    // A close request that arrives once the run ends (queued behind the
+    // ending, or answered from a box) would ask the user again after the
+    // report went out.
+    return m_exitPosted || IsStopping();
+}
+
 void IxoWnd::EndRun(int closeType)
 {
     if (m_exitPosted.exchange(true)) return;
@@ -88,6 +96,7 @@ void IxoWnd::ExecuteRunProduct()
 
 void IxoWnd::OnCloseClick()
 {
+    if (IsEnding()) return;
     if (m_mgr.IsPrivacyMode() && m_page == kPageDownload) {
         OnClose_PrivacyMode_Download();
         return;
@@ -128,6 +137,7 @@ void IxoWnd::OnCloseClick()
 
 void IxoWnd::OnSystemClose()
 {
+    if (IsEnding()) return;
     if (m_page == kPageDownload) {
         if (!m_mgr.IsPrivacyMode() || IsInstallPhase()) {
             MinimizeToTray();
@@ -163,6 +173,7 @@ void IxoWnd::OnSystemClose()
 void IxoWnd::OnTrayExit()
 {
     IxoLog(LOG_INFO, "[INFO] HandleCustomMessage exit.");
+    if (IsEnding()) return;
     const bool privacy = m_mgr.IsPrivacyMode();
     if (m_page == kPageDownload && (!privacy || IsInstallPhase())) {
         IxoLog(LOG_INFO, "[INFO] HandleCustomMessage exit blocked, restore from tray.");

@@ -35,6 +35,9 @@ void IxoWnd::OnInstallClick()
 
 bool IxoWnd::IsAgreementChecked()
 {
+    // Privacy mode takes the agreement as given and never shows its box:
+    // the member-benefit box must not ask for it either.
+    if (m_mgr.IsPrivacyMode()) return true;
     bool checked = false;
     RunOnUi([this, &checked] { checked = m_c.cbxAgree && m_c.cbxAgree->IsChecked(); }, true);
     return checked;

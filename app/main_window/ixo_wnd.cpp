@@ -314,6 +314,7 @@ LRESULT IxoWnd::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, 
         // native edits' notifications, which the paint manager hands back to
         // their controls: taken here, a typed contact address would never
         // reach "edit_contact" and the report could never be sent.
+        if (lParam != 0) return 0;
         if (wParam == IDM_TRAY_OPEN) {
             handled = true;
             IxoLog(LOG_INFO, "[INFO] HandleCustomMessage open.");

@@ -212,6 +212,8 @@ public:
     // Sets closetype and posts WM_EXIT_APP once; later endings of the same
     // run change nothing, so the close type the user caused is reported.
     void EndRun(int closeType);
+    // The run's ending has begun: close requests are ignored from then on.
+    bool IsEnding() const;
 
     // ---- privacy mode (privacy_mode.cpp) ------------------------------------
     void InitWindow_PrivacyMode();

@@ -221,6 +221,7 @@ void IxoWnd::BrowseInstallPath_PrivacyMode()
 
 void IxoWnd::OnClose_PrivacyMode_Download()
 {
+    if (IsEnding()) return;
     const int shown = m_shownProgress;
     IxoLog(LOG_INFO, "[INFO] OnClose_PrivacyMode_Download, progress=[%d]", shown);
     if (IsInstallPhase()) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/main_window/ixo_wnd.h"
+#include "app/main_window/result_waits.h"
 #include "app/main_window/window_text.h"
 #include "foundation/system/error_texts.h"
 #include "foundation/system/install_failure.h"
@@ -115,7 +116,7 @@ void IxoWnd::OnFinished(TaskInfo& task, int result)
     if (result == 0 || IsStopping() || m_exitPosted || m_mgr.privacyCancel) return;
     if (result == 1) {
         IxoLog(LOG_INFO, "[INFO] File already downloaded, wait 5s.");
-        for (int i = 0; i < 50 && !IsStopping(); ++i) Sleep(100);
+        WaitUnlessStopped(5000, [this] { return IsStopping(); });
         if (IsStopping()) {
             IxoLog(LOG_WARN, "[WARN] User cancelled during resume wait.");
         } else {
@@ -223,9 +224,7 @@ void IxoWnd::OnInstall(TaskInfo& task, int result)
             IxoLog(LOG_INFO, "[INFO] IxoWnd OnInstall, unknown error %d: will retry.", result);
         }
         WaitRunningProductClosed();
-        if (delay > 0) {
-            for (int waited = 0; waited < delay && !IsStopping(); waited += 100) Sleep(100);
-        }
+        if (delay > 0) WaitUnlessStopped(static_cast<DWORD>(delay), [this] { return IsStopping(); });
         if (IsStopping()) return;
         int total = 0;
         // Counted again under the lock: download failures may have used the

@@ -26,8 +26,13 @@ void RealTaskbar(HWND window, TBPFLAG state, int value)
 
 }  // namespace
 
+WindowShellCalls SystemShellCalls()
+{
+    return WindowShellCalls{RealNotifyIcon, RealTaskbar};
+}
+
 WindowShellCalls& GetWindowShellCalls()
 {
-    static WindowShellCalls calls{RealNotifyIcon, RealTaskbar};
+    static WindowShellCalls calls = SystemShellCalls();
     return calls;
 }

@@ -18,3 +18,5 @@ struct WindowShellCalls {
 
 // The calls in use; the real shell's until a test replaces them.
 WindowShellCalls& GetWindowShellCalls();
+// The real shell's calls, whatever is in use.
+WindowShellCalls SystemShellCalls();

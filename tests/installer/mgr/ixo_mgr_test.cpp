@@ -102,7 +102,6 @@ TEST(TaskInfo, ResetForRetryClearsTheAttemptButKeepsTheTaskAndItsRestartCounters
     EXPECT_EQ(task.installState, INSTALL_NOT_INSTALLED);
     EXPECT_EQ(task.installCode, 0);
     EXPECT_EQ(task.threadCount + task.bufferSize, 0);
-    EXPECT_TRUE(task.forceInstall);
 
     EXPECT_EQ(task.pid, 77);
     EXPECT_EQ(task.url, L"https://pkg.test/a.exe");
@@ -113,6 +112,8 @@ TEST(TaskInfo, ResetForRetryClearsTheAttemptButKeepsTheTaskAndItsRestartCounters
     EXPECT_EQ(task.downRestartCount, 2);
     EXPECT_EQ(task.installRestartCount, 1);
     EXPECT_EQ(task.type, PT_DEPENDENT);
+    // An optional dependent stays optional.
+    EXPECT_FALSE(task.forceInstall);
 }
 
 // Download callbacks of different tasks run at the same time and write the

@@ -145,11 +145,12 @@ TEST(RestartDownTask, DownloadsAgainUnlessAMatchedPackageIsStillThere) {
         EXPECT_EQ(after.md5List, task.md5List);
         EXPECT_EQ(after.historyMd5, task.historyMd5);
         EXPECT_EQ(after.downRestartCount, 2);
+        // An optional dependent stays optional, however it is tried again.
+        EXPECT_FALSE(after.forceInstall);
         if (c.downloadsAgain) {
             EXPECT_EQ(engine->Added(), std::vector<AddTaskCall>{ExpectedAdd(task)});
             EXPECT_EQ(after.downState, DOWN_NOT_STARTED);
             EXPECT_EQ(after.totalSize, 0);
-            EXPECT_TRUE(after.forceInstall);
             EXPECT_FALSE(mgr.IsMd5Matched(7001));
         } else {
             EXPECT_TRUE(engine->Added().empty());

@@ -1,0 +1,251 @@
+// Privacy mode: a whole run that starts downloading without the start page,
+// the folding install area, the close confirmation and the member-benefit
+// offer during the download (going on leaves the download running, giving up
+// cancels it and ends the run once with its close type), the confirmation
+// that closes itself at the install phase, and the locked page from then on.
+#include <gtest/gtest.h>
+
+#include "foundation/system/text_convert.h"
+#include "tests/app/main_window/results_fixture.h"
+#include "tests/services/support/web_services.h"
+#include "tests/support/wait_until.h"
+#include "uiframework/controls/button.h"
+
+namespace mainwindowtest {
+namespace {
+
+
+class PrivacyModeTest : public EngineWindowTest {
+protected:
+    void OpenPrivacy(WindowOptions options = WindowOptions())
+    {
+        options.product["PrivacyPost"] = "1";
+        OpenWithEngine(options);
+        // The download starts by itself.
+        ASSERT_TRUE(PumpUntil([this] { return engine->Adds(kProduct) == 1; })) << "no download started";
+        mask = FindProcessWindow(L"ixo_mask");
+        ASSERT_NE(mask, nullptr) << "no mask window";
+    }
+
+    // The close request of the folded page: the mask's close button.
+    void RequestClose() { ClickIn(mask, L"btn_close"); }
+
+    int Removals()
+    {
+        int removals = 0;
+        for (const std::string& command : engine->Commands()) removals += command.rfind("remove ", 0) == 0;
+        return removals;
+    }
+
+    // The run was cancelled by the user: once, with close type 13, the
+    // engine's cancels of the removed downloads changing nothing.
+    void ExpectCancelledOnce()
+    {
+        ASSERT_TRUE(PumpUntil([this] { return Window().IsStopping(); }));
+        EXPECT_TRUE(engine->RemovalsReturned());
+        EXPECT_FALSE(IsWindowVisible(Hwnd()));
+        EXPECT_FALSE(IsWindowVisible(mask));
+        EXPECT_FALSE(Visible(L"lay_failed"));
+        EXPECT_EQ(engine->Adds(kProduct), 1) << "a cancelled download was started again";
+        ExpectOneReport(CLOSETYPE_PRIVACY_CANCEL);
+    }
+
+    HWND mask = nullptr;
+};
+
+TEST_F(PrivacyModeTest, ARunDownloadsWithoutTheStartPageAndStartsTheProductForItsPrivacyPrompt)
+{
+    OpenPrivacy();
+    EXPECT_FALSE(Visible(L"lay_before"));
+    EXPECT_TRUE(Visible(L"lay_download"));
+    EXPECT_FALSE(Visible(L"lay_caption")) << "folded in, the caption is the mask's";
+    EXPECT_EQ(Window().CurrentHeight(), 400);
+
+    const std::vector<std::wstring> calls = InstallSucceeds();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_NE(calls[0].find(L"vqapplaunch://"), std::wstring::npos) << WideToUtf8(calls[0]);
+    ExpectOneReport(CLOSETYPE_INSTALLED);
+}
+
+TEST_F(PrivacyModeTest, TheInstallAreaFoldsOutAndIn)
+{
+    OpenPrivacy();
+    DownloadedThenTick(25);
+    SavePicture("main_privacy_folded.png");
+    EXPECT_FALSE(Visible(L"edit_install_path_download"));
+
+    Click(L"btn_downIconPrivacy");
+    EXPECT_EQ(Window().CurrentHeight(), 456);
+    RECT client = {};
+    GetClientRect(Hwnd(), &client);
+    EXPECT_EQ(client.bottom, 456);
+    for (const wchar_t* name : {L"lay_caption", L"btn_close", L"btn_upIconPrivacy", L"lbl_install_path_download",
+                                L"edit_install_path_download", L"btn_change_path_download", L"lbl_space_info"}) {
+        EXPECT_TRUE(Visible(name)) << WideToUtf8(name);
+    }
+    EXPECT_FALSE(Visible(L"btn_downIconPrivacy"));
+    EXPECT_EQ(Text(L"edit_install_path_download"),
+              mgr->GetDefaultInstallDir() + L"Talvenor\\" + mgr->GetStartupProductName() + L"\\");
+    EXPECT_NE(Text(L"lbl_space_info"), L"");
+    SavePicture("main_privacy_unfolded.png");
+
+    Click(L"btn_upIconPrivacy");
+    EXPECT_EQ(Window().CurrentHeight(), 400);
+    EXPECT_FALSE(Visible(L"lay_caption"));
+    EXPECT_FALSE(Visible(L"edit_install_path_download"));
+    EXPECT_TRUE(IsWindowVisible(mask));
+}
+
+TEST_F(PrivacyModeTest, CloseAsksGoingOnKeepsTheDownloadAndLeavingCancelsItOnce)
+{
+    OpenPrivacy();
+    DownloadedThenTick(30);
+    const std::wstring percentage = Text(L"lbl_progress_value");
+    {
+        BoxAnswer goOn(L"ixo_messagebox", {L"btn_ok"},
+                       [this](HWND box) { SaveBoxPicture(Hwnd(), box, "main_close_confirmation.png"); });
+        RequestClose();
+        ASSERT_TRUE(PumpUntil([&] { return goOn.Answered() == 1; }));
+        Pump(300);
+        ASSERT_EQ(goOn.Texts().size(), 1u);
+        EXPECT_NE(goOn.Texts()[0].find(percentage), std::wstring::npos)
+            << WideToUtf8(goOn.Texts()[0]) << " lacks " << WideToUtf8(percentage);
+    }
+    EXPECT_FALSE(Window().IsStopping());
+    EXPECT_EQ(Removals(), 0);
+    EXPECT_TRUE(IsWindowVisible(Hwnd()));
+    // The download goes on and reaches the page.
+    DownloadedThenTick(35);
+    EXPECT_NE(Text(L"lbl_progress_value"), percentage);
+
+    BoxAnswer leave(L"ixo_messagebox", {L"btn_gray"});
+    RequestClose();
+    ExpectCancelledOnce();
+}
+
+TEST_F(PrivacyModeTest, GoingOnWithTheRedeemOfferKeepsTheDownloadToItsInstallAndGivingUpCancelsIt)
+{
+    // The substitute offers free member benefits (type 2).
+    std::unique_ptr<SubstituteApi> api;
+    WindowOptions options;
+    options.prepareManager = [this, &api](IxoMgr&) {
+        api.reset();
+        api = std::make_unique<SubstituteApi>(token);
+    };
+    OpenPrivacy(options);
+    ASSERT_EQ(mgr->redeemClient.GetOfferType(), 2);
+    {
+        // In privacy mode the agreement counts as given: no privacy box.
+        BoxAnswer consent(L"ixo_privacybox", {L"btn_agree_install"});
+        BoxAnswer redeem(L"ixo_redeembox", {L"btn_ok"}, [this](HWND box) {
+            EXPECT_TRUE(TypeIn(box, L"edit_email", L"user@example.com"));
+            SaveBoxPicture(Hwnd(), box, "main_redeem_box.png");
+        });
+        RequestClose();
+        ASSERT_TRUE(PumpUntil([&] { return redeem.Answered() == 1; }));
+        Pump(300);
+        EXPECT_EQ(consent.Answered(), 0);
+    }
+    EXPECT_FALSE(Window().IsStopping());
+    EXPECT_EQ(Removals(), 0);
+    Pump(2000);  // a pass of the install thread
+    EXPECT_EQ(engine->Adds(kProduct), 1) << "the running download was started again";
+    // The claim reaches the substitute from its own thread.
+    const std::string claim = "apply offer=9007199254740993 email=user@example.com";
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        for (const testsupport::JournalEntry& entry : testsupport::ApiJournal(token, "https_primary"))
+            if (entry.HasNote(claim)) return true;
+        return false;
+    }));
+
+    // The download goes on to the install.
+    const std::vector<std::wstring> calls = InstallSucceeds();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_NE(calls[0].find(L"vqapplaunch://"), std::wstring::npos);
+    EXPECT_EQ(engine->Adds(kProduct), 1);
+    ExpectOneReport(CLOSETYPE_INSTALLED);
+
+    // Giving the offer up in a new run cancels the download.
+    OpenPrivacy(options);
+    BoxAnswer giveUp(L"ixo_redeembox", {L"btn_cancel"});
+    RequestClose();
+    ExpectCancelledOnce();
+}
+
+TEST_F(PrivacyModeTest, TheConfirmationClosesItselfAtTheInstallPhaseAndTheRunGoesOn)
+{
+    OpenPrivacy();
+    DownloadedThenTick(20);
+    std::atomic<bool> closedByItself{false};
+    std::thread watcher([&] {
+        HWND box = nullptr;
+        testsupport::WaitUntil([&] { return (box = FindProcessWindow(L"ixo_messagebox")) != nullptr; }, 10000);
+        if (!box) return;
+        // The download passes the threshold while the user thinks.
+        engine->Report([](IxoMgr& m) { m.OnProgress(kProduct, 50 * 1024 * 1024, 100 * 1024 * 1024, 1000); });
+        closedByItself = testsupport::WaitUntil([box] { return !IsWindow(box); }, 10000);
+        if (!closedByItself) ClickIn(box, L"btn_gray");
+    });
+    RequestClose();
+    watcher.join();
+    EXPECT_TRUE(closedByItself);
+    Pump(300);
+    EXPECT_FALSE(Window().IsStopping());
+    EXPECT_EQ(Removals(), 0);
+    EXPECT_NE(LogSince().find("[INFO] OnClose_PrivacyMode_Download, user cancelled exit (no redeem)."),
+              std::string::npos);
+}
+
+TEST_F(PrivacyModeTest, FromTheInstallPhaseOnThePageCanNeitherBeClosedNorChangeItsFolder)
+{
+    OpenPrivacy();
+    Click(L"btn_downIconPrivacy");
+    DownloadedThenTick(30);
+    const auto minimalX = [this] { return Find(L"btn_minimal")->GetFixedXY().cx; };
+    EXPECT_TRUE(Visible(L"btn_close"));
+    EXPECT_EQ(minimalX(), 536);
+    EXPECT_TRUE(Find(L"btn_change_path_download")->IsEnabled());
+
+    DownloadedThenTick(50);  // reported progress 80
+    EXPECT_TRUE(Window().IsInstallPhase());
+    EXPECT_FALSE(Visible(L"btn_close"));
+    EXPECT_EQ(minimalX(), 568);
+    EXPECT_FALSE(Find(L"btn_change_path_download")->IsEnabled());
+
+    // Neither the mask's close, nor Alt+F4, nor the tray ends the run now.
+    ShellCallRecorder shell;
+    BoxAnswer none(L"ixo_messagebox", {L"btn_gray"});
+    PostMessageW(Hwnd(), WM_MASK_CLOSE, 0, 0);
+    PostAltF4(Hwnd());
+    Pump(300);
+    EXPECT_FALSE(IsWindowVisible(Hwnd())) << "Alt+F4 hides the window to the tray";
+    PostMessageW(Hwnd(), WM_COMMAND, IDM_TRAY_EXIT, 0);
+    Pump(300);
+    EXPECT_TRUE(IsWindowVisible(Hwnd())) << "the tray's exit brings it back";
+    EXPECT_EQ(none.Answered(), 0);
+    EXPECT_FALSE(Window().IsStopping());
+    EXPECT_EQ(Removals(), 0);
+}
+
+TEST_F(PrivacyModeTest, AfterTheTraysExitAFinalFailureEndsTheRunQuietly)
+{
+    ShellCallRecorder shell;
+    OpenPrivacy();
+    PostMessageW(Hwnd(), WM_COMMAND, IDM_TRAY_EXIT, 0);
+    Pump(300);
+    EXPECT_FALSE(IsWindowVisible(Hwnd()));
+    EXPECT_FALSE(Window().IsStopping()) << "the run goes on without window";
+
+    // The installer is cancelled twice: the category's one retry is used up.
+    engine->CompleteWith(kProduct, "exit=2");
+    ASSERT_TRUE(engine->Download(kProduct));
+    ASSERT_TRUE(PumpUntil([this] { return Window().IsStopping(); }, 30000));
+    EXPECT_EQ(engine->Adds(kProduct), 2);
+    EXPECT_FALSE(IsWindowVisible(Hwnd()));
+    EXPECT_FALSE(Visible(L"lay_failed"));
+    EXPECT_TRUE(shell.Calls("add").empty()) << "no tray icon came back";
+    ExpectOneReport(CLOSETYPE_TRAY_EXIT);
+}
+
+}  // namespace
+}  // namespace mainwindowtest
