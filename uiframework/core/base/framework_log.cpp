@@ -21,14 +21,14 @@ const DWORD kPassIntervalMs = 300000;     // 5 minutes between passes
 const DWORD kAfterBackupHourMs = 7200000;  // 2 hours more after the backup hour
 const WORD kBackupHour = 23;
 
-// The lock exists before the entry point runs. It is never closed: backup
+// The lock exists before the entry point runs. It is never deleted: backup
 // threads may still wait on it while the process ends.
-[[maybe_unused]] const HANDLE g_initialisedMutex = FrameworkLog::GetProcessMutex();
+[[maybe_unused]] CRITICAL_SECTION& g_initialisedLock = FrameworkLog::GetProcessMutex();
 
 class LogLock {
 public:
-    LogLock() { WaitForSingleObject(FrameworkLog::GetProcessMutex(), INFINITE); }
-    ~LogLock() { ReleaseMutex(FrameworkLog::GetProcessMutex()); }
+    LogLock() { EnterCriticalSection(&FrameworkLog::GetProcessMutex()); }
+    ~LogLock() { LeaveCriticalSection(&FrameworkLog::GetProcessMutex()); }
     LogLock(const LogLock&) = delete;
     LogLock& operator=(const LogLock&) = delete;
 };
@@ -242,9 +242,14 @@ bool FrameworkLog::ReopenFile(const std::string& name) {
     return true;
 }
 
-HANDLE FrameworkLog::GetProcessMutex() {
-    static const HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
-    return mutex;
+CRITICAL_SECTION& FrameworkLog::GetProcessMutex() {
+    // Leaked on purpose, see g_initialisedLock.
+    static CRITICAL_SECTION* const lock = [] {
+        auto* section = new CRITICAL_SECTION;
+        InitializeCriticalSection(section);
+        return section;
+    }();
+    return *lock;
 }
 
 }  // namespace SkinUI
