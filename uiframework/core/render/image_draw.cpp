@@ -144,6 +144,28 @@ void DrawCentre(const PieceDrawer& drawer, const RECT& dst, const RECT& src, con
     }
 }
 
+// The memory DC that holds each bitmap while it is drawn, one per thread and
+// deleted with it: making and deleting a DC for every image cost more than
+// drawing most images.
+class SourceDc {
+public:
+    SourceDc() : m_dc(::CreateCompatibleDC(nullptr)) {}
+    ~SourceDc() {
+        if (m_dc) ::DeleteDC(m_dc);
+    }
+    SourceDc(const SourceDc&) = delete;
+    SourceDc& operator=(const SourceDc&) = delete;
+    HDC Get() const { return m_dc; }
+
+private:
+    HDC m_dc;
+};
+
+HDC ThreadSourceDc() {
+    thread_local SourceDc dc;
+    return dc.Get();
+}
+
 }  // namespace
 
 void CRenderEngine::DrawImage(HDC hDC, HBITMAP bitmap, const RECT& rcDest, const RECT& rcPaint, const RECT& rcSource,
@@ -153,9 +175,10 @@ void CRenderEngine::DrawImage(HDC hDC, HBITMAP bitmap, const RECT& rcDest, const
     if (::GetObjectW(bitmap, sizeof(info), &info) == 0) return;
     const SIZE bitmapSize = {info.bmWidth, info.bmHeight < 0 ? -info.bmHeight : info.bmHeight};
 
-    HDC memDC = ::CreateCompatibleDC(hDC);
+    HDC memDC = ThreadSourceDc();
     if (memDC == nullptr) return;
     HGDIOBJ oldBitmap = ::SelectObject(memDC, bitmap);
+    if (oldBitmap == nullptr) return;
     const int oldMode = ::SetStretchBltMode(hDC, HALFTONE);
     POINT oldOrigin = {};
     ::SetBrushOrgEx(hDC, 0, 0, &oldOrigin);
@@ -209,7 +232,6 @@ void CRenderEngine::DrawImage(HDC hDC, HBITMAP bitmap, const RECT& rcDest, const
     ::SetBrushOrgEx(hDC, oldOrigin.x, oldOrigin.y, nullptr);
     if (oldMode != 0) ::SetStretchBltMode(hDC, oldMode);
     ::SelectObject(memDC, oldBitmap);
-    ::DeleteDC(memDC);
 }
 
 }  // namespace SkinUI
