@@ -92,7 +92,7 @@ TEST(StringPtrMapTest, HashesFromTheLastCharacterToTheFirst) {
 }
 
 TEST(StringPtrMapTest, CollidingKeysAreFoundNewestFirstAndAFoundKeyMovesToTheFront) {
-    // key_aa, key_bf and key_em share bucket 43 of 83.
+    // key_aa, key_bf and key_em share bucket 19 of 83.
     ASSERT_EQ(HashStringKey(L"key_aa") % 83, HashStringKey(L"key_bf") % 83);
     ASSERT_EQ(HashStringKey(L"key_aa") % 83, HashStringKey(L"key_em") % 83);
     CStdStringPtrMap map(83);
@@ -206,6 +206,40 @@ TEST(StringPtrMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
         }
         EXPECT_EQ(expected, messages);
     }
+}
+
+TEST(StringPtrMapTest, AWalkFollowsTheWalkOrderWithoutLookingUp) {
+    testsupport::ScratchDir dir;
+    std::string file = SkinUI::WideToAnsi(dir.File(L"vqskinui.log").c_str());
+    SkinUI::FrameworkLog log(file);
+    log.Start();
+    CStdStringPtrMap map(83);
+    // Three keys in one chain and two in buckets of their own.
+    for (const wchar_t* key : {L"key_aa", L"S", L"key_bf", L"R", L"key_em"}) map.Insert(key, P(wcslen(key)));
+    const std::vector<std::wstring> order = WalkOrder(map);
+    SkinUI::g_frameworkLog = &log;
+
+    std::vector<std::wstring> visited;
+    EXPECT_EQ(nullptr, map.Walk([&](const wchar_t* key, void* value) {
+        EXPECT_EQ(P(wcslen(key)), value) << key;
+        visited.push_back(key);
+        return false;
+    }));
+    EXPECT_EQ(order, visited);
+    // It stops at the first node accepted, in the middle of a chain too.
+    visited.clear();
+    EXPECT_EQ(P(6), map.Walk([&](const wchar_t* key, void*) {
+        visited.push_back(key);
+        return visited.size() == 3;
+    }));
+    EXPECT_EQ(std::vector<std::wstring>(order.begin(), order.begin() + 3), visited);
+
+    SkinUI::g_frameworkLog = nullptr;
+    EXPECT_EQ(order, WalkOrder(map));
+    EXPECT_EQ("", testsupport::ReadFileBytes(dir.File(L"vqskinui.log")));
+    CStdStringPtrMap none(0);
+    none.Resize(0);
+    EXPECT_EQ(nullptr, none.Walk([](const wchar_t*, void*) { return true; }));
 }
 
 TEST(StringPtrMapTest, TwoThreadsLookingUpAndInsertingKeepTheMapWhole) {
