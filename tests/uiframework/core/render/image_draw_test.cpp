@@ -328,8 +328,11 @@ TEST(ImageDraw, OneColourPiecesComeOutAsTheSystemStretchesThem) {
     struct Source {
         const char* what;
         ImagePtr image;
-    } sources[] = {{"frame", Decode(frame)}, {"grid", NineGridImage()}, {"ramp", Decode(ramp)},
-                   {"one pixel", Decode(RgbaImage(1, 1, 0xFF102030u))}, {"two pixels", Decode(RgbaImage(2, 1, 0xFF102030u))}};
+    } sources[] = {{"frame", Decode(frame)},
+                   {"grid", NineGridImage()},
+                   {"ramp", Decode(ramp)},
+                   {"one pixel", Decode(RgbaImage(1, 1, 0xFF102030u))},
+                   {"two pixels", Decode(RgbaImage(2, 1, 0xFF102030u))}};
     // Enlarged, cut by the canvas, shrunk, unscaled and halved.
     const RECT dests[] = {{2, 3, 58, 37}, {-6, -4, 30, 20}, {10, 10, 14, 13}, {5, 5, 29, 29}, {20, 20, 21, 21}};
     const RECT corners[] = {{0, 0, 0, 0}, {3, 3, 3, 3}, {3, 0, 3, 0}};
