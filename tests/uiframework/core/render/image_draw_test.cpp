@@ -149,6 +149,43 @@ TEST(ImageDraw, TiledCentreRepeatsTheSourceAndCutsTheLastTile) {
     }
 }
 
+// Without corners the whole image is the tile. A destination that is not a
+// whole number of tiles ends in a cut tile: the tiles keep their place and
+// nothing lands outside the destination, blended or copied.
+TEST(ImageDraw, TilesWithoutCornersEndInACutTileInsideTheDestination) {
+    auto colourAt = [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(0x400000 * x + 0x40 * y + 0x101); };
+    RgbaImage rgba(4, 4, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) rgba.Set(x, y, colourAt(x, y));
+    ImagePtr image = Decode(rgba);
+    ASSERT_TRUE(image);
+    struct Mode {
+        bool tiledX, tiledY;
+    } modes[] = {{true, false}, {false, true}, {true, true}};
+    // 2 3/4 tiles wide and 1 3/4 high; 1/4 by 1/2 a tile; one tile and one column.
+    const RECT dests[] = {{2, 3, 13, 10}, {5, 5, 6, 7}, {1, 1, 6, 5}};
+    const RECT whole = {0, 0, 16, 14};
+    for (const Mode& m : modes)
+        for (const RECT& dest : dests)
+            for (bool alpha : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "x" << m.tiledX << " y" << m.tiledY << " alpha " << alpha
+                                                << " dest " << dest.left << "," << dest.top << "," << dest.right
+                                                << "," << dest.bottom);
+                PixelCanvas canvas(16, 14);
+                CRenderEngine::DrawImage(canvas.GetDC(), image->bitmap, dest, whole, {0, 0, 4, 4}, kNoCorners, alpha,
+                                         255, false, m.tiledX, m.tiledY);
+                EXPECT_EQ(canvas.CountDifferentOutside(dest, PixelCanvas::kSentinel), 0);
+                EXPECT_EQ(canvas.CountInside(dest, [](uint32_t p) { return p == PixelCanvas::kSentinel; }), 0);
+                if (!m.tiledX || !m.tiledY) continue;
+                // Tiled both ways every pixel is a copy of its place in the tile.
+                for (int y = dest.top; y < dest.bottom; ++y)
+                    for (int x = dest.left; x < dest.right; ++x)
+                        ASSERT_EQ(colourAt((x - dest.left) % 4, (y - dest.top) % 4) & 0x00FFFFFFu,
+                                  canvas.At(x, y) & 0x00FFFFFFu)
+                            << x << "," << y;
+            }
+}
+
 // A destination reaching far outside the paint rectangle (a negative "dest",
 // a huge "size" aligned right, or both ends near the limits of an int) shows
 // the same tiles as one just around the canvas, and must not take longer for
