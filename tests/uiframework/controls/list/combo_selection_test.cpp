@@ -30,6 +30,17 @@ struct TComboFixture {
         }
         return flags;
     }
+    // The selection and its text, and every item numbered by its place and
+    // showing itself selected only when it is the selection.
+    void ExpectSelection(const char* what, int curSel, const wchar_t* text) const {
+        EXPECT_EQ(curSel, combo->GetCurSel()) << what;
+        EXPECT_EQ(std::wstring(text), combo->GetText().GetData()) << what;
+        for (int i = 0; i < combo->GetCount(); ++i) {
+            IListItemUI* item = static_cast<IListItemUI*>(combo->GetItemAt(i)->GetInterface(L"ListItem"));
+            EXPECT_EQ(i, item->GetIndex()) << what;
+            EXPECT_EQ(i == curSel, item->IsSelected()) << what << ", item " << i;
+        }
+    }
     ControlWindow window;
     CComboUI* combo;
 };
@@ -108,14 +119,8 @@ TEST(ComboSelection, RemovingItemsRenumbersThemAndMovesTheSelection) {
         f.window.Notes().Clear();
         EXPECT_TRUE(f.combo->RemoveAt(c.remove)) << c.what;
         skinuitest::PumpMessages();
-        EXPECT_EQ(c.curSel, f.combo->GetCurSel()) << c.what;
-        EXPECT_EQ(std::wstring(c.text), f.combo->GetText().GetData()) << c.what;
+        f.ExpectSelection(c.what, c.curSel, c.text);
         EXPECT_RECORDS(f.window.Notes(), c.notes);
-        for (int i = 0; i < f.combo->GetCount(); ++i) {
-            IListItemUI* item = static_cast<IListItemUI*>(f.combo->GetItemAt(i)->GetInterface(L"ListItem"));
-            EXPECT_EQ(i, item->GetIndex()) << c.what;
-            EXPECT_EQ(i == c.curSel, item->IsSelected()) << c.what << ", item " << i;
-        }
     }
 
     TComboFixture f(listtest::ComboSkin(L"", nullptr));
@@ -163,15 +168,9 @@ TEST(ComboSelection, InsertedAndMovedItemsAreRenumberedAndTheSelectionFollowsIts
         } else {
             ASSERT_TRUE(f.combo->SetItemIndex(f.combo->GetItemAt(c.move), c.moveTo)) << c.what;
         }
-        EXPECT_EQ(c.curSel, f.combo->GetCurSel()) << c.what;
-        EXPECT_EQ(std::wstring(c.text), f.combo->GetText().GetData()) << c.what;
+        f.ExpectSelection(c.what, c.curSel, c.text);
         // Moving the selection along with its item is no new choice.
         EXPECT_RECORDS(f.window.Notes(), {});
-        for (int i = 0; i < f.combo->GetCount(); ++i) {
-            IListItemUI* item = static_cast<IListItemUI*>(f.combo->GetItemAt(i)->GetInterface(L"ListItem"));
-            EXPECT_EQ(i, item->GetIndex()) << c.what;
-            EXPECT_EQ(i == c.curSel, item->IsSelected()) << c.what << ", item " << i;
-        }
     }
 
     // Outside 0..count nothing is inserted and the selection stays.
