@@ -98,6 +98,21 @@ protected:
     std::string m_file;
 };
 
+// One of several threads that log at once.
+struct Writer {
+    FrameworkLog* log;
+    int id;
+    int lines;
+};
+
+DWORD WINAPI WriteLines(void* param) {
+    const Writer* writer = static_cast<const Writer*>(param);
+    for (int line = 0; line < writer->lines; ++line)
+        FrameworkLog::Write(writer->log, 3, "[INFO] writer %d line %d %s", writer->id, line,
+                            "and enough text that a line takes more than one write of the runtime");
+    return 0;
+}
+
 }  // namespace
 
 TEST_F(FrameworkLogTest, TimeStampsDatesAndTheLogFileName) {
@@ -212,23 +227,11 @@ TEST_F(FrameworkLogTest, WritersOnSeveralThreadsAndNightlyMovesNeverSplitOrLoseA
     SetClock(2026, 12, 8, 23, 0, 0);
     FrameworkLog log(m_file);
     log.Start();
-    struct Writer {
-        FrameworkLog* log;
-        int id;
-        int lines;
-    };
-    auto body = [](void* param) -> DWORD {
-        const Writer* writer = static_cast<const Writer*>(param);
-        for (int line = 0; line < writer->lines; ++line)
-            FrameworkLog::Write(writer->log, 3, "[INFO] writer %d line %d %s", writer->id, line,
-                                "and enough text that a line takes more than one write of the runtime");
-        return 0;
-    };
     std::vector<Writer> writers;
     for (int id = 0; id < kWriters; ++id) writers.push_back(Writer{&log, id, kLines});
     std::vector<HANDLE> threads;
     for (Writer& writer : writers) {
-        HANDLE thread = CreateThread(nullptr, 0, body, &writer, 0, nullptr);
+        HANDLE thread = CreateThread(nullptr, 0, &WriteLines, &writer, 0, nullptr);
         ASSERT_NE(nullptr, thread);
         threads.push_back(thread);
     }
