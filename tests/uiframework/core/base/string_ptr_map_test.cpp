@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/test_paths.h"
+#include "tests/uiframework/support/quiet_log_backups.h"
 #include "uiframework/core/base/framework_log.h"
 #include "uiframework/core/base/text_conversion.h"
 
@@ -166,6 +167,7 @@ TEST(StringPtrMapTest, InsertSetRemoveAndResize) {
 TEST(StringPtrMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
     testsupport::ScratchDir dir;
     std::string file = SkinUI::WideToAnsi(dir.File(L"vqskinui.log").c_str());
+    skinuitest::QuietLogBackups quiet;
     {
         SkinUI::FrameworkLog log(file);
         log.Start();
@@ -211,6 +213,7 @@ TEST(StringPtrMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
 TEST(StringPtrMapTest, AWalkFollowsTheWalkOrderWithoutLookingUp) {
     testsupport::ScratchDir dir;
     std::string file = SkinUI::WideToAnsi(dir.File(L"vqskinui.log").c_str());
+    skinuitest::QuietLogBackups quiet;
     SkinUI::FrameworkLog log(file);
     log.Start();
     CStdStringPtrMap map(83);
