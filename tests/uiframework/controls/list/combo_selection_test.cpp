@@ -75,7 +75,9 @@ TEST(ComboSelection, SelectItemChoosesOrRefusesAndKeepsTheRowsInStep) {
     for (const Case& c : cases) {
         TComboFixture f(listtest::ComboSkin(L"", kThirdDisabled));
         ASSERT_NE(nullptr, f.combo) << f.window.BuildError();
-        if (c.start >= 0) ASSERT_TRUE(f.combo->SelectItem(c.start)) << c.what;
+        if (c.start >= 0) {
+            ASSERT_TRUE(f.combo->SelectItem(c.start)) << c.what;
+        }
         if (c.disable >= 0) f.combo->GetItemAt(c.disable)->SetEnabled(false);
         f.window.Notes().Clear();
         EXPECT_EQ(c.result, f.combo->SelectItem(c.index)) << c.what;
@@ -115,7 +117,9 @@ TEST(ComboSelection, RemovingItemsRenumbersThemAndMovesTheSelection) {
     for (const Case& c : cases) {
         TComboFixture f(listtest::ComboSkin(L"", secondThirdDisabled));
         ASSERT_NE(nullptr, f.combo) << f.window.BuildError();
-        if (c.start >= 0) ASSERT_TRUE(f.combo->SelectItem(c.start)) << c.what;
+        if (c.start >= 0) {
+            ASSERT_TRUE(f.combo->SelectItem(c.start)) << c.what;
+        }
         f.window.Notes().Clear();
         EXPECT_TRUE(f.combo->RemoveAt(c.remove)) << c.what;
         skinuitest::PumpMessages();
@@ -156,7 +160,9 @@ TEST(ComboSelection, InsertedAndMovedItemsAreRenumberedAndTheSelectionFollowsIts
     for (const Case& c : cases) {
         TComboFixture f(listtest::ComboSkin(L"", nullptr));
         ASSERT_NE(nullptr, f.combo) << f.window.BuildError();
-        if (c.start >= 0) ASSERT_TRUE(f.combo->SelectItem(c.start)) << c.what;
+        if (c.start >= 0) {
+            ASSERT_TRUE(f.combo->SelectItem(c.start)) << c.what;
+        }
         f.window.Notes().Clear();
         if (c.insertAt >= 0) {
             CListLabelElementUI* added = new CListLabelElementUI;
