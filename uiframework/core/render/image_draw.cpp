@@ -61,7 +61,8 @@ public:
     PieceDrawer(HDC target, HDC source, HBITMAP bitmap, const SIZE& bitmapSize, const RECT& paint, bool blend,
                 BYTE fade)
         : m_target(target), m_source(source), m_pixels(bitmap), m_bitmapSize(bitmapSize), m_paint(paint),
-          m_blend(blend) {
+          m_blend(blend),
+          m_deviceUnits(::GetMapMode(target) == MM_TEXT && ::GetGraphicsMode(target) == GM_COMPATIBLE) {
         m_function.BlendOp = AC_SRC_OVER;
         m_function.BlendFlags = 0;
         m_function.SourceConstantAlpha = fade;
@@ -80,7 +81,7 @@ public:
             CallAlphaBlend(m_target, dst.left, dst.top, dw, dh, m_source, src.left, src.top, sw, sh, m_function);
         } else if (dw == sw && dh == sh) {
             ::BitBlt(m_target, dst.left, dst.top, dw, dh, m_source, src.left, src.top, SRCCOPY);
-        } else if (dw >= sw && dh >= sh && m_pixels.IsOneColour(src, &colour)) {
+        } else if (m_deviceUnits && dw >= sw && dh >= sh && m_pixels.IsOneColour(src, &colour)) {
             // Halftone enlargement of a single colour yields that colour with
             // the alpha byte cleared, which is what a GDI fill writes, for a
             // fraction of the filtering's cost (the edges and centres of
@@ -100,6 +101,9 @@ private:
     SIZE m_bitmapSize;
     RECT m_paint;
     bool m_blend;
+    // The target draws in device units, where a fill and a stretch cover
+    // the same pixels; a scaled or transformed target always stretches.
+    bool m_deviceUnits;
     BLENDFUNCTION m_function;
 };
 
