@@ -78,6 +78,23 @@ DWORD WINAPI HammerSharedMap(void* param) {
     return 0;
 }
 
+// A framework log of the test's own, published while the test runs, over a
+// scratch file whose lines Read returns.
+class LoggedMapTest : public ::testing::Test {
+protected:
+    LoggedMapTest() : m_log(SkinUI::WideToAnsi(m_dir.File(L"vqskinui.log").c_str())) {}
+    void SetUp() override {
+        m_log.Start();
+        SkinUI::g_frameworkLog = &m_log;
+    }
+    void TearDown() override { SkinUI::g_frameworkLog = nullptr; }
+    std::string Read() const { return testsupport::ReadFileBytes(m_dir.File(L"vqskinui.log")); }
+
+    testsupport::ScratchDir m_dir;
+    skinuitest::QuietLogBackups m_quiet;
+    SkinUI::FrameworkLog m_log;
+};
+
 }  // namespace
 
 TEST(StringPtrMapTest, HashesFromTheLastCharacterToTheFirst) {
@@ -164,22 +181,15 @@ TEST(StringPtrMapTest, InsertSetRemoveAndResize) {
     EXPECT_TRUE(map.Insert(L"a", P(1)));
 }
 
-TEST(StringPtrMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
-    testsupport::ScratchDir dir;
-    std::string file = SkinUI::WideToAnsi(dir.File(L"vqskinui.log").c_str());
-    skinuitest::QuietLogBackups quiet;
+TEST_F(LoggedMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
     {
-        SkinUI::FrameworkLog log(file);
-        log.Start();
-        SkinUI::g_frameworkLog = &log;
         CStdStringPtrMap map(83);
         map.Find(L"none");  // empty map: only the first line
         map.Insert(L"key_aa", P(1));
         map.Insert(L"key_bf", P(2));
         map.Find(L"key_aa");
         map.Set(L"key_c", P(3));  // a new key: one lookup before it is linked
-        SkinUI::g_frameworkLog = nullptr;
-        std::string text = testsupport::ReadFileBytes(dir.File(L"vqskinui.log"));
+        std::string text = Read();
         unsigned id = GetCurrentThreadId();
         std::string tid = std::to_string(id);
         // Find on the empty map, Insert(key_aa) on the empty map, Insert(key_bf)
@@ -210,17 +220,12 @@ TEST(StringPtrMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
     }
 }
 
-TEST(StringPtrMapTest, AWalkFollowsTheWalkOrderWithoutLookingUp) {
-    testsupport::ScratchDir dir;
-    std::string file = SkinUI::WideToAnsi(dir.File(L"vqskinui.log").c_str());
-    skinuitest::QuietLogBackups quiet;
-    SkinUI::FrameworkLog log(file);
-    log.Start();
+TEST_F(LoggedMapTest, AWalkFollowsTheWalkOrderWithoutLookingUp) {
     CStdStringPtrMap map(83);
     // Three keys in one chain and two in buckets of their own.
     for (const wchar_t* key : {L"key_aa", L"S", L"key_bf", L"R", L"key_em"}) map.Insert(key, P(wcslen(key)));
     const std::vector<std::wstring> order = WalkOrder(map);
-    SkinUI::g_frameworkLog = &log;
+    const std::string linesOfTheInserts = Read();
 
     std::vector<std::wstring> visited;
     EXPECT_EQ(nullptr, map.Walk([&](const wchar_t* key, void* value) {
@@ -237,9 +242,8 @@ TEST(StringPtrMapTest, AWalkFollowsTheWalkOrderWithoutLookingUp) {
     }));
     EXPECT_EQ(std::vector<std::wstring>(order.begin(), order.begin() + 3), visited);
 
-    SkinUI::g_frameworkLog = nullptr;
     EXPECT_EQ(order, WalkOrder(map));
-    EXPECT_EQ("", testsupport::ReadFileBytes(dir.File(L"vqskinui.log")));
+    EXPECT_EQ(linesOfTheInserts, Read());
     CStdStringPtrMap none(0);
     none.Resize(0);
     EXPECT_EQ(nullptr, none.Walk([](const wchar_t*, void*) { return true; }));
