@@ -3,6 +3,7 @@
 #include <process.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -21,14 +22,14 @@ const DWORD kPassIntervalMs = 300000;     // 5 minutes between passes
 const DWORD kAfterBackupHourMs = 7200000;  // 2 hours more after the backup hour
 const WORD kBackupHour = 23;
 
-// The lock exists before the entry point runs. It is never closed: backup
+// The lock exists before the entry point runs. It is never deleted: backup
 // threads may still wait on it while the process ends.
-[[maybe_unused]] const HANDLE g_initialisedMutex = FrameworkLog::GetProcessMutex();
+[[maybe_unused]] CRITICAL_SECTION& g_initialisedLock = FrameworkLog::GetProcessMutex();
 
 class LogLock {
 public:
-    LogLock() { WaitForSingleObject(FrameworkLog::GetProcessMutex(), INFINITE); }
-    ~LogLock() { ReleaseMutex(FrameworkLog::GetProcessMutex()); }
+    LogLock() { EnterCriticalSection(&FrameworkLog::GetProcessMutex()); }
+    ~LogLock() { LeaveCriticalSection(&FrameworkLog::GetProcessMutex()); }
     LogLock(const LogLock&) = delete;
     LogLock& operator=(const LogLock&) = delete;
 };
@@ -45,30 +46,43 @@ FrameworkLog* g_processLogger = nullptr;
 // hundreds of lines; opening and closing the file for each one cost more than
 // the rest of the creation. Only touched under the log lock, and never
 // destroyed: the exit-time archive may run after static destruction began.
-std::map<std::string, FILE*>& HeldFiles() {
-    static auto* files = new std::map<std::string, FILE*>();
+std::map<std::string, HANDLE>& HeldFiles() {
+    static auto* files = new std::map<std::string, HANDLE>();
     return *files;
 }
 
 // The open file for appending to name, opened on first use; null when it
-// cannot be opened (the line is lost, as before).
-FILE* HeldFile(const std::string& name) {
-    std::map<std::string, FILE*>& files = HeldFiles();
+// cannot be opened (the line is lost, as before). Every write goes to the
+// end, whoever else appends; others may read and write it meanwhile, as the
+// runtime's own files allow.
+HANDLE HeldFile(const std::string& name) {
+    std::map<std::string, HANDLE>& files = HeldFiles();
     auto found = files.find(name);
     if (found != files.end()) return found->second;
-    FILE* file = fopen(name.c_str(), "a");
-    if (file) files[name] = file;
+    HANDLE file = CreateFileA(name.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    files[name] = file;
     return file;
 }
 
 // Closes the file before it is moved to its archive name; the next line
 // opens it again.
 void ReleaseHeldFile(const std::string& name) {
-    std::map<std::string, FILE*>& files = HeldFiles();
+    std::map<std::string, HANDLE>& files = HeldFiles();
     auto found = files.find(name);
     if (found == files.end()) return;
-    fclose(found->second);
+    CloseHandle(found->second);
     files.erase(found);
+}
+
+// Appends text to the line with every line feed written as carriage return
+// and line feed, as a file in text mode stores it.
+void AppendTextMode(std::string& line, const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '\n') line.push_back('\r');
+        line.push_back(text[i]);
+    }
 }
 
 void CloseProcessLoggerAtExit() {
@@ -144,21 +158,35 @@ void FrameworkLog::Write(FrameworkLog* logger, int level, const char* format, ..
     if (!logger || !format) return;
     LogLock lock;
     if (logger->m_closed || logger->m_currentFile.empty()) return;
-    FILE* file = HeldFile(logger->m_currentFile);
+    HANDLE file = HeldFile(logger->m_currentFile);
     if (!file) return;
     va_list args;
     va_start(args, format);
     WriteLine(file, format, args);
     va_end(args);
-    // Each line reaches the system at once, as a close would have passed it:
-    // a crash right after loses nothing that an open per line kept.
-    fflush(file);
 }
 
-void FrameworkLog::WriteLine(FILE* file, const char* format, va_list args) {
-    if (fprintf(file, "%s ", GetTimeStamp().c_str()) < 0) return;
-    if (vfprintf(file, format, args) < 0) return;
-    fputs("\n", file);
+void FrameworkLog::WriteLine(HANDLE file, const char* format, va_list args) {
+    // The whole line goes to the system in one write, at once: a crash right
+    // after loses nothing that an open and close per line kept, and a line
+    // costs one system call.
+    std::string line = GetTimeStamp() + " ";
+    char text[512];
+    va_list measure;
+    va_copy(measure, args);
+    const int length = vsnprintf(text, sizeof text, format, measure);
+    va_end(measure);
+    if (length >= 0 && static_cast<size_t>(length) < sizeof text) {
+        AppendTextMode(line, text, static_cast<size_t>(length));
+        AppendTextMode(line, "\n", 1);
+    } else if (length >= 0) {
+        std::string longText(static_cast<size_t>(length) + 1, '\0');
+        vsnprintf(&longText[0], longText.size(), format, args);
+        AppendTextMode(line, longText.data(), static_cast<size_t>(length));
+        AppendTextMode(line, "\n", 1);
+    }
+    DWORD written = 0;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 unsigned __stdcall FrameworkLog::BackupThread(void* param) {
@@ -242,9 +270,14 @@ bool FrameworkLog::ReopenFile(const std::string& name) {
     return true;
 }
 
-HANDLE FrameworkLog::GetProcessMutex() {
-    static const HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
-    return mutex;
+CRITICAL_SECTION& FrameworkLog::GetProcessMutex() {
+    // Leaked on purpose, see g_initialisedLock.
+    static CRITICAL_SECTION* const lock = [] {
+        auto* section = new CRITICAL_SECTION;
+        InitializeCriticalSection(section);
+        return section;
+    }();
+    return *lock;
 }
 
 }  // namespace SkinUI

@@ -2,15 +2,14 @@
 // The window framework's own log, "vqskinui.log" in the temporary folder,
 // apart from the program log. One logger per process, created by the first
 // FrameworkLog::Open (at the first window creation) and reached through
-// g_frameworkLog. Every line is appended and flushed under one process-wide
-// lock to the file, which stays open between lines and is closed only to be
+// g_frameworkLog. Every line is appended in one write, under one process-local
+// lock, to the file, which stays open between lines and is closed only to be
 // archived (reopened by the next line); each Open starts a backup thread that
 // moves a non-empty file to a dated archive name once a night, and process
 // exit archives it once more, so every run leaves a dated copy.
 #include <windows.h>
 
 #include <cstdarg>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -70,9 +69,16 @@ public:
     // Creates the file empty (truncating it); false, with a message on
     // standard output, when it cannot be opened.
     static bool ReopenFile(const std::string& name);
-    static void WriteLine(FILE* file, const char* format, va_list args);
-    // The process-wide log lock, created during static initialisation.
-    static HANDLE GetProcessMutex();
+    // "<time stamp> <message>\n" in one write, line feeds stored as carriage
+    // return and line feed; a message that cannot be formatted leaves the
+    // stamp and the blank without a line end.
+    static void WriteLine(HANDLE file, const char* format, va_list args);
+    // The log lock, created during static initialisation. A critical
+    // section: the lock only ever serialises this process's own writers and
+    // archive moves (an unnamed kernel mutex could do no more), and taking it
+    // stays in the process where a kernel mutex costs a system call per line,
+    // a round trip to the wineserver under Wine.
+    static CRITICAL_SECTION& GetProcessMutex();
 
 private:
     // What a backup thread works on, handed over whole at its start.

@@ -47,6 +47,21 @@ public:
     // The key of the n-th node counting from the last bucket to the first and
     // along each chain from its head; null past the end.
     const wchar_t* GetAt(int index) const;
+    // Visits the nodes in GetAt's order until visit(key, value) returns true
+    // and gives that node's value (null when none did). A walk is no lookup:
+    // it writes no log line and moves no node, and it costs one pass where
+    // GetAt and Find per entry cost a pass and a logged lookup each. The map's
+    // lock is held throughout: visit must not use this map.
+    template <class Visit>
+    void* Walk(Visit visit) const {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (int bucket = m_nBuckets - 1; bucket >= 0; --bucket) {
+            for (const TITEM* item = m_aT[bucket]; item; item = item->pNext) {
+                if (visit(item->Key.GetData(), item->Data)) return item->Data;
+            }
+        }
+        return nullptr;
+    }
 
 private:
     struct TITEM {

@@ -23,24 +23,21 @@ bool Matches(const TFontData* data, const wchar_t* faceName, int size, bool bold
            data->underline == underline && data->italic == italic;
 }
 
-// Walks a font map without reordering it (a lookup would move the node it
-// finds to the head of its chain and could skip others).
+// The first font of the map, in its walk order, that the predicate accepts.
 template <class Pred>
 TFontData* FindInMap(const CStdStringPtrMap& map, Pred pred) {
-    for (int i = 0; const wchar_t* key = map.GetAt(i); ++i) {
-        TFontData* data = static_cast<TFontData*>(map.Find(key, false));
-        if (data && pred(data)) return data;
-    }
-    return nullptr;
+    return static_cast<TFontData*>(map.Walk([&pred](const wchar_t*, void* value) {
+        return value != nullptr && pred(static_cast<TFontData*>(value));
+    }));
 }
 
 void FreeFonts(CStdStringPtrMap& map) {
-    for (int i = 0; const wchar_t* key = map.GetAt(i); ++i) {
-        TFontData* data = static_cast<TFontData*>(map.Find(key, false));
-        if (!data) continue;
-        if (data->font) DeleteObject(data->font);
+    map.Walk([](const wchar_t*, void* value) {
+        TFontData* data = static_cast<TFontData*>(value);
+        if (data && data->font) DeleteObject(data->font);
         delete data;
-    }
+        return false;
+    });
     map.RemoveAll();
 }
 

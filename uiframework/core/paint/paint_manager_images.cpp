@@ -53,8 +53,10 @@ TImageData* CPaintManagerUI::GetOrLoadImage(const wchar_t* name, const wchar_t* 
 
 void CPaintManagerUI::RemoveAllImages(bool shared) {
     CStdStringPtrMap& images = shared ? GetSharedResources().images : m_ResInfo.images;
-    for (int i = 0; const wchar_t* key = images.GetAt(i); ++i)
-        CRenderEngine::FreeImage(static_cast<TImageData*>(images.Find(key, false)));
+    images.Walk([](const wchar_t*, void* value) {
+        CRenderEngine::FreeImage(static_cast<TImageData*>(value));
+        return false;
+    });
     images.RemoveAll();
 }
 
@@ -74,7 +76,10 @@ TImageDesc* CPaintManagerUI::GetImageDesc(const wchar_t* description, const wcha
 
 void CPaintManagerUI::RemoveAllImageDescs() {
     CStdStringPtrMap& descs = m_ResInfo.imageDescs;
-    for (int i = 0; const wchar_t* key = descs.GetAt(i); ++i) delete static_cast<TImageDesc*>(descs.Find(key, false));
+    descs.Walk([](const wchar_t*, void* value) {
+        delete static_cast<TImageDesc*>(value);
+        return false;
+    });
     descs.RemoveAll();
 }
 

@@ -14,7 +14,10 @@ const wchar_t* FindText(const CStdStringPtrMap& own, const CStdStringPtrMap& sha
 }
 
 void FreeTexts(CStdStringPtrMap& map) {
-    for (int i = 0; const wchar_t* key = map.GetAt(i); ++i) delete static_cast<CUIString*>(map.Find(key, false));
+    map.Walk([](const wchar_t*, void* value) {
+        delete static_cast<CUIString*>(value);
+        return false;
+    });
     map.RemoveAll();
 }
 

@@ -1,6 +1,7 @@
 // Solid and gradient fills.
 #include "uiframework/core/render/gdiplus_api.h"
 #include "uiframework/core/render/msimg32_functions.h"
+#include "uiframework/core/render/opaque_fill.h"
 #include "uiframework/core/render/render_engine.h"
 
 namespace SkinUI {
@@ -42,25 +43,13 @@ void FillBands(HDC hDC, const RECT& rc, DWORD color1, DWORD color2, bool vertica
     }
 }
 
-// An opaque vertex of the colour's red, green and blue (16-bit channels).
-TRIVERTEX Vertex(LONG x, LONG y, DWORD color) {
-    TRIVERTEX vertex = {};
-    vertex.x = x;
-    vertex.y = y;
-    vertex.Red = static_cast<COLOR16>(((color >> 16) & 0xFF) << 8);
-    vertex.Green = static_cast<COLOR16>(((color >> 8) & 0xFF) << 8);
-    vertex.Blue = static_cast<COLOR16>((color & 0xFF) << 8);
-    vertex.Alpha = 0xFF00;
-    return vertex;
-}
-
 void FillGradient(HDC hDC, const RECT& rc, DWORD color1, DWORD color2, bool vertical, int steps) {
     GradientFillFunc gradientFill = GetMsimg32Functions().gradientFill;
     if (gradientFill == nullptr) {
         FillBands(hDC, rc, color1, color2, vertical, steps);
         return;
     }
-    TRIVERTEX vertices[2] = {Vertex(rc.left, rc.top, color1), Vertex(rc.right, rc.bottom, color2)};
+    TRIVERTEX vertices[2] = {OpaqueVertex(rc.left, rc.top, color1), OpaqueVertex(rc.right, rc.bottom, color2)};
     GRADIENT_RECT rect = {0, 1};
     gradientFill(hDC, vertices, 2, &rect, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
 }
@@ -69,6 +58,10 @@ void FillGradient(HDC hDC, const RECT& rc, DWORD color1, DWORD color2, bool vert
 
 void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD color) {
     if (hDC == nullptr || (color & 0xFF000000) == 0) return;
+    if (rc.right > rc.left && rc.bottom > rc.top && CanFillOpaqueRect(hDC, color)) {
+        FillOpaqueRect(hDC, rc, color);
+        return;
+    }
     Gdiplus::Graphics graphics(hDC);
     Gdiplus::SolidBrush brush(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)));
     graphics.FillRectangle(&brush, static_cast<INT>(rc.left), static_cast<INT>(rc.top),

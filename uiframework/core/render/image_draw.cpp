@@ -2,6 +2,7 @@
 // copied unscaled, edges stretched along their length.
 #include <algorithm>
 
+#include "uiframework/core/render/argb_color.h"
 #include "uiframework/core/render/msimg32_functions.h"
 #include "uiframework/core/render/render_engine.h"
 
@@ -10,12 +11,58 @@ namespace {
 
 bool IsEmptyRect(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top; }
 
+// The pixels of a 32-bit DIB section, when the bitmap is one; others (and
+// bitmaps of another depth) read as absent. GDI does not tell a top-down
+// section from a bottom-up one, so a part of the bitmap is looked for in
+// both row orders.
+class SourcePixels {
+public:
+    explicit SourcePixels(HBITMAP bitmap) {
+        DIBSECTION dib = {};
+        if (::GetObjectW(bitmap, sizeof(dib), &dib) != sizeof(dib) || dib.dsBm.bmBits == nullptr ||
+            dib.dsBm.bmBitsPixel != 32 || dib.dsBmih.biCompression != BI_RGB)
+            return;
+        m_bits = static_cast<const DWORD*>(dib.dsBm.bmBits);
+        m_width = dib.dsBm.bmWidth;
+        m_height = dib.dsBm.bmHeight;
+    }
+
+    // True, with the colour, when every pixel of the part (inside the
+    // bitmap) has one value: the rows it spans in either order hold nothing
+    // else.
+    bool IsOneColour(const RECT& part, DWORD* colour) const {
+        if (m_bits == nullptr) return false;
+        const DWORD first = m_bits[static_cast<size_t>(part.top) * static_cast<size_t>(m_width) + part.left];
+        if (!RowsHoldOnly(part.top, part.bottom, part.left, part.right, first)) return false;
+        if (!RowsHoldOnly(m_height - part.bottom, m_height - part.top, part.left, part.right, first)) return false;
+        *colour = first;
+        return true;
+    }
+
+private:
+    bool RowsHoldOnly(LONG top, LONG bottom, LONG left, LONG right, DWORD value) const {
+        for (LONG y = top; y < bottom; ++y) {
+            const DWORD* row = m_bits + static_cast<size_t>(y) * static_cast<size_t>(m_width);
+            for (LONG x = left; x < right; ++x)
+                if (row[x] != value) return false;
+        }
+        return true;
+    }
+
+    const DWORD* m_bits = nullptr;
+    LONG m_width = 0;
+    LONG m_height = 0;
+};
+
 // Draws pieces of one bitmap, each only where it meets the paint rectangle
 // and only from inside the bitmap.
 class PieceDrawer {
 public:
-    PieceDrawer(HDC target, HDC source, const SIZE& bitmapSize, const RECT& paint, bool blend, BYTE fade)
-        : m_target(target), m_source(source), m_bitmapSize(bitmapSize), m_paint(paint), m_blend(blend) {
+    PieceDrawer(HDC target, HDC source, HBITMAP bitmap, const SIZE& bitmapSize, const RECT& paint, bool blend,
+                BYTE fade)
+        : m_target(target), m_source(source), m_pixels(bitmap), m_bitmapSize(bitmapSize), m_paint(paint),
+          m_blend(blend),
+          m_deviceUnits(::GetMapMode(target) == MM_TEXT && ::GetGraphicsMode(target) == GM_COMPATIBLE) {
         m_function.BlendOp = AC_SRC_OVER;
         m_function.BlendFlags = 0;
         m_function.SourceConstantAlpha = fade;
@@ -29,10 +76,19 @@ public:
         if (!::IntersectRect(&visible, &dst, &m_paint)) return;
         const int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
         const int sw = src.right - src.left, sh = src.bottom - src.top;
+        DWORD colour = 0;
         if (m_blend) {
             CallAlphaBlend(m_target, dst.left, dst.top, dw, dh, m_source, src.left, src.top, sw, sh, m_function);
         } else if (dw == sw && dh == sh) {
             ::BitBlt(m_target, dst.left, dst.top, dw, dh, m_source, src.left, src.top, SRCCOPY);
+        } else if (m_deviceUnits && dw >= sw && dh >= sh && m_pixels.IsOneColour(src, &colour)) {
+            // Halftone enlargement of a single colour yields that colour with
+            // the alpha byte cleared, which is what a GDI fill writes, for a
+            // fraction of the filtering's cost (the edges and centres of
+            // framed images are mostly one colour).
+            const COLORREF oldColour = ::SetDCBrushColor(m_target, ArgbToColorRef(colour));
+            ::FillRect(m_target, &dst, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+            ::SetDCBrushColor(m_target, oldColour);
         } else {
             ::StretchBlt(m_target, dst.left, dst.top, dw, dh, m_source, src.left, src.top, sw, sh, SRCCOPY);
         }
@@ -41,9 +97,13 @@ public:
 private:
     HDC m_target;
     HDC m_source;
+    SourcePixels m_pixels;
     SIZE m_bitmapSize;
     RECT m_paint;
     bool m_blend;
+    // The target draws in device units, where a fill and a stretch cover
+    // the same pixels; a scaled or transformed target always stretches.
+    bool m_deviceUnits;
     BLENDFUNCTION m_function;
 };
 
@@ -88,6 +148,28 @@ void DrawCentre(const PieceDrawer& drawer, const RECT& dst, const RECT& src, con
     }
 }
 
+// The memory DC that holds each bitmap while it is drawn, one per thread and
+// deleted with it: making and deleting a DC for every image cost more than
+// drawing most images.
+class SourceDc {
+public:
+    SourceDc() : m_dc(::CreateCompatibleDC(nullptr)) {}
+    ~SourceDc() {
+        if (m_dc) ::DeleteDC(m_dc);
+    }
+    SourceDc(const SourceDc&) = delete;
+    SourceDc& operator=(const SourceDc&) = delete;
+    HDC Get() const { return m_dc; }
+
+private:
+    HDC m_dc;
+};
+
+HDC ThreadSourceDc() {
+    thread_local SourceDc dc;
+    return dc.Get();
+}
+
 }  // namespace
 
 void CRenderEngine::DrawImage(HDC hDC, HBITMAP bitmap, const RECT& rcDest, const RECT& rcPaint, const RECT& rcSource,
@@ -97,15 +179,16 @@ void CRenderEngine::DrawImage(HDC hDC, HBITMAP bitmap, const RECT& rcDest, const
     if (::GetObjectW(bitmap, sizeof(info), &info) == 0) return;
     const SIZE bitmapSize = {info.bmWidth, info.bmHeight < 0 ? -info.bmHeight : info.bmHeight};
 
-    HDC memDC = ::CreateCompatibleDC(hDC);
+    HDC memDC = ThreadSourceDc();
     if (memDC == nullptr) return;
     HGDIOBJ oldBitmap = ::SelectObject(memDC, bitmap);
+    if (oldBitmap == nullptr) return;
     const int oldMode = ::SetStretchBltMode(hDC, HALFTONE);
     POINT oldOrigin = {};
     ::SetBrushOrgEx(hDC, 0, 0, &oldOrigin);
 
     const bool blend = alpha || fade < 255;
-    const PieceDrawer drawer(hDC, memDC, bitmapSize, rcPaint, blend, fade);
+    const PieceDrawer drawer(hDC, memDC, bitmap, bitmapSize, rcPaint, blend, fade);
     const RECT& c = rcCorners;
     const bool noCorners = c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0;
     const RECT& d = rcDest;
@@ -153,7 +236,6 @@ void CRenderEngine::DrawImage(HDC hDC, HBITMAP bitmap, const RECT& rcDest, const
     ::SetBrushOrgEx(hDC, oldOrigin.x, oldOrigin.y, nullptr);
     if (oldMode != 0) ::SetStretchBltMode(hDC, oldMode);
     ::SelectObject(memDC, oldBitmap);
-    ::DeleteDC(memDC);
 }
 
 }  // namespace SkinUI

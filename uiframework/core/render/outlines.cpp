@@ -1,6 +1,7 @@
 // Lines and rectangle outlines.
 #include "uiframework/core/render/argb_color.h"
 #include "uiframework/core/render/gdiplus_api.h"
+#include "uiframework/core/render/opaque_fill.h"
 #include "uiframework/core/render/render_engine.h"
 
 namespace SkinUI {
@@ -24,6 +25,17 @@ void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int width, DWORD color, in
 
 void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int width, DWORD color, int /*style*/) {
     if (hDC == nullptr) return;
+    if (width == 1 && rc.right - rc.left >= 2 && rc.bottom - rc.top >= 2 && CanFillOpaqueRect(hDC, color)) {
+        // GDI+'s one-pixel outline of (left, top, width - 1, height - 1) is
+        // the rectangle's outermost pixel rows and columns: four fills. GDI+
+        // draws that outline through a temporary bitmap of the whole
+        // rectangle, milliseconds for a window's border under Wine.
+        FillOpaqueRect(hDC, {rc.left, rc.top, rc.right, rc.top + 1}, color);
+        FillOpaqueRect(hDC, {rc.left, rc.bottom - 1, rc.right, rc.bottom}, color);
+        FillOpaqueRect(hDC, {rc.left, rc.top + 1, rc.left + 1, rc.bottom - 1}, color);
+        FillOpaqueRect(hDC, {rc.right - 1, rc.top + 1, rc.right, rc.bottom - 1}, color);
+        return;
+    }
     Gdiplus::Graphics graphics(hDC);
     Gdiplus::Pen pen(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)), static_cast<Gdiplus::REAL>(width));
     pen.SetAlignment(Gdiplus::PenAlignmentInset);

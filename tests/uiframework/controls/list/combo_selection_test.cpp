@@ -30,6 +30,17 @@ struct TComboFixture {
         }
         return flags;
     }
+    // The selection and its text, and every item numbered by its place and
+    // showing itself selected only when it is the selection.
+    void ExpectSelection(const char* what, int curSel, const wchar_t* text) const {
+        EXPECT_EQ(curSel, combo->GetCurSel()) << what;
+        EXPECT_EQ(std::wstring(text), combo->GetText().GetData()) << what;
+        for (int i = 0; i < combo->GetCount(); ++i) {
+            IListItemUI* item = static_cast<IListItemUI*>(combo->GetItemAt(i)->GetInterface(L"ListItem"));
+            EXPECT_EQ(i, item->GetIndex()) << what;
+            EXPECT_EQ(i == curSel, item->IsSelected()) << what << ", item " << i;
+        }
+    }
     ControlWindow window;
     CComboUI* combo;
 };
@@ -64,7 +75,9 @@ TEST(ComboSelection, SelectItemChoosesOrRefusesAndKeepsTheRowsInStep) {
     for (const Case& c : cases) {
         TComboFixture f(listtest::ComboSkin(L"", kThirdDisabled));
         ASSERT_NE(nullptr, f.combo) << f.window.BuildError();
-        if (c.start >= 0) ASSERT_TRUE(f.combo->SelectItem(c.start)) << c.what;
+        if (c.start >= 0) {
+            ASSERT_TRUE(f.combo->SelectItem(c.start)) << c.what;
+        }
         if (c.disable >= 0) f.combo->GetItemAt(c.disable)->SetEnabled(false);
         f.window.Notes().Clear();
         EXPECT_EQ(c.result, f.combo->SelectItem(c.index)) << c.what;
@@ -104,18 +117,14 @@ TEST(ComboSelection, RemovingItemsRenumbersThemAndMovesTheSelection) {
     for (const Case& c : cases) {
         TComboFixture f(listtest::ComboSkin(L"", secondThirdDisabled));
         ASSERT_NE(nullptr, f.combo) << f.window.BuildError();
-        if (c.start >= 0) ASSERT_TRUE(f.combo->SelectItem(c.start)) << c.what;
+        if (c.start >= 0) {
+            ASSERT_TRUE(f.combo->SelectItem(c.start)) << c.what;
+        }
         f.window.Notes().Clear();
         EXPECT_TRUE(f.combo->RemoveAt(c.remove)) << c.what;
         skinuitest::PumpMessages();
-        EXPECT_EQ(c.curSel, f.combo->GetCurSel()) << c.what;
-        EXPECT_EQ(std::wstring(c.text), f.combo->GetText().GetData()) << c.what;
+        f.ExpectSelection(c.what, c.curSel, c.text);
         EXPECT_RECORDS(f.window.Notes(), c.notes);
-        for (int i = 0; i < f.combo->GetCount(); ++i) {
-            IListItemUI* item = static_cast<IListItemUI*>(f.combo->GetItemAt(i)->GetInterface(L"ListItem"));
-            EXPECT_EQ(i, item->GetIndex()) << c.what;
-            EXPECT_EQ(i == c.curSel, item->IsSelected()) << c.what << ", item " << i;
-        }
     }
 
     TComboFixture f(listtest::ComboSkin(L"", nullptr));
@@ -125,6 +134,60 @@ TEST(ComboSelection, RemovingItemsRenumbersThemAndMovesTheSelection) {
     EXPECT_EQ(-1, f.combo->GetCurSel());
     EXPECT_EQ(0, f.combo->GetCount());
     EXPECT_FALSE(f.combo->RemoveAt(0));
+}
+
+TEST(ComboSelection, InsertedAndMovedItemsAreRenumberedAndTheSelectionFollowsItsItem) {
+    skinuitest::Watchdog dog(30000, "combo insertion");
+    struct Case {
+        const char* what;
+        int start;     // selected first, -1 for none
+        int insertAt;  // a new item "new" goes there; -1: none
+        int move;      // else the item moved by SetItemIndex
+        int moveTo;
+        int curSel;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"inserted before the selection", 2, 0, -1, 0, 3, L"item2"},
+        {"inserted at the selection", 2, 2, -1, 0, 3, L"item2"},
+        {"inserted after the selection", 2, 3, -1, 0, 2, L"item2"},
+        {"appended", 2, 4, -1, 0, 2, L"item2"},
+        {"inserted with nothing selected", -1, 1, -1, 0, -1, L""},
+        {"the selected item moved down", 1, -1, 1, 3, 3, L"item1"},
+        {"an item moved across the selection", 1, -1, 3, 0, 2, L"item1"},
+        {"an item moved behind the selection", 1, -1, 2, 3, 1, L"item1"},
+    };
+    for (const Case& c : cases) {
+        TComboFixture f(listtest::ComboSkin(L"", nullptr));
+        ASSERT_NE(nullptr, f.combo) << f.window.BuildError();
+        if (c.start >= 0) {
+            ASSERT_TRUE(f.combo->SelectItem(c.start)) << c.what;
+        }
+        f.window.Notes().Clear();
+        if (c.insertAt >= 0) {
+            CListLabelElementUI* added = new CListLabelElementUI;
+            added->SetText(L"new");
+            ASSERT_TRUE(f.combo->AddAt(added, c.insertAt)) << c.what;
+            EXPECT_EQ(static_cast<IListOwnerUI*>(f.combo),
+                      static_cast<IListItemUI*>(added->GetInterface(L"ListItem"))->GetOwner())
+                << c.what;
+        } else {
+            ASSERT_TRUE(f.combo->SetItemIndex(f.combo->GetItemAt(c.move), c.moveTo)) << c.what;
+        }
+        f.ExpectSelection(c.what, c.curSel, c.text);
+        // Moving the selection along with its item is no new choice.
+        EXPECT_RECORDS(f.window.Notes(), {});
+    }
+
+    // Outside 0..count nothing is inserted and the selection stays.
+    TComboFixture f(listtest::ComboSkin(L"", nullptr));
+    ASSERT_NE(nullptr, f.combo);
+    ASSERT_TRUE(f.combo->SelectItem(1));
+    CListLabelElementUI stray;
+    EXPECT_FALSE(f.combo->AddAt(&stray, 5));
+    EXPECT_FALSE(f.combo->AddAt(&stray, -1));
+    EXPECT_EQ(4, f.combo->GetCount());
+    EXPECT_EQ(1, f.combo->GetCurSel());
 }
 
 TEST(ComboSelection, HidingTheSelectedItemLeavesNoSelection) {

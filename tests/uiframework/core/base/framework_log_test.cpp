@@ -98,6 +98,21 @@ protected:
     std::string m_file;
 };
 
+// One of several threads that log at once.
+struct Writer {
+    FrameworkLog* log;
+    int id;
+    int lines;
+};
+
+DWORD WINAPI WriteLines(void* param) {
+    const Writer* writer = static_cast<const Writer*>(param);
+    for (int line = 0; line < writer->lines; ++line)
+        FrameworkLog::Write(writer->log, 3, "[INFO] writer %d line %d %s", writer->id, line,
+                            "and enough text that a line takes more than one write of the runtime");
+    return 0;
+}
+
 }  // namespace
 
 TEST_F(FrameworkLogTest, TimeStampsDatesAndTheLogFileName) {
@@ -135,9 +150,16 @@ TEST_F(FrameworkLogTest, EachWriteAppendsOneLine) {
     SetClock(2026, 12, 8, 10, 0, 0);
     FrameworkLog::Write(&log, 1, "[INFO] %d - CStdStringPtrMap::Find: %s, %s", 268, "btn_close", "btn_close");
     FrameworkLog::Write(nullptr, 3, "[INFO] dropped");
+    // Line feeds inside a message are stored as the line's own end is; a
+    // message longer than any fixed buffer comes out whole.
+    const std::string longName(700, 'k');
+    FrameworkLog::Write(&log, 3, "[INFO] two\nlines");
+    FrameworkLog::Write(&log, 3, "[INFO] %d - CStdStringPtrMap::Find: %s, %s", 268, longName.c_str(), "x");
     EXPECT_EQ(
         "[2026-12-08 9:05:03] [INFO] 268 - OnCreate 1\r\n"
-        "[2026-12-08 10:00:00] [INFO] 268 - CStdStringPtrMap::Find: btn_close, btn_close\r\n",
+        "[2026-12-08 10:00:00] [INFO] 268 - CStdStringPtrMap::Find: btn_close, btn_close\r\n"
+        "[2026-12-08 10:00:00] [INFO] two\r\nlines\r\n"
+        "[2026-12-08 10:00:00] [INFO] 268 - CStdStringPtrMap::Find: " + longName + ", x\r\n",
         Read(m_file));
 
     // A file that cannot be opened loses the line quietly.
@@ -195,6 +217,55 @@ TEST_F(FrameworkLogTest, TwoPassesInOneNightArchiveOnlyWhatCameBetween) {
     EXPECT_EQ("[2026-12-08 9:05:03] [INFO] first\r\n", Read(m_file + ".2026-12-08"));
     EXPECT_EQ("[2026-12-08 23:00:00] [INFO] second\r\n", Read(m_file + ".2026-12-08.1"));
     EXPECT_EQ("", Read(m_file));
+}
+
+TEST_F(FrameworkLogTest, WritersOnSeveralThreadsAndNightlyMovesNeverSplitOrLoseALine) {
+    // Several threads log at once while the nightly pass keeps moving the file
+    // away: every line must come out whole, once, in the file or one archive.
+    const int kWriters = 4;
+    const int kLines = 250;
+    SetClock(2026, 12, 8, 23, 0, 0);
+    FrameworkLog log(m_file);
+    log.Start();
+    std::vector<Writer> writers;
+    for (int id = 0; id < kWriters; ++id) writers.push_back(Writer{&log, id, kLines});
+    std::vector<HANDLE> threads;
+    for (Writer& writer : writers) {
+        HANDLE thread = CreateThread(nullptr, 0, &WriteLines, &writer, 0, nullptr);
+        ASSERT_NE(nullptr, thread);
+        threads.push_back(thread);
+    }
+    while (WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 0) == WAIT_TIMEOUT)
+        FrameworkLog::BackupPass(m_file, 1);
+    for (HANDLE thread : threads) CloseHandle(thread);
+    log.Close();
+
+    // The archives take the suffixes in turn; closing made the last one.
+    std::string all = Read(m_file + ".2026-12-08");
+    for (int n = 1; Exists(m_file + ".2026-12-08." + std::to_string(n)); ++n)
+        all += Read(m_file + ".2026-12-08." + std::to_string(n));
+    std::vector<std::vector<int>> seen(kWriters, std::vector<int>(kLines, 0));
+    size_t start = 0;
+    int whole = 0;
+    while (start < all.size()) {
+        size_t end = all.find("\r\n", start);
+        ASSERT_NE(std::string::npos, end) << "an unfinished line at the end";
+        const std::string line = all.substr(start, end - start);
+        start = end + 2;
+        int id = -1, number = -1, used = 0;
+        char tail[128] = {};
+        ASSERT_EQ(3, sscanf(line.c_str(), "[2026-12-08 23:00:00] [INFO] writer %d line %d %127[^\n]%n", &id, &number,
+                            tail, &used))
+            << line;
+        ASSERT_EQ(line.size(), static_cast<size_t>(used)) << line;
+        ASSERT_STREQ("and enough text that a line takes more than one write of the runtime", tail) << line;
+        ASSERT_TRUE(id >= 0 && id < kWriters && number >= 0 && number < kLines) << line;
+        ++seen[id][number];
+        ++whole;
+    }
+    EXPECT_EQ(kWriters * kLines, whole);
+    for (int id = 0; id < kWriters; ++id)
+        for (int number = 0; number < kLines; ++number) EXPECT_EQ(1, seen[id][number]) << id << "/" << number;
 }
 
 TEST_F(FrameworkLogTest, AFileThatCannotMoveKeepsItsLines) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/test_paths.h"
-#include "tests/uiframework/support/log_backup_pause.h"
+#include "tests/uiframework/support/quiet_log_backups.h"
 #include "uiframework/core/base/framework_log.h"
 #include "uiframework/core/base/text_conversion.h"
 
@@ -78,6 +78,23 @@ DWORD WINAPI HammerSharedMap(void* param) {
     return 0;
 }
 
+// A framework log of the test's own, published while the test runs, over a
+// scratch file whose lines Read returns.
+class LoggedMapTest : public ::testing::Test {
+protected:
+    LoggedMapTest() : m_log(SkinUI::WideToAnsi(m_dir.File(L"vqskinui.log").c_str())) {}
+    void SetUp() override {
+        m_log.Start();
+        SkinUI::g_frameworkLog = &m_log;
+    }
+    void TearDown() override { SkinUI::g_frameworkLog = nullptr; }
+    std::string Read() const { return testsupport::ReadFileBytes(m_dir.File(L"vqskinui.log")); }
+
+    testsupport::ScratchDir m_dir;
+    skinuitest::QuietLogBackups m_quiet;
+    SkinUI::FrameworkLog m_log;
+};
+
 }  // namespace
 
 TEST(StringPtrMapTest, HashesFromTheLastCharacterToTheFirst) {
@@ -93,7 +110,7 @@ TEST(StringPtrMapTest, HashesFromTheLastCharacterToTheFirst) {
 }
 
 TEST(StringPtrMapTest, CollidingKeysAreFoundNewestFirstAndAFoundKeyMovesToTheFront) {
-    // key_aa, key_bf and key_em share bucket 43 of 83.
+    // key_aa, key_bf and key_em share bucket 19 of 83.
     ASSERT_EQ(HashStringKey(L"key_aa") % 83, HashStringKey(L"key_bf") % 83);
     ASSERT_EQ(HashStringKey(L"key_aa") % 83, HashStringKey(L"key_em") % 83);
     CStdStringPtrMap map(83);
@@ -164,22 +181,15 @@ TEST(StringPtrMapTest, InsertSetRemoveAndResize) {
     EXPECT_TRUE(map.Insert(L"a", P(1)));
 }
 
-TEST(StringPtrMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
-    testsupport::LogBackupPause noBackup;
-    testsupport::ScratchDir dir;
-    std::string file = SkinUI::WideToAnsi(dir.File(L"vqskinui.log").c_str());
+TEST_F(LoggedMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
     {
-        SkinUI::FrameworkLog log(file);
-        log.Start();
-        SkinUI::g_frameworkLog = &log;
         CStdStringPtrMap map(83);
         map.Find(L"none");  // empty map: only the first line
         map.Insert(L"key_aa", P(1));
         map.Insert(L"key_bf", P(2));
         map.Find(L"key_aa");
         map.Set(L"key_c", P(3));  // a new key: one lookup before it is linked
-        SkinUI::g_frameworkLog = nullptr;
-        std::string text = testsupport::ReadFileBytes(dir.File(L"vqskinui.log"));
+        std::string text = Read();
         unsigned id = GetCurrentThreadId();
         std::string tid = std::to_string(id);
         // Find on the empty map, Insert(key_aa) on the empty map, Insert(key_bf)
@@ -208,6 +218,35 @@ TEST(StringPtrMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
         }
         EXPECT_EQ(expected, messages);
     }
+}
+
+TEST_F(LoggedMapTest, AWalkFollowsTheWalkOrderWithoutLookingUp) {
+    CStdStringPtrMap map(83);
+    // Three keys in one chain and two in buckets of their own.
+    for (const wchar_t* key : {L"key_aa", L"S", L"key_bf", L"R", L"key_em"}) map.Insert(key, P(wcslen(key)));
+    const std::vector<std::wstring> order = WalkOrder(map);
+    const std::string linesOfTheInserts = Read();
+
+    std::vector<std::wstring> visited;
+    EXPECT_EQ(nullptr, map.Walk([&](const wchar_t* key, void* value) {
+        EXPECT_EQ(P(wcslen(key)), value) << key;
+        visited.push_back(key);
+        return false;
+    }));
+    EXPECT_EQ(order, visited);
+    // It stops at the first node accepted, in the middle of a chain too.
+    visited.clear();
+    EXPECT_EQ(P(6), map.Walk([&](const wchar_t* key, void*) {
+        visited.push_back(key);
+        return visited.size() == 3;
+    }));
+    EXPECT_EQ(std::vector<std::wstring>(order.begin(), order.begin() + 3), visited);
+
+    EXPECT_EQ(order, WalkOrder(map));
+    EXPECT_EQ(linesOfTheInserts, Read());
+    CStdStringPtrMap none(0);
+    none.Resize(0);
+    EXPECT_EQ(nullptr, none.Walk([](const wchar_t*, void*) { return true; }));
 }
 
 TEST(StringPtrMapTest, TwoThreadsLookingUpAndInsertingKeepTheMapWhole) {

@@ -427,6 +427,50 @@ TEST_F(ScrollingTest, KeysAndWheelScrollByLinesAndPages) {
     }
 }
 
+// With both bars showing, a page is the inset client area less the other
+// bar: the bottom bar hides the last rows of a vertical page, the right bar
+// the last columns of a horizontal one.
+TEST(ContainerScrollTest, APageLeavesOutTheOtherBarWhenBothShow) {
+    CVerticalLayoutUI layout;
+    layout.SetAttribute(L"vscrollbar", L"true");
+    layout.SetAttribute(L"hscrollbar", L"true");
+    layout.SetInset({5, 6, 7, 8});
+    for (int i = 0; i < 4; ++i) {
+        CControlUI* row = new CControlUI;
+        row->SetFixedWidth(500);
+        row->SetFixedHeight(100);
+        layout.Add(row);
+    }
+    layout.SetPos({0, 0, 200, 200});
+    CScrollBarUI* vbar = layout.GetVerticalScrollBar();
+    CScrollBarUI* hbar = layout.GetHorizontalScrollBar();
+    ASSERT_TRUE(vbar && vbar->IsVisible() && hbar && hbar->IsVisible());
+    const int pageHeight = 200 - 6 - 8 - hbar->GetFixedHeight();
+    const int pageWidth = 200 - 5 - 7 - vbar->GetFixedWidth();
+    const SIZE range = layout.GetScrollRange();
+    ASSERT_GT(range.cy, pageHeight);
+    ASSERT_GT(range.cx, pageWidth);
+
+    struct Step {
+        void (CContainerUI::*page)();
+        SIZE expected;
+    } steps[] = {
+        {&CContainerUI::PageDown, {0, pageHeight}},
+        {&CContainerUI::PageDown, {0, range.cy}},
+        {&CContainerUI::PageUp, {0, range.cy - pageHeight}},
+        {&CContainerUI::PageRight, {pageWidth, range.cy - pageHeight}},
+        {&CContainerUI::PageRight, {range.cx, range.cy - pageHeight}},
+        {&CContainerUI::PageLeft, {range.cx - pageWidth, range.cy - pageHeight}},
+    };
+    int number = 0;
+    for (const Step& step : steps) {
+        (layout.*step.page)();
+        EXPECT_EQ(step.expected.cx, layout.GetScrollPos().cx) << "step " << number;
+        EXPECT_EQ(step.expected.cy, layout.GetScrollPos().cy) << "step " << number;
+        ++number;
+    }
+}
+
 // Content that fits only when the bar is hidden and overflows only when it
 // is shown would show and hide the bar for ever; one pass must end.
 TEST(ContainerScrollTest, ContentThatDependsOnTheWidthCannotMakeTheBarsFlipForEver) {

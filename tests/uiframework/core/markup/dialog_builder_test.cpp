@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "tests/support/test_paths.h"
-#include "tests/uiframework/support/log_backup_pause.h"
 #include "tests/uiframework/support/host_window.h"
+#include "tests/uiframework/support/quiet_log_backups.h"
 #include "tests/uiframework/support/zip_builder.h"
 #include "uiframework/core/base/framework_log.h"
 #include "uiframework/core/base/text_conversion.h"
@@ -214,9 +214,9 @@ TEST_F(DialogBuilderTest, ASelfIncludingFileStops) {
 }
 
 TEST_F(DialogBuilderTest, TheLogNamesNumericSourcesAndSkippedIncludes) {
-    testsupport::LogBackupPause noBackup;
     Put(L"loop.xml", "<Window><Include source=\"loop.xml\"/><Control/></Window>");
     const std::string file = WideToAnsi(m_dir.File(L"builder.log").c_str());
+    skinuitest::QuietLogBackups quiet;
     {
         FrameworkLog log(file);
         log.Start();

@@ -149,6 +149,43 @@ TEST(ImageDraw, TiledCentreRepeatsTheSourceAndCutsTheLastTile) {
     }
 }
 
+// Without corners the whole image is the tile. A destination that is not a
+// whole number of tiles ends in a cut tile: the tiles keep their place and
+// nothing lands outside the destination, blended or copied.
+TEST(ImageDraw, TilesWithoutCornersEndInACutTileInsideTheDestination) {
+    auto colourAt = [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(0x400000 * x + 0x40 * y + 0x101); };
+    RgbaImage rgba(4, 4, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) rgba.Set(x, y, colourAt(x, y));
+    ImagePtr image = Decode(rgba);
+    ASSERT_TRUE(image);
+    struct Mode {
+        bool tiledX, tiledY;
+    } modes[] = {{true, false}, {false, true}, {true, true}};
+    // 2 3/4 tiles wide and 1 3/4 high; 1/4 by 1/2 a tile; one tile and one column.
+    const RECT dests[] = {{2, 3, 13, 10}, {5, 5, 6, 7}, {1, 1, 6, 5}};
+    const RECT whole = {0, 0, 16, 14};
+    for (const Mode& m : modes)
+        for (const RECT& dest : dests)
+            for (bool alpha : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "x" << m.tiledX << " y" << m.tiledY << " alpha " << alpha
+                                                << " dest " << dest.left << "," << dest.top << "," << dest.right
+                                                << "," << dest.bottom);
+                PixelCanvas canvas(16, 14);
+                CRenderEngine::DrawImage(canvas.GetDC(), image->bitmap, dest, whole, {0, 0, 4, 4}, kNoCorners, alpha,
+                                         255, false, m.tiledX, m.tiledY);
+                EXPECT_EQ(canvas.CountDifferentOutside(dest, PixelCanvas::kSentinel), 0);
+                EXPECT_EQ(canvas.CountInside(dest, [](uint32_t p) { return p == PixelCanvas::kSentinel; }), 0);
+                if (!m.tiledX || !m.tiledY) continue;
+                // Tiled both ways every pixel is a copy of its place in the tile.
+                for (int y = dest.top; y < dest.bottom; ++y)
+                    for (int x = dest.left; x < dest.right; ++x)
+                        ASSERT_EQ(colourAt((x - dest.left) % 4, (y - dest.top) % 4) & 0x00FFFFFFu,
+                                  canvas.At(x, y) & 0x00FFFFFFu)
+                            << x << "," << y;
+            }
+}
+
 // A destination reaching far outside the paint rectangle (a negative "dest",
 // a huge "size" aligned right, or both ends near the limits of an int) shows
 // the same tiles as one just around the canvas, and must not take longer for
@@ -279,6 +316,82 @@ TEST(ImageDraw, WithoutSystemAlphaBlendTheSoftwareBlendDrawsTheSame) {
     functions.alphaBlend = saved;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 30; ++x) ASSERT_EQ(bySoftware.At(x, y), bySystem.At(x, y)) << x << "," << y;
+}
+
+// A copy of an image's pixels in another kind of bitmap: device-dependent
+// (pixels the drawing cannot read, so every piece goes through the system's
+// stretch) or a bottom-up DIB section.
+class BitmapCopy {
+public:
+    BitmapCopy(const TImageData& image, bool deviceDependent) {
+        if (deviceDependent) {
+            HDC screen = ::GetDC(nullptr);
+            m_bitmap = ::CreateCompatibleBitmap(screen, image.width, image.height);
+            ::ReleaseDC(nullptr, screen);
+        } else {
+            m_bitmap = CRenderEngine::CreateArgbBitmap(nullptr, image.width, image.height, nullptr);
+        }
+        HDC from = ::CreateCompatibleDC(nullptr);
+        HDC to = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ oldFrom = ::SelectObject(from, image.bitmap);
+        HGDIOBJ oldTo = ::SelectObject(to, m_bitmap);
+        ::BitBlt(to, 0, 0, image.width, image.height, from, 0, 0, SRCCOPY);
+        ::SelectObject(from, oldFrom);
+        ::SelectObject(to, oldTo);
+        ::DeleteDC(from);
+        ::DeleteDC(to);
+    }
+    ~BitmapCopy() { ::DeleteObject(m_bitmap); }
+    BitmapCopy(const BitmapCopy&) = delete;
+    BitmapCopy& operator=(const BitmapCopy&) = delete;
+    HBITMAP Get() const { return m_bitmap; }
+
+private:
+    HBITMAP m_bitmap;
+};
+
+TEST(ImageDraw, OneColourPiecesComeOutAsTheSystemStretchesThem) {
+    // A 24-pixel frame: 3-pixel dark edges around a light centre, so that
+    // with 3-pixel corners every piece is one colour; the grid's pieces are
+    // one colour each too, but its top and bottom rows differ; the ramp's
+    // pieces are not one colour.
+    RgbaImage frame(24, 24, 0xFFE6ECF4u);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            if (x < 3 || y < 3 || x > 20 || y > 20) frame.Set(x, y, 0xFF283C5Au);
+    RgbaImage ramp(9, 9, 0);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) ramp.Set(x, y, 0xFF000000u | static_cast<uint32_t>(x * 0x1C0000 + y * 0x1C));
+    struct Source {
+        const char* what;
+        ImagePtr image;
+    } sources[] = {{"frame", Decode(frame)},
+                   {"grid", NineGridImage()},
+                   {"ramp", Decode(ramp)},
+                   {"one pixel", Decode(RgbaImage(1, 1, 0xFF102030u))},
+                   {"two pixels", Decode(RgbaImage(2, 1, 0xFF102030u))}};
+    // Enlarged, cut by the canvas, shrunk, unscaled and halved.
+    const RECT dests[] = {{2, 3, 58, 37}, {-6, -4, 30, 20}, {10, 10, 14, 13}, {5, 5, 29, 29}, {20, 20, 21, 21}};
+    const RECT corners[] = {{0, 0, 0, 0}, {3, 3, 3, 3}, {3, 0, 3, 0}};
+    const RECT paints[] = {{0, 0, 60, 40}, {7, 5, 40, 22}};
+    for (const Source& source : sources) {
+        ASSERT_TRUE(source.image) << source.what;
+        const BitmapCopy system(*source.image, true);
+        const BitmapCopy bottomUp(*source.image, false);
+        const RECT whole = {0, 0, source.image->width, source.image->height};
+        for (HBITMAP ours : {source.image->bitmap, bottomUp.Get()})
+            for (const RECT& dest : dests)
+                for (const RECT& corner : corners)
+                    for (const RECT& paint : paints) {
+                        PixelCanvas drawn(60, 40), expected(60, 40);
+                        CRenderEngine::DrawImage(drawn.GetDC(), ours, dest, paint, whole, corner, false);
+                        CRenderEngine::DrawImage(expected.GetDC(), system.Get(), dest, paint, whole, corner, false);
+                        EXPECT_EQ(expected.Pixels(), drawn.Pixels())
+                            << source.what << (ours == bottomUp.Get() ? " bottom-up" : "") << " to " << dest.left
+                            << "," << dest.top << "," << dest.right << "," << dest.bottom << " corners "
+                            << corner.left << "," << corner.top << " paint " << paint.left << "," << paint.top;
+                    }
+    }
 }
 
 }  // namespace
