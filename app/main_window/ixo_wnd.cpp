@@ -422,24 +422,10 @@ void IxoWnd::OnClick(TNotifyMsg& msg)
         AnalyticsMgr::GetInstance()->TrackClick("install_init", "settings", 0);
     } else if (name == L"btn_eula") {
         IxoLog(LOG_INFO, "[INFO] OnClick license.");
-        const std::wstring url = m_mgr.GetUserAgreementUrl();
-        if (!url.empty()) {
-            OpenUrlInBrowser(url, false);
-        } else {
-            ShowExtendAera(m_curHeight == 536 && m_extendKind == 2 ? 0 : 2);
-        }
-        WaitForPrepare(500);
-        AnalyticsMgr::GetInstance()->TrackClick("install_init", "eula", 0);
+        OnPolicyLink(m_mgr.GetUserAgreementUrl(), 2, "eula");
     } else if (name == L"btn_privacy") {
         IxoLog(LOG_INFO, "[INFO] OnClick privacy.");
-        const std::wstring url = m_mgr.GetPrivacyAgreementUrl();
-        if (!url.empty()) {
-            OpenUrlInBrowser(url, false);
-        } else {
-            ShowExtendAera(m_curHeight == 536 && m_extendKind == 3 ? 0 : 3);
-        }
-        WaitForPrepare(500);
-        AnalyticsMgr::GetInstance()->TrackClick("install_init", "privacy_policy", 0);
+        OnPolicyLink(m_mgr.GetPrivacyAgreementUrl(), 3, "privacy_policy");
     } else if (name == L"btn_select_dir") {
         IxoLog(LOG_INFO, "[INFO] OnClick slect folder.");
         OnSelectFolder();
@@ -470,6 +456,19 @@ void IxoWnd::OnClick(TNotifyMsg& msg)
             OnChangePathDownload_PrivacyMode();
         }
     }
+}
+
+// A policy link of the agreement row: the configured page in the browser,
+// or else the licence area folded out at the link's anchor (or in again).
+void IxoWnd::OnPolicyLink(const std::wstring& url, int kind, const char* button)
+{
+    if (!url.empty()) {
+        OpenUrlInBrowser(url, false);
+    } else {
+        ShowExtendAera(m_curHeight == 536 && m_extendKind == kind ? 0 : kind);
+    }
+    WaitForPrepare(500);
+    AnalyticsMgr::GetInstance()->TrackClick("install_init", button, 0);
 }
 
 // ---- the banner page ------------------------------------------------------

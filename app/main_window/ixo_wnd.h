@@ -149,6 +149,7 @@ public:
     std::wstring GetLumahubOfferText();
     void setEditInstallFolder(const std::wstring& base);
     void OnSelectFolder();
+    void OnPolicyLink(const std::wstring& url, int kind, const char* button);
 
     // ---- install click and folder checks (install_click.cpp) --------------
     void OnInstallClick();
