@@ -103,9 +103,15 @@ class Wine:
 
 
 def wine_prefix():
+    """The prefix of this build's runs. wine-env.sh gives it as
+    "${IXO_RUN_PREFIX:-<the build's prefix>}": taken as it stands, the text
+    would match no wineserver and leave the wineserver's CPU time out."""
     for line in open(os.path.join(B, "wine-env.sh")):
         if line.startswith("export WINEPREFIX="):
-            return line.split("=", 1)[1].strip().strip('"')
+            value = line.split("=", 1)[1].strip().strip('"')
+            if value.startswith("${") and ":-" in value and value.endswith("}"):
+                value = os.environ.get(value[2:value.index(":-")]) or value[value.index(":-") + 2:-1]
+            return value
     return ""
 
 

@@ -23,6 +23,16 @@ namespace {
 constexpr int kCutTries = 15;
 constexpr int64_t kPairBytes = 16;
 
+// A connection's buffer reaches the file in one write under the file lock,
+// handed to the system in pieces that never cross a boundary of this block
+// (the size of the views in which the Windows cache maps a file, so nothing
+// is lost there). The page cache of Linux under Wine takes its blocks as
+// large as a write allows; on a virtual machine that hands free memory back
+// to its host, blocks of 1 MiB and more mostly come from memory handed back,
+// and faulting it in again made whole downloads up to twice as slow
+// (README, "Benchmark").
+constexpr int64_t kWriteBlock = 262144;
+
 int HandleNumber(HANDLE handle)
 {
     return static_cast<int>(reinterpret_cast<intptr_t>(handle));
@@ -258,9 +268,11 @@ bool CMultiDownloader::WriteAtLocked(int64_t offset, int64_t length, const void*
         return false;
     }
     const char* bytes = static_cast<const char*>(data);
+    int64_t position = offset;
     int64_t left = length;
     while (left > 0) {
-        const DWORD chunk = static_cast<DWORD>(std::min<int64_t>(left, 0x40000000));
+        const int64_t blockEnd = (position / kWriteBlock + 1) * kWriteBlock;
+        const DWORD chunk = static_cast<DWORD>(std::min(left, blockEnd - position));
         DWORD written = 0;
         if (!WriteFile(m_tempFile, bytes, chunk, &written, nullptr) || written != chunk) {
             if (g_simpleLog) {
@@ -270,6 +282,7 @@ bool CMultiDownloader::WriteAtLocked(int64_t offset, int64_t length, const void*
             return false;
         }
         bytes += chunk;
+        position += chunk;
         left -= chunk;
     }
     if (cut && !SetEndOfFile(m_tempFile) && g_simpleLog) {

@@ -234,6 +234,53 @@ TEST(CreateTempFileTest, AFailureSetsTheStatusAndReportsTheOperation)
     EXPECT_EQ(downloader.Write(0, 4, "data"), 0);
 }
 
+// A write reaches the system in pieces cut at the file's 256 KiB block edges:
+// whatever edges it starts, ends or crosses at, each of its bytes lands at
+// its own offset, the bytes beside it keep theirs and the file does not grow.
+TEST(WriteAtTest, EveryByteLandsAtItsOffsetAcrossBlockEdges)
+{
+    constexpr int64_t kBlock = 262144;
+    const int64_t total = 8 * kBlock;
+    struct Case {
+        int64_t offset;
+        int64_t length;
+    };
+    const std::vector<Case> cases = {
+        {0, 1},                             // the first byte
+        {kBlock - 1, 2},                    // one byte on each side of an edge
+        {2 * kBlock, kBlock},               // one whole block
+        {3 * kBlock + 100, 3 * kBlock + 5}, // from inside a block over three edges into another
+        {total - 7, 7},                     // the file's last bytes
+        {7 * kBlock, 0},                    // nothing
+    };
+    ScratchDir dir;
+    RecordingObserver observer;
+    FileDownloader downloader(&observer);
+    downloader.m_totalSize = total;
+    const std::wstring path = dir.File(L"p.~P2S");
+    ASSERT_TRUE(downloader.CreateTempFile(path, total));
+    ASSERT_TRUE(downloader.OpenTempFile(path));
+    // A background that no stray byte matches.
+    std::string expected(static_cast<size_t>(total), '\xEE');
+    ASSERT_TRUE(downloader.WriteAt(0, total, expected.data(), false));
+
+    for (size_t k = 0; k < cases.size(); ++k) {
+        // Each write its own bytes, so that one landing in another's place shows.
+        std::string bytes(static_cast<size_t>(cases[k].length), '\0');
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>((k * 37 + i) % 251 + 1);
+        }
+        EXPECT_TRUE(downloader.WriteAt(cases[k].offset, cases[k].length, bytes.data(), false)) << "write " << k;
+        expected.replace(static_cast<size_t>(cases[k].offset), bytes.size(), bytes);
+    }
+    downloader.CloseTempFile();
+    const std::string data = ReadFileBytes(path);
+    ASSERT_EQ(static_cast<int64_t>(data.size()), total);
+    for (size_t i = 0; i < data.size(); ++i) {
+        ASSERT_EQ(data[i], expected[i]) << "byte " << i;
+    }
+}
+
 TEST(ReadResumeTrailerTest, AcceptsOnlyATrailerThatFitsTheFile)
 {
     const int64_t total = 1000;
