@@ -35,6 +35,11 @@ double NextTextProgress(double current, double progress)
 RemainingTime ComputeRemainingTime(uint64_t packageSize, int shownProgress)
 {
     const int64_t base = std::clamp<int64_t>(static_cast<int64_t>(packageSize / 3145728ULL), 60, 300);
-    const int remaining = std::max(0, static_cast<int>((1.0 - shownProgress * 0.01) * static_cast<double>(base)));
+    // The share not shown yet, in whole percent: integer arithmetic gives the
+    // same seconds on every build (in floating point, 90 % of 100 s left 9 s,
+    // and the 32-bit program's intermediate precision cut other values to a
+    // second less than the 64-bit twin's).
+    const int64_t left = std::max<int64_t>(0, 100 - shownProgress);
+    const int remaining = static_cast<int>(left * base / 100);
     return RemainingTime{remaining / 60, remaining % 60};
 }

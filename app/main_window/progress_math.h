@@ -23,5 +23,5 @@ struct RemainingTime {
     int seconds;
 };
 // The time left: the package size / 3 MiB seconds held to 60..300, times the
-// share not shown yet.
+// share not shown yet, in whole seconds cut down.
 RemainingTime ComputeRemainingTime(uint64_t packageSize, int shownProgress);

@@ -125,6 +125,8 @@ TEST(ProgressMathTest, TheRemainingTimeIsThePackagesShareHeldToOneToFiveMinutes)
         {2048 * kMiB, 0, 5, 0},
         {2048 * kMiB, 25, 3, 45},
         {2048 * kMiB, 99, 0, 3},
+        {100 * k3MiB, 90, 0, 10},    // exact: no second lost to a floating-point cut
+        {100 * k3MiB, 67, 0, 33},
         {2048 * kMiB, 100, 0, 0},
         {2048 * kMiB, 120, 0, 0},    // never below 0
         {0, 0, 1, 0},

@@ -59,7 +59,7 @@ TEST_F(ProgressTest, TheBarAndItsTextsFollowTheDownloadInBothModes)
          {{0, 1, L"1.00%", false, 99},
           {50, 59, L"59.91%", false, 41},
           // From 69 on the install phase, and a creep of 30 / 240 a second.
-          {100, 90, L"90.76%", true, 9}}},
+          {100, 90, L"90.76%", true, 10}}},
         // 80 points up to the threshold of 40 %, not eased, from 0.
         {true,
          {{0, 0, L"0.00%", false, 100},
