@@ -1,0 +1,33 @@
+#pragma once
+// The framework log of one test: while the object lives, g_frameworkLog writes
+// to a file of a scratch folder, whose text the test reads.
+#include <memory>
+#include <string>
+
+#include "tests/support/test_paths.h"
+
+namespace SkinUI {
+class FrameworkLog;
+}
+
+namespace skinuitest {
+
+class FrameworkLogCapture {
+public:
+    FrameworkLogCapture();
+    ~FrameworkLogCapture();
+    FrameworkLogCapture(const FrameworkLogCapture&) = delete;
+    FrameworkLogCapture& operator=(const FrameworkLogCapture&) = delete;
+
+    // Everything written so far.
+    std::string Text() const;
+    // How often the text holds the fragment.
+    int Count(const std::string& fragment) const;
+
+private:
+    testsupport::ScratchDir m_dir;
+    std::unique_ptr<SkinUI::FrameworkLog> m_log;
+    SkinUI::FrameworkLog* m_previous;
+};
+
+}  // namespace skinuitest
