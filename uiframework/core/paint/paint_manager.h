@@ -207,6 +207,7 @@ public:
     TImageData* AddImage(const wchar_t* name, const wchar_t* type = nullptr, DWORD mask = 0, bool useHSL = false,
                          bool shared = false, HINSTANCE instance = nullptr);
     TImageData* FindImage(const wchar_t* name);
+    // A name that failed to load is not tried again until RemoveAllImages.
     TImageData* GetOrLoadImage(const wchar_t* name, const wchar_t* type = nullptr, DWORD mask = 0,
                                bool useHSL = false, HINSTANCE instance = nullptr);
     void RemoveAllImages(bool shared = false);

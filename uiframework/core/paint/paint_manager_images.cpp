@@ -48,7 +48,12 @@ TImageData* CPaintManagerUI::FindImage(const wchar_t* name) {
 TImageData* CPaintManagerUI::GetOrLoadImage(const wchar_t* name, const wchar_t* type, DWORD mask, bool useHSL,
                                             HINSTANCE instance) {
     TImageData* data = FindImage(name);
-    return data ? data : AddImage(name, type, mask, useHSL, false, instance);
+    if (data || !name || !*name) return data;
+    CStdStringPtrMap& failed = m_ResInfo.failedImages;
+    if (failed.Find(name)) return nullptr;
+    data = AddImage(name, type, mask, useHSL, false, instance);
+    if (!data) failed.Insert(name, &failed);
+    return data;
 }
 
 void CPaintManagerUI::RemoveAllImages(bool shared) {
@@ -56,6 +61,8 @@ void CPaintManagerUI::RemoveAllImages(bool shared) {
     for (int i = 0; const wchar_t* key = images.GetAt(i); ++i)
         CRenderEngine::FreeImage(static_cast<TImageData*>(images.Find(key, false)));
     images.RemoveAll();
+    // A new skin may hold what the old one lacked.
+    m_ResInfo.failedImages.RemoveAll();
 }
 
 TImageDesc* CPaintManagerUI::GetImageDesc(const wchar_t* description, const wchar_t* modifier) {

@@ -23,6 +23,10 @@ struct TResourceSet {
     CStdStringPtrMap attributes{83};  // control class name -> CUIString* attribute list
     CStdStringPtrMap styles{83};      // style name -> CUIString* attribute list
     CStdStringPtrMap imageDescs{83};  // description + modifier -> TImageDesc* (own set only)
+    // Names GetOrLoadImage could not load (own set only; values unused): a
+    // paint asks for its images every time, and a failed load may have read
+    // and decoded much before it failed.
+    CStdStringPtrMap failedImages{83};
 };
 
 }  // namespace SkinUI
