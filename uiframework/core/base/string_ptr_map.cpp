@@ -164,4 +164,12 @@ const wchar_t* CStdStringPtrMap::GetAt(int index) const {
     return nullptr;
 }
 
+void CStdStringPtrMap::ForEach(const std::function<void(const wchar_t* key, void* value)>& visit) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_aT) return;
+    for (int bucket = m_nBuckets - 1; bucket >= 0; --bucket) {
+        for (TITEM* item = m_aT[bucket]; item; item = item->pNext) visit(item->Key.GetData(), item->Data);
+    }
+}
+
 }  // namespace SkinUI

@@ -11,6 +11,7 @@
 // the resource registry are looked up from the UI thread and from dialogs on
 // worker threads alike. A key or value handed out stays valid only as long
 // as no other thread removes that entry.
+#include <functional>
 #include <mutex>
 
 #include "uiframework/core/base/ui_string.h"
@@ -47,6 +48,9 @@ public:
     // The key of the n-th node counting from the last bucket to the first and
     // along each chain from its head; null past the end.
     const wchar_t* GetAt(int index) const;
+    // Every key and value in GetAt order, in one pass (GetAt walks from the
+    // start each time) and without logging. visit must not use this map.
+    void ForEach(const std::function<void(const wchar_t* key, void* value)>& visit) const;
 
 private:
     struct TITEM {

@@ -81,11 +81,38 @@ int LineGap(const TFontData* font) {
     return font->metrics.tmHeight + font->metrics.tmExternalLeading;
 }
 
+// What tags push, at most kMaxDepth deep: deeper pushes are only counted,
+// so that their closing tags pop nothing that is really there. Every line
+// starts from a copy of the stacks, so their size must not follow the text.
+template <class T>
+class TagStack {
+public:
+    enum { kMaxDepth = 64 };
+    bool Empty() const { return m_items.empty(); }
+    const T& Top() const { return m_items.back(); }
+    void Push(const T& item) {
+        if (m_items.size() < static_cast<size_t>(kMaxDepth) && m_overflow == 0)
+            m_items.push_back(item);
+        else
+            ++m_overflow;
+    }
+    void Pop() {
+        if (m_overflow > 0)
+            --m_overflow;
+        else if (!m_items.empty())
+            m_items.pop_back();
+    }
+
+private:
+    std::vector<T> m_items;
+    int m_overflow = 0;
+};
+
 // Everything that a line starts from and that the drawing pass restores.
 struct TextState {
-    std::vector<TFontData*> fonts;
-    std::vector<DWORD> colors;
-    std::vector<int> paragraphs;
+    TagStack<TFontData*> fonts;
+    TagStack<DWORD> colors;
+    TagStack<int> paragraphs;
     bool raw = false;
     bool selected = false;
     bool inLink = false;
@@ -132,9 +159,9 @@ public:
     int Run(const wchar_t* text, bool measureOnly, RECT& extent);
 
 private:
-    TFontData* Font(const TextState& st) const { return st.fonts.empty() ? m_baseFont : st.fonts.back(); }
-    DWORD Color(const TextState& st) const { return st.colors.empty() ? m_color : st.colors.back(); }
-    int Paragraph(const TextState& st) const { return st.paragraphs.empty() ? 0 : st.paragraphs.back(); }
+    TFontData* Font(const TextState& st) const { return st.fonts.Empty() ? m_baseFont : st.fonts.Top(); }
+    DWORD Color(const TextState& st) const { return st.colors.Empty() ? m_color : st.colors.Top(); }
+    int Paragraph(const TextState& st) const { return st.paragraphs.Empty() ? 0 : st.paragraphs.Top(); }
     bool SingleLine() const { return (m_style & DT_SINGLELINE) != 0; }
 
     void Apply(const TextState& st) {
@@ -152,16 +179,18 @@ private:
         if (!fixed && Paragraph(st) + LineGap(font) > lineHeight) lineHeight = Paragraph(st) + LineGap(font);
     }
 
+    // A font that cannot be had is the current one again, so that the
+    // closing tag still pairs with its push.
     void PushFont(TextState& st, TFontData* font, int& lineHeight, bool fixed) {
-        if (!font) return;
-        st.fonts.push_back(font);
+        if (!font) font = Font(st);
+        st.fonts.Push(font);
         SelectObject(m_dc, font->font);
         GrowLine(st, font, lineHeight, fixed);
     }
 
     void PopFont(TextState& st, int& x, int& lineHeight, bool fixed) {
         TFontData* popped = Font(st);
-        if (!st.fonts.empty()) st.fonts.pop_back();
+        st.fonts.Pop();
         TFontData* now = Font(st);
         if (popped->italic && !now->italic) {
             // The italic overhang of the last glyph.
@@ -346,7 +375,7 @@ LineResult TaggedText::RunLine(TextState& st, const wchar_t* p, int y, int lineH
                     if (firstPass && st.linkIndex < m_linkSlots) m_linkTexts[st.linkIndex] = tag.argument;
                     DWORD color = m_color ? m_color : m_pm->GetDefaultLinkFontColor();
                     if (m_hover && m_hoverText == tag.argument) color = m_pm->GetDefaultLinkHoverFontColor();
-                    st.colors.push_back(color);
+                    st.colors.Push(color);
                     SetTextColor(m_dc, ArgbToColorRef(color));
                     TFontData* font = Font(st);
                     if (!font->underline) PushFont(st, Variant(font, font->bold, true, font->italic), lineHeight, fixed);
@@ -362,8 +391,8 @@ LineResult TaggedText::RunLine(TextState& st, const wchar_t* p, int y, int lineH
                     break;
                 }
                 case L'c':
-                    st.colors.push_back(ReadColorValue(tag.argument.GetData()));
-                    SetTextColor(m_dc, ArgbToColorRef(st.colors.back()));
+                    st.colors.Push(ReadColorValue(tag.argument.GetData()));
+                    SetTextColor(m_dc, ArgbToColorRef(Color(st)));
                     break;
                 case L'f':
                     PushFont(st, ParseFont(tag.argument), lineHeight, fixed);
@@ -407,7 +436,7 @@ LineResult TaggedText::RunLine(TextState& st, const wchar_t* p, int y, int lineH
                         endLine = true;
                         break;
                     }
-                    st.paragraphs.push_back(ReadInt(tag.argument.GetData()));
+                    st.paragraphs.Push(ReadInt(tag.argument.GetData()));
                     GrowLine(st, Font(st), lineHeight, fixed);
                     break;
                 case L'r':
@@ -445,7 +474,7 @@ LineResult TaggedText::RunLine(TextState& st, const wchar_t* p, int y, int lineH
                         ++st.linkIndex;
                         st.inLink = false;
                     }
-                    if (!st.colors.empty()) st.colors.pop_back();
+                    st.colors.Pop();
                     SetTextColor(m_dc, ArgbToColorRef(Color(st)));
                     PopFont(st, x, lineHeight, fixed);
                     break;
@@ -456,11 +485,11 @@ LineResult TaggedText::RunLine(TextState& st, const wchar_t* p, int y, int lineH
                     PopFont(st, x, lineHeight, fixed);
                     break;
                 case L'c':
-                    if (!st.colors.empty()) st.colors.pop_back();
+                    st.colors.Pop();
                     SetTextColor(m_dc, ArgbToColorRef(Color(st)));
                     break;
                 case L'p':
-                    if (!st.paragraphs.empty()) st.paragraphs.pop_back();
+                    st.paragraphs.Pop();
                     GrowLine(st, Font(st), lineHeight, fixed);
                     if (x != m_rc.left) endLine = true;
                     break;
@@ -595,6 +624,9 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, co
         }
     }
 
+    // Fonts the text derives stay alive until it is drawn and the DC lets
+    // go of them.
+    manager->HoldDerivedFonts();
     HGDIOBJ oldFont = GetCurrentObject(hDC, OBJ_FONT);
     COLORREF oldColor = GetTextColor(hDC);
     COLORREF oldBkColor = SetBkColor(hDC, ArgbToColorRef(manager->GetDefaultSelectedBkColor()));
@@ -610,6 +642,7 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, co
     SetTextColor(hDC, oldColor);
     SetBkColor(hDC, oldBkColor);
     SetBkMode(hDC, oldMode);
+    manager->ReleaseDerivedFonts();
 
     if (measureOnly) {
         if (extent.right < rc.right) rc.right = extent.right;

@@ -6,6 +6,8 @@
 #include "tests/uiframework/core/render/text_ink.h"
 #include "tests/uiframework/support/guarded_memory.h"
 #include "tests/uiframework/support/image_writer.h"
+#include "tests/uiframework/support/log_capture.h"
+#include "tests/uiframework/support/message_pump.h"
 #include "tests/uiframework/support/pixel_canvas.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/render_engine.h"
@@ -407,6 +409,37 @@ TEST_F(TaggedTextTest, FontTagsWithAnEmptyOrOverlongFaceReuseTheirFontsPaintAfte
         EXPECT_TRUE(SamePixels(first, later));
         EXPECT_GT(later.CountInside(rc, IsInk), 0);
     }
+}
+
+// Every font tag of a new face and size derives a font: a text of thousands
+// draws in bounded time, holds a bounded number of fonts while it draws and
+// leaves fewer behind; tags past the bound draw in the font they are in.
+TEST_F(TaggedTextTest, ThousandsOfFontTagsDeriveABoundedNumberOfFonts) {
+    skinuitest::Watchdog watchdog(120000, "3,000 font tags");
+    // 160 kinds of font, each tag a new one until they repeat.
+    std::wstring text;
+    for (int i = 0; i < 3000; ++i) {
+        text += L"{f Liberation" + std::wstring(i % 2 ? L"Sans " : L"Serif ") + std::to_wstring(8 + i / 2 % 40) +
+                (i / 80 % 2 ? L" bold" : L"") + L"}x{/f}";
+    }
+    skinuitest::FrameworkLogCapture log;
+    PixelCanvas canvas(400, 400, kWhite);
+    for (int pass = 0; pass < 2; ++pass) {
+        RECT whole = {0, 0, 2000, 1000000};
+        const RECT measured = Draw(canvas, whole, text.c_str(), 0xFF000000, DT_WORDBREAK | DT_CALCRECT);
+        EXPECT_GT(measured.bottom, 400);
+    }
+    const RECT rc = {0, 0, 400, 400};
+    Draw(canvas, rc, text.c_str(), 0xFF000000, DT_WORDBREAK);
+    EXPECT_GT(canvas.CountInside(rc, IsInk), 0);
+    EXPECT_LE(m_pm.GetDerivedFontCount(), static_cast<size_t>(CDerivedFonts::kMaxKept));
+    // One line for each of the three drawings.
+    EXPECT_EQ(3, log.Count("GetDerivedFont: more than 128 fonts in one drawing")) << log.Text().substr(0, 2000);
+    // The DC has its own font back, and the window's fonts still serve.
+    EXPECT_EQ(OBJ_FONT, static_cast<int>(GetObjectType(GetCurrentObject(canvas.GetDC(), OBJ_FONT))));
+    PixelCanvas later(100, 30, kWhite);
+    Draw(later, RECT{0, 0, 100, 30}, L"{b}bold{/b}", 0xFF000000, DT_SINGLELINE);
+    EXPECT_GT(later.CountInside(RECT{0, 0, 100, 30}, IsInk), 0);
 }
 
 TEST_F(TaggedTextTest, PenLineHeightFontAndSelectionTags) {
