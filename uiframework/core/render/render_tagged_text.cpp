@@ -6,10 +6,12 @@
 #include <cwctype>
 #include <vector>
 
+#include "uiframework/core/base/clamped_math.h"
 #include "uiframework/core/base/number_list.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/argb_color.h"
 #include "uiframework/core/render/render_engine.h"
+#include "uiframework/core/render/tagged_text_seams.h"
 
 namespace SkinUI {
 
@@ -76,6 +78,18 @@ int ReadInt(const wchar_t* text) {
     ReadNumberList(text, &value, 1);
     return static_cast<int>(value);
 }
+
+// The pen's moves and heights that tags set are kept within this bound, so
+// that sums with them stay far from the ends of the int range.
+const int kPenBound = 1 << 28;
+
+int ReadPenValue(const wchar_t* text) { return ClampToRange(ReadInt(text), -kPenBound, kPenBound); }
+
+// A run of plain characters is laid out in pieces of at most a few lines'
+// worth, but never fewer than kMinPiece characters: a run may be the whole
+// text, and every line would otherwise scan and measure all the rest of it.
+const int kMinPiece = 64;
+const int kMaxPiece = 16384;
 
 int LineGap(const TFontData* font) {
     return font->metrics.tmHeight + font->metrics.tmExternalLeading;
@@ -201,6 +215,13 @@ private:
         GrowLine(st, now, lineHeight, fixed);
     }
 
+    // How many characters of a run are laid out at once from x.
+    int PieceLength(const TextState& st, int x) const {
+        const long long room = static_cast<long long>(m_rc.right) - x;
+        const long long average = Font(st)->metrics.tmAveCharWidth > 0 ? Font(st)->metrics.tmAveCharWidth : 1;
+        return ClampToRange(kMinPiece + 4 * (room > 0 ? room : 0) / average, kMinPiece, kMaxPiece);
+    }
+
     TFontData* ParseFont(const CUIString& argument);
     TImageData* ParseImage(const CUIString& argument, int& count, int& index);
     LineResult RunLine(TextState& st, const wchar_t* p, int y, int lineHeight, int xOffset, bool draw,
@@ -294,7 +315,8 @@ bool TaggedText::PlaceRun(TextState& st, const wchar_t* run, int length, int& co
     const int room = m_rc.right - x;
     int fit = 0;
     SIZE size = {};
-    GetTextExtentExPointW(m_dc, run, length, room > 0 ? room : 0, &fit, nullptr, &size);
+    const auto measure = GetTaggedTextSeams().measure;
+    measure(m_dc, run, length, room > 0 ? room : 0, &fit, nullptr, &size);
     if (fit > length) fit = length;
     bool lineEnds = false;
     bool skipBlank = false;
@@ -307,7 +329,7 @@ bool TaggedText::PlaceRun(TextState& st, const wchar_t* run, int length, int& co
             // Cut the run so that "..." fits after it, and stop there.
             GetTextExtentPoint32W(m_dc, L"...", 3, &dots);
             n = 0;
-            GetTextExtentExPointW(m_dc, run, length, room - dots.cx > 0 ? room - dots.cx : 0, &n, nullptr, &size);
+            measure(m_dc, run, length, room - dots.cx > 0 ? room - dots.cx : 0, &n, nullptr, &size);
             if (n > length) n = length;
             stop = true;
         } else if ((m_style & DT_WORDBREAK) && run[fit] == L' ') {
@@ -329,7 +351,7 @@ bool TaggedText::PlaceRun(TextState& st, const wchar_t* run, int length, int& co
         }
     }
     SIZE extent = {};
-    if (n > 0) GetTextExtentPoint32W(m_dc, run, n, &extent);
+    if (n > 0) measure(m_dc, run, n, 0, nullptr, nullptr, &extent);
     const TFontData* font = Font(st);
     const int top = y + lineHeight - LineGap(font);
     if (draw && n > 0) TextOutW(m_dc, x + xOffset, top, run, n);
@@ -436,7 +458,7 @@ LineResult TaggedText::RunLine(TextState& st, const wchar_t* p, int y, int lineH
                         endLine = true;
                         break;
                     }
-                    st.paragraphs.Push(ReadInt(tag.argument.GetData()));
+                    st.paragraphs.Push(ReadPenValue(tag.argument.GetData()));
                     GrowLine(st, Font(st), lineHeight, fixed);
                     break;
                 case L'r':
@@ -452,10 +474,11 @@ LineResult TaggedText::RunLine(TextState& st, const wchar_t* p, int y, int lineH
                     break;
                 }
                 case L'x':
-                    x += ReadInt(tag.argument.GetData());
+                    x = ClampToRange(static_cast<long long>(x) + ReadPenValue(tag.argument.GetData()), -kPenBound,
+                                     kPenBound);
                     break;
                 case L'y':
-                    if (!fixed) lineHeight = ReadInt(tag.argument.GetData());
+                    if (!fixed) lineHeight = ReadPenValue(tag.argument.GetData());
                     break;
                 default:  // unknown letters ("l" around links) are skipped
                     break;
@@ -506,12 +529,24 @@ LineResult TaggedText::RunLine(TextState& st, const wchar_t* p, int y, int lineH
             continue;
         }
         // A run of plain characters up to the next tag, escape or line feed
-        // (in raw mode: up to the end of raw mode or the line feed).
+        // (in raw mode: up to the end of raw mode or the line feed), one piece
+        // at a time. A piece cut short ends after its last break, so that
+        // wrapping finds the same breaks as in the whole run.
+        const int piece = PieceLength(st, x);
         const wchar_t* end = p;
         Tag probe;
-        while (*end && *end != L'\n') {
-            if (st.raw ? IsRawEnd(end) : (IsEscape(end) || ReadTag(end, probe))) break;
+        bool cut = true;
+        while (end - p < piece) {
+            if (!*end || *end == L'\n' || (st.raw ? IsRawEnd(end) : (IsEscape(end) || ReadTag(end, probe)))) {
+                cut = false;
+                break;
+            }
             ++end;
+        }
+        if (cut) {
+            const wchar_t* last = end;
+            while (last > p + piece / 2 && !IsBreakAfter(last[-1])) --last;
+            if (last > p + piece / 2) end = last;
         }
         int consumed = 0;
         bool ends = PlaceRun(st, p, static_cast<int>(end - p), consumed, x, y, lineHeight, xOffset, draw, result.stop);
