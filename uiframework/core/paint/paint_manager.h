@@ -146,9 +146,11 @@ public:
     void SetShowUpdateRect(bool show) { m_bShowUpdateRect = show; }
     // A native child's window rectangle in the paint window's client coordinates.
     RECT GetChildRectInClient(HWND child) const;
-    void SetMinInfo(int cx, int cy) { m_szMinWindow = {cx, cy}; }
+    // Window sizes are clamped to what a screen can show (screen_limit.h):
+    // the offscreen bitmap and every fill of a paint follow the window's size.
+    void SetMinInfo(int cx, int cy);
     SIZE GetMinInfo() const { return m_szMinWindow; }
-    void SetMaxInfo(int cx, int cy) { m_szMaxWindow = {cx, cy}; }
+    void SetMaxInfo(int cx, int cy);
     SIZE GetMaxInfo() const { return m_szMaxWindow; }
     void SetInitSize(int cx, int cy);
     SIZE GetInitSize() const { return m_szInitWindowSize; }
