@@ -4,6 +4,8 @@
 
 #include <process.h>
 
+#include <cstdint>
+
 namespace skinuitest {
 
 namespace {
@@ -19,17 +21,32 @@ struct Job {
     bool done;
 };
 
+// The lowest address from which memory is committed and accessible all the
+// way up to address (the system may keep it as several regions).
+uintptr_t CommittedBelow(uintptr_t address) {
+    MEMORY_BASIC_INFORMATION region = {};
+    if (VirtualQuery(reinterpret_cast<void*>(address), &region, sizeof(region)) == 0) return address;
+    uintptr_t base = reinterpret_cast<uintptr_t>(region.BaseAddress);
+    while (base > 0 && VirtualQuery(reinterpret_cast<void*>(base - 1), &region, sizeof(region)) != 0 &&
+           region.State == MEM_COMMIT && (region.Protect & (PAGE_GUARD | PAGE_NOACCESS)) == 0) {
+        base = reinterpret_cast<uintptr_t>(region.BaseAddress);
+    }
+    return base;
+}
+
 __attribute__((noinline)) unsigned __stdcall MeterThread(void* param) {
     Job* job = static_cast<Job*>(param);
-    const NT_TIB* tib = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
     volatile unsigned char mark = 0;
-    volatile unsigned char* low = static_cast<volatile unsigned char*>(tib->StackLimit) + kLowMargin;
-    volatile unsigned char* start = &mark - kHighMargin;
-    for (volatile unsigned char* p = low; p < start; ++p) *p = kPattern;
+    // The committed part of the stack below mark: the filling stays inside
+    // it, clear of its low end and of this frame.
+    const uintptr_t low = CommittedBelow(reinterpret_cast<uintptr_t>(&mark)) + kLowMargin;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(&mark) - kHighMargin;
+    for (uintptr_t at = low; at < start; ++at) *reinterpret_cast<volatile unsigned char*>(at) = kPattern;
     (*job->work)();
-    volatile unsigned char* deepest = low;
-    while (deepest < start && *deepest == kPattern) ++deepest;
-    job->used = static_cast<size_t>(&mark - deepest);
+    uintptr_t deepest = low;
+    while (deepest < start && *reinterpret_cast<volatile unsigned char*>(deepest) == kPattern) ++deepest;
+    if (low >= start) return 0;
+    job->used = static_cast<size_t>(reinterpret_cast<uintptr_t>(&mark) - deepest);
     job->done = true;
     return 0;
 }

@@ -111,7 +111,9 @@ TEST(ChildLayoutTest, AFileThatBuildsItselfStopsAndNestingCountsFromTheLayout) {
         ASSERT_TRUE(root->Add(layout));
         int count = 0, deepest = 0;
         Survey(layout, 1, count, deepest);
-        if (c.expectedControls >= 0) EXPECT_EQ(count, c.expectedControls) << c.file;
+        if (c.expectedControls >= 0) {
+            EXPECT_EQ(count, c.expectedControls) << c.file;
+        }
         EXPECT_LE(deepest, CDialogBuilder::kMaxNestingDepth) << c.file;
         EXPECT_NE(log.Text().find(c.expectedLog), std::string::npos) << log.Text();
     }
