@@ -178,8 +178,16 @@ private:
     int Paragraph(const TextState& st) const { return st.paragraphs.Empty() ? 0 : st.paragraphs.Top(); }
     bool SingleLine() const { return (m_style & DT_SINGLELINE) != 0; }
 
+    // Selecting a font costs more than a tag (Wine looks its settings up
+    // anew), and tags often leave the font as it was.
+    void Select(const TFontData* font) {
+        if (font->font == m_selected) return;
+        SelectObject(m_dc, font->font);
+        m_selected = font->font;
+    }
+
     void Apply(const TextState& st) {
-        SelectObject(m_dc, Font(st)->font);
+        Select(Font(st));
         SetTextColor(m_dc, ArgbToColorRef(Color(st)));
         SetBkMode(m_dc, st.selected ? OPAQUE : TRANSPARENT);
     }
@@ -198,7 +206,7 @@ private:
     void PushFont(TextState& st, TFontData* font, int& lineHeight, bool fixed) {
         if (!font) font = Font(st);
         st.fonts.Push(font);
-        SelectObject(m_dc, font->font);
+        Select(font);
         GrowLine(st, font, lineHeight, fixed);
     }
 
@@ -211,7 +219,7 @@ private:
             ABC abc = {};
             if (GetCharABCWidthsW(m_dc, L' ', L' ', &abc)) x += abc.abcC / 2;
         }
-        SelectObject(m_dc, now->font);
+        Select(now);
         GrowLine(st, now, lineHeight, fixed);
     }
 
@@ -243,6 +251,7 @@ private:
     CUIString m_hoverText;
     bool m_hover = false;
     bool m_lastLine = false;  // no further line fits below the present one
+    HFONT m_selected = nullptr;  // the font the DC holds
 };
 
 TFontData* TaggedText::ParseFont(const CUIString& argument) {
