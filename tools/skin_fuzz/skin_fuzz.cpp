@@ -26,9 +26,13 @@ using skinfuzz::Target;
 // Inputs grow by repetition; a text of a few megabytes is long enough to
 // show any cost that grows faster than its length.
 const size_t kMaxInput = 2u * 1024 * 1024;
-// A child runs this many inputs at most: process-wide state that inputs
-// leave behind (shared fonts and images, GDI objects) starts afresh.
+// A child runs at least this many inputs and for at least this long, then
+// ends: process-wide state that inputs leave behind (shared fonts and
+// images, GDI objects) starts afresh, and fast targets start few processes.
 const unsigned kBatchInputs = 2000;
+const ULONGLONG kBatchMs = 30000;
+// Starting a child may fail for a moment (the system's process table).
+const int kStartAttempts = 5;
 const UINT kExitCrash = 0xF7;
 
 // What a child shares with its parent: the input it runs now, and what its
@@ -57,6 +61,7 @@ struct Options {
     std::wstring child;
     unsigned long long batchRuns = 0;
     unsigned long long batchMs = 0;
+    bool runsBound = false;  // batchRuns is the rest of --runs, not a minimum
     bool replayCorpus = false;
 };
 
@@ -172,6 +177,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
             if (!number(options.batchMs)) return false;
         } else if (name == L"--replay-corpus") {
             options.replayCorpus = true;
+        } else if (name == L"--runs-bound") {
+            options.runsBound = true;
         } else {
             return false;
         }
@@ -210,8 +217,10 @@ int RunChild(const Options& options) {
     if (!world.IsReady()) return 2;
     skinfuzz::InputWatch watch(options.inputMs, options.maxBytes);
     skinfuzz::Mutator mutator(options.target, options.seed);
-    const ULONGLONG deadline = GetTickCount64() + options.batchMs;
-    for (unsigned long long i = 0; i < options.batchRuns && GetTickCount64() < deadline; ++i) {
+    const ULONGLONG started = GetTickCount64();
+    const ULONGLONG deadline = started + options.batchMs;
+    for (unsigned long long i = 0; GetTickCount64() < deadline; ++i) {
+        if (i >= options.batchRuns && (options.runsBound || GetTickCount64() - started >= kBatchMs)) break;
         const std::string input =
             options.replayCorpus && i < corpus.size() ? corpus[static_cast<size_t>(i)] : mutator.Next(corpus, kMaxInput);
         memcpy(g_block->input, input.data(), input.size());
@@ -279,6 +288,7 @@ int RunParent(const Options& options) {
     if (!options.out.empty()) CreateDirectoryW(options.out.c_str(), nullptr);
 
     Totals totals;
+    bool failedToStart = false;
     const ULONGLONG start = GetTickCount64();
     const ULONGLONG end = start + options.seconds * 1000ull;
     unsigned long long begun = 0;
@@ -295,12 +305,20 @@ int RunParent(const Options& options) {
                                std::to_wstring(options.maxBytes / (1024 * 1024));
         for (const std::wstring& folder : options.corpora) command += L" --corpus \"" + folder.substr(0, folder.size() - 1) + L"\"";
         if (batch == 0) command += L" --replay-corpus";
+        if (options.runs != 0) command += L" --runs-bound";
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process = {};
-        if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-            fprintf(stderr, "skin_fuzz: cannot start a child (%lu)\n", GetLastError());
-            return 2;
+        bool started = false;
+        for (int attempt = 0; attempt < kStartAttempts && !started; ++attempt) {
+            if (attempt > 0) Sleep(1000);
+            started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                     &process) != FALSE;
+        }
+        if (!started) {
+            fprintf(stderr, "skin_fuzz: cannot start a child (%lu); the run ends here\n", GetLastError());
+            failedToStart = true;
+            break;
         }
         CloseHandle(process.hThread);
         // The child's own watchdog ends a slow input; this one ends a child
@@ -345,7 +363,8 @@ int RunParent(const Options& options) {
              totals.outcomes[2], totals.crashes, totals.slow, totals.large, totals.peakBytes >> 20, totals.batches);
     fputs(summary, stdout);
     if (!options.out.empty()) WriteFileBytes(options.out + L"summary.txt", summary, strlen(summary));
-    return totals.crashes + totals.slow + totals.large == 0 ? 0 : 1;
+    if (totals.crashes + totals.slow + totals.large != 0) return 1;
+    return failedToStart ? 2 : 0;
 }
 
 }  // namespace
