@@ -1,5 +1,7 @@
 #include "uiframework/core/render/image_pixels.h"
 
+#include "uiframework/core/render/jpeg_tables.h"
+
 #include <climits>
 #include <cstdlib>
 
@@ -71,6 +73,12 @@ bool CImagePixels::Decode(const unsigned char* data, size_t size, std::string* r
         SetReason(reason, "no bytes");
         return false;
     }
+    // Even reading a JPEG's header defines the Huffman tables before it.
+    std::string unsound;
+    if (!CheckJpegTables(data, size, &unsound)) {
+        SetReason(reason, "broken: " + unsound);
+        return false;
+    }
     // What the image claims, read from its header before any pixel.
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels)) {
@@ -82,6 +90,7 @@ bool CImagePixels::Decode(const unsigned char* data, size_t size, std::string* r
         SetReason(reason, "too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
         return false;
     }
+
     t_blockRefused = false;
     int decodedWidth = 0, decodedHeight = 0;
     unsigned char* rgba = stbi_load_from_memory(data, static_cast<int>(size), &decodedWidth, &decodedHeight, &channels, 4);
