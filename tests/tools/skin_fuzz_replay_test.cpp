@@ -55,19 +55,8 @@ std::string FontTags(int count) {
     return text;
 }
 
-// Bytes that deflate does not shrink.
-std::string Noise(size_t size) {
-    std::string bytes(size, '\0');
-    uint32_t state = 7;
-    for (char& ch : bytes) {
-        state = state * 1103515245u + 12345u;
-        ch = static_cast<char>(state >> 24);
-    }
-    return bytes;
-}
-
 std::string ZipClaimingAGigabyte() {
-    skinuitest::ZipTestEntry entry = skinuitest::MakeZipEntry("image.png", Noise(1u << 20), true);
+    skinuitest::ZipTestEntry entry = skinuitest::MakeZipEntry("image.png", skinuitest::IncompressibleBytes(1u << 20), true);
     entry.overrideUncompressedSize = true;
     entry.uncompressedSize = 1000000000u;
     return skinuitest::BuildZip({entry});

@@ -11,6 +11,7 @@
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
 
+#include "tools/skin_fuzz/file_bytes.h"
 #include "tools/skin_fuzz/fuzz_window.h"
 #include "uiframework/core/controls/control.h"
 #include "uiframework/core/markup/dialog_builder.h"
@@ -37,15 +38,6 @@ const char kPartSkin[] =
 // Entries of a zip read per run: the reads go through the framework's own
 // bounds, but an archive may list millions of entries.
 const int kMaxZipEntries = 64;
-
-bool WriteBytes(const std::wstring& path, const void* data, size_t size) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == size;
-}
 
 void AppendBytes(void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
@@ -106,7 +98,7 @@ private:
 };
 
 Outcome RunSkin(const World& world, const std::string& bytes) {
-    if (!WriteBytes(world.Folder() + L"fuzz.xml", bytes.data(), bytes.size())) return Outcome::Refused;
+    if (!WriteFileBytes(world.Folder() + L"fuzz.xml", bytes.data(), bytes.size())) return Outcome::Refused;
     CPaintManagerUI pm;
     FuzzWindow window(pm);
     CDialogBuilder builder;
@@ -169,7 +161,7 @@ Outcome RunZip(const World& world, const std::string& bytes) {
         }
     }
     CloseZip(zip);
-    if (!WriteBytes(world.Folder() + L"fuzz.zip", bytes.data(), bytes.size())) return Outcome::Refused;
+    if (!WriteFileBytes(world.Folder() + L"fuzz.zip", bytes.data(), bytes.size())) return Outcome::Refused;
     CSkinFileSource::SetResourceZip(L"fuzz.zip", false, nullptr);
     bool read = false;
     for (const std::wstring& name : names) {
@@ -211,30 +203,43 @@ Outcome RunImage(const std::string& bytes) {
 
 }  // namespace
 
+namespace {
+
+struct TargetNames {
+    Target target;
+    const char* name;
+    const char* extension;
+};
+
+const TargetNames kTargetNames[] = {
+    {Target::Skin, "skin", ".xml"},
+    {Target::Text, "text", ".txt"},
+    {Target::Zip, "zip", ".zip"},
+    {Target::Image, "image", ".bin"},
+};
+
+const TargetNames& NamesOf(Target target) {
+    for (const TargetNames& names : kTargetNames) {
+        if (names.target == target) return names;
+    }
+    return kTargetNames[0];
+}
+
+}  // namespace
+
 bool ParseTarget(const std::string& name, Target* target) {
-    const Target all[] = {Target::Skin, Target::Text, Target::Zip, Target::Image};
-    for (Target candidate : all) {
-        if (name == TargetName(candidate)) {
-            *target = candidate;
+    for (const TargetNames& names : kTargetNames) {
+        if (name == names.name) {
+            *target = names.target;
             return true;
         }
     }
     return false;
 }
 
-const char* TargetName(Target target) {
-    switch (target) {
-    case Target::Skin:
-        return "skin";
-    case Target::Text:
-        return "text";
-    case Target::Zip:
-        return "zip";
-    case Target::Image:
-        return "image";
-    }
-    return "";
-}
+const char* TargetName(Target target) { return NamesOf(target).name; }
+
+const char* TargetExtension(Target target) { return NamesOf(target).extension; }
 
 World::World() {
     wchar_t temp[MAX_PATH] = {};
@@ -242,8 +247,8 @@ World::World() {
     m_folder = std::wstring(temp) + L"skin_fuzz_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
     if (!CreateDirectoryW(m_folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return;
     const std::string image = SideImage();
-    if (!WriteBytes(m_folder + L"part.xml", kPartSkin, sizeof(kPartSkin) - 1)) return;
-    if (!WriteBytes(m_folder + L"image.png", image.data(), image.size())) return;
+    if (!WriteFileBytes(m_folder + L"part.xml", kPartSkin, sizeof(kPartSkin) - 1)) return;
+    if (!WriteFileBytes(m_folder + L"image.png", image.data(), image.size())) return;
     CSkinFileSource::SetResourceZip(L"", false, nullptr);
     CSkinFileSource::SetResourcePath(m_folder.c_str());
     m_ready = true;

@@ -21,6 +21,8 @@ enum class Outcome {
 // "skin", "text", "zip", "image"; false for another name.
 bool ParseTarget(const std::string& name, Target* target);
 const char* TargetName(Target target);
+// The ending of a kept input's file name: ".xml", ".txt", ".zip", ".bin".
+const char* TargetExtension(Target target);
 
 // The folder every run works in: the framework's resource folder, holding
 // the input's side files ("part.xml" to include, "image.png" to draw) and

@@ -1,9 +1,11 @@
 #pragma once
-// The window a fuzzed skin is built into: a plain pop-up that hands every
-// message to its paint manager first, as the framework's window classes do.
+// The window a fuzzed skin is built into: a pop-up of the framework's window
+// class that hands every message to its paint manager first.
 // Exercise puts it through what a window meets: showing, painting, resizing,
 // printing, mouse and key input, and the messages these leave queued.
 #include <windows.h>
+
+#include "uiframework/core/window/window_wnd.h"
 
 namespace SkinUI {
 class CPaintManagerUI;
@@ -11,15 +13,16 @@ class CPaintManagerUI;
 
 namespace skinfuzz {
 
-class FuzzWindow {
+class FuzzWindow : public SkinUI::CWindowWnd {
 public:
     explicit FuzzWindow(SkinUI::CPaintManagerUI& pm);
-    ~FuzzWindow();
-    FuzzWindow(const FuzzWindow&) = delete;
-    FuzzWindow& operator=(const FuzzWindow&) = delete;
+    ~FuzzWindow() override;
 
-    HWND Get() const { return m_hwnd; }
     void Exercise();
+
+protected:
+    const wchar_t* GetWndClassName() const override { return L"SkinFuzzWindow"; }
+    LRESULT ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     // Delivers what is queued for this thread, at most limit messages: a
@@ -28,7 +31,6 @@ private:
     void PrintClient();
 
     SkinUI::CPaintManagerUI& m_pm;
-    HWND m_hwnd;
 };
 
 }  // namespace skinfuzz

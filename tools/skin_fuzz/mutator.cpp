@@ -66,15 +66,29 @@ const char kBytes[] = {0, '\xFF', '<', '>', '{', '}', '"', '\'', '/', ' ', '=', 
 
 bool IsTextual(Target target) { return target == Target::Skin || target == Target::Text; }
 
-// An element of a skin ("<Name ...>" ... "</Name>") or a tag of a text
-// ("{x ...}" ... "{/x}"): where its start tag begins and ends, and where
-// its end tag begins and ends; false when the opening found has no end.
-struct Element {
-    size_t start = 0, startEnd = 0, end = 0, endEnd = 0;
-};
+}  // namespace
 
-bool FindElement(const std::string& input, size_t from, char open, char close, Element& element) {
-    for (size_t at = input.find(open, from); at != std::string::npos; at = input.find(open, at + 1)) {
+Mutator::Mutator(Target target, uint64_t seed) : m_target(target), m_state(seed * 2654435761u + 0x9E3779B97F4A7C15ull) {
+    if (m_target == Target::Skin) m_words.assign(std::begin(kSkinElements), std::end(kSkinElements));
+    if (m_target == Target::Text) m_words.assign(std::begin(kTextWords), std::end(kTextWords));
+}
+
+uint64_t Mutator::Random() {
+    // xorshift64*
+    m_state ^= m_state >> 12;
+    m_state ^= m_state << 25;
+    m_state ^= m_state >> 27;
+    return m_state * 0x2545F4914F6CDD1Dull;
+}
+
+size_t Mutator::Below(size_t bound) { return bound == 0 ? 0 : static_cast<size_t>(Random() % bound); }
+
+bool Mutator::FindElement(const std::string& input, size_t from, char open, char close, Element& element) {
+    // A few candidates only: each looks for its end through the rest of an
+    // input of megabytes.
+    int candidates = 16;
+    for (size_t at = input.find(open, from); at != std::string::npos && candidates-- > 0;
+         at = input.find(open, at + 1)) {
         size_t nameEnd = at + 1;
         while (nameEnd < input.size() && std::isalnum(static_cast<unsigned char>(input[nameEnd]))) ++nameEnd;
         if (nameEnd == at + 1) continue;
@@ -93,35 +107,21 @@ bool FindElement(const std::string& input, size_t from, char open, char close, E
     return false;
 }
 
-}  // namespace
-
-Mutator::Mutator(Target target, uint64_t seed) : m_target(target), m_state(seed * 2654435761u + 0x9E3779B97F4A7C15ull) {
-    if (m_target == Target::Skin) m_words.assign(std::begin(kSkinElements), std::end(kSkinElements));
-    if (m_target == Target::Text) m_words.assign(std::begin(kTextWords), std::end(kTextWords));
-}
-
-uint64_t Mutator::Random() {
-    // xorshift64*
-    m_state ^= m_state >> 12;
-    m_state ^= m_state << 25;
-    m_state ^= m_state >> 27;
-    return m_state * 0x2545F4914F6CDD1Dull;
-}
-
-size_t Mutator::Below(size_t bound) { return bound == 0 ? 0 : static_cast<size_t>(Random() % bound); }
-
 size_t Mutator::Boundary(const std::string& input) {
     const char open = m_target == Target::Skin ? '<' : '{';
     const size_t at = input.find(open, Below(input.size() + 1));
     return at == std::string::npos ? input.size() : at;
 }
 
-bool Mutator::NestElement(std::string& input) {
-    Element element;
+bool Mutator::PickElement(const std::string& input, Element& element) {
     const char open = m_target == Target::Skin ? '<' : '{';
     const char close = m_target == Target::Skin ? '>' : '}';
-    if (!FindElement(input, Below(input.size()), open, close, element) && !FindElement(input, 0, open, close, element))
-        return false;
+    return FindElement(input, Below(input.size()), open, close, element) || FindElement(input, 0, open, close, element);
+}
+
+bool Mutator::NestElement(std::string& input) {
+    Element element;
+    if (!PickElement(input, element)) return false;
     const size_t times = Below(3) == 0 ? 500 + Below(2500) : 2 + Below(20);
     const std::string startTag = input.substr(element.start, element.startEnd - element.start);
     const std::string endTag = input.substr(element.end, element.endEnd - element.end);
@@ -137,10 +137,7 @@ bool Mutator::NestElement(std::string& input) {
 
 bool Mutator::RepeatElement(std::string& input) {
     Element element;
-    const char open = m_target == Target::Skin ? '<' : '{';
-    const char close = m_target == Target::Skin ? '>' : '}';
-    if (!FindElement(input, Below(input.size()), open, close, element) && !FindElement(input, 0, open, close, element))
-        return false;
+    if (!PickElement(input, element)) return false;
     const std::string whole = input.substr(element.start, element.endEnd - element.start);
     const size_t times = Below(3) == 0 ? 200 + Below(2000) : 2 + Below(20);
     std::string repeated;

@@ -23,8 +23,18 @@ private:
     uint64_t Random();
     size_t Below(size_t bound);  // 0 when bound is 0
     void MutateOnce(std::string& input, const std::vector<std::string>& corpus);
+    // An element of a skin ("<Name ...>" ... "</Name>") or a tag of a text
+    // ("{x ...}" ... "{/x}"): where its start tag begins and ends, and where
+    // its end tag begins and ends.
+    struct Element {
+        size_t start = 0, startEnd = 0, end = 0, endEnd = 0;
+    };
+    // One of the first elements that start at or after from and have an end;
+    // false when none.
+    static bool FindElement(const std::string& input, size_t from, char open, char close, Element& element);
     // Grammar-aware changes of skins and texts; false when the input has no
     // element (tag) to work on.
+    bool PickElement(const std::string& input, Element& element);
     bool NestElement(std::string& input);
     bool RepeatElement(std::string& input);
     size_t Boundary(const std::string& input);  // a place between elements

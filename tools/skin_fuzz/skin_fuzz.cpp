@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/skin_fuzz/file_bytes.h"
 #include "tools/skin_fuzz/fuzz_targets.h"
 #include "tools/skin_fuzz/input_watch.h"
 #include "tools/skin_fuzz/mutator.h"
@@ -83,29 +84,6 @@ std::wstring WindowsPath(std::wstring path) {
     return path;
 }
 
-bool ReadFileBytes(const std::wstring& path, std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size = {};
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= static_cast<LONGLONG>(kMaxInput);
-    if (ok) {
-        bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
-        DWORD read = 0;
-        ok = ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size();
-    }
-    CloseHandle(file);
-    return ok;
-}
-
-bool WriteFileBytes(const std::wstring& path, const char* data, size_t size) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == size;
-}
-
 void LoadFolder(const std::wstring& folder, std::vector<std::string>& corpus) {
     WIN32_FIND_DATAW found = {};
     HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
@@ -113,23 +91,9 @@ void LoadFolder(const std::wstring& folder, std::vector<std::string>& corpus) {
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         std::string bytes;
-        if (ReadFileBytes(folder + found.cFileName, bytes)) corpus.push_back(bytes);
+        if (skinfuzz::ReadFileBytes(folder + found.cFileName, kMaxInput, bytes)) corpus.push_back(bytes);
     } while (FindNextFileW(find, &found));
     FindClose(find);
-}
-
-const char* Extension(Target target) {
-    switch (target) {
-    case Target::Skin:
-        return ".xml";
-    case Target::Text:
-        return ".txt";
-    case Target::Zip:
-        return ".zip";
-    case Target::Image:
-        return ".bin";
-    }
-    return ".bin";
 }
 
 bool ParseOptions(int argc, wchar_t** argv, Options& options) {
@@ -242,7 +206,7 @@ int RunReplay(const Options& options) {
     skinfuzz::InputWatch watch(options.inputMs, options.maxBytes);
     for (const std::wstring& file : options.replay) {
         std::string input;
-        if (!ReadFileBytes(file, input)) {
+        if (!skinfuzz::ReadFileBytes(file, kMaxInput, input)) {
             fprintf(stderr, "%s: cannot read\n", Narrow(file).c_str());
             return 2;
         }
@@ -266,9 +230,9 @@ void KeepFinding(const Options& options, const SharedBlock& block, const char* k
                  Totals& totals) {
     const unsigned long long found = totals.crashes + totals.slow + totals.large;
     const std::wstring name = options.out + Wide(kind) + L"-" + std::to_wstring(batch) + L"-" +
-                              std::to_wstring(found) + Wide(Extension(options.target));
+                              std::to_wstring(found) + Wide(skinfuzz::TargetExtension(options.target));
     const size_t size = block.size > 0 && static_cast<size_t>(block.size) <= kMaxInput ? block.size : 0;
-    const bool kept = WriteFileBytes(name, block.input, size);
+    const bool kept = skinfuzz::WriteFileBytes(name, block.input, size);
     printf("skin_fuzz: %s (exception %08lx), input of %zu bytes %s %s\n", kind,
            static_cast<unsigned long>(block.exceptionCode), size, kept ? "kept as" : "NOT kept as",
            Narrow(name).c_str());
@@ -362,7 +326,7 @@ int RunParent(const Options& options) {
              skinfuzz::TargetName(options.target), begun, minutes, totals.outcomes[1], totals.outcomes[0],
              totals.outcomes[2], totals.crashes, totals.slow, totals.large, totals.peakBytes >> 20, totals.batches);
     fputs(summary, stdout);
-    if (!options.out.empty()) WriteFileBytes(options.out + L"summary.txt", summary, strlen(summary));
+    if (!options.out.empty()) skinfuzz::WriteFileBytes(options.out + L"summary.txt", summary, strlen(summary));
     if (totals.crashes + totals.slow + totals.large != 0) return 1;
     return failedToStart ? 2 : 0;
 }

@@ -132,28 +132,17 @@ TEST_F(SkinFileSourceTest, TheMarkupReportsZipFailuresInItsOwnWords) {
     EXPECT_STREQ(L"Error opening zip file", xml.GetLastErrorMessage());
 }
 
-// Bytes that deflate does not shrink.
-std::string Noise(size_t size) {
-    std::string bytes(size, '\0');
-    uint32_t state = 12345;
-    for (char& ch : bytes) {
-        state = state * 1103515245u + 12345u;
-        ch = static_cast<char>(state >> 24);
-    }
-    return bytes;
-}
-
 // An entry's size is only its claim: one claiming more than a skin file may
 // hold is refused unread, one claiming more than it holds fails once its data
 // ends, and one read in many blocks arrives whole.
 TEST_F(SkinFileSourceTest, AZipEntryIsReadByWhatArrivesNotByWhatItClaims) {
-    ZipTestEntry gigabyte = MakeZipEntry("gigabyte.png", Noise(1u << 20), true);
+    ZipTestEntry gigabyte = MakeZipEntry("gigabyte.png", skinuitest::IncompressibleBytes(1u << 20), true);
     gigabyte.overrideUncompressedSize = true;
     gigabyte.uncompressedSize = 1000000000u;
-    ZipTestEntry inflated = MakeZipEntry("inflated.png", Noise(64u << 10), true);
+    ZipTestEntry inflated = MakeZipEntry("inflated.png", skinuitest::IncompressibleBytes(64u << 10), true);
     inflated.overrideUncompressedSize = true;
     inflated.uncompressedSize = 60u << 20;
-    const std::string large = Noise(3u << 20);
+    const std::string large = skinuitest::IncompressibleBytes(3u << 20);
     skinuitest::GuardedBytes zip(
         BuildZip({gigabyte, inflated, MakeZipEntry("large.png", large, true), MakeZipEntry("small.png", "png", true)}));
     ASSERT_TRUE(CSkinFileSource::SetResourceZip(zip.Data(), static_cast<unsigned long>(zip.Size()), nullptr));
