@@ -1,11 +1,20 @@
 #include "tests/uiframework/support/log_capture.h"
 
 #include "uiframework/core/base/framework_log.h"
+#include "uiframework/core/base/framework_log_seams.h"
 #include "uiframework/core/base/text_conversion.h"
 
 namespace skinuitest {
 
-FrameworkLogCapture::FrameworkLogCapture() : m_previous(SkinUI::g_frameworkLog) {
+namespace {
+
+bool QuietPass(const std::string&, int) { return false; }
+
+}  // namespace
+
+FrameworkLogCapture::FrameworkLogCapture()
+    : m_previous(SkinUI::g_frameworkLog), m_previousPass(SkinUI::GetFrameworkLogSeams().backupPass) {
+    SkinUI::GetFrameworkLogSeams().backupPass = &QuietPass;
     m_log.reset(new SkinUI::FrameworkLog(SkinUI::WideToAnsi(m_dir.File(L"framework.log").c_str())));
     m_log->Start();
     SkinUI::g_frameworkLog = m_log.get();
@@ -13,6 +22,7 @@ FrameworkLogCapture::FrameworkLogCapture() : m_previous(SkinUI::g_frameworkLog) 
 
 FrameworkLogCapture::~FrameworkLogCapture() {
     SkinUI::g_frameworkLog = m_previous;
+    SkinUI::GetFrameworkLogSeams().backupPass = m_previousPass;
 }
 
 std::string FrameworkLogCapture::Text() const {

@@ -1,6 +1,8 @@
 #pragma once
 // The framework log of one test: while the object lives, g_frameworkLog writes
-// to a file of a scratch folder, whose text the test reads.
+// to a file of a scratch folder, whose text the test reads. The logger's
+// nightly backup is quiet meanwhile: in the backup hour its first pass,
+// which comes whenever its thread starts, would move the first lines away.
 #include <memory>
 #include <string>
 
@@ -28,6 +30,7 @@ private:
     testsupport::ScratchDir m_dir;
     std::unique_ptr<SkinUI::FrameworkLog> m_log;
     SkinUI::FrameworkLog* m_previous;
+    bool (*m_previousPass)(const std::string& fileName, int backupFlag);
 };
 
 }  // namespace skinuitest

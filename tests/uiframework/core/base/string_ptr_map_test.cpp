@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/test_paths.h"
+#include "tests/uiframework/support/log_capture.h"
 #include "uiframework/core/base/framework_log.h"
 #include "uiframework/core/base/text_conversion.h"
 
@@ -164,20 +165,15 @@ TEST(StringPtrMapTest, InsertSetRemoveAndResize) {
 }
 
 TEST(StringPtrMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
-    testsupport::ScratchDir dir;
-    std::string file = SkinUI::WideToAnsi(dir.File(L"vqskinui.log").c_str());
     {
-        SkinUI::FrameworkLog log(file);
-        log.Start();
-        SkinUI::g_frameworkLog = &log;
+        skinuitest::FrameworkLogCapture log;
         CStdStringPtrMap map(83);
         map.Find(L"none");  // empty map: only the first line
         map.Insert(L"key_aa", P(1));
         map.Insert(L"key_bf", P(2));
         map.Find(L"key_aa");
         map.Set(L"key_c", P(3));  // a new key: one lookup before it is linked
-        SkinUI::g_frameworkLog = nullptr;
-        std::string text = testsupport::ReadFileBytes(dir.File(L"vqskinui.log"));
+        std::string text = log.Text();
         unsigned id = GetCurrentThreadId();
         std::string tid = std::to_string(id);
         // Find on the empty map, Insert(key_aa) on the empty map, Insert(key_bf)

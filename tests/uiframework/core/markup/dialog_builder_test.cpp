@@ -303,20 +303,14 @@ TEST_F(DialogBuilderTest, IncludeCountsAndTheWorkOfABuildAreBounded) {
 
 TEST_F(DialogBuilderTest, TheLogNamesNumericSourcesAndSkippedIncludes) {
     Put(L"loop.xml", "<Window><Include source=\"loop.xml\"/><Control/></Window>");
-    const std::string file = WideToAnsi(m_dir.File(L"builder.log").c_str());
-    {
-        FrameworkLog log(file);
-        log.Start();
-        g_frameworkLog = &log;
-        CDialogBuilder numeric;
-        EXPECT_EQ(numeric.Create(MAKEINTRESOURCEW(4242), L"NOSUCHTYPE"), nullptr);
-        CDialogBuilder looping;
-        delete looping.Create(L"loop.xml");
-        g_frameworkLog = nullptr;
-        const std::string text = testsupport::ReadFileBytes(m_dir.File(L"builder.log"));
-        EXPECT_NE(text.find("CDialogBuilder::Create:#4242, NOSUCHTYPE"), std::string::npos) << text;
-        EXPECT_NE(text.find("CDialogBuilder Include loop.xml skipped"), std::string::npos) << text;
-    }
+    skinuitest::FrameworkLogCapture log;
+    CDialogBuilder numeric;
+    EXPECT_EQ(numeric.Create(MAKEINTRESOURCEW(4242), L"NOSUCHTYPE"), nullptr);
+    CDialogBuilder looping;
+    delete looping.Create(L"loop.xml");
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("CDialogBuilder::Create:#4242, NOSUCHTYPE"), std::string::npos) << text;
+    EXPECT_NE(text.find("CDialogBuilder Include loop.xml skipped"), std::string::npos) << text;
 }
 
 TEST_F(DialogBuilderTest, ARegisteredSkinIdIsReadFromItsPath) {
