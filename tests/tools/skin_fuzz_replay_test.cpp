@@ -49,6 +49,13 @@ std::string StyleChain(int length) {
     return skin + "<VerticalLayout><Control style=\"c0\"/></VerticalLayout></Window>";
 }
 
+// The corpus's ten styles naming ten others each, given to thousands of controls.
+std::string StyledThousands(const std::string& tenStyles, int controls) {
+    const size_t stylesEnd = tenStyles.find("<VerticalLayout>");
+    return tenStyles.substr(0, stylesEnd) + "<VerticalLayout>" + Repeat("<Label style=\"s0\"/>", controls) +
+           "</VerticalLayout></Window>";
+}
+
 std::string FontTags(int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += "{f Liberation Sans " + std::to_string(6 + i % 3000) + "}x{/f}";
@@ -76,6 +83,8 @@ TEST(SkinFuzzReplay, EveryHostileInputIsRefusedOrDrawnWithinItsBound) {
         {"includes counted in billions", Target::Skin, Corpus("skins/include_counts.xml"), Outcome::Drawn},
         {"styles naming ten others", Target::Skin, Corpus("skins/styles_naming_ten_others.xml"), Outcome::Drawn},
         {"a chain of 3,000 styles", Target::Skin, StyleChain(3000), Outcome::Drawn},
+        {"styles naming ten others on 3,000 controls", Target::Skin,
+         StyledThousands(Corpus("skins/styles_naming_ten_others.xml"), 3000), Outcome::Drawn},
         {"40,000 line-break tags in a text", Target::Skin,
          "<Window><Label text=\"" + Repeat("{\\n}", 40000) + "\"/></Window>", Outcome::Drawn},
         {"40,000 quotes in an attribute list", Target::Skin,

@@ -8,6 +8,7 @@
 #include "uiframework/core/base/number_list.h"
 #include "uiframework/core/base/text_conversion.h"
 #include "uiframework/core/controls/control.h"
+#include "uiframework/core/markup/skin_build_scope.h"
 #include "uiframework/core/paint/paint_manager.h"
 
 namespace SkinUI {
@@ -128,6 +129,9 @@ const wchar_t* CControlUI::FindApplicableStyle(const wchar_t* value) const {
         }
         return nullptr;
     }
+    // A skin being built may expand only so many styles in all: a style
+    // that expands hundreds of others may be given to thousands of controls.
+    if (!CSkinBuildScope::TakeWork(CSkinBuildScope::kStyleExpansion, value)) return nullptr;
     return list;
 }
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include "uiframework/core/base/framework_log.h"
 #include "uiframework/core/base/text_conversion.h"
 
@@ -18,8 +20,8 @@ CSkinBuildScope::CSkinBuildScope(const wchar_t* key)
     : m_key(key),
       m_pOuter(t_innermost),
       m_pOutermost(t_innermost != nullptr ? t_innermost->m_pOutermost : this),
-      m_nLeft{kMaxControls, kMaxIncludedFiles},
-      m_bReported{false, false} {
+      m_nLeft{kMaxControls, kMaxIncludedFiles, kMaxStyleExpansions},
+      m_bReported{false, false, false} {
     t_innermost = this;
 }
 
@@ -50,11 +52,13 @@ bool CSkinBuildScope::TakeWork(Work work, const wchar_t* what) {
     }
     if (!outermost->m_bReported[work]) {
         outermost->m_bReported[work] = true;
-        FrameworkLog::Write(g_frameworkLog, 1, "[ERROR] %d - CDialogBuilder %s refused: the skin %s more than %d %s",
-                            static_cast<int>(::GetCurrentThreadId()), WideToAnsi(what).c_str(),
-                            work == kControl ? "makes" : "includes",
-                            work == kControl ? static_cast<int>(kMaxControls) : static_cast<int>(kMaxIncludedFiles),
-                            work == kControl ? "controls" : "files");
+        static const char* const kWhat[kWorkKinds] = {"makes more than %d controls", "includes more than %d files",
+                                                      "expands more than %d styles"};
+        static const int kBound[kWorkKinds] = {kMaxControls, kMaxIncludedFiles, kMaxStyleExpansions};
+        char refusal[64];
+        snprintf(refusal, sizeof(refusal), kWhat[work], kBound[work]);
+        FrameworkLog::Write(g_frameworkLog, 1, "[ERROR] %d - CDialogBuilder %s refused: the skin %s",
+                            static_cast<int>(::GetCurrentThreadId()), WideToAnsi(what).c_str(), refusal);
     }
     return false;
 }

@@ -16,11 +16,11 @@ class CSkinBuildScope {
 public:
     // Skin files open inside one another on one thread at most.
     enum { kMaxFileNesting = 8 };
-    // What everything inside one outermost scope may make and read. The
-    // installer's largest window has a few hundred controls and a handful of
-    // included files.
-    enum { kMaxControls = 5000, kMaxIncludedFiles = 256 };
-    enum Work { kControl, kIncludedFile };
+    // What everything inside one outermost scope may make, read and expand.
+    // The installer's largest window has a few hundred controls, a handful
+    // of included files, and a style or two per control.
+    enum { kMaxControls = 5000, kMaxIncludedFiles = 256, kMaxStyleExpansions = 20000 };
+    enum Work { kControl, kIncludedFile, kStyleExpansion, kWorkKinds };
 
     // Opens a scope for the file known by key (a name, a resource id as
     // "#n", or a skin text); a null or empty key opens one for the budget
@@ -45,8 +45,8 @@ private:
     CSkinBuildScope* m_pOutermost;
     // Of the outermost scope: the work left of each kind, and whether a
     // refusal of it was logged.
-    int m_nLeft[2];
-    bool m_bReported[2];
+    int m_nLeft[kWorkKinds];
+    bool m_bReported[kWorkKinds];
 };
 
 }  // namespace SkinUI

@@ -6,6 +6,7 @@
 #include "tests/support/test_paths.h"
 #include "tests/uiframework/support/host_window.h"
 #include "tests/uiframework/support/log_capture.h"
+#include "tests/uiframework/support/message_pump.h"
 #include "tests/uiframework/support/stack_meter.h"
 #include "tests/uiframework/support/window_capture.h"
 #include "tests/uiframework/support/zip_builder.h"
@@ -299,6 +300,35 @@ TEST_F(DialogBuilderTest, IncludeCountsAndTheWorkOfABuildAreBounded) {
         delete root;
         EXPECT_EQ(CountedControl::s_live, 0) << c.what;
     }
+}
+
+// A style that expands hundreds of others, given to thousands of controls:
+// the whole build expands a bounded number of styles, then reads the names
+// as plain values. (Every style lookup writes the log: this build runs
+// without one; the budget's log line is the scope's test.)
+TEST_F(DialogBuilderTest, TheStylesABuildExpandsAreBounded) {
+    skinuitest::Watchdog watchdog(120000, "styles on thousands of controls");
+    std::string skin = "<Window>";
+    for (int i = 0; i < 10; ++i) {
+        skin += "<Style name=\"s" + std::to_string(i) + "\" value=\"";
+        for (int j = 0; j < 10; ++j) skin += "a" + std::to_string(j) + "=&quot;s" + std::to_string(j) + "&quot; ";
+        skin += "width=&quot;" + std::to_string(i + 1) + "&quot;\"/>";
+    }
+    skin += "<Container>";
+    for (int i = 0; i < 3000; ++i) skin += "<Counted style=\"s0\"/>";
+    skin += "</Container></Window>";
+    Put(L"styled.xml", skin);
+    CPaintManagerUI pm;
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(L"styled.xml", nullptr, nullptr, &pm);
+    ASSERT_NE(root, nullptr);
+    auto* container = static_cast<IContainerUI*>(root->GetInterface(L"IContainer"));
+    ASSERT_EQ(container->GetCount(), 3000);
+    // The first control got its style; the last one's name stayed a value.
+    EXPECT_EQ(container->GetItemAt(0)->GetFixedWidth(), 1);
+    EXPECT_EQ(container->GetItemAt(2999)->GetFixedWidth(), 0);
+    EXPECT_STREQ(container->GetItemAt(2999)->GetCustomAttribute(L"style"), L"s0");
+    delete root;
 }
 
 TEST_F(DialogBuilderTest, TheLogNamesNumericSourcesAndSkippedIncludes) {
