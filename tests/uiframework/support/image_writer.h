@@ -19,5 +19,12 @@ struct RgbaImage {
 };
 
 std::string EncodePng(const RgbaImage& image);
+std::string EncodeBmp(const RgbaImage& image);
+std::string EncodeJpeg(const RgbaImage& image);
+
+// A PNG that claims width x height RGBA pixels and whose image data is the
+// given bytes deflated (scanlines with their filter bytes; fewer or many more
+// than the size claims, to make broken images).
+std::string PngWithImageData(uint32_t width, uint32_t height, const std::string& scanlines);
 
 }  // namespace skinuitest

@@ -109,4 +109,14 @@ std::string UnixTimeExtra(uint8_t flags, const std::vector<int32_t>& times) {
     return block;
 }
 
+std::string IncompressibleBytes(size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t state = 12345;
+    for (char& ch : bytes) {
+        state = state * 1103515245u + 12345u;
+        ch = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
 }  // namespace skinuitest

@@ -29,6 +29,10 @@ ZipTestEntry MakeZipEntry(const std::string& name, const std::string& data, bool
 // The whole archive: local headers and data, central directory, end record.
 std::string BuildZip(const std::vector<ZipTestEntry>& entries);
 
+// Bytes that deflate does not shrink (the same for the same size), for
+// entries whose stored size must stay near their data's.
+std::string IncompressibleBytes(size_t size);
+
 // An "UT" extra block with the flags byte and the given times (as many as given).
 std::string UnixTimeExtra(uint8_t flags, const std::vector<int32_t>& times);
 

@@ -11,6 +11,7 @@
 // the resource registry are looked up from the UI thread and from dialogs on
 // worker threads alike. A key or value handed out stays valid only as long
 // as no other thread removes that entry.
+#include <functional>
 #include <mutex>
 
 #include "uiframework/core/base/ui_string.h"
@@ -55,6 +56,7 @@ public:
     template <class Visit>
     void* Walk(Visit visit) const {
         std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_aT) return nullptr;
         for (int bucket = m_nBuckets - 1; bucket >= 0; --bucket) {
             for (const TITEM* item = m_aT[bucket]; item; item = item->pNext) {
                 if (visit(item->Key.GetData(), item->Data)) return item->Data;

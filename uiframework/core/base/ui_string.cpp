@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cwchar>
+#include <string>
 
 #include "uiframework/core/base/wide_format.h"
 
@@ -199,19 +200,24 @@ int CUIString::ReverseFind(wchar_t ch) const {
 
 int CUIString::Replace(const wchar_t* from, const wchar_t* to) {
     if (!from || !*from) return 0;
-    CUIString replacement(to);
-    int fromLength = static_cast<int>(wcslen(from));
-    int toLength = replacement.GetLength();
+    if (!to) to = kEmptyText;
+    // One pass into a new text: a long text may hold the search text tens of
+    // thousands of times, and rebuilding it per hit would cost the square.
+    // Both texts are copied before this string changes (either may lie in it).
+    const std::wstring search(from);
+    const std::wstring replacement(to);
+    std::wstring result;
     int count = 0;
-    int position = Find(from, 0);
-    while (position >= 0) {
-        CUIString rebuilt = Left(position);
-        rebuilt.Append(replacement.m_pstr);
-        rebuilt.Append(m_pstr + position + fromLength);
-        Assign(rebuilt.m_pstr);
+    const wchar_t* rest = m_pstr;
+    for (const wchar_t* hit = wcsstr(rest, search.c_str()); hit; hit = wcsstr(rest, search.c_str())) {
+        result.append(rest, static_cast<size_t>(hit - rest));
+        result.append(replacement);
+        rest = hit + search.size();
         ++count;
-        position = Find(from, position + toLength);
     }
+    if (count == 0) return 0;
+    result.append(rest);
+    Assign(result.c_str(), static_cast<int>(result.size()));
     return count;
 }
 

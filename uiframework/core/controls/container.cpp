@@ -169,6 +169,9 @@ int CContainerUI::FindSelectableItem(int index, bool forward) const {
 // ---- manager and visibility ------------------------------------------------
 
 void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+    // Linked before the children initialise: a child layout among them
+    // builds its file at the depth the whole chain of ancestors gives it.
+    m_pParent = parent;
     for (int i = 0; i < m_items.GetSize(); ++i) ChildAt(i)->SetManager(manager, this, init);
     if (m_pVerticalScrollBar != nullptr) m_pVerticalScrollBar->SetManager(manager, this, init);
     if (m_pHorizontalScrollBar != nullptr) m_pHorizontalScrollBar->SetManager(manager, this, init);

@@ -175,6 +175,10 @@ public:
     // Applies name="value" pairs (or a registered style's list) in order
     // through SetAttribute; the first malformed pair ends the list.
     void ApplyAttributeList(const wchar_t* list);
+    // Styles applied inside styles: at most this deep, and at most this many
+    // for one attribute (or list) applied from outside; past either bound a
+    // style name is read as a plain value, with one log line.
+    enum { kMaxStyleNesting = 16, kMaxStyleExpansions = 256 };
     // The first value stored under a name stays; empty names and values are
     // ignored.
     void AddCustomAttribute(const wchar_t* name, const wchar_t* value);
@@ -296,13 +300,23 @@ protected:
 private:
     // One style being applied on this control; the frames live on the stack
     // of ApplyAttributeList and chain outwards, so a style that reaches
-    // itself again (directly or through others) is taken as a plain value.
+    // itself again (directly or through others), or one past the bounds, is
+    // taken as a plain value.
+    // What one outermost application may still expand: styles that name
+    // ten others each multiply at every level.
+    struct TStyleBudget {
+        int expansions = 0;
+        bool reported = false;
+    };
     struct TStyleFrame {
         const wchar_t* name;
         const TStyleFrame* outer;
+        int depth;  // 1 for the outermost
+        TStyleBudget* budget;
     };
     bool IsStyleActive(const wchar_t* name) const;
-    // The style's list when value names a registered style not being applied.
+    // The style's list when value names a registered style not being applied
+    // and the bounds of styles inside styles allow one more.
     const wchar_t* FindApplicableStyle(const wchar_t* value) const;
     void ApplyStyle(const wchar_t* name, const wchar_t* list);
 

@@ -4,8 +4,11 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "uiframework/core/base/framework_log.h"
 #include "uiframework/core/base/number_list.h"
+#include "uiframework/core/base/text_conversion.h"
 #include "uiframework/core/controls/control.h"
+#include "uiframework/core/markup/skin_build_scope.h"
 #include "uiframework/core/paint/paint_manager.h"
 
 namespace SkinUI {
@@ -114,6 +117,21 @@ const wchar_t* CControlUI::FindApplicableStyle(const wchar_t* value) const {
     if (m_pManager == nullptr || value == nullptr || *value == 0) return nullptr;
     const wchar_t* list = m_pManager->GetStyle(value);
     if (list == nullptr || IsStyleActive(value)) return nullptr;
+    const TStyleFrame* outer = m_pActiveStyles;
+    if (outer != nullptr &&
+        (outer->depth >= kMaxStyleNesting || outer->budget->expansions >= kMaxStyleExpansions)) {
+        if (!outer->budget->reported) {
+            outer->budget->reported = true;
+            FrameworkLog::Write(g_frameworkLog, 1,
+                                "[ERROR] Style %s read as a value: styles nest deeper than %d or expand more than %d",
+                                WideToAnsi(value).c_str(), static_cast<int>(kMaxStyleNesting),
+                                static_cast<int>(kMaxStyleExpansions));
+        }
+        return nullptr;
+    }
+    // A skin being built may expand only so many styles in all: a style
+    // that expands hundreds of others may be given to thousands of controls.
+    if (!CSkinBuildScope::TakeWork(CSkinBuildScope::kStyleExpansion, value)) return nullptr;
     return list;
 }
 
@@ -121,7 +139,11 @@ void CControlUI::ApplyStyle(const wchar_t* name, const wchar_t* list) {
     // The name is copied: the value it came from may live in a list that a
     // nested attribute replaces.
     const CUIString ownName(name);
-    const TStyleFrame frame = {ownName.GetData(), m_pActiveStyles};
+    TStyleBudget outermostBudget;
+    TStyleBudget* budget = m_pActiveStyles != nullptr ? m_pActiveStyles->budget : &outermostBudget;
+    ++budget->expansions;
+    const TStyleFrame frame = {ownName.GetData(), m_pActiveStyles,
+                               m_pActiveStyles != nullptr ? m_pActiveStyles->depth + 1 : 1, budget};
     m_pActiveStyles = &frame;
     ApplyAttributeList(list);
     m_pActiveStyles = frame.outer;

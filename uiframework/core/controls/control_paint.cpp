@@ -1,5 +1,6 @@
 // How the control base paints: the paint steps in their order, the colours,
 // images and border they use, and the setters that repaint when these change.
+#include "uiframework/core/base/clamped_math.h"
 #include "uiframework/core/controls/control.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/render_engine.h"
@@ -9,6 +10,14 @@ namespace SkinUI {
 namespace {
 
 bool HasRound(const SIZE& round) { return round.cx > 0 || round.cy > 0; }
+
+// A border wider than its control has nothing more to draw, and GDI takes
+// its time over a pen a million pixels wide.
+int ClampBorder(int size, const RECT& rc) {
+    const long long width = static_cast<long long>(rc.right) - rc.left;
+    const long long height = static_cast<long long>(rc.bottom) - rc.top;
+    return ClampToRange(size, INT_MIN, width > height ? width : height);
+}
 
 }  // namespace
 
@@ -80,9 +89,11 @@ void CControlUI::PaintText(HDC hDC) { (void)hDC; }
 
 void CControlUI::PaintBorder(HDC hDC) {
     if (m_dwBorderColor == 0 && m_dwFocusBorderColor == 0) return;
-    const int size = GetBorderSize();
+    const int size = ClampBorder(GetBorderSize(), m_rcItem);
     const SIZE round = GetBorderRound();
-    const RECT sides = GetBorderSizes();
+    const RECT scaledSides = GetBorderSizes();
+    const RECT sides = {ClampBorder(scaledSides.left, m_rcItem), ClampBorder(scaledSides.top, m_rcItem),
+                        ClampBorder(scaledSides.right, m_rcItem), ClampBorder(scaledSides.bottom, m_rcItem)};
     const DWORD border = ApplyHslToColor(m_dwBorderColor);
     const DWORD focusBorder = ApplyHslToColor(m_dwFocusBorderColor);
     const bool useFocusColour = IsFocused() && m_dwFocusBorderColor != 0;

@@ -11,6 +11,7 @@
 #include "uiframework/core/controls/container.h"
 #include "uiframework/core/controls/control.h"
 #include "uiframework/core/controls/control_factory.h"
+#include "uiframework/core/markup/skin_build_scope.h"
 #include "uiframework/core/markup/skin_globals.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/image_bytes.h"
@@ -49,7 +50,19 @@ void LogSource(const wchar_t* source, const wchar_t* type) {
 }  // namespace
 
 CDialogBuilder::CDialogBuilder()
-    : m_pCallback(nullptr), m_pResourceType(nullptr), m_instance(nullptr), m_pIncluder(nullptr), m_nIncludeDepth(0) {}
+    : m_pCallback(nullptr),
+      m_pResourceType(nullptr),
+      m_instance(nullptr),
+      m_nDepth(-1),
+      m_bLoaded(false),
+      m_bDepthReported(false) {}
+
+int CDialogBuilder::DepthOf(const CControlUI* control) {
+    int depth = 0;
+    if (control == nullptr) return depth;
+    for (const CControlUI* parent = control->GetParent(); parent != nullptr; parent = parent->GetParent()) ++depth;
+    return depth;
+}
 
 CControlUI* CDialogBuilder::Create(const wchar_t* source, const wchar_t* type, IDialogBuilderCallback* callback,
                                    CPaintManagerUI* manager, CControlUI* parent) {
@@ -67,7 +80,9 @@ CControlUI* CDialogBuilder::Create(const wchar_t* source, const wchar_t* type, I
         }
     }
     LogStep(4);
-    m_sSource = SourceKey(source);
+    // Open while the file builds, so that its includes and child layouts
+    // can tell when they would build it inside itself.
+    CSkinBuildScope scope(SourceKey(source).GetData());
     if (IS_INTRESOURCE(source)) {
         LogStep(8);
         if (!LoadResource(source, type)) return nullptr;
@@ -85,6 +100,7 @@ CControlUI* CDialogBuilder::Create(const wchar_t* source, const wchar_t* type, I
         }
         LogStep(7);
     }
+    m_bLoaded = true;
     LogStep(9);
     return BuildFromRoot(callback, manager, parent);
 }
@@ -115,6 +131,7 @@ CControlUI* CDialogBuilder::BuildFromRoot(IDialogBuilderCallback* callback, CPai
     m_pCallback = callback;
     CSkinXmlNode root = m_xml.GetRoot();
     if (!root.IsValid()) return nullptr;
+    CSkinBuildScope budget(nullptr);
     if (manager != nullptr) {
         for (CSkinXmlNode node = root.GetChild(); node.IsValid(); node = node.GetSibling()) {
             ApplySkinGlobalElement(node, manager);
@@ -126,7 +143,8 @@ CControlUI* CDialogBuilder::BuildFromRoot(IDialogBuilderCallback* callback, CPai
             }
         }
     }
-    return BuildChildren(root, parent, manager);
+    const int depth = m_nDepth >= 0 ? m_nDepth : (parent != nullptr ? DepthOf(parent) + 1 : 0);
+    return BuildChildren(root, parent, manager, depth);
 }
 
 CControlUI* CDialogBuilder::CreateControlFor(const wchar_t* elementName) {
@@ -138,24 +156,31 @@ CControlUI* CDialogBuilder::CreateControlFor(const wchar_t* elementName) {
     return control;
 }
 
-CControlUI* CDialogBuilder::BuildInclude(CSkinXmlNode& node, CControlUI* parent, CPaintManagerUI* manager) {
+CControlUI* CDialogBuilder::BuildInclude(CSkinXmlNode& node, CControlUI* parent, CPaintManagerUI* manager,
+                                         int depth) {
     wchar_t source[MAX_PATH] = {0};
     wchar_t countText[16] = {0};
     if (!node.CopyAttributeValue(L"source", source, MAX_PATH) || source[0] == 0) return nullptr;
-    const int count = node.CopyAttributeValue(L"count", countText, 16) ? ::_wtoi(countText) : 1;
+    int count = node.CopyAttributeValue(L"count", countText, 16) ? ::_wtoi(countText) : 1;
+    if (count > kMaxIncludeCount) {
+        FrameworkLog::Write(g_frameworkLog, kError, "[ERROR] %d - CDialogBuilder Include %s count %d cut to %d",
+                            static_cast<int>(::GetCurrentThreadId()), LogText(source).c_str(), count,
+                            static_cast<int>(kMaxIncludeCount));
+        count = kMaxIncludeCount;
+    }
     // A file that includes itself, directly or through others, would
     // otherwise recurse until the stack runs out; names that differ but
-    // reach the same file still end at the depth bound.
+    // reach the same file still end at the nesting bound.
     // With a resource type the source is a decimal resource id of that type.
     const int id = m_pResourceType != nullptr ? ::_wtoi(source) : 0;
     CUIString key(source);
     if (m_pResourceType != nullptr) key = SourceKey(MAKEINTRESOURCEW(id & 0xFFFF));
-    if (IsInIncludeChain(key.GetData())) {
+    if (CSkinBuildScope::IsOpen(key.GetData())) {
         FrameworkLog::Write(g_frameworkLog, kError, "[ERROR] %d - CDialogBuilder Include %s skipped: it includes itself",
                             static_cast<int>(::GetCurrentThreadId()), LogText(source).c_str());
         return nullptr;
     }
-    if (m_nIncludeDepth >= kMaxIncludeDepth) {
+    if (CSkinBuildScope::FileNesting() > kMaxIncludeDepth) {
         FrameworkLog::Write(g_frameworkLog, kError,
                             "[ERROR] %d - CDialogBuilder Include %s skipped: nested deeper than %d",
                             static_cast<int>(::GetCurrentThreadId()), LogText(source).c_str(),
@@ -169,13 +194,15 @@ CControlUI* CDialogBuilder::BuildInclude(CSkinXmlNode& node, CControlUI* parent,
     }
     CControlUI* first = nullptr;
     for (int i = 0; i < count; ++i) {
+        if (!CSkinBuildScope::TakeWork(CSkinBuildScope::kIncludedFile, source)) break;
         CDialogBuilder builder;
-        builder.m_pIncluder = this;
-        builder.m_nIncludeDepth = m_nIncludeDepth + 1;
         builder.m_instance = m_instance;
+        builder.m_nDepth = depth;
         CControlUI* control = m_pResourceType != nullptr
                                   ? builder.Create(MAKEINTRESOURCEW(id), m_pResourceType, m_pCallback, manager, parent)
                                   : builder.Create(source, nullptr, m_pCallback, manager, parent);
+        // A file that cannot be read now cannot be read the next time either.
+        if (!builder.m_bLoaded) break;
         if (parent == nullptr && control != nullptr && !KeepTopLevel(control, first, L"Include")) continue;
         if (first == nullptr) first = control;
     }
@@ -190,13 +217,6 @@ bool CDialogBuilder::KeepTopLevel(CControlUI* control, CControlUI* first, const 
     return false;
 }
 
-bool CDialogBuilder::IsInIncludeChain(const wchar_t* source) const {
-    for (const CDialogBuilder* builder = this; builder != nullptr; builder = builder->m_pIncluder) {
-        if (!builder->m_sSource.IsEmpty() && builder->m_sSource.CompareNoCase(source) == 0) return true;
-    }
-    return false;
-}
-
 bool CDialogBuilder::AddToParent(CControlUI* parent, IContainerUI* container, CControlUI* control) {
     // A tree node directly in a tree view becomes its row (and its subtree's)
     // through the tree; in a tree node it becomes a child node, any other
@@ -206,21 +226,33 @@ bool CDialogBuilder::AddToParent(CControlUI* parent, IContainerUI* container, CC
     return container->Add(control);
 }
 
-CControlUI* CDialogBuilder::BuildChildren(CSkinXmlNode& parentNode, CControlUI* parent, CPaintManagerUI* manager) {
+CControlUI* CDialogBuilder::BuildChildren(CSkinXmlNode& parentNode, CControlUI* parent, CPaintManagerUI* manager,
+                                          int depth) {
     CControlUI* first = nullptr;
     for (CSkinXmlNode node = parentNode.GetChild(); node.IsValid(); node = node.GetSibling()) {
         const wchar_t* name = node.GetName();
         if (IsSkinGlobalElement(name)) continue;
+        if (depth > kMaxNestingDepth) {
+            if (!m_bDepthReported) {
+                m_bDepthReported = true;
+                FrameworkLog::Write(g_frameworkLog, kError,
+                                    "[ERROR] %d - CDialogBuilder %s skipped: nested deeper than %d controls",
+                                    static_cast<int>(::GetCurrentThreadId()), LogText(name).c_str(),
+                                    static_cast<int>(kMaxNestingDepth));
+            }
+            return first;
+        }
         if (::_wcsicmp(name, L"Include") == 0) {
             if (!node.HasAttributes()) continue;
-            CControlUI* included = BuildInclude(node, parent, manager);
+            CControlUI* included = BuildInclude(node, parent, manager, depth);
             if (parent == nullptr && included != nullptr && !KeepTopLevel(included, first, name)) continue;
             if (first == nullptr) first = included;
             continue;
         }
+        if (!CSkinBuildScope::TakeWork(CSkinBuildScope::kControl, name)) return first;
         CControlUI* control = CreateControlFor(name);
         if (control == nullptr) continue;  // an unknown class: its subtree goes with it
-        if (node.HasChildren()) BuildChildren(node, control, manager);
+        if (node.HasChildren()) BuildChildren(node, control, manager, depth + 1);
 
         if (parent != nullptr) {
             IContainerUI* container = static_cast<IContainerUI*>(parent->GetInterface(L"IContainer"));

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "uiframework/core/base/ui_string.h"
+#include "uiframework/core/markup/skin_build_scope.h"
 #include "uiframework/core/markup/skin_xml.h"
 
 namespace SkinUI {
@@ -30,7 +31,14 @@ class CDialogBuilder {
 public:
     // Includes nested deeper than this are not built: a file that includes
     // itself, directly or through others, stops here.
-    enum { kMaxIncludeDepth = 8 };
+    enum { kMaxIncludeDepth = CSkinBuildScope::kMaxFileNesting };
+    // An Include's "count" above this builds the file this many times.
+    enum { kMaxIncludeCount = CSkinBuildScope::kMaxIncludedFiles };
+    // Controls deeper than this in their window's tree are not built (their
+    // elements are skipped with a log line): every walk over the tree
+    // (layout, painting, input, deletion) recurses once per level, also on
+    // worker threads, whose stacks may be small.
+    enum { kMaxNestingDepth = 128 };
 
     CDialogBuilder();
     CDialogBuilder(const CDialogBuilder&) = delete;
@@ -53,19 +61,25 @@ public:
     // framework's resource module).
     void SetInstance(HINSTANCE instance) { m_instance = instance; }
 
+    // How deep in their tree the top-level controls of this build will sit
+    // (0: they are roots). Without it, one level below the parent given to
+    // Create, or 0 without a parent.
+    void SetNestingDepth(int depth) { m_nDepth = depth; }
+    // The number of ancestors of a control.
+    static int DepthOf(const CControlUI* control);
+
 private:
-    CControlUI* BuildChildren(CSkinXmlNode& node, CControlUI* parent, CPaintManagerUI* manager);
+    CControlUI* BuildChildren(CSkinXmlNode& node, CControlUI* parent, CPaintManagerUI* manager, int depth);
     // Adds a built control to its parent by the parent's rules (the tree
     // view's for its nodes); false when the parent refuses it.
     bool AddToParent(CControlUI* parent, IContainerUI* container, CControlUI* control);
     // Returns the first control the included file built at its top level.
-    CControlUI* BuildInclude(CSkinXmlNode& node, CControlUI* parent, CPaintManagerUI* manager);
+    CControlUI* BuildInclude(CSkinXmlNode& node, CControlUI* parent, CPaintManagerUI* manager, int depth);
     // Without a parent only the first top-level control has an owner (the
     // caller); any later one is deleted. True when the control is kept.
     bool KeepTopLevel(CControlUI* control, CControlUI* first, const wchar_t* elementName);
     CControlUI* CreateControlFor(const wchar_t* elementName);
     bool LoadResource(const wchar_t* id, const wchar_t* type);
-    bool IsInIncludeChain(const wchar_t* source) const;
 
     CSkinXml m_xml;
     IDialogBuilderCallback* m_pCallback;
@@ -75,12 +89,13 @@ private:
     const wchar_t* m_pResourceType;
     CUIString m_sResourceType;
     HINSTANCE m_instance;
-    // The include chain: the builder whose Include made this one, how deep
-    // it is, and the source this one loaded (ids as "#n"), so that a file
-    // met again up the chain is not built inside itself.
-    const CDialogBuilder* m_pIncluder;
-    int m_nIncludeDepth;
-    CUIString m_sSource;
+    // The depth of the top-level controls; -1: from the parent.
+    int m_nDepth;
+    // The document was read (Create); an Include stops repeating a file that
+    // cannot be read.
+    bool m_bLoaded;
+    // The controls refused for their depth have been logged.
+    bool m_bDepthReported;
 };
 
 }  // namespace SkinUI

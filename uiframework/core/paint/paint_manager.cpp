@@ -101,7 +101,6 @@ CPaintManagerUI::CPaintManagerUI()
       m_bUseVirtualWnd(false),
       m_bAsyncNotifyPosted(false),
       m_mOptionGroup(83),
-      m_nDerivedFonts(0),
       m_bForceUseSharedRes(false),
       m_hDropImage(nullptr) {
     const TResourceSet& shared = GetSharedResources();

@@ -14,6 +14,7 @@
 #include "uiframework/core/base/ui_string.h"
 #include "uiframework/core/controls/control_event.h"
 #include "uiframework/core/dragdrop/drop_target.h"
+#include "uiframework/core/paint/derived_fonts.h"
 #include "uiframework/core/paint/font_data.h"
 #include "uiframework/core/paint/layered_pixels.h"
 #include "uiframework/core/paint/listener_interfaces.h"
@@ -145,9 +146,11 @@ public:
     void SetShowUpdateRect(bool show) { m_bShowUpdateRect = show; }
     // A native child's window rectangle in the paint window's client coordinates.
     RECT GetChildRectInClient(HWND child) const;
-    void SetMinInfo(int cx, int cy) { m_szMinWindow = {cx, cy}; }
+    // Window sizes are clamped to what a screen can show (screen_limit.h):
+    // the offscreen bitmap and every fill of a paint follow the window's size.
+    void SetMinInfo(int cx, int cy);
     SIZE GetMinInfo() const { return m_szMinWindow; }
-    void SetMaxInfo(int cx, int cy) { m_szMaxWindow = {cx, cy}; }
+    void SetMaxInfo(int cx, int cy);
     SIZE GetMaxInfo() const { return m_szMaxWindow; }
     void SetInitSize(int cx, int cy);
     SIZE GetInitSize() const { return m_szInitWindowSize; }
@@ -193,10 +196,20 @@ public:
     TFontData* GetDefaultFontData();
     void SetDefaultFont(const wchar_t* faceName, int size, bool bold, bool underline, bool italic,
                         bool shared = false);
-    // A registered font with exactly these attributes, else a new one kept in
-    // the window's own set (under a key no font id can take) until the
-    // manager ends: fonts derived while drawing stay valid while selected.
+    // A registered font with exactly these attributes, else one the window
+    // derives and keeps a while (CDerivedFonts); null when no more can be
+    // made before the drawings that hold derived fonts end.
     TFontData* GetDerivedFont(const wchar_t* faceName, int size, bool bold, bool underline, bool italic);
+    // A drawing that may hold derived fonts selected or stacked begins or
+    // ends: none of them is deleted in between.
+    void HoldDerivedFonts() { m_derivedFonts.Hold(); }
+    void ReleaseDerivedFonts() { m_derivedFonts.Release(); }
+    // How many derived fonts the window holds now.
+    size_t GetDerivedFontCount() const { return m_derivedFonts.GetCount(); }
+    // Font sizes are clamped to this many pixels either way (before DPI
+    // scaling): a font is made at the size asked, and GDI's fonts cost
+    // memory with the square of it.
+    enum { kMaxFontSize = 512 };
     // Registers the fonts of a font file (skin zip, resource folder, else the
     // path itself) for this process until the manager ends.
     bool LoadFontFile(const wchar_t* path);
@@ -207,6 +220,7 @@ public:
     TImageData* AddImage(const wchar_t* name, const wchar_t* type = nullptr, DWORD mask = 0, bool useHSL = false,
                          bool shared = false, HINSTANCE instance = nullptr);
     TImageData* FindImage(const wchar_t* name);
+    // A name that failed to load is not tried again until RemoveAllImages.
     TImageData* GetOrLoadImage(const wchar_t* name, const wchar_t* type = nullptr, DWORD mask = 0,
                                bool useHSL = false, HINSTANCE instance = nullptr);
     void RemoveAllImages(bool shared = false);
@@ -361,7 +375,7 @@ private:
     CUIPtrArray m_aAsyncNotify;    // TNotifyMsg*
     CStdStringPtrMap m_mOptionGroup;  // group name -> CUIPtrArray* of controls
     CUIPtrArray m_aFonts;             // font memory resources of LoadFontFile
-    int m_nDerivedFonts;              // derived fonts made so far (their keys)
+    CDerivedFonts m_derivedFonts;     // fonts tagged text derived
     bool m_bForceUseSharedRes;
     TResourceSet m_ResInfo;
     CShadowUI m_shadow;

@@ -1,6 +1,7 @@
 // The paint manager's fonts: registered fonts by id, the default fonts, fonts
 // derived while drawing tagged text, and font files of the skin.
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #include "uiframework/core/base/framework_log.h"
@@ -18,27 +19,21 @@ CUIString FontKey(int id) {
     return key;
 }
 
-bool Matches(const TFontData* data, const wchar_t* faceName, int size, bool bold, bool underline, bool italic) {
-    return data->faceName == faceName && data->size == size && data->bold == bold &&
-           data->underline == underline && data->italic == italic;
-}
-
-// The first font of the map, in its walk order, that the predicate accepts.
-template <class Pred>
-TFontData* FindInMap(const CStdStringPtrMap& map, Pred pred) {
-    return static_cast<TFontData*>(map.Walk([&pred](const wchar_t*, void* value) {
-        return value != nullptr && pred(static_cast<TFontData*>(value));
-    }));
-}
-
-void FreeFonts(CStdStringPtrMap& map) {
-    map.Walk([](const wchar_t*, void* value) {
+void FreeFonts(TResourceSet& set) {
+    set.fonts.Walk([](const wchar_t*, void* value) {
         TFontData* data = static_cast<TFontData*>(value);
         if (data && data->font) DeleteObject(data->font);
         delete data;
         return false;
     });
-    map.RemoveAll();
+    set.fonts.RemoveAll();
+    set.fontIndex.Invalidate();
+}
+
+int ClampFontSize(int size) {
+    if (size > CPaintManagerUI::kMaxFontSize) return CPaintManagerUI::kMaxFontSize;
+    if (size < -CPaintManagerUI::kMaxFontSize) return -CPaintManagerUI::kMaxFontSize;
+    return size;
 }
 
 // The face a font was made with: the given one (cut to what LOGFONT holds),
@@ -70,6 +65,7 @@ TFontData* NewFontData(HFONT font, const wchar_t* faceName, int size, bool bold,
 
 HFONT CPaintManagerUI::CreateScaledFont(const wchar_t* faceName, int size, bool bold, bool underline,
                                         bool italic) {
+    size = ClampFontSize(size);
     LOGFONTW lf = {};
     GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
     if (faceName && *faceName) {
@@ -99,6 +95,7 @@ void CPaintManagerUI::MeasureFont(TFontData* data) {
 
 HFONT CPaintManagerUI::AddFont(int id, const wchar_t* faceName, int size, bool bold, bool underline, bool italic,
                                bool shared) {
+    size = ClampFontSize(size);
     HFONT font = CreateScaledFont(faceName, size, bold, underline, italic);
     if (!font) {
         FrameworkLog::Write(g_frameworkLog, 1, "[ERROR] AddFont: cannot create font %d [%s]", id,
@@ -108,7 +105,9 @@ HFONT CPaintManagerUI::AddFont(int id, const wchar_t* faceName, int size, bool b
     TFontData* data = NewFontData(font, faceName, size, bold, underline, italic);
     if (m_hDcPaint) MeasureFont(data);
 
-    CStdStringPtrMap& fonts = StoreSet(shared).fonts;
+    TResourceSet& set = StoreSet(shared);
+    CStdStringPtrMap& fonts = set.fonts;
+    set.fontIndex.Invalidate();
     CUIString key = FontKey(id);
     if (TFontData* old = static_cast<TFontData*>(fonts.Find(key.GetData()))) {
         if (old->font) DeleteObject(old->font);
@@ -140,15 +139,16 @@ TFontData* CPaintManagerUI::FindFontData(const wchar_t* faceName, int size, bool
     // Fonts are kept under the face they were made with: an empty face asks
     // for the stock one, a long face for its first 31 characters.
     const CUIString face = EffectiveFace(faceName);
-    auto same = [&](const TFontData* data) { return Matches(data, face.GetData(), size, bold, underline, italic); };
-    TFontData* data = FindInMap(m_ResInfo.fonts, same);
-    return data ? data : FindInMap(GetSharedResources().fonts, same);
+    const std::wstring key = CFontIndex::Key(face.GetData(), ClampFontSize(size), bold, underline, italic);
+    TFontData* data = m_ResInfo.fontIndex.FindByAttributes(m_ResInfo.fonts, key);
+    if (!data) data = GetSharedResources().fontIndex.FindByAttributes(GetSharedResources().fonts, key);
+    return data ? data : m_derivedFonts.Find(key);
 }
 
 TFontData* CPaintManagerUI::FindFontData(HFONT font) {
-    auto holds = [font](const TFontData* data) { return data->font == font; };
-    TFontData* data = FindInMap(m_ResInfo.fonts, holds);
-    return data ? data : FindInMap(GetSharedResources().fonts, holds);
+    TFontData* data = m_ResInfo.fontIndex.FindByHandle(m_ResInfo.fonts, font);
+    if (!data) data = GetSharedResources().fontIndex.FindByHandle(GetSharedResources().fonts, font);
+    return data ? data : m_derivedFonts.FindByHandle(font);
 }
 
 HFONT CPaintManagerUI::FindFont(const wchar_t* faceName, int size, bool bold, bool underline, bool italic) {
@@ -179,6 +179,7 @@ TFontData* CPaintManagerUI::GetDefaultFontData() {
 
 void CPaintManagerUI::SetDefaultFont(const wchar_t* faceName, int size, bool bold, bool underline, bool italic,
                                      bool shared) {
+    size = ClampFontSize(size);
     HFONT font = CreateScaledFont(faceName, size, bold, underline, italic);
     if (!font) {
         FrameworkLog::Write(g_frameworkLog, 1, "[ERROR] SetDefaultFont: cannot create font [%s]",
@@ -193,6 +194,7 @@ void CPaintManagerUI::SetDefaultFont(const wchar_t* faceName, int size, bool bol
 
 TFontData* CPaintManagerUI::GetDerivedFont(const wchar_t* faceName, int size, bool bold, bool underline,
                                            bool italic) {
+    size = ClampFontSize(size);
     if (TFontData* found = FindFontData(faceName, size, bold, underline, italic)) {
         MeasureFont(found);
         return found;
@@ -200,12 +202,12 @@ TFontData* CPaintManagerUI::GetDerivedFont(const wchar_t* faceName, int size, bo
     HFONT font = CreateScaledFont(faceName, size, bold, underline, italic);
     if (!font) return nullptr;
     TFontData* data = NewFontData(font, faceName, size, bold, underline, italic);
-    // A key that no decimal font id can take: AddFont never replaces it.
-    CUIString key;
-    key.FormatShort(L"~%d", ++m_nDerivedFonts);
-    if (!m_ResInfo.fonts.Insert(key.GetData(), data)) {
-        DeleteObject(font);
-        delete data;
+    data = m_derivedFonts.Add(CFontIndex::Key(data->faceName.GetData(), size, bold, underline, italic), data);
+    if (!data) {
+        if (m_derivedFonts.GetRefusedCount() == 1)
+            FrameworkLog::Write(g_frameworkLog, 1, "[ERROR] GetDerivedFont: more than %d fonts in one drawing [%s]",
+                                static_cast<int>(CDerivedFonts::kMaxKept + CDerivedFonts::kMaxRetired),
+                                WideToAnsi(faceName).c_str());
         return nullptr;
     }
     MeasureFont(data);
@@ -231,7 +233,12 @@ bool CPaintManagerUI::LoadFontFile(const wchar_t* path) {
 }
 
 void CPaintManagerUI::RemoveAllFonts(bool shared) {
-    FreeFonts(shared ? GetSharedResources().fonts : m_ResInfo.fonts);
+    if (shared) {
+        FreeFonts(GetSharedResources());
+        return;
+    }
+    FreeFonts(m_ResInfo);
+    m_derivedFonts.Clear();
 }
 
 }  // namespace SkinUI

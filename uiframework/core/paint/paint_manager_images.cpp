@@ -48,7 +48,12 @@ TImageData* CPaintManagerUI::FindImage(const wchar_t* name) {
 TImageData* CPaintManagerUI::GetOrLoadImage(const wchar_t* name, const wchar_t* type, DWORD mask, bool useHSL,
                                             HINSTANCE instance) {
     TImageData* data = FindImage(name);
-    return data ? data : AddImage(name, type, mask, useHSL, false, instance);
+    if (data || !name || !*name) return data;
+    CStdStringPtrMap& failed = m_ResInfo.failedImages;
+    if (failed.Find(name)) return nullptr;
+    data = AddImage(name, type, mask, useHSL, false, instance);
+    if (!data) failed.Insert(name, &failed);
+    return data;
 }
 
 void CPaintManagerUI::RemoveAllImages(bool shared) {
@@ -58,6 +63,8 @@ void CPaintManagerUI::RemoveAllImages(bool shared) {
         return false;
     });
     images.RemoveAll();
+    // A new skin may hold what the old one lacked.
+    m_ResInfo.failedImages.RemoveAll();
 }
 
 TImageDesc* CPaintManagerUI::GetImageDesc(const wchar_t* description, const wchar_t* modifier) {

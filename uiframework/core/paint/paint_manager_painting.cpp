@@ -5,6 +5,7 @@
 #include "uiframework/core/paint/layered_pixels.h"
 #include "uiframework/core/paint/layered_window_api.h"
 #include "uiframework/core/paint/paint_manager.h"
+#include "uiframework/core/paint/screen_limit.h"
 #include "uiframework/core/render/render_engine.h"
 
 namespace SkinUI {
@@ -51,10 +52,15 @@ RECT CPaintManagerUI::GetChildRectInClient(HWND child) const {
 }
 
 void CPaintManagerUI::SetInitSize(int cx, int cy) {
-    m_szInitWindowSize = {cx, cy};
+    m_szInitWindowSize = ClampToScreen(cx, cy);
     if (!m_pRoot && m_hWndPaint)
-        ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, m_szInitWindowSize.cx, m_szInitWindowSize.cy,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+void CPaintManagerUI::SetMinInfo(int cx, int cy) { m_szMinWindow = ClampToScreen(cx, cy); }
+
+void CPaintManagerUI::SetMaxInfo(int cx, int cy) { m_szMaxWindow = ClampToScreen(cx, cy); }
 
 void CPaintManagerUI::SetLayered(bool layered) {
     if (!m_hWndPaint || layered == m_bLayered) return;
@@ -191,7 +197,11 @@ bool CPaintManagerUI::OnPaint() {
         ::IntersectRect(&rcPaint, &rcPaint, &rcClient);
         ::SetRectEmpty(&m_rcLayeredUpdate);
     }
-    const SIZE clientSize = {rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
+    // A window made larger than a screen by other means than the skin is
+    // painted as far as a screen reaches.
+    const SIZE clientSize = ClampToScreen(rcClient.right - rcClient.left, rcClient.bottom - rcClient.top);
+    const RECT rcBitmap = {0, 0, clientSize.cx, clientSize.cy};
+    ::IntersectRect(&rcPaint, &rcPaint, &rcBitmap);
     // A client size that changed without a full layout (a minimised window
     // laid out nothing) must not paint past the old bitmap's edge.
     if (m_hbmpOffscreen && (m_szOffscreen.cx != clientSize.cx || m_szOffscreen.cy != clientSize.cy))

@@ -1,6 +1,7 @@
 // The control tree of a window: attaching the root, the name map, hit tests
 // and forgetting a control that goes away.
 #include "uiframework/core/controls/control.h"
+#include "uiframework/core/markup/skin_build_scope.h"
 #include "uiframework/core/paint/paint_manager.h"
 
 namespace SkinUI {
@@ -44,6 +45,9 @@ bool CPaintManagerUI::AttachRoot(CControlUI* control) {
 
 bool CPaintManagerUI::RegisterControlTree(CControlUI* control, CControlUI* parent) {
     if (!control) return false;
+    // Child layouts fill themselves from their files as they initialise: all
+    // of them in this tree share one budget.
+    CSkinBuildScope budget(nullptr);
     control->SetManager(this, parent ? parent : control->GetParent(), true);
     control->FindControl(RegisterName, &m_mNameHash, 0);
     return true;

@@ -1,42 +1,27 @@
 #include "uiframework/core/render/image_decoder.h"
 
-#include <climits>
-#include <cstring>
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-#define STBI_FAILURE_USERMSG
-#include <stb_image.h>
-
 #include "uiframework/core/render/dib32_info.h"
+#include "uiframework/core/render/image_pixels.h"
 
 namespace SkinUI {
-namespace {
 
-struct StbPixels {
-    stbi_uc* data = nullptr;
-    ~StbPixels() { stbi_image_free(data); }
-};
-
-}  // namespace
-
-TImageData* DecodeImage(const unsigned char* data, size_t size, DWORD mask) {
-    if (data == nullptr || size == 0 || size > static_cast<size_t>(INT_MAX)) return nullptr;
-    int width = 0, height = 0, channels = 0;
-    StbPixels pixels;
-    pixels.data = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);
-    if (pixels.data == nullptr || width <= 0 || height <= 0) return nullptr;
+TImageData* DecodeImage(const unsigned char* data, size_t size, DWORD mask, std::string* reason) {
+    CImagePixels pixels;
+    if (!pixels.Decode(data, size, reason)) return nullptr;
+    const int width = pixels.Width();
+    const int height = pixels.Height();
 
     const BITMAPINFO info = Dib32Info(width, -height);  // top-down rows, as decoded
     void* bits = nullptr;
     HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap == nullptr || bits == nullptr) {
         if (bitmap != nullptr) ::DeleteObject(bitmap);
+        if (reason != nullptr) *reason = "no bitmap of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
         return nullptr;
     }
 
     bool hasAlpha = false;
-    const stbi_uc* src = pixels.data;
+    const unsigned char* src = pixels.Rgba();
     DWORD* dst = static_cast<DWORD*>(bits);
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (size_t i = 0; i < count; ++i, src += 4) {

@@ -2,6 +2,7 @@
 // its image through the manager's cache and handing it to the nine-grid.
 #include <algorithm>
 
+#include "uiframework/core/base/clamped_math.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/render_engine.h"
 
@@ -10,43 +11,51 @@ namespace {
 
 bool IsZero(const RECT& rc) { return rc.left == 0 && rc.top == 0 && rc.right == 0 && rc.bottom == 0; }
 
+// The sums are taken in 64 bits: a description may give any number, and an
+// offset near the end of the int range must not wrap onto the item.
 RECT PlaceImage(const RECT& item, const TImageDesc& desc) {
-    RECT rc = item;
+    long long left = item.left, top = item.top, right = item.right, bottom = item.bottom;
     if (!IsZero(desc.dest)) {
-        rc.left = item.left + desc.dest.left;
-        rc.top = item.top + desc.dest.top;
-        rc.right = std::min(item.right, item.left + desc.dest.right);
-        rc.bottom = std::min(item.bottom, item.top + desc.dest.bottom);
+        left = static_cast<long long>(item.left) + desc.dest.left;
+        top = static_cast<long long>(item.top) + desc.dest.top;
+        right = std::min<long long>(item.right, static_cast<long long>(item.left) + desc.dest.right);
+        bottom = std::min<long long>(item.bottom, static_cast<long long>(item.top) + desc.dest.bottom);
     }
-    const int cx = desc.size.cx;
-    const int cy = desc.size.cy;
-    if (cx <= 0 || cy <= 0) return rc;
-
-    // "vcenter" contains "center": alone it centres both ways.
-    const CUIString& align = desc.align;
-    if (align.Find(L"left") >= 0) {
-        rc.left = item.left;
-        rc.right = rc.left + cx;
-    } else if (align.Find(L"center") >= 0) {
-        rc.left = item.left + (item.right - item.left - cx) / 2;
-        rc.right = rc.left + cx;
-    } else if (align.Find(L"right") >= 0) {
-        rc.left = item.right - cx;
-        rc.right = rc.left + cx;
+    const long long cx = desc.size.cx;
+    const long long cy = desc.size.cy;
+    if (cx > 0 && cy > 0) {
+        const long long width = static_cast<long long>(item.right) - item.left;
+        const long long height = static_cast<long long>(item.bottom) - item.top;
+        // "vcenter" contains "center": alone it centres both ways.
+        const CUIString& align = desc.align;
+        if (align.Find(L"left") >= 0) {
+            left = item.left;
+            right = left + cx;
+        } else if (align.Find(L"center") >= 0) {
+            left = item.left + (width - cx) / 2;
+            right = left + cx;
+        } else if (align.Find(L"right") >= 0) {
+            left = item.right - cx;
+            right = left + cx;
+        }
+        if (align.Find(L"top") >= 0) {
+            top = item.top;
+            bottom = top + cy;
+        } else if (align.Find(L"vcenter") >= 0) {
+            top = item.top + (height - cy) / 2;
+            bottom = top + cy;
+        } else if (align.Find(L"bottom") >= 0) {
+            top = item.bottom - cy;
+            bottom = top + cy;
+        }
+        const long long dx = static_cast<long long>(desc.padding.left) - desc.padding.right;
+        const long long dy = static_cast<long long>(desc.padding.top) - desc.padding.bottom;
+        left += dx;
+        right = std::min<long long>(right + dx, item.right);
+        top += dy;
+        bottom = std::min<long long>(bottom + dy, item.bottom);
     }
-    if (align.Find(L"top") >= 0) {
-        rc.top = item.top;
-        rc.bottom = rc.top + cy;
-    } else if (align.Find(L"vcenter") >= 0) {
-        rc.top = item.top + (item.bottom - item.top - cy) / 2;
-        rc.bottom = rc.top + cy;
-    } else if (align.Find(L"bottom") >= 0) {
-        rc.top = item.bottom - cy;
-        rc.bottom = rc.top + cy;
-    }
-    ::OffsetRect(&rc, desc.padding.left - desc.padding.right, desc.padding.top - desc.padding.bottom);
-    rc.right = std::min(rc.right, item.right);
-    rc.bottom = std::min(rc.bottom, item.bottom);
+    RECT rc = {ClampToInt(left), ClampToInt(top), ClampToInt(right), ClampToInt(bottom)};
     return rc;
 }
 

@@ -1,8 +1,10 @@
 // The nine-grid drawing of a bitmap: centre stretched or tiled, corners
 // copied unscaled, edges stretched along their length.
 #include <algorithm>
+#include <climits>
 
 #include "uiframework/core/render/argb_color.h"
+#include "uiframework/core/base/clamped_math.h"
 #include "uiframework/core/render/msimg32_functions.h"
 #include "uiframework/core/render/render_engine.h"
 
@@ -54,6 +56,13 @@ private:
     LONG m_height = 0;
 };
 
+// A piece's edges from sums of the destination's or the source's edges and
+// the corner widths, which a description may set to any number: taken in 64
+// bits and clamped, never wrapped.
+RECT Piece(long long left, long long top, long long right, long long bottom) {
+    return RECT{ClampToInt(left), ClampToInt(top), ClampToInt(right), ClampToInt(bottom)};
+}
+
 // Draws pieces of one bitmap, each only where it meets the paint rectangle
 // and only from inside the bitmap.
 class PieceDrawer {
@@ -74,7 +83,12 @@ public:
         if (src.left < 0 || src.top < 0 || src.right > m_bitmapSize.cx || src.bottom > m_bitmapSize.cy) return;
         RECT visible;
         if (!::IntersectRect(&visible, &dst, &m_paint)) return;
-        const int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
+        // A piece wider than GDI can take (its edges at the ends of the int
+        // range) is no piece to draw.
+        const long long dw64 = static_cast<long long>(dst.right) - dst.left;
+        const long long dh64 = static_cast<long long>(dst.bottom) - dst.top;
+        if (dw64 > INT_MAX || dh64 > INT_MAX) return;
+        const int dw = static_cast<int>(dw64), dh = static_cast<int>(dh64);
         const int sw = src.right - src.left, sh = src.bottom - src.top;
         DWORD colour = 0;
         if (m_blend) {
@@ -194,43 +208,31 @@ void CRenderEngine::DrawImage(HDC hDC, HBITMAP bitmap, const RECT& rcDest, const
     const RECT& d = rcDest;
     const RECT& s = rcSource;
 
-    if (!blend && noCorners && !hole && d.right - d.left == s.right - s.left && d.bottom - d.top == s.bottom - s.top) {
+    // Widths and edges in 64 bits: corners and destinations may be anything.
+    const long long dl = d.left, dt = d.top, dr = d.right, db = d.bottom;
+    const long long sl = s.left, st = s.top, sr = s.right, sb = s.bottom;
+    const long long cl = c.left, ct = c.top, cr = c.right, cb = c.bottom;
+    if (!blend && noCorners && !hole && dr - dl == sr - sl && db - dt == sb - st) {
         // A plain copy of the part that needs painting.
         RECT visible;
         if (::IntersectRect(&visible, &d, &rcPaint)) {
-            const RECT part = {s.left + visible.left - d.left, s.top + visible.top - d.top,
-                               s.left + visible.right - d.left, s.top + visible.bottom - d.top};
+            const RECT part = Piece(sl + visible.left - dl, st + visible.top - dt, sl + visible.right - dl,
+                                    st + visible.bottom - dt);
             drawer.Draw(visible, part);
         }
     } else {
         if (!hole) {
-            const RECT dstCentre = {d.left + c.left, d.top + c.top, d.right - c.right, d.bottom - c.bottom};
-            const RECT srcCentre = {s.left + c.left, s.top + c.top, s.right - c.right, s.bottom - c.bottom};
-            DrawCentre(drawer, dstCentre, srcCentre, rcPaint, tiledX, tiledY);
+            DrawCentre(drawer, Piece(dl + cl, dt + ct, dr - cr, db - cb), Piece(sl + cl, st + ct, sr - cr, sb - cb),
+                       rcPaint, tiledX, tiledY);
         }
-        if (c.left > 0 && c.top > 0)
-            drawer.Draw({d.left, d.top, d.left + c.left, d.top + c.top}, {s.left, s.top, s.left + c.left, s.top + c.top});
-        if (c.top > 0)
-            drawer.Draw({d.left + c.left, d.top, d.right - c.right, d.top + c.top},
-                        {s.left + c.left, s.top, s.right - c.right, s.top + c.top});
-        if (c.right > 0 && c.top > 0)
-            drawer.Draw({d.right - c.right, d.top, d.right, d.top + c.top},
-                        {s.right - c.right, s.top, s.right, s.top + c.top});
-        if (c.left > 0)
-            drawer.Draw({d.left, d.top + c.top, d.left + c.left, d.bottom - c.bottom},
-                        {s.left, s.top + c.top, s.left + c.left, s.bottom - c.bottom});
-        if (c.right > 0)
-            drawer.Draw({d.right - c.right, d.top + c.top, d.right, d.bottom - c.bottom},
-                        {s.right - c.right, s.top + c.top, s.right, s.bottom - c.bottom});
-        if (c.left > 0 && c.bottom > 0)
-            drawer.Draw({d.left, d.bottom - c.bottom, d.left + c.left, d.bottom},
-                        {s.left, s.bottom - c.bottom, s.left + c.left, s.bottom});
-        if (c.bottom > 0)
-            drawer.Draw({d.left + c.left, d.bottom - c.bottom, d.right - c.right, d.bottom},
-                        {s.left + c.left, s.bottom - c.bottom, s.right - c.right, s.bottom});
-        if (c.right > 0 && c.bottom > 0)
-            drawer.Draw({d.right - c.right, d.bottom - c.bottom, d.right, d.bottom},
-                        {s.right - c.right, s.bottom - c.bottom, s.right, s.bottom});
+        if (c.left > 0 && c.top > 0) drawer.Draw(Piece(dl, dt, dl + cl, dt + ct), Piece(sl, st, sl + cl, st + ct));
+        if (c.top > 0) drawer.Draw(Piece(dl + cl, dt, dr - cr, dt + ct), Piece(sl + cl, st, sr - cr, st + ct));
+        if (c.right > 0 && c.top > 0) drawer.Draw(Piece(dr - cr, dt, dr, dt + ct), Piece(sr - cr, st, sr, st + ct));
+        if (c.left > 0) drawer.Draw(Piece(dl, dt + ct, dl + cl, db - cb), Piece(sl, st + ct, sl + cl, sb - cb));
+        if (c.right > 0) drawer.Draw(Piece(dr - cr, dt + ct, dr, db - cb), Piece(sr - cr, st + ct, sr, sb - cb));
+        if (c.left > 0 && c.bottom > 0) drawer.Draw(Piece(dl, db - cb, dl + cl, db), Piece(sl, sb - cb, sl + cl, sb));
+        if (c.bottom > 0) drawer.Draw(Piece(dl + cl, db - cb, dr - cr, db), Piece(sl + cl, sb - cb, sr - cr, sb));
+        if (c.right > 0 && c.bottom > 0) drawer.Draw(Piece(dr - cr, db - cb, dr, db), Piece(sr - cr, sb - cb, sr, sb));
     }
 
     ::SetBrushOrgEx(hDC, oldOrigin.x, oldOrigin.y, nullptr);

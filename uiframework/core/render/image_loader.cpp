@@ -1,4 +1,5 @@
 // Loading images by name, resource id or resource-list id.
+#include <string>
 #include <vector>
 
 #include "uiframework/core/base/framework_log.h"
@@ -29,10 +30,12 @@ TImageData* CRenderEngine::LoadBitmapImage(const wchar_t* name, const wchar_t* t
                             WideToAnsi(NameForLog(name).GetData()).c_str());
         return nullptr;
     }
-    TImageData* image = DecodeImage(bytes.data(), bytes.size(), mask);
+    std::string reason;
+    TImageData* image = DecodeImage(bytes.data(), bytes.size(), mask, &reason);
     if (image == nullptr) {
-        FrameworkLog::Write(g_frameworkLog, 1, "[ERROR] LoadBitmapImage: cannot decode [%s], size=[%u]",
-                            WideToAnsi(NameForLog(name).GetData()).c_str(), static_cast<unsigned>(bytes.size()));
+        FrameworkLog::Write(g_frameworkLog, 1, "[ERROR] LoadBitmapImage: cannot decode [%s], size=[%u]: %s",
+                            WideToAnsi(NameForLog(name).GetData()).c_str(), static_cast<unsigned>(bytes.size()),
+                            reason.c_str());
     }
     return image;
 }

@@ -6,10 +6,12 @@
 #include <cwctype>
 #include <vector>
 
+#include "uiframework/core/base/clamped_math.h"
 #include "uiframework/core/base/number_list.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/argb_color.h"
 #include "uiframework/core/render/render_engine.h"
+#include "uiframework/core/render/tagged_text_seams.h"
 
 namespace SkinUI {
 
@@ -77,15 +79,54 @@ int ReadInt(const wchar_t* text) {
     return static_cast<int>(value);
 }
 
+// The pen's moves and heights that tags set are kept within this bound, so
+// that sums with them stay far from the ends of the int range.
+const int kPenBound = 1 << 28;
+
+int ReadPenValue(const wchar_t* text) { return ClampToRange(ReadInt(text), -kPenBound, kPenBound); }
+
+// A run of plain characters is laid out in pieces of at most a few lines'
+// worth, but never fewer than kMinPiece characters: a run may be the whole
+// text, and every line would otherwise scan and measure all the rest of it.
+const int kMinPiece = 64;
+const int kMaxPiece = 16384;
+
 int LineGap(const TFontData* font) {
     return font->metrics.tmHeight + font->metrics.tmExternalLeading;
 }
 
+// What tags push, at most kMaxDepth deep: deeper pushes are only counted,
+// so that their closing tags pop nothing that is really there. Every line
+// starts from a copy of the stacks, so their size must not follow the text.
+template <class T>
+class TagStack {
+public:
+    enum { kMaxDepth = 64 };
+    bool Empty() const { return m_items.empty(); }
+    const T& Top() const { return m_items.back(); }
+    void Push(const T& item) {
+        if (m_items.size() < static_cast<size_t>(kMaxDepth) && m_overflow == 0)
+            m_items.push_back(item);
+        else
+            ++m_overflow;
+    }
+    void Pop() {
+        if (m_overflow > 0)
+            --m_overflow;
+        else if (!m_items.empty())
+            m_items.pop_back();
+    }
+
+private:
+    std::vector<T> m_items;
+    int m_overflow = 0;
+};
+
 // Everything that a line starts from and that the drawing pass restores.
 struct TextState {
-    std::vector<TFontData*> fonts;
-    std::vector<DWORD> colors;
-    std::vector<int> paragraphs;
+    TagStack<TFontData*> fonts;
+    TagStack<DWORD> colors;
+    TagStack<int> paragraphs;
     bool raw = false;
     bool selected = false;
     bool inLink = false;
@@ -132,13 +173,21 @@ public:
     int Run(const wchar_t* text, bool measureOnly, RECT& extent);
 
 private:
-    TFontData* Font(const TextState& st) const { return st.fonts.empty() ? m_baseFont : st.fonts.back(); }
-    DWORD Color(const TextState& st) const { return st.colors.empty() ? m_color : st.colors.back(); }
-    int Paragraph(const TextState& st) const { return st.paragraphs.empty() ? 0 : st.paragraphs.back(); }
+    TFontData* Font(const TextState& st) const { return st.fonts.Empty() ? m_baseFont : st.fonts.Top(); }
+    DWORD Color(const TextState& st) const { return st.colors.Empty() ? m_color : st.colors.Top(); }
+    int Paragraph(const TextState& st) const { return st.paragraphs.Empty() ? 0 : st.paragraphs.Top(); }
     bool SingleLine() const { return (m_style & DT_SINGLELINE) != 0; }
 
+    // Selecting a font costs more than a tag (Wine looks its settings up
+    // anew), and tags often leave the font as it was.
+    void Select(const TFontData* font) {
+        if (font->font == m_selected) return;
+        SelectObject(m_dc, font->font);
+        m_selected = font->font;
+    }
+
     void Apply(const TextState& st) {
-        SelectObject(m_dc, Font(st)->font);
+        Select(Font(st));
         SetTextColor(m_dc, ArgbToColorRef(Color(st)));
         SetBkMode(m_dc, st.selected ? OPAQUE : TRANSPARENT);
     }
@@ -152,24 +201,33 @@ private:
         if (!fixed && Paragraph(st) + LineGap(font) > lineHeight) lineHeight = Paragraph(st) + LineGap(font);
     }
 
+    // A font that cannot be had is the current one again, so that the
+    // closing tag still pairs with its push.
     void PushFont(TextState& st, TFontData* font, int& lineHeight, bool fixed) {
-        if (!font) return;
-        st.fonts.push_back(font);
-        SelectObject(m_dc, font->font);
+        if (!font) font = Font(st);
+        st.fonts.Push(font);
+        Select(font);
         GrowLine(st, font, lineHeight, fixed);
     }
 
     void PopFont(TextState& st, int& x, int& lineHeight, bool fixed) {
         TFontData* popped = Font(st);
-        if (!st.fonts.empty()) st.fonts.pop_back();
+        st.fonts.Pop();
         TFontData* now = Font(st);
         if (popped->italic && !now->italic) {
             // The italic overhang of the last glyph.
             ABC abc = {};
             if (GetCharABCWidthsW(m_dc, L' ', L' ', &abc)) x += abc.abcC / 2;
         }
-        SelectObject(m_dc, now->font);
+        Select(now);
         GrowLine(st, now, lineHeight, fixed);
+    }
+
+    // How many characters of a run are laid out at once from x.
+    int PieceLength(const TextState& st, int x) const {
+        const long long room = static_cast<long long>(m_rc.right) - x;
+        const long long average = Font(st)->metrics.tmAveCharWidth > 0 ? Font(st)->metrics.tmAveCharWidth : 1;
+        return ClampToRange(kMinPiece + 4 * (room > 0 ? room : 0) / average, kMinPiece, kMaxPiece);
     }
 
     TFontData* ParseFont(const CUIString& argument);
@@ -193,6 +251,7 @@ private:
     CUIString m_hoverText;
     bool m_hover = false;
     bool m_lastLine = false;  // no further line fits below the present one
+    HFONT m_selected = nullptr;  // the font the DC holds
 };
 
 TFontData* TaggedText::ParseFont(const CUIString& argument) {
@@ -265,7 +324,8 @@ bool TaggedText::PlaceRun(TextState& st, const wchar_t* run, int length, int& co
     const int room = m_rc.right - x;
     int fit = 0;
     SIZE size = {};
-    GetTextExtentExPointW(m_dc, run, length, room > 0 ? room : 0, &fit, nullptr, &size);
+    const auto measure = GetTaggedTextSeams().measure;
+    measure(m_dc, run, length, room > 0 ? room : 0, &fit, nullptr, &size);
     if (fit > length) fit = length;
     bool lineEnds = false;
     bool skipBlank = false;
@@ -278,7 +338,7 @@ bool TaggedText::PlaceRun(TextState& st, const wchar_t* run, int length, int& co
             // Cut the run so that "..." fits after it, and stop there.
             GetTextExtentPoint32W(m_dc, L"...", 3, &dots);
             n = 0;
-            GetTextExtentExPointW(m_dc, run, length, room - dots.cx > 0 ? room - dots.cx : 0, &n, nullptr, &size);
+            measure(m_dc, run, length, room - dots.cx > 0 ? room - dots.cx : 0, &n, nullptr, &size);
             if (n > length) n = length;
             stop = true;
         } else if ((m_style & DT_WORDBREAK) && run[fit] == L' ') {
@@ -300,7 +360,7 @@ bool TaggedText::PlaceRun(TextState& st, const wchar_t* run, int length, int& co
         }
     }
     SIZE extent = {};
-    if (n > 0) GetTextExtentPoint32W(m_dc, run, n, &extent);
+    if (n > 0) measure(m_dc, run, n, 0, nullptr, nullptr, &extent);
     const TFontData* font = Font(st);
     const int top = y + lineHeight - LineGap(font);
     if (draw && n > 0) TextOutW(m_dc, x + xOffset, top, run, n);
@@ -346,7 +406,7 @@ LineResult TaggedText::RunLine(TextState& st, const wchar_t* p, int y, int lineH
                     if (firstPass && st.linkIndex < m_linkSlots) m_linkTexts[st.linkIndex] = tag.argument;
                     DWORD color = m_color ? m_color : m_pm->GetDefaultLinkFontColor();
                     if (m_hover && m_hoverText == tag.argument) color = m_pm->GetDefaultLinkHoverFontColor();
-                    st.colors.push_back(color);
+                    st.colors.Push(color);
                     SetTextColor(m_dc, ArgbToColorRef(color));
                     TFontData* font = Font(st);
                     if (!font->underline) PushFont(st, Variant(font, font->bold, true, font->italic), lineHeight, fixed);
@@ -362,8 +422,8 @@ LineResult TaggedText::RunLine(TextState& st, const wchar_t* p, int y, int lineH
                     break;
                 }
                 case L'c':
-                    st.colors.push_back(ReadColorValue(tag.argument.GetData()));
-                    SetTextColor(m_dc, ArgbToColorRef(st.colors.back()));
+                    st.colors.Push(ReadColorValue(tag.argument.GetData()));
+                    SetTextColor(m_dc, ArgbToColorRef(Color(st)));
                     break;
                 case L'f':
                     PushFont(st, ParseFont(tag.argument), lineHeight, fixed);
@@ -407,7 +467,7 @@ LineResult TaggedText::RunLine(TextState& st, const wchar_t* p, int y, int lineH
                         endLine = true;
                         break;
                     }
-                    st.paragraphs.push_back(ReadInt(tag.argument.GetData()));
+                    st.paragraphs.Push(ReadPenValue(tag.argument.GetData()));
                     GrowLine(st, Font(st), lineHeight, fixed);
                     break;
                 case L'r':
@@ -423,10 +483,11 @@ LineResult TaggedText::RunLine(TextState& st, const wchar_t* p, int y, int lineH
                     break;
                 }
                 case L'x':
-                    x += ReadInt(tag.argument.GetData());
+                    x = ClampToRange(static_cast<long long>(x) + ReadPenValue(tag.argument.GetData()), -kPenBound,
+                                     kPenBound);
                     break;
                 case L'y':
-                    if (!fixed) lineHeight = ReadInt(tag.argument.GetData());
+                    if (!fixed) lineHeight = ReadPenValue(tag.argument.GetData());
                     break;
                 default:  // unknown letters ("l" around links) are skipped
                     break;
@@ -445,7 +506,7 @@ LineResult TaggedText::RunLine(TextState& st, const wchar_t* p, int y, int lineH
                         ++st.linkIndex;
                         st.inLink = false;
                     }
-                    if (!st.colors.empty()) st.colors.pop_back();
+                    st.colors.Pop();
                     SetTextColor(m_dc, ArgbToColorRef(Color(st)));
                     PopFont(st, x, lineHeight, fixed);
                     break;
@@ -456,11 +517,11 @@ LineResult TaggedText::RunLine(TextState& st, const wchar_t* p, int y, int lineH
                     PopFont(st, x, lineHeight, fixed);
                     break;
                 case L'c':
-                    if (!st.colors.empty()) st.colors.pop_back();
+                    st.colors.Pop();
                     SetTextColor(m_dc, ArgbToColorRef(Color(st)));
                     break;
                 case L'p':
-                    if (!st.paragraphs.empty()) st.paragraphs.pop_back();
+                    st.paragraphs.Pop();
                     GrowLine(st, Font(st), lineHeight, fixed);
                     if (x != m_rc.left) endLine = true;
                     break;
@@ -477,12 +538,24 @@ LineResult TaggedText::RunLine(TextState& st, const wchar_t* p, int y, int lineH
             continue;
         }
         // A run of plain characters up to the next tag, escape or line feed
-        // (in raw mode: up to the end of raw mode or the line feed).
+        // (in raw mode: up to the end of raw mode or the line feed), one piece
+        // at a time. A piece cut short ends after its last break, so that
+        // wrapping finds the same breaks as in the whole run.
+        const int piece = PieceLength(st, x);
         const wchar_t* end = p;
         Tag probe;
-        while (*end && *end != L'\n') {
-            if (st.raw ? IsRawEnd(end) : (IsEscape(end) || ReadTag(end, probe))) break;
+        bool cut = true;
+        while (end - p < piece) {
+            if (!*end || *end == L'\n' || (st.raw ? IsRawEnd(end) : (IsEscape(end) || ReadTag(end, probe)))) {
+                cut = false;
+                break;
+            }
             ++end;
+        }
+        if (cut) {
+            const wchar_t* last = end;
+            while (last > p + piece / 2 && !IsBreakAfter(last[-1])) --last;
+            if (last > p + piece / 2) end = last;
         }
         int consumed = 0;
         bool ends = PlaceRun(st, p, static_cast<int>(end - p), consumed, x, y, lineHeight, xOffset, draw, result.stop);
@@ -595,6 +668,9 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, co
         }
     }
 
+    // Fonts the text derives stay alive until it is drawn and the DC lets
+    // go of them.
+    manager->HoldDerivedFonts();
     HGDIOBJ oldFont = GetCurrentObject(hDC, OBJ_FONT);
     COLORREF oldColor = GetTextColor(hDC);
     COLORREF oldBkColor = SetBkColor(hDC, ArgbToColorRef(manager->GetDefaultSelectedBkColor()));
@@ -610,6 +686,7 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, co
     SetTextColor(hDC, oldColor);
     SetBkColor(hDC, oldBkColor);
     SetBkMode(hDC, oldMode);
+    manager->ReleaseDerivedFonts();
 
     if (measureOnly) {
         if (extent.right < rc.right) rc.right = extent.right;

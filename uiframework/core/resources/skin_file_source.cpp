@@ -1,5 +1,6 @@
 #include "uiframework/core/resources/skin_file_source.h"
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 
@@ -28,8 +29,16 @@ private:
     HANDLE m_handle;
 };
 
+// A zip entry is inflated in blocks of this size into a buffer that grows
+// with what arrives.
+const size_t kZipReadBlock = 256 * 1024;
+
 bool TooLarge(ULONGLONG size, unsigned long maxSize) {
-    return (maxSize && size > maxSize) || size > 0x7fffffffULL;
+    return size > (maxSize ? maxSize : kMaxSkinFileBytes);
+}
+
+void Discard(std::vector<unsigned char>& bytes) {
+    std::vector<unsigned char>().swap(bytes);
 }
 
 bool Allocate(std::vector<unsigned char>& bytes, ULONGLONG size) {
@@ -52,7 +61,7 @@ SkinFileStatus ReadFolderFile(const CUIString& path, unsigned long maxSize, std:
     if (!Allocate(bytes, static_cast<ULONGLONG>(size.QuadPart))) return SKINFILE_NO_MEMORY;
     DWORD read = 0;
     if (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()) {
-        bytes.clear();
+        Discard(bytes);
         return SKINFILE_SHORT_READ;
     }
     return SKINFILE_OK;
@@ -67,13 +76,25 @@ SkinFileStatus ReadZipEntry(ZipHandle* zip, const wchar_t* name, unsigned long m
     if (FindZipItem(zip, entryName.GetData(), true, &index, &entry) != ZIP_OK) return SKINFILE_NOT_IN_ZIP;
     if (entry.uncompressedSize == 0) return SKINFILE_EMPTY;
     if (TooLarge(entry.uncompressedSize, maxSize)) return SKINFILE_TOO_LARGE;
-    if (!Allocate(bytes, entry.uncompressedSize)) return SKINFILE_NO_MEMORY;
-    // Only ZIP_OK says that the whole entry arrived with its CRC right.
-    if (UnzipItem(zip, index, bytes.data(), static_cast<unsigned>(bytes.size())) != ZIP_OK) {
-        bytes.clear();
-        return SKINFILE_UNZIP_FAILED;
+    // The size is the entry's claim: the buffer grows only with the data
+    // that really arrives, so a small entry claiming much costs little.
+    const size_t claimed = static_cast<size_t>(entry.uncompressedSize);
+    for (;;) {
+        const size_t had = bytes.size();
+        const size_t block = std::min(kZipReadBlock, claimed - had);
+        if (!Allocate(bytes, had + block)) {
+            Discard(bytes);
+            return SKINFILE_NO_MEMORY;
+        }
+        // Only ZIP_OK says that the whole entry arrived with its CRC right;
+        // ZIP_MORE_DATA that this block is full and more follows.
+        const unsigned result = UnzipItem(zip, index, bytes.data() + had, static_cast<unsigned>(block));
+        if (result == ZIP_OK && bytes.size() == claimed) return SKINFILE_OK;
+        if (result != ZIP_MORE_DATA || bytes.size() >= claimed) {
+            Discard(bytes);
+            return SKINFILE_UNZIP_FAILED;
+        }
     }
-    return SKINFILE_OK;
 }
 
 }  // namespace

@@ -15,6 +15,12 @@ namespace SkinUI {
 
 struct ZipHandle;
 
+// The largest skin file read when the caller names no smaller limit: room
+// for the largest image decoded, stored uncompressed (a 4096 x 4096 BMP is
+// 64 MiB), and for font files. Images may be read from any path a skin
+// names, and a zip entry may claim any size.
+const unsigned long kMaxSkinFileBytes = 80ul * 1024 * 1024;
+
 enum SkinFileStatus {
     SKINFILE_OK = 0,
     SKINFILE_CANNOT_OPEN,      // the file in the resource folder
@@ -56,7 +62,9 @@ public:
 
     // Reads the skin file name (relative to the folder or an entry of the
     // zip, "\" and "/" alike, letter case ignored in the zip) into bytes; at
-    // most maxSize bytes (0: no limit). bytes is left empty on failure.
+    // most maxSize bytes (0: kMaxSkinFileBytes). A zip entry is read as its
+    // data arrives, never by the size it claims. bytes is left empty on
+    // failure.
     static SkinFileStatus ReadSkinFile(const wchar_t* name, unsigned long maxSize, std::vector<unsigned char>& bytes);
     // ReadSkinFile, and when that finds nothing, the name read as a path of
     // its own (images and font files may name any file).

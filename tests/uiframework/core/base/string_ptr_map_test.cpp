@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/test_paths.h"
-#include "tests/uiframework/support/quiet_log_backups.h"
+#include "tests/uiframework/support/log_capture.h"
 #include "uiframework/core/base/framework_log.h"
 #include "uiframework/core/base/text_conversion.h"
 
@@ -78,21 +78,13 @@ DWORD WINAPI HammerSharedMap(void* param) {
     return 0;
 }
 
-// A framework log of the test's own, published while the test runs, over a
-// scratch file whose lines Read returns.
+// A framework log of the test's own while the test runs, whose lines Read
+// returns.
 class LoggedMapTest : public ::testing::Test {
 protected:
-    LoggedMapTest() : m_log(SkinUI::WideToAnsi(m_dir.File(L"vqskinui.log").c_str())) {}
-    void SetUp() override {
-        m_log.Start();
-        SkinUI::g_frameworkLog = &m_log;
-    }
-    void TearDown() override { SkinUI::g_frameworkLog = nullptr; }
-    std::string Read() const { return testsupport::ReadFileBytes(m_dir.File(L"vqskinui.log")); }
+    std::string Read() const { return m_log.Text(); }
 
-    testsupport::ScratchDir m_dir;
-    skinuitest::QuietLogBackups m_quiet;
-    SkinUI::FrameworkLog m_log;
+    skinuitest::FrameworkLogCapture m_log;
 };
 
 }  // namespace
@@ -181,15 +173,16 @@ TEST(StringPtrMapTest, InsertSetRemoveAndResize) {
     EXPECT_TRUE(map.Insert(L"a", P(1)));
 }
 
-TEST_F(LoggedMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
+TEST(StringPtrMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
     {
+        skinuitest::FrameworkLogCapture log;
         CStdStringPtrMap map(83);
         map.Find(L"none");  // empty map: only the first line
         map.Insert(L"key_aa", P(1));
         map.Insert(L"key_bf", P(2));
         map.Find(L"key_aa");
         map.Set(L"key_c", P(3));  // a new key: one lookup before it is linked
-        std::string text = Read();
+        std::string text = log.Text();
         unsigned id = GetCurrentThreadId();
         std::string tid = std::to_string(id);
         // Find on the empty map, Insert(key_aa) on the empty map, Insert(key_bf)

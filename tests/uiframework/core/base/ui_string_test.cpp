@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/uiframework/support/message_pump.h"
+
 using SkinUI::CUIString;
 
 namespace {
@@ -169,6 +171,19 @@ TEST(UIStringTest, ReplaceNeverSearchesTheInsertedText) {
     for (int i = 0; i < 40; ++i) expected += L"yz";
     EXPECT_EQ(expected, grows.GetData());
     EXPECT_FALSE(IsInline(grows));
+}
+
+// A text holding the search text a million times is rebuilt once, not once
+// per hit (which would take hours): the line-break tag of control texts and
+// the quote entity of attribute lists come in such numbers in hostile skins.
+TEST(UIStringTest, ReplaceTakesOnePassOverALongText) {
+    skinuitest::Watchdog watchdog(120000, "Replace over a million hits");
+    std::wstring text;
+    for (int i = 0; i < 1000000; ++i) text += L"{\\n}";
+    CUIString s(text.c_str());
+    EXPECT_EQ(1000000, s.Replace(L"{\\n}", L"\n"));
+    EXPECT_EQ(1000000, s.GetLength());
+    EXPECT_EQ(std::wstring(1000000, L'\n'), s.GetData());
 }
 
 TEST(UIStringTest, CompareAndLowerCase) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/uiframework/support/guarded_memory.h"
+#include "tests/uiframework/support/log_capture.h"
 #include "uiframework/core/controls/control.h"
 #include "uiframework/core/paint/paint_manager.h"
 
@@ -357,6 +358,49 @@ TEST_F(ControlStylesTest, AStyleMayUseAnotherStyleTwiceWithoutLoop) {
     EXPECT_EQ(9, m_control.GetFixedHeight());
     EXPECT_EQ(nullptr, m_control.GetCustomAttribute(L"a"));
     EXPECT_EQ(nullptr, m_control.GetCustomAttribute(L"b"));
+}
+
+// Counts what reaches SetAttribute, styles' pairs included.
+class CountingControl : public CControlUI {
+public:
+    void SetAttribute(const wchar_t* name, const wchar_t* value) override {
+        ++calls;
+        CControlUI::SetAttribute(name, value);
+    }
+    int calls = 0;
+};
+
+// A chain of styles each naming the next, and styles naming ten others each
+// (which multiply at every level): both stop at their bounds, with the name
+// past them read as a plain value and one log line.
+TEST_F(ControlStylesTest, StylesInsideStylesAreBoundedInDepthAndInNumber) {
+    for (int i = 0; i < 100; ++i) {
+        const std::wstring list = L"userdata=\"c" + std::to_wstring(i + 1) + L"\" height=\"" + std::to_wstring(i) + L"\"";
+        m_manager.AddStyle((L"c" + std::to_wstring(i)).c_str(), list.c_str());
+    }
+    std::wstring fan;
+    for (int i = 0; i < 10; ++i) fan += L"a" + std::to_wstring(i) + L"=\"f" + std::to_wstring(i) + L"\" ";
+    fan += L"width=\"3\"";
+    for (int i = 0; i < 10; ++i) m_manager.AddStyle((L"f" + std::to_wstring(i)).c_str(), fan.c_str());
+
+    {
+        skinuitest::FrameworkLogCapture log;
+        CountingControl chain;
+        chain.SetManager(&m_manager, nullptr, false);
+        chain.SetAttribute(L"k", L"c0");
+        const int nesting = CControlUI::kMaxStyleNesting;
+        EXPECT_EQ(std::wstring(L"c") + std::to_wstring(nesting), Text(chain.GetUserData()));
+        EXPECT_EQ(0, chain.GetFixedHeight());  // the outermost style's pair comes last
+        chain.SetManager(nullptr, nullptr, false);
+        EXPECT_EQ(1, log.Count("Style c16 read as a value: styles nest deeper than")) << log.Text();
+    }
+
+    CountingControl fanned;
+    fanned.SetManager(&m_manager, nullptr, false);
+    fanned.SetAttribute(L"k", L"f0");
+    EXPECT_EQ(3, fanned.GetFixedWidth());
+    EXPECT_LE(fanned.calls, 1 + CControlUI::kMaxStyleExpansions * 11);
+    fanned.SetManager(nullptr, nullptr, false);
 }
 
 struct ListCase {

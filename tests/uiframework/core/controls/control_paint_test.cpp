@@ -4,6 +4,7 @@
 
 #include "tests/support/test_paths.h"
 #include "tests/uiframework/support/image_writer.h"
+#include "tests/uiframework/support/message_pump.h"
 #include "tests/uiframework/support/pixel_canvas.h"
 #include "uiframework/core/controls/control.h"
 #include "uiframework/core/paint/paint_manager.h"
@@ -135,6 +136,29 @@ TEST_F(ControlPaintTest, OnlyTheSidesThatHaveASizeAreDrawn) {
     EXPECT_EQ(0, WrongRgb(canvas, {4, 19, 24, 20}, kRed));  // bottom: y = bottom - 1
     EXPECT_EQ(0, canvas.CountDifferentInside({4, 4, 23, 19}, PixelCanvas::kSentinel));
     EXPECT_EQ(0, canvas.CountDifferentOutside(control.GetPos(), PixelCanvas::kSentinel));
+}
+
+// A border a million pixels wide draws as one as wide as the control: its
+// pen would otherwise hang the paint. The control is covered, and nothing
+// lies farther out than half the control's larger side.
+TEST_F(ControlPaintTest, ABorderIsNeverWiderThanItsControl) {
+    skinuitest::Watchdog watchdog(60000, "borders a million pixels wide");
+    const wchar_t* cases[] = {
+        L"bordercolor=\"#FFC02010\" bordersize=\"1000000\"",
+        L"bordercolor=\"#FFC02010\" bordersize=\"1000000,1000000,1000000,1000000\"",
+        L"bordercolor=\"#FFC02010\" leftbordersize=\"2147483647\" bottombordersize=\"2147483647\"",
+        L"bordercolor=\"#FFC02010\" focusbordercolor=\"#FFC02010\" bordersize=\"1000000\" borderround=\"4,4\"",
+    };
+    for (const wchar_t* attributes : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(attributes)));
+        PixelCanvas canvas(80, 60);
+        CControlUI control;
+        control.SetPos({30, 20, 50, 36});
+        control.ApplyAttributeList(attributes);
+        EXPECT_TRUE(control.Paint(canvas.GetDC(), {0, 0, 80, 60}, nullptr));
+        EXPECT_GT(canvas.CountInside(control.GetPos(), [](uint32_t p) { return SameRgb(p, kRed); }), 0);
+        EXPECT_EQ(0, canvas.CountDifferentOutside({20, 10, 60, 46}, PixelCanvas::kSentinel));
+    }
 }
 
 TEST_F(ControlPaintTest, NoBorderWithoutAColourOrASize) {

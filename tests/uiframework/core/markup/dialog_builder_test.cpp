@@ -5,7 +5,10 @@
 
 #include "tests/support/test_paths.h"
 #include "tests/uiframework/support/host_window.h"
-#include "tests/uiframework/support/quiet_log_backups.h"
+#include "tests/uiframework/support/log_capture.h"
+#include "tests/uiframework/support/message_pump.h"
+#include "tests/uiframework/support/stack_meter.h"
+#include "tests/uiframework/support/window_capture.h"
 #include "tests/uiframework/support/zip_builder.h"
 #include "uiframework/core/base/framework_log.h"
 #include "uiframework/core/base/text_conversion.h"
@@ -13,6 +16,7 @@
 #include "uiframework/core/controls/control.h"
 #include "uiframework/core/controls/control_factory.h"
 #include "uiframework/core/markup/dialog_builder.h"
+#include "uiframework/core/markup/skin_build_scope.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/resources/resource_registry.h"
 
@@ -213,23 +217,130 @@ TEST_F(DialogBuilderTest, ASelfIncludingFileStops) {
     }
 }
 
+// Containers nested levels deep, each named "d<its depth>", all filling the
+// window with one colour.
+std::wstring NestedSkin(int levels) {
+    std::wstring skin = L"<Window>";
+    for (int i = 0; i < levels; ++i)
+        skin += L"<VerticalLayout name=\"d" + std::to_wstring(i) + L"\" bkcolor=\"#FF204060\" bordersize=\"1\">";
+    for (int i = 0; i < levels; ++i) skin += L"</VerticalLayout>";
+    return skin + L"</Window>";
+}
+
+// Every walk over a window's tree (layout, painting, hit tests, deletion)
+// recurses once per level, on worker threads too: the builder stops at a
+// depth whose tree all of them handle within a small stack.
+TEST_F(DialogBuilderTest, DeepNestingStopsAtTheBoundAndTheDeepestTreeLivesOnASmallStack) {
+    const std::wstring skin = NestedSkin(1800);
+    const int bound = CDialogBuilder::kMaxNestingDepth;
+    skinuitest::FrameworkLogCapture log;
+    bool deepestBuilt = false, deeperBuilt = true;
+    uint32_t painted = 0;
+    const size_t used = skinuitest::MeasureStackUse([&] {
+        CPaintManagerUI pm;
+        skinuitest::HostWindow host(pm, 120, 80);
+        CDialogBuilder builder;
+        CControlUI* root = builder.Create(skin.c_str(), nullptr, nullptr, &pm);
+        if (root == nullptr || !pm.AttachRoot(root)) return;
+        CControlUI* deepest = pm.FindControl((L"d" + std::to_wstring(bound)).c_str());
+        deepestBuilt = deepest != nullptr && CDialogBuilder::DepthOf(deepest) == bound;
+        deeperBuilt = pm.FindControl((L"d" + std::to_wstring(bound + 1)).c_str()) != nullptr;
+        ::ShowWindow(host.Get(), SW_SHOWNOACTIVATE);
+        ::UpdateWindow(host.Get());
+        ::SetWindowPos(host.Get(), nullptr, 0, 0, 160, 90, SWP_NOZORDER | SWP_NOACTIVATE);
+        ::UpdateWindow(host.Get());
+        ::SendMessageW(host.Get(), WM_MOUSEMOVE, 0, MAKELPARAM(80, 40));
+        const skinuitest::WindowPixels capture = skinuitest::CaptureClient(host.Get());
+        if (capture.IsValid()) painted = capture.RgbAt(80, 45);
+    });  // the manager deletes the tree here
+    EXPECT_TRUE(deepestBuilt);
+    EXPECT_FALSE(deeperBuilt);
+    EXPECT_EQ(painted, 0x204060u);
+    EXPECT_GT(used, 0u);
+    EXPECT_LT(used, 256u * 1024) << "stack bytes";
+    EXPECT_EQ(log.Count("skipped: nested deeper than " + std::to_string(bound) + " controls"), 1) << log.Text();
+}
+
+// An Include's count and everything nested includes multiply are bounded:
+// the count is cut, a file that cannot be read is tried once, and the whole
+// build stops making controls and including files at its budget.
+TEST_F(DialogBuilderTest, IncludeCountsAndTheWorkOfABuildAreBounded) {
+    Put(L"one.xml", "<Window><Counted/></Window>");
+    Put(L"fan.xml", "<Window><Include source=\"one.xml\" count=\"256\"/></Window>");
+    std::string hundred = "<Window>";
+    for (int i = 0; i < 100; ++i) hundred += "<Counted/>";
+    Put(L"hundred.xml", hundred + "</Window>");
+    struct Case {
+        const char* what;
+        const wchar_t* include;
+        int expectedLive;
+        const char* expectedLog;
+        int expectedLogCount;
+    };
+    const Case cases[] = {
+        {"missing file", L"<Include source=\"absent.xml\" count=\"2000000000\"/>", 0,
+         "cannot load absent.xml", 1},
+        {"large count", L"<Include source=\"one.xml\" count=\"20000\"/>", CDialogBuilder::kMaxIncludeCount,
+         "count 20000 cut to 256", 1},
+        // One fan.xml and what its includes may still read.
+        {"counts that multiply", L"<Include source=\"fan.xml\" count=\"256\"/>",
+         CSkinBuildScope::kMaxIncludedFiles - 1, "refused: the skin includes more than 256 files", 1},
+        // Every control counts, the container too.
+        {"many controls", L"<Include source=\"hundred.xml\" count=\"100\"/>", CSkinBuildScope::kMaxControls - 1,
+         "refused: the skin makes more than 5000 controls", 1},
+    };
+    for (const Case& c : cases) {
+        skinuitest::FrameworkLogCapture log;
+        CDialogBuilder builder;
+        const std::wstring skin = std::wstring(L"<Window><Container>") + c.include + L"</Container></Window>";
+        CControlUI* root = builder.Create(skin.c_str());
+        ASSERT_NE(root, nullptr) << c.what;
+        EXPECT_EQ(CountedControl::s_live, c.expectedLive) << c.what;
+        EXPECT_EQ(log.Count(c.expectedLog), c.expectedLogCount) << c.what << "\n" << log.Text();
+        delete root;
+        EXPECT_EQ(CountedControl::s_live, 0) << c.what;
+    }
+}
+
+// A style that expands hundreds of others, given to thousands of controls:
+// the whole build expands a bounded number of styles, then reads the names
+// as plain values. (Every style lookup writes the log: this build runs
+// without one; the budget's log line is the scope's test.)
+TEST_F(DialogBuilderTest, TheStylesABuildExpandsAreBounded) {
+    skinuitest::Watchdog watchdog(120000, "styles on thousands of controls");
+    std::string skin = "<Window>";
+    for (int i = 0; i < 10; ++i) {
+        skin += "<Style name=\"s" + std::to_string(i) + "\" value=\"";
+        for (int j = 0; j < 10; ++j) skin += "a" + std::to_string(j) + "=&quot;s" + std::to_string(j) + "&quot; ";
+        skin += "width=&quot;" + std::to_string(i + 1) + "&quot;\"/>";
+    }
+    skin += "<Container>";
+    for (int i = 0; i < 3000; ++i) skin += "<Counted style=\"s0\"/>";
+    skin += "</Container></Window>";
+    Put(L"styled.xml", skin);
+    CPaintManagerUI pm;
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(L"styled.xml", nullptr, nullptr, &pm);
+    ASSERT_NE(root, nullptr);
+    auto* container = static_cast<IContainerUI*>(root->GetInterface(L"IContainer"));
+    ASSERT_EQ(container->GetCount(), 3000);
+    // The first control got its style; the last one's name stayed a value.
+    EXPECT_EQ(container->GetItemAt(0)->GetFixedWidth(), 1);
+    EXPECT_EQ(container->GetItemAt(2999)->GetFixedWidth(), 0);
+    EXPECT_STREQ(container->GetItemAt(2999)->GetCustomAttribute(L"style"), L"s0");
+    delete root;
+}
+
 TEST_F(DialogBuilderTest, TheLogNamesNumericSourcesAndSkippedIncludes) {
     Put(L"loop.xml", "<Window><Include source=\"loop.xml\"/><Control/></Window>");
-    const std::string file = WideToAnsi(m_dir.File(L"builder.log").c_str());
-    skinuitest::QuietLogBackups quiet;
-    {
-        FrameworkLog log(file);
-        log.Start();
-        g_frameworkLog = &log;
-        CDialogBuilder numeric;
-        EXPECT_EQ(numeric.Create(MAKEINTRESOURCEW(4242), L"NOSUCHTYPE"), nullptr);
-        CDialogBuilder looping;
-        delete looping.Create(L"loop.xml");
-        g_frameworkLog = nullptr;
-        const std::string text = testsupport::ReadFileBytes(m_dir.File(L"builder.log"));
-        EXPECT_NE(text.find("CDialogBuilder::Create:#4242, NOSUCHTYPE"), std::string::npos) << text;
-        EXPECT_NE(text.find("CDialogBuilder Include loop.xml skipped"), std::string::npos) << text;
-    }
+    skinuitest::FrameworkLogCapture log;
+    CDialogBuilder numeric;
+    EXPECT_EQ(numeric.Create(MAKEINTRESOURCEW(4242), L"NOSUCHTYPE"), nullptr);
+    CDialogBuilder looping;
+    delete looping.Create(L"loop.xml");
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("CDialogBuilder::Create:#4242, NOSUCHTYPE"), std::string::npos) << text;
+    EXPECT_NE(text.find("CDialogBuilder Include loop.xml skipped"), std::string::npos) << text;
 }
 
 TEST_F(DialogBuilderTest, ARegisteredSkinIdIsReadFromItsPath) {

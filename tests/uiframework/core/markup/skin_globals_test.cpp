@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "tests/uiframework/support/host_window.h"
 #include "tests/support/test_paths.h"
 #include "tests/uiframework/support/image_writer.h"
+#include "tests/uiframework/support/message_pump.h"
+#include "tests/uiframework/support/window_capture.h"
 #include "uiframework/core/controls/control.h"
 #include "uiframework/core/markup/dialog_builder.h"
 #include "uiframework/core/paint/font_data.h"
 #include "uiframework/core/paint/paint_manager.h"
+#include "uiframework/core/paint/screen_limit.h"
 #include "uiframework/core/render/render_engine.h"
 
 using namespace SkinUI;
@@ -63,6 +67,37 @@ TEST(SkinWindowAttributes, EachAttributeReachesTheManager) {
         EXPECT_TRUE(c.applied(pm)) << Narrow(c.attribute);
         delete root;
     }
+}
+
+// A window's offscreen bitmap and its fills follow the window's size: sizes
+// beyond any screen are clamped to the largest window a screen shows.
+TEST(SkinWindowAttributes, WindowSizesAreClampedToWhatAScreenCanShow) {
+    skinuitest::Watchdog watchdog(60000, "a window 2147483647 pixels high");
+    const SIZE largest = GetLargestWindowSize();
+    CPaintManagerUI pm;
+    skinuitest::HostWindow host(pm);
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(
+        L"<Window size=\"16384,2147483647\" mininfo=\"-5,2147483647\" maxinfo=\"99999,-99999\">"
+        L"<Control bkcolor=\"#80FF0000\"/></Window>",
+        nullptr, nullptr, &pm);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(std::min(16384L, largest.cx), pm.GetInitSize().cx);
+    EXPECT_EQ(largest.cy, pm.GetInitSize().cy);
+    EXPECT_EQ(0, pm.GetMinInfo().cx);
+    EXPECT_EQ(largest.cy, pm.GetMinInfo().cy);
+    EXPECT_EQ(largest.cx, pm.GetMaxInfo().cx);
+    EXPECT_EQ(0, pm.GetMaxInfo().cy);
+    RECT rc = {};
+    ::GetWindowRect(host.Get(), &rc);
+    EXPECT_LE(rc.right - rc.left, largest.cx);
+    EXPECT_LE(rc.bottom - rc.top, largest.cy);
+    ASSERT_TRUE(pm.AttachRoot(root));
+    ::ShowWindow(host.Get(), SW_SHOWNOACTIVATE);
+    ::UpdateWindow(host.Get());
+    const skinuitest::WindowPixels capture = skinuitest::CaptureClient(host.Get(), 0xFFFFFFFFu);
+    ASSERT_TRUE(capture.IsValid());
+    EXPECT_EQ(0xFF7F7Fu, capture.RgbAt(capture.width / 2, capture.height / 2));
 }
 
 TEST(SkinWindowAttributes, OnlyAWindowRootWithAWindowTakesThem) {

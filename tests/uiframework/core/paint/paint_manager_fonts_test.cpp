@@ -216,6 +216,22 @@ TEST_F(PaintManagerFontsTest, FacesAreMatchedAsTheFontWasMade) {
     }
 }
 
+// A font is made at the size asked, and GDI's fonts cost memory with the
+// square of it: sizes beyond the bound are made at the bound.
+TEST_F(PaintManagerFontsTest, SizesAreClampedToTheBound) {
+    CPaintManagerUI pm;
+    const int bound = CPaintManagerUI::kMaxFontSize;
+    HFONT registered = pm.AddFont(1, L"Liberation Sans", 65535, false, false, false);
+    EXPECT_EQ(-bound, FontOf(registered).lfHeight);
+    EXPECT_EQ(bound, pm.GetFontData(1)->size);
+    EXPECT_EQ(registered, pm.FindFont(L"Liberation Sans", 70000, false, false, false));
+    TFontData* derived = pm.GetDerivedFont(L"Liberation Serif", -2147483647 - 1, true, false, false);
+    ASSERT_NE(nullptr, derived);
+    EXPECT_EQ(bound, FontOf(derived->font).lfHeight);
+    pm.SetDefaultFont(L"Liberation Sans", 100000, false, false, false, false);
+    EXPECT_EQ(-bound, FontOf(pm.GetDefaultFontData()->font).lfHeight);
+}
+
 TEST_F(PaintManagerFontsTest, RemovingAllFontsDeletesThemAndEmptiesTheSet) {
     CPaintManagerUI pm;
     HFONT own = pm.AddFont(1, L"Liberation Sans", 12, false, false, false);

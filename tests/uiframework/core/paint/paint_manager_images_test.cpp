@@ -2,6 +2,7 @@
 
 #include "tests/support/test_paths.h"
 #include "tests/uiframework/support/image_writer.h"
+#include "tests/uiframework/support/log_capture.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/render_engine.h"
 #include "uiframework/core/resources/skin_file_source.h"
@@ -82,6 +83,25 @@ TEST_F(PaintManagerImagesTest, ImagesThatCannotLoadLeaveNoEntry) {
         EXPECT_EQ(nullptr, pm.AddImage(c.name, c.type));
         EXPECT_EQ(nullptr, pm.FindImage(c.name));
     }
+}
+
+// Each paint asks for its images again; a name that failed, to be read or to
+// be decoded, is tried once until the images go.
+TEST_F(PaintManagerImagesTest, AnImageThatFailedIsTriedOnceUntilTheImagesGo) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(m_dir.File(L"text.png"), "no image in here"));
+    skinuitest::FrameworkLogCapture log;
+    CPaintManagerUI pm;
+    for (int paint = 0; paint < 3; ++paint) {
+        EXPECT_EQ(nullptr, pm.GetOrLoadImage(L"missing.png"));
+        EXPECT_EQ(nullptr, pm.GetOrLoadImage(L"text.png"));
+        EXPECT_NE(nullptr, pm.GetOrLoadImage(L"red.png"));
+    }
+    EXPECT_EQ(1, log.Count("cannot read [missing.png]")) << log.Text();
+    EXPECT_EQ(1, log.Count("cannot decode [text.png]")) << log.Text();
+
+    pm.RemoveAllImages();
+    EXPECT_EQ(nullptr, pm.GetOrLoadImage(L"missing.png"));
+    EXPECT_EQ(2, log.Count("cannot read [missing.png]"));
 }
 
 TEST_F(PaintManagerImagesTest, OwnImagesComeBeforeSharedOnes) {

@@ -67,6 +67,13 @@ TEST_F(ImageDescDrawTest, PlacementTable) {
          {98, 12, 110, 28}},
         {"padding right and bottom move back", L"file='blue.png' size='16,16' align='right bottom' padding='0,0,3,5'",
          {91, 39, 107, 55}},
+        // Offsets at the end of the int range place the image beyond the
+        // item; wrapped, they would bring it back over the whole item.
+        {"dest at the end of the range", L"file='blue.png' dest='2147483647,0,100,20'", {0, 0, 0, 0}},
+        {"padding at the end of the range", L"file='blue.png' size='16,16' align='right' padding='2147483647,0,0,0'",
+         {0, 0, 0, 0}},
+        {"padding at the start of the range",
+         L"file='blue.png' size='16,16' align='left' padding='0,0,2147483647,0' dest='0,0,100,50'", {0, 0, 0, 0}},
     };
     const RECT item = {10, 10, 110, 60};
     for (const Case& c : cases) {

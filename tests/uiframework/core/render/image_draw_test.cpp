@@ -2,6 +2,8 @@
 // distinct solid colours show which source part landed where.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "tests/uiframework/core/render/decoded_image.h"
 #include "tests/uiframework/support/pixel_canvas.h"
 #include "uiframework/core/render/msimg32_functions.h"
@@ -300,6 +302,18 @@ TEST(ImageDraw, EmptyTilesAndSourcesBeyondTheBitmapDrawNothing) {
     PixelCanvas canvas(4, 4);
     CRenderEngine::DrawImage(canvas.GetDC(), nullptr, all, all, all, kNoCorners, true);
     EXPECT_EQ(canvas.CountDifferentInside({0, 0, 4, 4}, PixelCanvas::kSentinel), 0);
+
+    // Corners and destinations at the ends of the int range: every piece's
+    // edges are sums that must not wrap; none of them is a piece to draw.
+    const RECT hugeCorners = {INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+    const RECT widest = {INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    for (bool alpha : {false, true}) {
+        PixelCanvas extreme(20, 20);
+        CRenderEngine::DrawImage(extreme.GetDC(), image->bitmap, {2, 2, 18, 18}, all, {0, 0, 9, 9}, hugeCorners, alpha);
+        CRenderEngine::DrawImage(extreme.GetDC(), image->bitmap, widest, all, {0, 0, 9, 9}, kNoCorners, alpha);
+        CRenderEngine::DrawImage(extreme.GetDC(), image->bitmap, widest, all, {0, 0, 9, 9}, {3, 3, 3, 3}, alpha);
+        EXPECT_EQ(extreme.CountDifferentInside(all, PixelCanvas::kSentinel), 0) << alpha;
+    }
 }
 
 TEST(ImageDraw, WithoutSystemAlphaBlendTheSoftwareBlendDrawsTheSame) {

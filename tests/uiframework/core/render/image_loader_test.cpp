@@ -9,6 +9,7 @@
 #include "tests/uiframework/support/zip_builder.h"
 #include "uiframework/core/render/gdiplus_api.h"
 #include "uiframework/core/render/image_decoder.h"
+#include "uiframework/core/render/image_pixels.h"
 #include "uiframework/core/render/render_engine.h"
 #include "uiframework/core/resources/resource_registry.h"
 #include "uiframework/core/resources/skin_file_source.h"
@@ -87,6 +88,84 @@ TEST(ImageDecoder, BytesThatAreNoImageGiveNothing) {
             << bytes.size();
     }
     EXPECT_EQ(DecodeImage(nullptr, 10, 0), nullptr);
+}
+
+std::string CorpusImage(const char* name) {
+    return testsupport::ReadFileBytes(testsupport::WinePath(std::string(IXO_SOURCE_DIR) + "/tests/uiframework/corpus/images/" + name));
+}
+
+ImagePtr DecodeBytes(const std::string& bytes, std::string* reason = nullptr) {
+    return ImagePtr(DecodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0, reason));
+}
+
+// The formats skins use decode; what a skin or a path it names may hold
+// beyond them, and what claims more pixels or memory than an image may, is
+// refused before it costs much, with the reason for the log.
+TEST(ImageDecoder, SkinFormatsDecodeAndHostileImagesAreRefusedWithAReason) {
+    const RgbaImage opaque(3, 2, 0xFF2080C0u);
+    // The smallest GIF: one transparent pixel.
+    const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00"
+                          ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;", 43);
+    for (const std::string& bytes : {EncodePng(opaque), skinuitest::EncodeBmp(opaque), skinuitest::EncodeJpeg(opaque)}) {
+        ImagePtr image = DecodeBytes(bytes);
+        ASSERT_TRUE(image) << bytes.size();
+        EXPECT_EQ(3, image->width);
+        EXPECT_EQ(2, image->height);
+    }
+    std::string why;
+    ImagePtr pixel = DecodeBytes(gif, &why);
+    ASSERT_TRUE(pixel) << why;
+    EXPECT_EQ(1, pixel->width);
+    EXPECT_TRUE(pixel->alpha);
+
+    // One row too wide; a row of one pixel followed by 200 MiB more.
+    const std::string wide = EncodePng(RgbaImage(kMaxImageSide + 1, 1, 0xFF000000u));
+    const std::string flood = skinuitest::PngWithImageData(1, 1, std::string(200u << 20, '\0'));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"16-bit PNM header", CorpusImage("pnm16.ppm"), "no PNG, JPEG, BMP or GIF image it can read"},
+        {"truncated run-length HDR", CorpusImage("hdr_trunc.hdr"), "no PNG, JPEG, BMP or GIF image it can read"},
+        {"BMP claiming 8388608 x 63", CorpusImage("bmp_big.bmp"), "too large: 8388608 x 63 pixels"},
+        {"PNG a pixel too wide", wide, "too large: 16385 x 1 pixels"},
+        {"PNG of one pixel and 200 MiB of data", flood, "needs more memory than an image may"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.what;
+        std::string reason;
+        EXPECT_FALSE(DecodeBytes(c.bytes, &reason)) << c.what;
+        EXPECT_EQ(0u, reason.find(c.reason)) << c.what << ": " << reason;
+    }
+}
+
+// A JPEG whose scan uses a Huffman table it never defines reads the table
+// from the decoder's state as allocated: whatever a block held before must
+// not decide the outcome.
+TEST(ImageDecoder, AJpegWithAnUndefinedHuffmanTableDecodesAlikeWhateverTheHeapHeld) {
+    const std::string jpeg = CorpusImage("jpeg_huff.jpg");
+    ASSERT_FALSE(jpeg.empty());
+    std::vector<uint32_t> first;
+    for (int fill : {0x00, 0xFF, 0x5A}) {
+        // Blocks of the sizes the decoder asks for, dirtied and given back.
+        for (size_t size : {size_t(16) << 10, size_t(20) << 10, size_t(24) << 10, size_t(32) << 10}) {
+            void* block = malloc(size);
+            memset(block, fill, size);
+            free(block);
+        }
+        std::string reason;
+        ImagePtr image = DecodeBytes(jpeg, &reason);
+        std::vector<uint32_t> pixels;
+        if (image) {
+            ::GdiFlush();
+            const uint32_t* bits = reinterpret_cast<const uint32_t*>(image->bits);
+            pixels.assign(bits, bits + image->width * image->height);
+        }
+        if (fill == 0x00) first = pixels;
+        EXPECT_EQ(first, pixels) << "fill " << fill << ": " << reason;
+    }
 }
 
 TEST_F(SkinSourceTest, LoadsFromTheResourceFolderThenAsAPath) {

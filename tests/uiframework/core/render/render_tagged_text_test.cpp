@@ -6,9 +6,12 @@
 #include "tests/uiframework/core/render/text_ink.h"
 #include "tests/uiframework/support/guarded_memory.h"
 #include "tests/uiframework/support/image_writer.h"
+#include "tests/uiframework/support/log_capture.h"
+#include "tests/uiframework/support/message_pump.h"
 #include "tests/uiframework/support/pixel_canvas.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/render_engine.h"
+#include "uiframework/core/render/tagged_text_seams.h"
 #include "uiframework/core/resources/skin_file_source.h"
 
 using skinuitest::BlueOf;
@@ -406,6 +409,107 @@ TEST_F(TaggedTextTest, FontTagsWithAnEmptyOrOverlongFaceReuseTheirFontsPaintAfte
         EXPECT_EQ(OBJ_FONT, static_cast<int>(GetObjectType(made)));
         EXPECT_TRUE(SamePixels(first, later));
         EXPECT_GT(later.CountInside(rc, IsInk), 0);
+    }
+}
+
+// Every font tag of a new face and size derives a font: a text of thousands
+// draws in bounded time, holds a bounded number of fonts while it draws and
+// leaves fewer behind; tags past the bound draw in the font they are in.
+TEST_F(TaggedTextTest, ThousandsOfFontTagsDeriveABoundedNumberOfFonts) {
+    skinuitest::Watchdog watchdog(120000, "3,000 font tags");
+    // 160 kinds of font, each tag a new one until they repeat.
+    std::wstring text;
+    for (int i = 0; i < 3000; ++i) {
+        text += L"{f Liberation" + std::wstring(i % 2 ? L"Sans " : L"Serif ") + std::to_wstring(8 + i / 2 % 40) +
+                (i / 80 % 2 ? L" bold" : L"") + L"}x{/f}";
+    }
+    skinuitest::FrameworkLogCapture log;
+    PixelCanvas canvas(400, 400, kWhite);
+    for (int pass = 0; pass < 2; ++pass) {
+        RECT whole = {0, 0, 2000, 1000000};
+        const RECT measured = Draw(canvas, whole, text.c_str(), 0xFF000000, DT_WORDBREAK | DT_CALCRECT);
+        EXPECT_GT(measured.bottom, 400);
+    }
+    const RECT rc = {0, 0, 400, 400};
+    Draw(canvas, rc, text.c_str(), 0xFF000000, DT_WORDBREAK);
+    EXPECT_GT(canvas.CountInside(rc, IsInk), 0);
+    EXPECT_LE(m_pm.GetDerivedFontCount(), static_cast<size_t>(CDerivedFonts::kMaxKept));
+    // One line for each of the three drawings.
+    EXPECT_EQ(3, log.Count("GetDerivedFont: more than 128 fonts in one drawing")) << log.Text().substr(0, 2000);
+    // The DC has its own font back, and the window's fonts still serve.
+    EXPECT_EQ(OBJ_FONT, static_cast<int>(GetObjectType(GetCurrentObject(canvas.GetDC(), OBJ_FONT))));
+    PixelCanvas later(100, 30, kWhite);
+    Draw(later, RECT{0, 0, 100, 30}, L"{b}bold{/b}", 0xFF000000, DT_SINGLELINE);
+    EXPECT_GT(later.CountInside(RECT{0, 0, 100, 30}, IsInk), 0);
+}
+
+long long g_measured = 0;
+
+BOOL WINAPI CountingMeasure(HDC dc, LPCWSTR text, int length, int maxExtent, LPINT fit, LPINT extents, LPSIZE size) {
+    g_measured += length;
+    return GetTextExtentExPointW(dc, text, length, maxExtent, fit, extents, size);
+}
+
+// A run of 400,000 characters is laid out a piece at a time, not measured
+// whole again for every line (the few lines that show are measured, not all
+// of it); those lines look exactly as the lines of the run's first few
+// thousand characters.
+TEST_F(TaggedTextTest, ALongRunIsLaidOutInPiecesThatWrapAsTheWholeRunWould) {
+    skinuitest::Watchdog watchdog(120000, "a run of 400,000 characters");
+    GetTaggedTextSeams().measure = &CountingMeasure;
+    std::wstring words;
+    while (words.size() < 400000) words += L"lorem ipsum, dolor sit amet; consectetur ";
+    const std::wstring unbroken(400000, L'x');
+    const RECT rc = {0, 0, 300, 200};
+    for (const std::wstring* text : {static_cast<const std::wstring*>(&words), &unbroken}) {
+        for (UINT style : {UINT(DT_WORDBREAK), UINT(DT_WORDBREAK | DT_CENTER | DT_VCENTER), UINT(0)}) {
+            PixelCanvas whole(300, 200, kWhite);
+            PixelCanvas prefix(300, 200, kWhite);
+            g_measured = 0;
+            Draw(whole, rc, text->c_str(), 0xFF000000, style);
+            // Centring measures all lines of a 9,999-pixel rectangle first.
+            EXPECT_LT(g_measured, static_cast<long long>(style & DT_VCENTER ? text->size() : text->size() / 10)) << style;
+            Draw(prefix, rc, text->substr(0, 5000).c_str(), 0xFF000000, style);
+            EXPECT_TRUE(SamePixels(prefix, whole)) << style;
+            EXPECT_GT(whole.CountInside(rc, IsInk), 0) << style;
+        }
+    }
+    ResetTaggedTextSeams();
+}
+
+// Tags may carry any number: pen moves, line heights and paragraph gaps at
+// the ends of the int range, stacks nested far deeper than any text needs.
+// Each text draws within its rectangle and in bounded time.
+TEST_F(TaggedTextTest, HostileTextsDrawInsideTheirRectangle) {
+    skinuitest::Watchdog watchdog(120000, "hostile tagged texts");
+    auto repeat = [](const std::wstring& part, int times) {
+        std::wstring text;
+        for (int i = 0; i < times; ++i) text += part;
+        return text;
+    };
+    const std::wstring cases[] = {
+        L"{x 2147483647}{x 2147483647}a{x -2147483648}{x -2147483648}b",
+        L"{y 2147483647}a{n}b{y -2147483648}c",
+        L"{p 2147483647}a{/p}{p -2147483648}b{/p}c",
+        repeat(L"{x 100000000}", 1000) + L"a",
+        repeat(L"{c #ff0000}{f 1}{u}{p 1}", 20000) + L"deep" + repeat(L"{/p}{/u}{/f}{/c}", 20000),
+        repeat(L"{a link}a", 5000),
+        repeat(L"{n}", 100000) + L"a",
+        L"{i missing.png 2147483647 2147483647}a",
+    };
+    const RECT rc = {10, 10, 290, 190};
+    for (const std::wstring& text : cases) {
+        for (UINT style : {UINT(DT_WORDBREAK), UINT(DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS)}) {
+            PixelCanvas canvas(300, 200, PixelCanvas::kSentinel);
+            RECT links[4] = {};
+            CUIString texts[4];
+            int count = 4;
+            RECT area = rc;
+            CRenderEngine::DrawHtmlText(canvas.GetDC(), &m_pm, area, text.c_str(), 0xFF000000, links, texts, count, 1,
+                                        style);
+            EXPECT_EQ(0, canvas.CountDifferentOutside(rc, PixelCanvas::kSentinel)) << text.substr(0, 40);
+            EXPECT_LE(count, 4);
+        }
     }
 }
 

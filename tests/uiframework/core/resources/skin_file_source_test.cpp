@@ -132,6 +132,46 @@ TEST_F(SkinFileSourceTest, TheMarkupReportsZipFailuresInItsOwnWords) {
     EXPECT_STREQ(L"Error opening zip file", xml.GetLastErrorMessage());
 }
 
+// An entry's size is only its claim: one claiming more than a skin file may
+// hold is refused unread, one claiming more than it holds fails once its data
+// ends, and one read in many blocks arrives whole.
+TEST_F(SkinFileSourceTest, AZipEntryIsReadByWhatArrivesNotByWhatItClaims) {
+    ZipTestEntry gigabyte = MakeZipEntry("gigabyte.png", skinuitest::IncompressibleBytes(1u << 20), true);
+    gigabyte.overrideUncompressedSize = true;
+    gigabyte.uncompressedSize = 1000000000u;
+    ZipTestEntry inflated = MakeZipEntry("inflated.png", skinuitest::IncompressibleBytes(64u << 10), true);
+    inflated.overrideUncompressedSize = true;
+    inflated.uncompressedSize = 60u << 20;
+    const std::string large = skinuitest::IncompressibleBytes(3u << 20);
+    skinuitest::GuardedBytes zip(
+        BuildZip({gigabyte, inflated, MakeZipEntry("large.png", large, true), MakeZipEntry("small.png", "png", true)}));
+    ASSERT_TRUE(CSkinFileSource::SetResourceZip(zip.Data(), static_cast<unsigned long>(zip.Size()), nullptr));
+    struct Case {
+        const wchar_t* name;
+        unsigned long maxSize;
+        SkinFileStatus status;
+        const std::string* data;
+    };
+    const std::string small("png");
+    const Case cases[] = {
+        {L"gigabyte.png", 0, SKINFILE_TOO_LARGE, nullptr},
+        {L"inflated.png", 0, SKINFILE_UNZIP_FAILED, nullptr},
+        {L"large.png", 0, SKINFILE_OK, &large},
+        {L"large.png", 1u << 20, SKINFILE_TOO_LARGE, nullptr},
+        {L"small.png", 0, SKINFILE_OK, &small},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> bytes;
+        EXPECT_EQ(c.status, CSkinFileSource::ReadSkinFile(c.name, c.maxSize, bytes));
+        if (c.data != nullptr) {
+            EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == *c.data);
+        } else {
+            EXPECT_EQ(0u, bytes.capacity());
+        }
+    }
+}
+
 TEST_F(SkinFileSourceTest, AFileMissingFromTheSkinIsReadAsAPathOfItsOwn) {
     testsupport::ScratchDir dir;
     ASSERT_TRUE(testsupport::WriteFileBytes(dir.File(L"skin.zip"), SkinZip()));
