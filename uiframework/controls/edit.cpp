@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "uiframework/controls/edit_wnd.h"
+#include "uiframework/controls/field_state_image.h"
 #include "uiframework/core/base/number_list.h"
 #include "uiframework/core/controls/control_state.h"
 #include "uiframework/core/paint/paint_manager.h"
@@ -341,26 +342,8 @@ RECT CEditUI::GetEditTextRect() const {
 }
 
 void CEditUI::PaintStatusImage(HDC hDC) {
-    if (IsFocused()) {
-        m_uButtonState |= StateFocused;
-    } else {
-        m_uButtonState &= ~StateFocused;
-    }
-    if (!IsEnabled()) {
-        m_uButtonState |= StateDisabled;
-    } else {
-        m_uButtonState &= ~StateDisabled;
-    }
-    const CUIString* image = nullptr;
-    if ((m_uButtonState & StateDisabled) != 0) {
-        image = &m_sDisabledImage;
-    } else if ((m_uButtonState & StateFocused) != 0) {
-        image = &m_sFocusedImage;
-    } else if ((m_uButtonState & StateHot) != 0) {
-        image = &m_sHotImage;
-    }
-    if (image != nullptr && !image->IsEmpty() && DrawImage(hDC, image->GetData())) return;
-    if (!m_sNormalImage.IsEmpty()) DrawImage(hDC, m_sNormalImage.GetData());
+    PaintFieldStateImage(*this, hDC, m_uButtonState,
+                         FieldStateImages{m_sNormalImage, m_sHotImage, m_sFocusedImage, m_sDisabledImage});
 }
 
 void CEditUI::PaintText(HDC hDC) {

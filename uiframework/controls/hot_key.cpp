@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "uiframework/controls/hot_key_wnd.h"
+#include "uiframework/controls/field_state_image.h"
 #include "uiframework/controls/mouse_passthrough.h"
 #include "uiframework/controls/native_field.h"
 #include "uiframework/core/base/number_list.h"
@@ -221,26 +222,8 @@ SIZE CHotKeyUI::GetDesiredSize(SIZE available) {
 }
 
 void CHotKeyUI::PaintStatusImage(HDC hDC) {
-    if (IsFocused()) {
-        m_uButtonState |= StateFocused;
-    } else {
-        m_uButtonState &= ~StateFocused;
-    }
-    if (!IsEnabled()) {
-        m_uButtonState |= StateDisabled;
-    } else {
-        m_uButtonState &= ~StateDisabled;
-    }
-    const CUIString* image = nullptr;
-    if ((m_uButtonState & StateDisabled) != 0) {
-        image = &m_sDisabledImage;
-    } else if ((m_uButtonState & StateFocused) != 0) {
-        image = &m_sFocusedImage;
-    } else if ((m_uButtonState & StateHot) != 0) {
-        image = &m_sHotImage;
-    }
-    if (image != nullptr && !image->IsEmpty() && DrawImage(hDC, image->GetData())) return;
-    if (!m_sNormalImage.IsEmpty()) DrawImage(hDC, m_sNormalImage.GetData());
+    PaintFieldStateImage(*this, hDC, m_uButtonState,
+                         FieldStateImages{m_sNormalImage, m_sHotImage, m_sFocusedImage, m_sDisabledImage});
 }
 
 void CHotKeyUI::PaintText(HDC hDC) {
