@@ -182,6 +182,11 @@ std::wstring RunWorld::BrowserPath() const
     return RunFolder() + L"browsers\\chrome.exe";
 }
 
+std::wstring RunWorld::HoldFile(const std::string& point) const
+{
+    return RunFolder() + L"hold." + Wide(point);
+}
+
 std::string RunWorld::ProductPath() const
 {
     return "/packages/" + m_id + "/" + Narrow(ProductFileName());
@@ -280,7 +285,8 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
         options.productExitCode != 0
             ? "exit=" + std::to_string(options.productExitCode) + "\n"
             : "product=Quillory\nbrand=" + brand + "\nversion=" + Narrow(kPackageVersion) +
-                  "\nmarker=InstallInfo\nexe=Quillory.exe\nstandin=1\n";
+                  "\nmarker=InstallInfo\nexe=Quillory.exe\nstandin=1\n" +
+                  (options.holdProductInstaller ? "hold=" + Narrow(HoldFile("product-installer")) + "\n" : "");
     const std::string plan = "[" + std::to_string(kProductPid) + "]\n" + productPlan + "[" +
                              std::to_string(m_dependentPid) + "]\nexit=" + std::to_string(options.dependentExitCode) +
                              (m_companion ? "\nproduct=Talvenor Lumahub\nbrand=Talvenor\nexe=Lumahub.exe"

@@ -63,6 +63,9 @@ struct WorldOptions {
     // the maker's key "Talvenor\Talvenor Lumahub"), offered on the start page
     // and installed by the fork instance.
     bool companion = false;
+    // The product's installer waits, once started, while the file
+    // HoldFile("product-installer") exists.
+    bool holdProductInstaller = false;
 };
 
 // The program that runs the world and how it is started.
@@ -113,6 +116,10 @@ public:
     // The install folder of the product.
     std::wstring ProductFolder() const;
     std::wstring BrowserPath() const;
+    // The file that holds the run at a point while it exists: the headless
+    // driver's points (tools/headless_run/run_holds.h) and "product-installer"
+    // (WorldOptions::holdProductInstaller).
+    std::wstring HoldFile(const std::string& point) const;
 
     const std::string& ProductBytes() const { return m_productBytes; }
     const std::string& DependentBytes() const { return m_dependentBytes; }

@@ -19,6 +19,7 @@
 #include "installer/lang_table.h"
 #include "installer/xml_resource.h"
 #include "tools/headless_run/run_folder_seams.h"
+#include "tools/headless_run/run_holds.h"
 #include "tools/headless_run/run_settings.h"
 #include "tools/headless_run/window_road.h"
 
@@ -84,6 +85,7 @@ int wmain(int argc, wchar_t** argv)
     if (!ReadRunSettings(runFolder, settings, error)) return Refuse(kExitBadRunFolder, error);
     ApplyHostSettings(settings);
     ConfineToRunFolder(settings.runFolder, settings.drive);
+    SetHoldFolder(settings.runFolder);
     ReplaceXmlResource(kProductResourceId, settings.productXml);
     if (g_simpleLog)
         g_simpleLog->Write(LOG_INFO, "[INFO] headless run, folder=[%s].", UnicodeToAnsi(settings.runFolder).c_str());

@@ -25,6 +25,7 @@
 #include "services/track/track_records.h"
 #include "services/track/track_report.h"
 #include "tools/headless_run/headless_window.h"
+#include "tools/headless_run/run_holds.h"
 
 namespace {
 
@@ -381,6 +382,7 @@ void WindowRoad::Install()
         if (installed) {
             LogInfo("[INFO] HeadlessRun Install success.");
             m_mgr.DeleteRunConfig();
+            HoldAt("run-config-deleted");
             m_window.EndRun(HeadlessWindow::Outcome::kInstalled, kCloseTypeInstalled);
             return;
         }
@@ -405,6 +407,7 @@ void WindowRoad::InstallSuccess()
     }
     LogInfo("[INFO] ExecuteRunProduct: starting product execution.");
     AnalyticsMgr::GetInstance()->TrackClick("downloader_finish", "start_product", 0);
+    HoldAt("product-start");
     if (m_mgr.StartupProduct()) {
         LogInfo("[INFO] OnClick run, open product page.");
         m_mgr.OpenFinishPages();
