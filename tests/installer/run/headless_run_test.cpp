@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -676,4 +677,78 @@ TEST(HeadlessRun, RemovesTheSmallerTemporaryPackageAnEarlierRunLeft)
     EXPECT_TRUE(CoverExactly(RangesOf(EngineGets(world.Journal(), world.ProductPath())), world.ProductBytes().size()));
     EXPECT_EQ(ProductStarts(world), std::vector<std::string>{"--welcome"});
     EXPECT_EQ(world.OnlyTrackReport()["resumedown"], "1");
+}
+
+// A run with every kind of task: the storage policy "prefer the system
+// drive" (the run's second drive holds the Windows folder), a .NET
+// prerequisite, a dependent that the fork instance installs and an optional
+// dependent whose package is not there. The product installs and starts
+// once, the missing optional one stops nothing, the fork starts once and
+// installs its dependent, and every package lands in the system drive's save
+// folder, while the run-config file stays where the run began.
+TEST(HeadlessRun, InstallsEveryKindOfTaskIntoTheSystemDrivesFolder)
+{
+    WorldOptions options;
+    options.storagePolicy = 2;
+    options.dotNet = true;
+    options.forkDependent = true;
+    options.failingExtra = true;
+    options.keepPackages = true;
+    options.dependentExitCode = 0;
+    RunWorld world(options);
+    DriverProcess driver = world.Start();
+    ASSERT_EQ(driver.Wait(kRunTimeoutMs), 0) << ProgramLog(world);
+    const std::wstring forkLog = world.RunFolder() + L"vqForkIXO.log";
+    ASSERT_TRUE(WaitUntil(
+        [&] { return testsupport::ReadFileBytes(forkLog).find("[INFO] exit!") != std::string::npos; }, kRunTimeoutMs))
+        << testsupport::ReadFileBytes(forkLog);
+    std::vector<DWORD> ids;
+    EXPECT_TRUE(WaitUntil([&] { return !GetRunningProcesses(runtest::DriverProgram(runtest::Driver::kHeadless), ids); },
+                          10000))
+        << "the fork instance ended";
+    EXPECT_TRUE(NothingLeftRunning(world));
+    EXPECT_TRUE(WaitUntil([&] { return !GetRunningProcesses(world.SystemSaveFolder(), ids); }, 10000));
+
+    const std::string log = ProgramLog(world);
+    size_t forks = 0;
+    for (size_t at = log.find("[INFO] Fork install dependent:"); at != std::string::npos;
+         at = log.find("[INFO] Fork install dependent:", at + 1))
+        ++forks;
+    EXPECT_EQ(forks, 1u) << log;
+    std::vector<std::wstring> logs;
+    for (const std::wstring& file : RunWorld::FilesBelow(world.RunFolder()))
+        if (file.find(L"vqForkIXO") != std::wstring::npos) logs.push_back(file);
+    EXPECT_EQ(logs, std::vector<std::wstring>{L"vqForkIXO.log"}) << "one fork instance";
+
+    // Installed: .NET and the product by the run, the helper by the fork.
+    EXPECT_EQ(ReadProductRecord(world.Brand(), L"Quillory").installPath, world.ProductFolder());
+    EXPECT_EQ(ReadProductRecord(world.Brand(), L"DotNet").pid, static_cast<DWORD>(runtest::kDotNetPid));
+    EXPECT_TRUE(ReadProductRecord(world.Brand(), L"QuilloryHelper").found);
+    EXPECT_FALSE(ReadProductRecord(world.Brand(), L"QuilloryExtra").found);
+    EXPECT_EQ(ProductStarts(world), std::vector<std::string>{"--welcome"});
+
+    // The folders: every package on the system drive, nothing in the
+    // default save folder, where the run-config file was and is gone.
+    EXPECT_EQ(RunWorld::FilesBelow(world.SystemSaveFolder()),
+              (std::vector<std::wstring>{RunWorld::DependentFileName(), RunWorld::ProductFileName(),
+                                         RunWorld::DotNetFileName()}));
+    EXPECT_EQ(RunWorld::FilesBelow(world.SaveFolder()), std::vector<std::wstring>());
+    EXPECT_NE(log.find("[INFO] InstallerStorageDict: use folder=[" + WideToUtf8(world.SystemSaveFolder()) + "]."),
+              std::string::npos)
+        << log;
+
+    // The run's report names the optional dependent's failed download; the
+    // fork reports its dependent installed.
+    std::map<std::string, std::map<std::string, std::string>> reports;
+    for (const auto& report : world.TrackReports()) reports[report.at("product_id")] = report;
+    ASSERT_EQ(reports.count("10482"), 1u);
+    ASSERT_EQ(reports.count("10483"), 1u);
+    EXPECT_EQ(reports["10482"]["closetype"], "0");
+    EXPECT_EQ(reports["10482"]["installstatus"], "3");
+    EXPECT_EQ(reports["10482"]["dotnetinstallstate"], "3");
+    EXPECT_EQ(reports["10482"]["bindtasks"], "10483,1;10484,0");
+    EXPECT_NE(reports["10482"]["binddownfail"].find("10484,"), std::string::npos);
+    EXPECT_EQ(reports["10482"]["binddownfail"].find("10484,0"), std::string::npos) << reports["10482"]["binddownfail"];
+    EXPECT_EQ(reports["10483"]["closetype"], "0");
+    EXPECT_EQ(reports["10483"]["installstatus"], "3");
 }
