@@ -167,6 +167,11 @@ std::wstring RunWorld::SaveFolder() const
     return RunFolder() + L"drive\\" + m_brand + L"\\Download\\";
 }
 
+std::wstring RunWorld::SystemSaveFolder() const
+{
+    return RunFolder() + L"system\\" + m_brand + L"\\Download\\";
+}
+
 std::wstring RunWorld::RunConfigPath() const
 {
     return SaveFolder() + L"IXO_DOWNTASK_" + std::to_wstring(kProductPid) + L".xml";
@@ -180,6 +185,11 @@ std::wstring RunWorld::ProductFolder() const
 std::wstring RunWorld::BrowserPath() const
 {
     return RunFolder() + L"browsers\\chrome.exe";
+}
+
+std::wstring RunWorld::HoldFile(const std::string& point) const
+{
+    return RunFolder() + L"hold." + Wide(point);
 }
 
 std::string RunWorld::ProductPath() const
@@ -203,6 +213,9 @@ void RunWorld::WritePackages(const WorldOptions& options)
     AppendPadding(m_productBytes, options.productPadding);
     ASSERT_TRUE(testsupport::WriteFileBytes(m_packages + ProductFileName(), m_productBytes));
     ASSERT_TRUE(testsupport::WriteFileBytes(m_packages + DependentFileName(), m_dependentBytes));
+    if (options.dotNet) {
+        ASSERT_TRUE(testsupport::WriteFileBytes(m_packages + DotNetFileName(), m_dependentBytes));
+    }
 }
 
 void RunWorld::WriteRunFolder(const WorldOptions& options)
@@ -222,6 +235,7 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
     if (options.productRate > 0) productFaults += ",rate=" + std::to_string(options.productRate);
     const std::string productUrl = Narrow(server.Url("http", "/x/" + productFaults + ProductPath()));
     const std::string dependentUrl = Narrow(server.Url("http", "/x/id=" + m_id + DependentPath()));
+    const std::string extraUrl = Narrow(server.Url("http", "/x/id=" + m_id + "/packages/" + m_id + "/QuilloryExtra.exe"));
     const std::string https = "https://localhost:" + std::to_string(server.Port("https"));
     const std::string brand = Narrow(m_brand);
     const std::string fork = options.forkDependent || options.companion ? "<ForkInstall>1</ForkInstall>" : "";
@@ -251,10 +265,16 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
         "<SceneCode>headless</SceneCode>\n"
         "<AllowRunTimeInstall>0</AllowRunTimeInstall>\n"
         "<IsDelInstaller>" + std::string(options.keepPackages ? "1" : "0") + "</IsDelInstaller>\n"
-        "<InstallerStorageDirectory>0</InstallerStorageDirectory>\n"
+        "<InstallerStorageDirectory>" + std::to_string(options.storagePolicy) + "</InstallerStorageDirectory>\n"
         "<Dependent><item>" + dependentItem +
         "<Url_Down>" + dependentUrl + "</Url_Down><Url_Downx64>" + dependentUrl + "</Url_Downx64>"
-        "<ForceInstall>true</ForceInstall>" + fork + "</item></Dependent>\n"
+        "<ForceInstall>true</ForceInstall>" + fork + "</item>" +
+        (options.failingExtra ? "<item><ProductID>" + std::to_string(kExtraPid) +
+                                    "</ProductID><ProductName>QuilloryExtra</ProductName><ProductExe>Extra.exe"
+                                    "</ProductExe><Url_Down>" + extraUrl + "</Url_Down><Url_Downx64>" + extraUrl +
+                                    "</Url_Downx64><ForceInstall>false</ForceInstall></item>"
+                              : std::string()) +
+        "</Dependent>\n"
         "</Product>\n";
     ASSERT_TRUE(testsupport::WriteFileBytes(RunFolder() + L"product.xml", product));
 
@@ -270,7 +290,11 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
         "ca_file=" + Narrow(testsupport::WinePath(IXO_TEST_CA_DIR "/ca.pem")) + "\n"
         "app_paths_key=" + Narrow(m_appPathsKey) + "\n"
         "drive=" + Narrow(RunFolder()) + "drive\\\n"
-        "install_path=" + Narrow(RunFolder()) + "Programs\\\n";
+        "install_path=" + Narrow(RunFolder()) + "Programs\\\n" +
+        (options.storagePolicy == 2 ? "system_drive=" + Narrow(RunFolder()) + "system\\\n" : "");
+    if (options.storagePolicy == 2) {
+        ASSERT_TRUE(CreateDirectoryW((RunFolder() + L"system").c_str(), nullptr));
+    }
     ASSERT_TRUE(testsupport::WriteFileBytes(RunFolder() + L"settings.txt", settings));
 
     // The product leaves the stand-in that records its start; the dependent's
@@ -280,12 +304,16 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
         options.productExitCode != 0
             ? "exit=" + std::to_string(options.productExitCode) + "\n"
             : "product=Quillory\nbrand=" + brand + "\nversion=" + Narrow(kPackageVersion) +
-                  "\nmarker=InstallInfo\nexe=Quillory.exe\nstandin=1\n";
+                  "\nmarker=InstallInfo\nexe=Quillory.exe\nstandin=1\n" +
+                  (options.holdProductInstaller ? "hold=" + Narrow(HoldFile("product-installer")) + "\n" : "");
     const std::string plan = "[" + std::to_string(kProductPid) + "]\n" + productPlan + "[" +
                              std::to_string(m_dependentPid) + "]\nexit=" + std::to_string(options.dependentExitCode) +
                              (m_companion ? "\nproduct=Talvenor Lumahub\nbrand=Talvenor\nexe=Lumahub.exe"
                                           : "\nproduct=QuilloryHelper\nbrand=" + brand + "\nexe=Helper.exe") +
-                             "\nversion=" + Narrow(kPackageVersion) + "\n";
+                             "\nversion=" + Narrow(kPackageVersion) + "\n" +
+                             (options.dotNet ? "[nopid]\nproduct=DotNet\nbrand=" + brand + "\npid=" +
+                                                   std::to_string(kDotNetPid) + "\n"
+                                             : std::string());
     ASSERT_TRUE(testsupport::WriteFileBytes(RunFolder() + L"install.plan", plan));
     SetEnvironmentVariableW(kPlanVariable, (RunFolder() + L"install.plan").c_str());
 }
@@ -303,7 +331,12 @@ void RunWorld::ScriptServer(const WorldOptions& options) const
         "<name>Quillory</name><version>" + Narrow(kPackageVersion) + "</version>"
         "<process_name>Quillory.exe</process_name>"
         "<md5>" + productMd5 + "</md5><md5_64>" + productMd5 + "</md5_64>"
-        "<filesize>" + std::to_string(m_productBytes.size()) + "</filesize>"
+        "<filesize>" + std::to_string(m_productBytes.size()) + "</filesize>" +
+        (options.dotNet ? "<netfx_minver>4.9</netfx_minver><netfxlite_url>" +
+                              Narrow(server.Url("http", "/x/id=" + m_id + "/packages/" + m_id + "/" +
+                                                            Narrow(DotNetFileName()))) +
+                              "</netfxlite_url>"
+                        : std::string()) +
         "</runtime><bind><item><ProductID>" + std::to_string(m_dependentPid) + "</ProductID>" +
         (m_companion ? "<ProductName>Talvenor Lumahub</ProductName><ProductExe>Lumahub.exe</ProductExe>"
                      : "<ProductName>QuilloryHelper</ProductName><ProductExe>Helper.exe</ProductExe>") +

@@ -25,6 +25,10 @@ constexpr int kProductPid = 10482;
 constexpr int kDependentPid = 10483;
 // The companion product, which the fork instance installs (WorldOptions::companion).
 constexpr int kCompanionPid = 10819;
+// The optional dependent whose package is never served (WorldOptions::failingExtra).
+constexpr int kExtraPid = 10484;
+// The .NET prerequisite's task (WorldOptions::dotNet).
+constexpr int kDotNetPid = 9876;
 // The version resource of the fake installer: the version a downloaded package reports.
 constexpr const wchar_t* kPackageVersion = L"" IXO_FAKE_INSTALLER_VERSION;
 
@@ -63,6 +67,19 @@ struct WorldOptions {
     // the maker's key "Talvenor\Talvenor Lumahub"), offered on the start page
     // and installed by the fork instance.
     bool companion = false;
+    // The product's installer waits, once started, while the file
+    // HoldFile("product-installer") exists.
+    bool holdProductInstaller = false;
+    // InstallerStorageDirectory; with 2 the run has a second fixed drive, a
+    // folder of its own that holds the Windows folder (SystemSaveFolder).
+    int storagePolicy = 0;
+    // The server asks for a .NET Framework newer than any, so the run
+    // installs the prerequisite (a copy of the fake installer, which records
+    // "DotNet" with PID kDotNetPid under the brand).
+    bool dotNet = false;
+    // A second dependent, optional (ForceInstall false), whose package the
+    // substitute does not have.
+    bool failingExtra = false;
 };
 
 // The program that runs the world and how it is started.
@@ -109,15 +126,22 @@ public:
     const std::wstring& RunFolder() const { return m_run.Path(); }
     // The folder the packages and the run-config file land in.
     std::wstring SaveFolder() const;
+    // The save folder on the run's system drive (WorldOptions::storagePolicy 2).
+    std::wstring SystemSaveFolder() const;
     std::wstring RunConfigPath() const;
     // The install folder of the product.
     std::wstring ProductFolder() const;
     std::wstring BrowserPath() const;
+    // The file that holds the run at a point while it exists: the headless
+    // driver's points (tools/headless_run/run_holds.h) and "product-installer"
+    // (WorldOptions::holdProductInstaller).
+    std::wstring HoldFile(const std::string& point) const;
 
     const std::string& ProductBytes() const { return m_productBytes; }
     const std::string& DependentBytes() const { return m_dependentBytes; }
     static const wchar_t* ProductFileName() { return L"QuilloryInstall.exe"; }
     static const wchar_t* DependentFileName() { return L"QuilloryHelper.exe"; }
+    static const wchar_t* DotNetFileName() { return L"QuilloryNetfx.exe"; }
     // URL paths (without the fault prefix) of the two packages.
     std::string ProductPath() const;
     std::string DependentPath() const;

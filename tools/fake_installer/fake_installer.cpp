@@ -23,6 +23,10 @@ constexpr UINT WM_INSTALL_PROGRESS = WM_USER + 111;
 constexpr int kPlanFailedExitCode = 90;
 // A window that does not answer a page event within this time is given up.
 constexpr UINT kCopyDataTimeoutMs = 10000;
+// A hold file that is never removed ends the wait after this time: a test that
+// failed half-way leaves no installer behind for good.
+constexpr DWORD kHoldLimitMs = 120000;
+constexpr DWORD kHoldPollMs = 50;
 
 // Appends lines to one log file; a log that cannot be opened takes nothing.
 class InstallLog {
@@ -119,6 +123,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         log.Line(L"plan unreadable: " + planPath);
         log.Line(L"exit " + std::to_wstring(kPlanFailedExitCode));
         return kPlanFailedExitCode;
+    }
+
+    if (!plan.hold.empty()) {
+        log.Line(L"held");
+        for (DWORD waited = 0; GetFileAttributesW(plan.hold.c_str()) != INVALID_FILE_ATTRIBUTES && waited < kHoldLimitMs;
+             waited += kHoldPollMs)
+            Sleep(kHoldPollMs);
+        log.Line(L"released");
     }
 
     HWND window = nullptr;

@@ -95,6 +95,8 @@ bool ReadInstallPlan(const std::wstring& path, const std::wstring& pid, InstallP
             plan.exe = value;
         } else if (key == L"standin") {
             plan.standIn = value == L"1";
+        } else if (key == L"hold") {
+            plan.hold = value;
         }
     }
     return true;

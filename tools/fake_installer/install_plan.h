@@ -17,6 +17,9 @@
 //   exe=Quillory.exe        the record's "InstallName" is the /DIR= folder + this
 //   standin=1               also leave a stand-in product program at the
 //                           /DIR= folder + exe (see standin_product.h)
+//   hold=C:\run\hold.txt     once its switches are logged, wait while this
+//                           file exists (at most two minutes), so that a test
+//                           can act while the install is under way
 //
 // One plan serves every installer of a run: lines after a header "[<pid>]"
 // apply only to the run whose /PID= switch is that id, and lines after
@@ -38,6 +41,7 @@ struct InstallPlan {
     std::wstring pid;
     std::wstring exe = L"Quillory.exe";
     bool standIn = false;
+    std::wstring hold;  // empty: no wait
 };
 
 // Reads the plan file for the run of that product id ("" when the run has no

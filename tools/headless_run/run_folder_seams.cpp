@@ -12,17 +12,39 @@
 
 namespace {
 
-// The machine's volumes, except that the only fixed drive is a folder of the
-// run. Free space and the Windows folder are the machine's: the folder's
-// volume answers for free space, and since the folder is no drive root it is
-// never the system drive.
+bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix);
+
+// The machine's volumes, except that the fixed drives are folders of the run.
+// Free space is the machine's: the folder's volume answers, so that both
+// drives tie and the first is the one with most space. Without a system drive
+// of the run the Windows folder is the machine's, and since the run's drive
+// is no drive root it is never the system drive.
 class RunFolderDrive : public StorageVolumes {
 public:
-    explicit RunFolderDrive(const std::wstring& drive) : m_drive(drive) {}
-    std::vector<std::wstring> FixedDrives() const override { return {m_drive}; }
+    RunFolderDrive(const std::wstring& drive, const std::wstring& systemDrive)
+        : m_drive(drive), m_systemDrive(systemDrive)
+    {
+    }
+    std::vector<std::wstring> FixedDrives() const override
+    {
+        if (m_systemDrive.empty()) return {m_drive};
+        return {m_drive, m_systemDrive};
+    }
+    std::wstring WindowsFolder() const override
+    {
+        return m_systemDrive.empty() ? StorageVolumes::WindowsFolder() : m_systemDrive + L"Windows";
+    }
+    std::wstring DriveOf(const std::wstring& path) const override
+    {
+        for (const std::wstring* drive : {&m_drive, &m_systemDrive}) {
+            if (!m_systemDrive.empty() && StartsWithNoCase(path, *drive)) return *drive;
+        }
+        return StorageVolumes::DriveOf(path);
+    }
 
 private:
     std::wstring m_drive;
+    std::wstring m_systemDrive;
 };
 
 // Written once, before any thread that reads it exists.
@@ -49,9 +71,9 @@ int RunFolderShellExecute(const wchar_t* verb, const wchar_t* file, const wchar_
 
 }  // namespace
 
-void ConfineToRunFolder(const std::wstring& runFolder, const std::wstring& drive)
+void ConfineToRunFolder(const std::wstring& runFolder, const std::wstring& drive, const std::wstring& systemDrive)
 {
-    static RunFolderDrive volumes(drive);
+    static RunFolderDrive volumes(drive, systemDrive);
     g_allowedFolder = runFolder;
     SetStorageVolumes(&volumes);
     SetShellExecuteFn(RunFolderShellExecute);

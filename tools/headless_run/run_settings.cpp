@@ -22,6 +22,8 @@ const DWORD kMaxFileBytes = 1 << 20;
 const char* const kKeys[] = {"api_primary", "api_fallback", "prodweb",  "analytics_host", "analytics_port",
                              "doh1",        "doh2",         "ca_file",  "app_paths_key",  "drive",
                              "install_path"};
+// Keys that may be left out.
+const char* const kOptionalKeys[] = {"system_drive"};
 
 bool ReadWholeFile(const std::wstring& path, std::string& bytes, std::string& error)
 {
@@ -57,7 +59,8 @@ std::string Trim(const std::string& text)
 // KEY=VALUE lines into values; false with the line that is wrong.
 bool ParseLines(const std::string& text, std::map<std::string, std::string>& values, std::string& error)
 {
-    const std::set<std::string> known(std::begin(kKeys), std::end(kKeys));
+    std::set<std::string> known(std::begin(kKeys), std::end(kKeys));
+    known.insert(std::begin(kOptionalKeys), std::end(kOptionalKeys));
     size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int number = 0;
     while (start < text.size()) {
@@ -146,7 +149,9 @@ bool ReadRunSettings(const std::wstring& runFolder, RunSettings& settings, std::
     read.appPathsKey = WithBackslash(Utf8ToWide(values["app_paths_key"]));
     read.drive = WithBackslash(Utf8ToWide(values["drive"]));
     read.installPath = WithBackslash(Utf8ToWide(values["install_path"]));
-    for (const std::wstring* folder : {&read.drive, &read.installPath}) {
+    read.systemDrive = WithBackslash(Utf8ToWide(values["system_drive"]));
+    for (const std::wstring* folder : {&read.drive, &read.installPath, &read.systemDrive}) {
+        if (folder == &read.systemDrive && folder->empty()) continue;
         if (!IsAbsoluteFolder(*folder)) {
             error = "settings.txt: \"" + WideToUtf8(*folder) + "\" is no absolute folder";
             return false;

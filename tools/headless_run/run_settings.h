@@ -12,6 +12,10 @@
 //     app_paths_key              the HKLM key (ending in "\") holding the browsers' App Paths
 //     drive                      the folder that stands for the machine's one fixed drive
 //     install_path               the install folder the user picks on an ordinary start
+//   and at most once, when the run wants it:
+//     system_drive               the folder that stands for a second fixed drive,
+//                                the one that holds the Windows folder; without
+//                                it the Windows folder is the machine's
 // Nothing of a run folder is changed while it is read.
 #include <string>
 
@@ -29,6 +33,7 @@ struct RunSettings {
     std::wstring appPathsKey;
     std::wstring drive;        // ends in a backslash
     std::wstring installPath;  // ends in a backslash
+    std::wstring systemDrive;  // ends in a backslash; empty: the machine's
 };
 
 // Reads the run folder; false with a description in error when a file is

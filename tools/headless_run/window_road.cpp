@@ -25,6 +25,7 @@
 #include "services/track/track_records.h"
 #include "services/track/track_report.h"
 #include "tools/headless_run/headless_window.h"
+#include "tools/headless_run/run_holds.h"
 
 namespace {
 
@@ -381,6 +382,7 @@ void WindowRoad::Install()
         if (installed) {
             LogInfo("[INFO] HeadlessRun Install success.");
             m_mgr.DeleteRunConfig();
+            HoldAt("run-config-deleted");
             m_window.EndRun(HeadlessWindow::Outcome::kInstalled, kCloseTypeInstalled);
             return;
         }
@@ -403,8 +405,15 @@ void WindowRoad::InstallSuccess()
     } else {
         LogInfo("[INFO] Install success: skip delete");
     }
+    // The fork instance starts the companion only when its host has gone;
+    // a host without a window never counts as there.
+    if (m_mgr.isForkInstance) {
+        if (m_mgr.IsLhbForkInstall()) m_mgr.StartupLhb();
+        return;
+    }
     LogInfo("[INFO] ExecuteRunProduct: starting product execution.");
     AnalyticsMgr::GetInstance()->TrackClick("downloader_finish", "start_product", 0);
+    HoldAt("product-start");
     if (m_mgr.StartupProduct()) {
         LogInfo("[INFO] OnClick run, open product page.");
         m_mgr.OpenFinishPages();
@@ -432,7 +441,12 @@ RoadEnd WindowRoad::Run(const std::wstring& chosenInstallPath)
         std::lock_guard<std::mutex> guard(m_threadLock);
         m_threads.emplace_back([this] { Prepare(); });
     }
-    if (m_mgr.resume) {
+    if (m_mgr.isForkInstance) {
+        // Hidden: the host's user agreed already; the downloads start at once.
+        g_isBindReport = true;
+        SetTrackString("isjoinexp", L"1");
+        StartDownloadThread();
+    } else if (m_mgr.resume) {
         SetTrackString("resumedown", L"1");
         StartDownloadThread();
     } else {

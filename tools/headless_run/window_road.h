@@ -4,8 +4,9 @@
 // download and install threads, the success with the product start and the
 // pages, and the closing sequence with the end-of-run reports, each calling
 // IxoMgr in the window's order and from a thread of its own as the window's
-// threads do. An ordinary start and a resumed one (Status "1" in the
-// run-config file) take their own ways, as in the window. The user's part is
+// threads do. An ordinary start, a resumed one (Status "1" in the run-config
+// file) and the fork instance's hidden one take their own ways, as in the
+// window. The user's part is
 // fixed: the agreement is given, the language kept, the install folder the
 // one named, every question answered with the main button.
 #include <string>

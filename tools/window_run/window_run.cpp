@@ -122,7 +122,7 @@ int wmain(int argc, wchar_t** argv)
 
     SetEnvironmentVariableW(kRunFolderVariable, settings.runFolder.c_str());
     ApplyHostSettings(settings);
-    ConfineToRunFolder(settings.runFolder, settings.drive);
+    ConfineToRunFolder(settings.runFolder, settings.drive, settings.systemDrive);
     ReplaceXmlResource(kProductResourceId, settings.productXml);
     if (pilot && !pilot->Start()) return kExitBadArguments;
     if (!crashMode.empty() && !StartCrashWorker(crashMode)) return Refuse("cannot start the crash worker");

@@ -3,13 +3,16 @@
 // real download engine and the fake product installer as the packages. The
 // tests read what a run leaves behind: the substitute's journal, the
 // analytics collector, the track report, the registry and the files; and
-// they end the driver without warning mid-download and start it again.
+// they end the driver without warning mid-download, mid-install and before
+// the product start, and start it again.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -130,6 +133,33 @@ int64_t Bytes(const Ranges& ranges)
 
 // The run-config file's text, "" when there is none.
 std::string RunConfigText(const RunWorld& world) { return testsupport::ReadFileBytes(world.RunConfigPath()); }
+
+std::string ProgramLog(const RunWorld& world) { return testsupport::ReadFileBytes(world.RunFolder() + L"vqIXO.log"); }
+
+// The arguments of each start of the installed product, one line a start.
+std::vector<std::string> ProductStarts(const RunWorld& world)
+{
+    return Lines(testsupport::ReadFileBytes(world.ProductFolder() + L"Quillory.exe.commands.log"));
+}
+
+// No installer and no product started from the run's folders outlives it.
+bool NothingLeftRunning(const RunWorld& world)
+{
+    return WaitUntil(
+        [&] {
+            std::vector<DWORD> ids;
+            return !GetRunningProcesses(world.SaveFolder(), ids) && !GetRunningProcesses(world.ProductFolder(), ids);
+        },
+        10000);
+}
+
+// What an installed run leaves below the install folder: the product that
+// ran, its marker and its start record, in the product's folder alone.
+std::vector<std::wstring> InstalledFiles(const RunWorld& world)
+{
+    const std::wstring folder = world.Brand() + L"\\Quillory\\";
+    return {folder + L"Quillory.exe", folder + L"Quillory.exe.commands.log", folder + L"Quillory.exe.standin"};
+}
 
 }  // namespace
 
@@ -334,16 +364,7 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
     const std::string runConfigStarted = "<Status>1</Status>";
     const std::string tmpPath = "<TmpPackagePath>" + WideToUtf8(temporary) + "</TmpPackagePath>";
     auto startedGets = [&](size_t from) { return EngineGets(world.Journal(), product, from).size(); };
-    // No installer and no product started from the run's folders outlives it.
-    auto nothingLeftRunning = [&] {
-        return WaitUntil(
-            [&] {
-                std::vector<DWORD> ids;
-                return !GetRunningProcesses(world.SaveFolder(), ids) &&
-                       !GetRunningProcesses(world.ProductFolder(), ids);
-            },
-            10000);
-    };
+    auto nothingLeftRunning = [&] { return NothingLeftRunning(world); };
 
     // 1. Early: the ranged requests have begun and the run-config file
     //    names the temporary package; no trailer is written yet.
@@ -540,4 +561,194 @@ TEST(HeadlessRun, RefusesARunFolderItCannotUse)
             EXPECT_TRUE(world.Journal().empty());
         }
     }
+}
+
+// The driver ended without warning while the product's installer runs. The
+// installer outlives it and either finishes on its own or ends too (the
+// machine went down). The next start resumes from the run-config file and
+// finishes: installed in the same folder, the product started once, nothing
+// left running and nothing left in the save folder.
+TEST(HeadlessRun, FinishesAfterBeingEndedWhileTheInstallerRuns)
+{
+    struct Case {
+        const char* name;
+        bool installerEndsToo;
+    };
+    for (const Case& c : {Case{"the installer finishes on its own", false}, Case{"the installer ends too", true}}) {
+        SCOPED_TRACE(c.name);
+        WorldOptions options;
+        options.holdProductInstaller = true;
+        RunWorld world(options);
+        const std::wstring hold = world.HoldFile("product-installer");
+        ASSERT_TRUE(testsupport::WriteFileBytes(hold, ""));
+        const std::wstring package = world.SaveFolder() + RunWorld::ProductFileName();
+        std::vector<DWORD> installers;
+        {
+            DriverProcess driver = world.Start();
+            ASSERT_TRUE(WaitUntil([&] { return GetRunningProcesses(package, installers); }, kRunTimeoutMs));
+            driver.Kill();
+        }
+        EXPECT_NE(RunConfigText(world).find("<Status>1</Status>"), std::string::npos) << RunConfigText(world);
+        ASSERT_TRUE(GetRunningProcesses(package, installers)) << "the installer outlives the driver";
+        if (c.installerEndsToo) TerminateAllRunningProcesses(installers);
+        DeleteFileW(hold.c_str());
+        ASSERT_TRUE(NothingLeftRunning(world));
+        EXPECT_TRUE(ProductStarts(world).empty());
+
+        DriverProcess driver = world.Start();
+        ASSERT_EQ(driver.Wait(kRunTimeoutMs), 0) << ProgramLog(world);
+        EXPECT_TRUE(NothingLeftRunning(world));
+        EXPECT_EQ(ProductStarts(world), std::vector<std::string>{"--welcome"});
+        const ProductRecord installed = ReadProductRecord(world.Brand(), L"Quillory");
+        EXPECT_EQ(installed.version, kPackageVersion);
+        EXPECT_EQ(installed.installPath, world.ProductFolder());
+        EXPECT_EQ(RunWorld::FilesBelow(world.RunFolder() + L"Programs"), InstalledFiles(world));
+        EXPECT_EQ(RunWorld::FilesBelow(world.SaveFolder()), std::vector<std::wstring>());
+        EXPECT_FALSE(Exists(world.RunConfigPath()));
+        auto report = world.OnlyTrackReport();
+        EXPECT_EQ(report["resumedown"], "1");
+        EXPECT_EQ(report["installstatus"], "3");
+        EXPECT_EQ(report["closetype"], "0");
+    }
+}
+
+// The driver ended without warning after the install succeeded and the
+// run-config file was deleted, but before the product started: once with
+// the packages still on disk, once with them deleted. Nothing tells the next
+// start of the earlier run, so it starts afresh: it installs over the
+// installed copy in the same folder and starts the product, once.
+TEST(HeadlessRun, StartsTheProductAfterBeingEndedBeforeItsStart)
+{
+    for (const std::string point : {"run-config-deleted", "product-start"}) {
+        SCOPED_TRACE(point);
+        RunWorld world;
+        const std::wstring hold = world.HoldFile(point);
+        ASSERT_TRUE(testsupport::WriteFileBytes(hold, ""));
+        {
+            DriverProcess driver = world.Start();
+            ASSERT_TRUE(WaitUntil(
+                [&] { return ProgramLog(world).find("[INFO] headless run, held at " + point + ".") != std::string::npos; },
+                kRunTimeoutMs));
+            driver.Kill();
+        }
+        DeleteFileW(hold.c_str());
+        EXPECT_FALSE(Exists(world.RunConfigPath()));
+        EXPECT_TRUE(ReadProductRecord(world.Brand(), L"Quillory").found);
+        EXPECT_TRUE(ProductStarts(world).empty());
+        EXPECT_TRUE(world.TrackReports().empty());
+
+        DriverProcess driver = world.Start();
+        ASSERT_EQ(driver.Wait(kRunTimeoutMs), 0) << ProgramLog(world);
+        EXPECT_TRUE(NothingLeftRunning(world));
+        EXPECT_EQ(ProductStarts(world), std::vector<std::string>{"--welcome"});
+        EXPECT_EQ(ReadProductRecord(world.Brand(), L"Quillory").installPath, world.ProductFolder());
+        EXPECT_EQ(RunWorld::FilesBelow(world.RunFolder() + L"Programs"), InstalledFiles(world));
+        EXPECT_EQ(RunWorld::FilesBelow(world.SaveFolder()), std::vector<std::wstring>());
+        EXPECT_FALSE(Exists(world.RunConfigPath()));
+        auto report = world.OnlyTrackReport();
+        EXPECT_EQ(report.count("resumedown"), 0u);
+        EXPECT_EQ(report["preinstalled"], "1");
+        EXPECT_EQ(report["installstatus"], "3");
+        EXPECT_EQ(report["startupproduct"], "10482");
+    }
+}
+
+// A resumed start whose run-config file names the temporary package of an
+// earlier run, smaller than the package now served (which has another name
+// since): the leftover goes, the package arrives whole from its first byte,
+// and the save folder ends empty.
+TEST(HeadlessRun, RemovesTheSmallerTemporaryPackageAnEarlierRunLeft)
+{
+    RunWorld world;
+    ASSERT_EQ(SHCreateDirectoryExW(nullptr, world.SaveFolder().c_str(), nullptr), ERROR_SUCCESS);
+    const std::wstring leftover = world.SaveFolder() + L"QuilloryInstall-12.1.1.exe.~P2S";
+    ASSERT_TRUE(testsupport::WriteFileBytes(leftover, std::string(4096, 'q')));
+    const std::string runConfig = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\r\n<Status>1</Status>\r\n"
+                                  "<JoinExp>1</JoinExp>\r\n<SelectLang></SelectLang>\r\n<InstallPath>" +
+                                  WideToUtf8(world.RunFolder()) + "Programs\\</InstallPath>\r\n"
+                                  "<AgreeExtInstall>1</AgreeExtInstall>\r\n<TmpPackagePath>" +
+                                  WideToUtf8(leftover) + "</TmpPackagePath>\r\n</config>\r\n";
+    ASSERT_TRUE(testsupport::WriteFileBytes(world.RunConfigPath(), runConfig));
+
+    DriverProcess driver = world.Start();
+    ASSERT_EQ(driver.Wait(kRunTimeoutMs), 0) << ProgramLog(world);
+    EXPECT_FALSE(Exists(leftover));
+    EXPECT_EQ(RunWorld::FilesBelow(world.SaveFolder()), std::vector<std::wstring>());
+    EXPECT_TRUE(CoverExactly(RangesOf(EngineGets(world.Journal(), world.ProductPath())), world.ProductBytes().size()));
+    EXPECT_EQ(ProductStarts(world), std::vector<std::string>{"--welcome"});
+    EXPECT_EQ(world.OnlyTrackReport()["resumedown"], "1");
+}
+
+// A run with every kind of task: the storage policy "prefer the system
+// drive" (the run's second drive holds the Windows folder), a .NET
+// prerequisite, a dependent that the fork instance installs and an optional
+// dependent whose package is not there. The product installs and starts
+// once, the missing optional one stops nothing, the fork starts once and
+// installs its dependent, and every package lands in the system drive's save
+// folder, while the run-config file stays where the run began.
+TEST(HeadlessRun, InstallsEveryKindOfTaskIntoTheSystemDrivesFolder)
+{
+    WorldOptions options;
+    options.storagePolicy = 2;
+    options.dotNet = true;
+    options.forkDependent = true;
+    options.failingExtra = true;
+    options.keepPackages = true;
+    options.dependentExitCode = 0;
+    RunWorld world(options);
+    DriverProcess driver = world.Start();
+    ASSERT_EQ(driver.Wait(kRunTimeoutMs), 0) << ProgramLog(world);
+    const std::wstring forkLog = world.RunFolder() + L"vqForkIXO.log";
+    ASSERT_TRUE(WaitUntil(
+        [&] { return testsupport::ReadFileBytes(forkLog).find("[INFO] exit!") != std::string::npos; }, kRunTimeoutMs))
+        << testsupport::ReadFileBytes(forkLog);
+    std::vector<DWORD> ids;
+    EXPECT_TRUE(WaitUntil([&] { return !GetRunningProcesses(runtest::DriverProgram(runtest::Driver::kHeadless), ids); },
+                          10000))
+        << "the fork instance ended";
+    EXPECT_TRUE(NothingLeftRunning(world));
+    EXPECT_TRUE(WaitUntil([&] { return !GetRunningProcesses(world.SystemSaveFolder(), ids); }, 10000));
+
+    const std::string log = ProgramLog(world);
+    size_t forks = 0;
+    for (size_t at = log.find("[INFO] Fork install dependent:"); at != std::string::npos;
+         at = log.find("[INFO] Fork install dependent:", at + 1))
+        ++forks;
+    EXPECT_EQ(forks, 1u) << log;
+    std::vector<std::wstring> logs;
+    for (const std::wstring& file : RunWorld::FilesBelow(world.RunFolder()))
+        if (file.find(L"vqForkIXO") != std::wstring::npos) logs.push_back(file);
+    EXPECT_EQ(logs, std::vector<std::wstring>{L"vqForkIXO.log"}) << "one fork instance";
+
+    // Installed: .NET and the product by the run, the helper by the fork.
+    EXPECT_EQ(ReadProductRecord(world.Brand(), L"Quillory").installPath, world.ProductFolder());
+    EXPECT_EQ(ReadProductRecord(world.Brand(), L"DotNet").pid, static_cast<DWORD>(runtest::kDotNetPid));
+    EXPECT_TRUE(ReadProductRecord(world.Brand(), L"QuilloryHelper").found);
+    EXPECT_FALSE(ReadProductRecord(world.Brand(), L"QuilloryExtra").found);
+    EXPECT_EQ(ProductStarts(world), std::vector<std::string>{"--welcome"});
+
+    // The folders: every package on the system drive, nothing in the
+    // default save folder, where the run-config file was and is gone.
+    EXPECT_EQ(RunWorld::FilesBelow(world.SystemSaveFolder()),
+              (std::vector<std::wstring>{RunWorld::DependentFileName(), RunWorld::ProductFileName(),
+                                         RunWorld::DotNetFileName()}));
+    EXPECT_EQ(RunWorld::FilesBelow(world.SaveFolder()), std::vector<std::wstring>());
+    EXPECT_NE(log.find("[INFO] InstallerStorageDict: use folder=[" + WideToUtf8(world.SystemSaveFolder()) + "]."),
+              std::string::npos)
+        << log;
+
+    // The run's report names the optional dependent's failed download; the
+    // fork reports its dependent installed.
+    std::map<std::string, std::map<std::string, std::string>> reports;
+    for (const auto& report : world.TrackReports()) reports[report.at("product_id")] = report;
+    ASSERT_EQ(reports.count("10482"), 1u);
+    ASSERT_EQ(reports.count("10483"), 1u);
+    EXPECT_EQ(reports["10482"]["closetype"], "0");
+    EXPECT_EQ(reports["10482"]["installstatus"], "3");
+    EXPECT_EQ(reports["10482"]["dotnetinstallstate"], "3");
+    EXPECT_EQ(reports["10482"]["bindtasks"], "10483,1;10484,0");
+    EXPECT_NE(reports["10482"]["binddownfail"].find("10484,"), std::string::npos);
+    EXPECT_EQ(reports["10482"]["binddownfail"].find("10484,0"), std::string::npos) << reports["10482"]["binddownfail"];
+    EXPECT_EQ(reports["10483"]["closetype"], "0");
+    EXPECT_EQ(reports["10483"]["installstatus"], "3");
 }
