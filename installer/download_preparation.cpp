@@ -378,6 +378,12 @@ void IxoMgr::BuildProductAndDepentTask()
         }
         const bool forkDependent = dependent.ForkInstall == L"1";
         if (forkDependent) hasForkDependents = true;
-        if (forkDependent == isForkInstance) tasks.push_back(task);
+        if (forkDependent == isForkInstance) {
+            tasks.push_back(task);
+        } else if (isForkInstance) {
+            // The fork instance reports once per bound product it has: one
+            // left to the main run would read as downloaded and installed.
+            RemoveBindTask(task.pid);
+        }
     }
 }

@@ -101,6 +101,11 @@ void SetBindInstallError(int productId, int error) {
     g_bindTasks[productId].installError = error;
 }
 
+void RemoveBindTask(int productId) {
+    std::lock_guard<std::mutex> guard(g_bindTaskLock);
+    g_bindTasks.erase(productId);
+}
+
 void SetTrackBaseUrl(const std::wstring& url) {
     std::lock_guard<std::mutex> guard(g_trackTextLock);
     g_trackBaseUrl = url;

@@ -84,6 +84,8 @@ void SetBindTaskForce(int productId, bool force);
 void SetBindTaskMd5List(int productId, const std::wstring& md5List);
 void SetBindDownloadError(int productId, int error);
 void SetBindInstallError(int productId, int error);
+// Forgets a product's entry: its report would tell of work nobody did.
+void RemoveBindTask(int productId);
 
 // For the crash filter, which must not wait for a lock that the faulting
 // thread may hold: TrySetTrackInt waits at most waitMs for the values' lock

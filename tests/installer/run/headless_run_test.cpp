@@ -738,7 +738,8 @@ TEST(HeadlessRun, InstallsEveryKindOfTaskIntoTheSystemDrivesFolder)
         << log;
 
     // The run's report names the optional dependent's failed download; the
-    // fork reports its dependent installed.
+    // fork reports its own dependent installed, and nothing of the one it
+    // left to the run.
     std::map<std::string, std::map<std::string, std::string>> reports;
     for (const auto& report : world.TrackReports()) reports[report.at("product_id")] = report;
     ASSERT_EQ(reports.count("10482"), 1u);
@@ -751,4 +752,6 @@ TEST(HeadlessRun, InstallsEveryKindOfTaskIntoTheSystemDrivesFolder)
     EXPECT_EQ(reports["10482"]["binddownfail"].find("10484,0"), std::string::npos) << reports["10482"]["binddownfail"];
     EXPECT_EQ(reports["10483"]["closetype"], "0");
     EXPECT_EQ(reports["10483"]["installstatus"], "3");
+    EXPECT_EQ(reports.count("10484"), 0u) << "the fork never handled the optional dependent";
+    EXPECT_EQ(world.TrackReports().size(), 2u);
 }
