@@ -92,6 +92,8 @@ TEST(SkinFuzzReplay, EveryHostileInputIsRefusedOrDrawnWithinItsBound) {
          Outcome::Drawn},
         {"fonts 65,535 pixels high", Target::Skin, Corpus("skins/fonts_65535_high.xml"), Outcome::Drawn},
         {"borders a million pixels wide", Target::Skin, Corpus("skins/borders_a_million_wide.xml"), Outcome::Drawn},
+        {"rounded borders far wider than the window", Target::Skin,
+         Corpus("skins/rounded_border_far_wider_than_the_window.xml"), Outcome::Drawn},
         {"a window larger than any screen", Target::Skin, Corpus("skins/window_larger_than_any_screen.xml"),
          Outcome::Drawn},
         {"image places at the ends of the range", Target::Skin,

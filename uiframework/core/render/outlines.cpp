@@ -46,15 +46,33 @@ void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int width, DWORD color, in
 void CRenderEngine::DrawRoundRect(HDC hDC, const RECT& rc, int width, int roundX, int /*roundY*/, DWORD color,
                                   int /*style*/) {
     if (hDC == nullptr) return;
-    const INT x = rc.left;
-    const INT y = rc.top;
-    const INT w = rc.right - rc.left - 1;
-    const INT h = rc.bottom - rc.top - 1;
-    if (w <= 0 || h <= 0) return;
+    if (rc.right - rc.left - 1 <= 0 || rc.bottom - rc.top - 1 <= 0) return;
     // The corner diameter is roundX; it cannot exceed the rectangle.
     INT d = roundX;
-    if (d > w) d = w;
-    if (d > h) d = h;
+    if (d > rc.right - rc.left - 1) d = rc.right - rc.left - 1;
+    if (d > rc.bottom - rc.top - 1) d = rc.bottom - rc.top - 1;
+    // GDI+ smooths a path through a bitmap of its whole bounds, seconds for
+    // a control laid out far wider than any window. Edges that lie well
+    // outside what the DC can show are moved in to just outside it: the
+    // corners go with them and only straight pieces nobody sees are cut.
+    RECT shown = rc;
+    RECT box = {};
+    if (::GetClipBox(hDC, &box) != ERROR) {
+        const long long margin = static_cast<long long>(width > 0 ? width : 0) + d + 2;
+        const long long left = static_cast<long long>(box.left) - margin;
+        const long long top = static_cast<long long>(box.top) - margin;
+        const long long right = static_cast<long long>(box.right) + margin;
+        const long long bottom = static_cast<long long>(box.bottom) + margin;
+        if (rc.right < left || rc.left > right || rc.bottom < top || rc.top > bottom) return;
+        if (rc.left < left) shown.left = static_cast<LONG>(left);
+        if (rc.top < top) shown.top = static_cast<LONG>(top);
+        if (rc.right > right) shown.right = static_cast<LONG>(right);
+        if (rc.bottom > bottom) shown.bottom = static_cast<LONG>(bottom);
+    }
+    const INT x = shown.left;
+    const INT y = shown.top;
+    const INT w = shown.right - shown.left - 1;
+    const INT h = shown.bottom - shown.top - 1;
     Gdiplus::GraphicsPath path;
     if (d <= 0) {
         path.AddRectangle(Gdiplus::Rect(x, y, w, h));

@@ -48,5 +48,48 @@ TEST_F(OutlinesTest, DrawRoundRectLeavesTheCornersOut) {
     EXPECT_EQ(canvas.CountDifferentOutside({4, 4, 36, 36}, PixelCanvas::kSentinel), 0);
 }
 
+// A control laid out far wider and taller than the target: its outline looks
+// where the target shows it as that of one just beyond the target's edges
+// (the rounded corners lie outside both), and a clip narrows what counts as
+// shown.
+TEST_F(OutlinesTest, DrawRoundRectFarBeyondTheTargetShowsWhatANearOneShows) {
+    struct Case {
+        const char* what;
+        RECT huge;
+        RECT justBeyond;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"wide", {-99999, 10, 99999, 50}, {-40, 10, 100, 50}, false},
+        {"tall", {10, -2000000, 50, 2000000}, {10, -40, 50, 100}, false},
+        {"both ways", {-99999, -99999, 50, 50}, {-40, -40, 50, 50}, false},
+        {"clipped", {-99999, 10, 99999, 50}, {10, 10, 50, 50}, true},
+    };
+    for (const Case& c : cases) {
+        PixelCanvas huge(60, 60);
+        PixelCanvas beyond(60, 60);
+        for (PixelCanvas* canvas : {&huge, &beyond}) {
+            if (c.clipped) {
+                HRGN clip = ::CreateRectRgn(20, 0, 40, 60);
+                ::SelectClipRgn(canvas->GetDC(), clip);
+                ::DeleteObject(clip);
+            }
+        }
+        CRenderEngine::DrawRoundRect(huge.GetDC(), c.huge, 3, 10, 10, 0xFF00FF00u);
+        CRenderEngine::DrawRoundRect(beyond.GetDC(), c.justBeyond, 3, 10, 10, 0xFF00FF00u);
+        const RECT shown = c.clipped ? RECT{20, 0, 40, 60} : RECT{0, 0, 60, 60};
+        int differing = 0;
+        for (int y = shown.top; y < shown.bottom; ++y)
+            for (int x = shown.left; x < shown.right; ++x)
+                if (huge.At(x, y) != beyond.At(x, y)) ++differing;
+        EXPECT_EQ(differing, 0) << c.what;
+        EXPECT_GT(huge.CountDifferentInside(shown, PixelCanvas::kSentinel), 0) << c.what << ": an outline is drawn";
+    }
+    // Wholly outside what the target shows: nothing.
+    PixelCanvas canvas(60, 60);
+    CRenderEngine::DrawRoundRect(canvas.GetDC(), {-99999, 200, 99999, 260}, 3, 10, 10, 0xFF00FF00u);
+    EXPECT_EQ(canvas.CountDifferentInside({0, 0, 60, 60}, PixelCanvas::kSentinel), 0);
+}
+
 }  // namespace
 }  // namespace SkinUI
