@@ -136,6 +136,15 @@ std::string RunConfigText(const RunWorld& world) { return testsupport::ReadFileB
 
 std::string ProgramLog(const RunWorld& world) { return testsupport::ReadFileBytes(world.RunFolder() + L"vqIXO.log"); }
 
+// The program log's lines about analytics: what a missing event went through.
+std::string AnalyticsLines(const RunWorld& world)
+{
+    std::string lines;
+    for (const std::string& line : Lines(ProgramLog(world)))
+        if (line.find("analytics") != std::string::npos) lines += line + "\n";
+    return lines;
+}
+
 // The arguments of each start of the installed product, one line a start.
 std::vector<std::string> ProductStarts(const RunWorld& world)
 {
@@ -312,7 +321,7 @@ TEST(HeadlessRun, InstallsTheProductAndItsDependentWithoutAWindow)
         "downloader_install finish depend", "downloader_download finish product",
         "downloader_install begin product", "downloader_pop installing", "downloader_install finish product",
         "downloader_click downloader_finish", "start_product", "downloader_web thank_you_page"};
-    EXPECT_EQ(events, expectedEvents);
+    EXPECT_EQ(events, expectedEvents) << AnalyticsLines(world);
     EXPECT_GE(lookups, 1);
     ASSERT_EQ(order.size(), expectedEvents.size());
     EXPECT_EQ(order.back(), "downloader_web thank_you_page");
