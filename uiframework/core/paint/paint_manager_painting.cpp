@@ -19,6 +19,14 @@ CControlUI* CALLBACK CollectUpdateNeeded(CControlUI* control, void* data) {
     return nullptr;
 }
 
+// A window made at the skin's size already, as most are, is left alone: a
+// resize to the same size still costs the system a full move of the window,
+// nearly a millisecond under Wine, a tenth of such a window's creation.
+bool HasWindowSize(HWND hwnd, SIZE size) {
+    RECT rc = {};
+    return ::GetWindowRect(hwnd, &rc) && rc.right - rc.left == size.cx && rc.bottom - rc.top == size.cy;
+}
+
 }  // namespace
 
 void CPaintManagerUI::SetLayeredUpdateRecorder(LayeredUpdateRecorder recorder) { g_layeredRecorder = recorder; }
@@ -53,7 +61,7 @@ RECT CPaintManagerUI::GetChildRectInClient(HWND child) const {
 
 void CPaintManagerUI::SetInitSize(int cx, int cy) {
     m_szInitWindowSize = ClampToScreen(cx, cy);
-    if (!m_pRoot && m_hWndPaint)
+    if (!m_pRoot && m_hWndPaint && !HasWindowSize(m_hWndPaint, m_szInitWindowSize))
         ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, m_szInitWindowSize.cx, m_szInitWindowSize.cy,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
