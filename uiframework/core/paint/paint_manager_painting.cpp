@@ -4,6 +4,7 @@
 #include "uiframework/core/controls/control.h"
 #include "uiframework/core/paint/layered_pixels.h"
 #include "uiframework/core/paint/layered_window_api.h"
+#include "uiframework/core/paint/offscreen_bitmap_cache.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/paint/screen_limit.h"
 #include "uiframework/core/render/render_engine.h"
@@ -103,7 +104,7 @@ void CPaintManagerUI::SetLayeredImage(const wchar_t* description) {
 
 void CPaintManagerUI::DeleteOffscreen() {
     if (m_hDcOffscreen) ::DeleteDC(m_hDcOffscreen);
-    if (m_hbmpOffscreen) ::DeleteObject(m_hbmpOffscreen);
+    KeepOffscreenBitmap(m_hbmpOffscreen, m_pOffscreenBits, m_szOffscreen);
     if (m_hDcBackground) ::DeleteDC(m_hDcBackground);
     if (m_hbmpBackground) ::DeleteObject(m_hbmpBackground);
     m_hDcOffscreen = nullptr;
@@ -216,7 +217,7 @@ bool CPaintManagerUI::OnPaint() {
         DeleteOffscreen();
     if (m_bOffscreenPaint && !m_hbmpOffscreen && clientSize.cx > 0 && clientSize.cy > 0) {
         m_hDcOffscreen = ::CreateCompatibleDC(m_hDcPaint);
-        m_hbmpOffscreen = CRenderEngine::CreateArgbBitmap(m_hDcPaint, clientSize.cx, clientSize.cy, &m_pOffscreenBits);
+        m_hbmpOffscreen = TakeOffscreenBitmap(m_hDcPaint, clientSize.cx, clientSize.cy, &m_pOffscreenBits);
         if (m_hbmpOffscreen && m_pOffscreenBits) m_szOffscreen = clientSize;
         else DeleteOffscreen();
     }
