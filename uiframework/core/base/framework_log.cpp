@@ -1,13 +1,12 @@
 #include "uiframework/core/base/framework_log.h"
 
-#include <process.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <map>
 
+#include "uiframework/core/base/framework_log_backups.h"
 #include "uiframework/core/base/framework_log_seams.h"
 #include "uiframework/core/base/text_conversion.h"
 
@@ -18,12 +17,10 @@ FrameworkLog* g_frameworkLog = nullptr;
 namespace {
 
 const wchar_t kLogFileName[] = L"vqskinui.log";
-const DWORD kPassIntervalMs = 300000;     // 5 minutes between passes
-const DWORD kAfterBackupHourMs = 7200000;  // 2 hours more after the backup hour
 const WORD kBackupHour = 23;
 
 // The lock exists before the entry point runs. It is never deleted: backup
-// threads may still wait on it while the process ends.
+// passes may still wait on it while the process ends.
 [[maybe_unused]] CRITICAL_SECTION& g_initialisedLock = FrameworkLog::GetProcessMutex();
 
 class LogLock {
@@ -91,14 +88,10 @@ void CloseProcessLoggerAtExit() {
 
 }  // namespace
 
-FrameworkLog::FrameworkLog(const std::string& name) : m_configuredFile(name), m_backup(1), m_closed(false) {}
+FrameworkLog::FrameworkLog(const std::string& name)
+    : m_backupCount(0), m_configuredFile(name), m_backup(1), m_closed(false) {}
 
-FrameworkLog::~FrameworkLog() {
-    Close();
-    std::lock_guard<std::mutex> guard(m_threadLock);
-    for (HANDLE thread : m_threads) CloseHandle(thread);
-    m_threads.clear();
-}
+FrameworkLog::~FrameworkLog() { Close(); }
 
 void FrameworkLog::Open() {
     {
@@ -119,26 +112,17 @@ void FrameworkLog::Open() {
 
 void FrameworkLog::Start() {
     if (m_configuredFile.empty()) printf("[simpleLog::Log] log filename is empty\n");
-    // The thread gets its own copy of what it needs: it runs until the
-    // process ends and may start after this logger is gone.
-    auto* job = new BackupJob();
+    // The schedule gets its own copy of what it needs: its passes go on
+    // until the process ends, also after this logger is gone.
+    std::string fileName;
+    int backupFlag = 0;
     {
         LogLock lock;
         m_currentFile = m_configuredFile;
-        job->fileName = m_currentFile;
-        job->backupFlag = m_backup;
+        fileName = m_currentFile;
+        backupFlag = m_backup;
     }
-    std::lock_guard<std::mutex> guard(m_threadLock);
-    uintptr_t thread = _beginthreadex(nullptr, 0, &FrameworkLog::BackupThread, job, 0, nullptr);
-    if (thread)
-        m_threads.push_back(reinterpret_cast<HANDLE>(thread));
-    else
-        delete job;
-}
-
-size_t FrameworkLog::GetBackupThreadCount() {
-    std::lock_guard<std::mutex> guard(m_threadLock);
-    return m_threads.size();
+    if (StartLogBackupSchedule(fileName, backupFlag)) ++m_backupCount;
 }
 
 void FrameworkLog::Close() {
@@ -187,18 +171,6 @@ void FrameworkLog::WriteLine(HANDLE file, const char* format, va_list args) {
     }
     DWORD written = 0;
     WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-}
-
-unsigned __stdcall FrameworkLog::BackupThread(void* param) {
-    const BackupJob* job = static_cast<const BackupJob*>(param);
-    const std::string fileName = job->fileName;
-    const int backupFlag = job->backupFlag;
-    delete job;
-    for (;;) {
-        if (GetFrameworkLogSeams().backupPass(fileName, backupFlag)) Sleep(kAfterBackupHourMs);
-        Sleep(kPassIntervalMs);
-    }
-    return 0;
 }
 
 bool FrameworkLog::BackupPass(const std::string& fileName, int backupFlag) {
