@@ -12,8 +12,8 @@ namespace SkinUI {
 
 namespace {
 
-const ULONGLONG kPassIntervalMs = 300000;     // 5 minutes between passes
 const ULONGLONG kAfterBackupHourMs = 7200000;  // 2 hours more after the backup hour
+const ULONGLONG kNever = ~0ULL;
 
 struct Schedule {
     std::string fileName;
@@ -27,7 +27,8 @@ struct Schedules {
     std::mutex lock;  // guards all below
     std::vector<Schedule> list;
     HANDLE thread = nullptr;
-    HANDLE wake = nullptr;  // auto-reset: a schedule was added
+    HANDLE wake = nullptr;       // auto-reset: a schedule is due before the thread would wake
+    ULONGLONG wakeAt = kNever;  // when the thread wakes by itself
 };
 
 Schedules& TheSchedules() {
@@ -35,12 +36,18 @@ Schedules& TheSchedules() {
     return *schedules;
 }
 
+// One pass over the file; the tick of the next one.
+ULONGLONG Pass(const std::string& fileName, int backupFlag) {
+    const FrameworkLogSeams& seams = GetFrameworkLogSeams();
+    const bool backupHour = seams.backupPass(fileName, backupFlag);
+    return GetTickCount64() + seams.passIntervalMs + (backupHour ? kAfterBackupHourMs : 0);
+}
+
 unsigned __stdcall RunPasses(void*) {
     Schedules& schedules = TheSchedules();
     for (;;) {
         std::vector<size_t> due;
         std::vector<Schedule> work;
-        DWORD wait = INFINITE;
         {
             std::lock_guard<std::mutex> guard(schedules.lock);
             const ULONGLONG now = GetTickCount64();
@@ -51,22 +58,21 @@ unsigned __stdcall RunPasses(void*) {
                 }
             }
         }
-        // Outside the list's lock: a pass takes the log lock, and a Start
-        // may hold that one while it waits for this.
+        // Outside the list's lock: a pass takes the log lock.
         std::vector<ULONGLONG> next(work.size());
-        for (size_t i = 0; i < work.size(); ++i) {
-            const bool backupHour = GetFrameworkLogSeams().backupPass(work[i].fileName, work[i].backupFlag);
-            next[i] = GetTickCount64() + kPassIntervalMs + (backupHour ? kAfterBackupHourMs : 0);
-        }
+        for (size_t i = 0; i < work.size(); ++i) next[i] = Pass(work[i].fileName, work[i].backupFlag);
+        DWORD wait = INFINITE;
         {
             std::lock_guard<std::mutex> guard(schedules.lock);
             // Schedules are only ever added at the end: the indexes still hold.
             for (size_t i = 0; i < due.size(); ++i) schedules.list[due[i]].due = next[i];
-            const ULONGLONG now = GetTickCount64();
+            ULONGLONG wakeAt = kNever;
             for (const Schedule& schedule : schedules.list) {
-                const ULONGLONG left = schedule.due > now ? schedule.due - now : 0;
-                if (left < wait) wait = static_cast<DWORD>(left);
+                if (schedule.due < wakeAt) wakeAt = schedule.due;
             }
+            const ULONGLONG now = GetTickCount64();
+            if (wakeAt != kNever) wait = wakeAt > now ? static_cast<DWORD>(wakeAt - now) : 0;
+            schedules.wakeAt = wakeAt;
         }
         WaitForSingleObject(schedules.wake, wait);
     }
@@ -77,16 +83,28 @@ unsigned __stdcall RunPasses(void*) {
 
 bool StartLogBackupSchedule(const std::string& fileName, int backupFlag) {
     Schedules& schedules = TheSchedules();
-    std::lock_guard<std::mutex> guard(schedules.lock);
-    if (!schedules.thread) {
-        if (!schedules.wake) schedules.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        if (!schedules.wake) return false;
-        const uintptr_t thread = _beginthreadex(nullptr, 0, &RunPasses, nullptr, 0, nullptr);
-        if (!thread) return false;
-        schedules.thread = reinterpret_cast<HANDLE>(thread);
+    {
+        std::lock_guard<std::mutex> guard(schedules.lock);
+        if (!schedules.thread) {
+            if (!schedules.wake) schedules.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+            if (!schedules.wake) return false;
+            const uintptr_t thread = _beginthreadex(nullptr, 0, &RunPasses, nullptr, 0, nullptr);
+            if (!thread) return false;
+            schedules.thread = reinterpret_cast<HANDLE>(thread);
+        }
     }
-    schedules.list.push_back(Schedule{fileName, backupFlag, GetTickCount64()});
-    SetEvent(schedules.wake);
+    // The first pass comes at once, here: waking the thread for it would
+    // cost a window's creation more than the pass itself (a look at the
+    // clock outside the backup hour).
+    const ULONGLONG due = Pass(fileName, backupFlag);
+    std::lock_guard<std::mutex> guard(schedules.lock);
+    schedules.list.push_back(Schedule{fileName, backupFlag, due});
+    // Mostly the thread wakes sooner for an older schedule, and then sees
+    // this one too.
+    if (due < schedules.wakeAt) {
+        schedules.wakeAt = due;
+        SetEvent(schedules.wake);
+    }
     return true;
 }
 

@@ -38,10 +38,10 @@ std::wstring FixedTempFolder() {
     return g_tempFolder;
 }
 
-// What the backup passes saw. They run on a thread of their own, so the
-// record is kept under a lock, and each pass releases the semaphore that the
-// test waits on. Both live as long as the process: the passes go on until it
-// ends and would come again five minutes later.
+// What the backup passes saw. Later passes run on a thread of their own, so
+// the record is kept under a lock, and each pass releases the semaphore that
+// the test waits on. Both live as long as the process: the passes go on until
+// it ends and would come again five minutes later.
 struct PassRecord {
     std::string fileName;
     int backupFlag;
@@ -329,10 +329,9 @@ TEST_F(FrameworkLogTest, OpenPublishesOneLoggerAndStartsABackupScheduleEachTime)
     EXPECT_EQ(first, SkinUI::g_frameworkLog);
     EXPECT_EQ(2u, first->GetBackupCount());
 
-    // Each schedule makes its first pass at once. A late first pass of a
-    // schedule that an earlier test started (over that test's file) may come
-    // in too and is left aside. The bound only turns a missing pass into a
-    // failure.
+    // Each schedule makes its first pass at once. A pass of a schedule that
+    // an earlier test started (over that test's file) may come in too and is
+    // left aside. The bound only turns a missing pass into a failure.
     std::vector<PassRecord> ours;
     while (ours.size() < 2) {
         ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(PassSignal(), 30000)) << ours.size() << " passes seen";
@@ -344,10 +343,6 @@ TEST_F(FrameworkLogTest, OpenPublishesOneLoggerAndStartsABackupScheduleEachTime)
     }
     EXPECT_EQ(2u, ours.size());
     for (const PassRecord& record : ours) EXPECT_EQ(1, record.backupFlag);
-    // One thread makes the passes of every schedule, a window's creation
-    // never waits for one to start.
-    EXPECT_EQ(ours[0].thread, ours[1].thread);
-    EXPECT_NE(GetCurrentThreadId(), ours[0].thread);
 
     FrameworkLog::Write(SkinUI::g_frameworkLog, 3, "[INFO] %d - OnCreate 1", 7);
     EXPECT_EQ("[2026-12-08 9:05:03] [INFO] 7 - OnCreate 1\r\n", Read(m_file));
@@ -366,10 +361,6 @@ TEST_F(FrameworkLogTest, AScheduleStartedInTheBackupHourArchivesAtOnce) {
     log.Start();
     other.Start();
     EXPECT_EQ(1u, log.GetBackupCount());
-    // The bound only turns a pass that never comes into a failure.
-    for (int waited = 0; waited < 30000 && !(Exists(m_file + ".2026-12-08") && Exists(second + ".2026-12-08"));
-         waited += 10)
-        Sleep(10);
     // Back to quiet passes before the files are read: a pass still to come
     // (none should) must not move them meanwhile.
     SkinUI::GetFrameworkLogSeams().backupPass = &QuietPass;
@@ -377,4 +368,36 @@ TEST_F(FrameworkLogTest, AScheduleStartedInTheBackupHourArchivesAtOnce) {
     EXPECT_EQ("[2026-12-08 22:59:59] [INFO] other\r\n", Read(second + ".2026-12-08"));
     EXPECT_TRUE(Exists(m_file));
     EXPECT_EQ("", Read(m_file));
+}
+
+TEST_F(FrameworkLogTest, LaterPassesOfEveryScheduleComeFromOneThreadOfTheirOwn) {
+    const std::string files[] = {m_file, SkinUI::WideToAnsi(m_dir.File(L"second.log").c_str())};
+    {
+        std::lock_guard<std::mutex> lock(g_passLock);
+        g_passRecords.clear();
+    }
+    SkinUI::GetFrameworkLogSeams().passIntervalMs = 20;
+    SkinUI::GetFrameworkLogSeams().backupPass = &RecordingPass;
+    FrameworkLog first(files[0]);
+    FrameworkLog second(files[1]);
+    first.Start();
+    second.Start();
+    // Each schedule's first pass came at once, on this thread; wait for two
+    // later ones of each. The bound only turns a missing pass into a failure.
+    std::vector<PassRecord> later[2];
+    while (later[0].size() < 2 || later[1].size() < 2) {
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(PassSignal(), 30000));
+        std::lock_guard<std::mutex> lock(g_passLock);
+        for (auto& passes : later) passes.clear();
+        for (const PassRecord& record : g_passRecords) {
+            for (int i = 0; i < 2; ++i) {
+                if (record.fileName == files[i] && record.thread != GetCurrentThreadId()) later[i].push_back(record);
+            }
+        }
+    }
+    SkinUI::GetFrameworkLogSeams().backupPass = &QuietPass;
+    SkinUI::GetFrameworkLogSeams().passIntervalMs = 300000;
+    EXPECT_EQ(later[0][0].thread, later[1][0].thread);
+    EXPECT_EQ(later[0][0].thread, later[0][1].thread);
+    EXPECT_EQ(1, later[1][1].backupFlag);
 }
