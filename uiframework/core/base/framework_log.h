@@ -65,6 +65,10 @@ public:
     static std::string GetArchiveFileName(const std::string& name);
     static std::string GetDateString();  // "%4d-%02d-%02d", local
     static std::string GetTimeStamp();   // "[%4d-%02d-%02d %d:%02d:%02d]", local
+    // Room for any time stamp: five digits for each field at the most.
+    static const size_t kTimeStampSize = 48;
+    // The time stamp into text; its length.
+    static size_t FormatTimeStamp(char (&text)[kTimeStampSize]);
     static bool FileExists(const std::string& name);
     static bool IsFileEmpty(const std::string& name);  // true also when it cannot be read
     // Creates the file empty (truncating it); false, with a message on

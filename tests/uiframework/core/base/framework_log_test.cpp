@@ -152,15 +152,21 @@ TEST_F(FrameworkLogTest, EachWriteAppendsOneLine) {
     FrameworkLog::Write(&log, 1, "[INFO] %d - CStdStringPtrMap::Find: %s, %s", 268, "btn_close", "btn_close");
     FrameworkLog::Write(nullptr, 3, "[INFO] dropped");
     // Line feeds inside a message are stored as the line's own end is; a
-    // message longer than any fixed buffer comes out whole.
+    // message longer than any fixed buffer comes out whole, and so does one
+    // that only grows past it as its line feeds are doubled.
     const std::string longName(700, 'k');
+    const std::string feeds(511, '\n');
+    std::string doubled;
+    for (size_t i = 0; i < feeds.size(); ++i) doubled += "\r\n";
     FrameworkLog::Write(&log, 3, "[INFO] two\nlines");
     FrameworkLog::Write(&log, 3, "[INFO] %d - CStdStringPtrMap::Find: %s, %s", 268, longName.c_str(), "x");
+    FrameworkLog::Write(&log, 3, "%s", feeds.c_str());
     EXPECT_EQ(
         "[2026-12-08 9:05:03] [INFO] 268 - OnCreate 1\r\n"
         "[2026-12-08 10:00:00] [INFO] 268 - CStdStringPtrMap::Find: btn_close, btn_close\r\n"
         "[2026-12-08 10:00:00] [INFO] two\r\nlines\r\n"
-        "[2026-12-08 10:00:00] [INFO] 268 - CStdStringPtrMap::Find: " + longName + ", x\r\n",
+        "[2026-12-08 10:00:00] [INFO] 268 - CStdStringPtrMap::Find: " + longName + ", x\r\n" +
+        "[2026-12-08 10:00:00] " + doubled + "\r\n",
         Read(m_file));
 
     // A file that cannot be opened loses the line quietly.
