@@ -1,9 +1,9 @@
 #pragma once
-// The offscreen bitmap of the last painted window that went away, kept for
-// the next window of the same size. A new 32-bit DIB section costs more at
-// its first paint than all the drawing into it (every page of it is touched
-// for the first time); one that is cleared instead is ready at once. Shared by
-// the paint managers of every thread.
+// The offscreen bitmap a paint manager let go last (its window went, or was
+// laid out anew), kept for the next one of the same size. The first paint
+// into a new 32-bit DIB section touches every page of it for the first time,
+// which costs half as much again as all the drawing; a kept one, cleared, is
+// ready at once. Shared by the paint managers of every thread.
 #include <windows.h>
 
 namespace SkinUI {
