@@ -1,13 +1,14 @@
 #include "uiframework/core/base/framework_log.h"
 
-#include <process.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <map>
+#include <vector>
 
+#include "uiframework/core/base/framework_log_backups.h"
 #include "uiframework/core/base/framework_log_seams.h"
 #include "uiframework/core/base/text_conversion.h"
 
@@ -18,12 +19,10 @@ FrameworkLog* g_frameworkLog = nullptr;
 namespace {
 
 const wchar_t kLogFileName[] = L"vqskinui.log";
-const DWORD kPassIntervalMs = 300000;     // 5 minutes between passes
-const DWORD kAfterBackupHourMs = 7200000;  // 2 hours more after the backup hour
 const WORD kBackupHour = 23;
 
 // The lock exists before the entry point runs. It is never deleted: backup
-// threads may still wait on it while the process ends.
+// passes may still wait on it while the process ends.
 [[maybe_unused]] CRITICAL_SECTION& g_initialisedLock = FrameworkLog::GetProcessMutex();
 
 class LogLock {
@@ -76,13 +75,24 @@ void ReleaseHeldFile(const std::string& name) {
     files.erase(found);
 }
 
-// Appends text to the line with every line feed written as carriage return
-// and line feed, as a file in text mode stores it.
-void AppendTextMode(std::string& line, const char* text, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        if (text[i] == '\n') line.push_back('\r');
-        line.push_back(text[i]);
+// Copies text with every line feed written as carriage return and line
+// feed, as a file in text mode stores it; out has room for twice the length.
+// The end of what was written.
+char* CopyTextMode(char* out, const char* text, size_t length) {
+    const char* const end = text + length;
+    while (text < end) {
+        const char* feed = static_cast<const char*>(memchr(text, '\n', static_cast<size_t>(end - text)));
+        const char* stop = feed ? feed : end;
+        memcpy(out, text, static_cast<size_t>(stop - text));
+        out += stop - text;
+        text = stop;
+        if (feed) {
+            *out++ = '\r';
+            *out++ = '\n';
+            ++text;
+        }
     }
+    return out;
 }
 
 void CloseProcessLoggerAtExit() {
@@ -91,14 +101,10 @@ void CloseProcessLoggerAtExit() {
 
 }  // namespace
 
-FrameworkLog::FrameworkLog(const std::string& name) : m_configuredFile(name), m_backup(1), m_closed(false) {}
+FrameworkLog::FrameworkLog(const std::string& name)
+    : m_backupCount(0), m_configuredFile(name), m_backup(1), m_closed(false) {}
 
-FrameworkLog::~FrameworkLog() {
-    Close();
-    std::lock_guard<std::mutex> guard(m_threadLock);
-    for (HANDLE thread : m_threads) CloseHandle(thread);
-    m_threads.clear();
-}
+FrameworkLog::~FrameworkLog() { Close(); }
 
 void FrameworkLog::Open() {
     {
@@ -119,26 +125,17 @@ void FrameworkLog::Open() {
 
 void FrameworkLog::Start() {
     if (m_configuredFile.empty()) printf("[simpleLog::Log] log filename is empty\n");
-    // The thread gets its own copy of what it needs: it runs until the
-    // process ends and may start after this logger is gone.
-    auto* job = new BackupJob();
+    // The schedule gets its own copy of what it needs: its passes go on
+    // until the process ends, also after this logger is gone.
+    std::string fileName;
+    int backupFlag = 0;
     {
         LogLock lock;
         m_currentFile = m_configuredFile;
-        job->fileName = m_currentFile;
-        job->backupFlag = m_backup;
+        fileName = m_currentFile;
+        backupFlag = m_backup;
     }
-    std::lock_guard<std::mutex> guard(m_threadLock);
-    uintptr_t thread = _beginthreadex(nullptr, 0, &FrameworkLog::BackupThread, job, 0, nullptr);
-    if (thread)
-        m_threads.push_back(reinterpret_cast<HANDLE>(thread));
-    else
-        delete job;
-}
-
-size_t FrameworkLog::GetBackupThreadCount() {
-    std::lock_guard<std::mutex> guard(m_threadLock);
-    return m_threads.size();
+    if (StartLogBackupSchedule(fileName, backupFlag)) ++m_backupCount;
 }
 
 void FrameworkLog::Close() {
@@ -169,36 +166,40 @@ void FrameworkLog::Write(FrameworkLog* logger, int level, const char* format, ..
 void FrameworkLog::WriteLine(HANDLE file, const char* format, va_list args) {
     // The whole line goes to the system in one write, at once: a crash right
     // after loses nothing that an open and close per line kept, and a line
-    // costs one system call.
-    std::string line = GetTimeStamp() + " ";
+    // costs one system call. It is put together on the stack: a window's
+    // creation writes hundreds of lines, and heap copies of each cost a
+    // quarter of the write.
+    char stamp[kTimeStampSize];
+    const size_t stampLength = FormatTimeStamp(stamp);
     char text[512];
     va_list measure;
     va_copy(measure, args);
     const int length = vsnprintf(text, sizeof text, format, measure);
     va_end(measure);
-    if (length >= 0 && static_cast<size_t>(length) < sizeof text) {
-        AppendTextMode(line, text, static_cast<size_t>(length));
-        AppendTextMode(line, "\n", 1);
-    } else if (length >= 0) {
-        std::string longText(static_cast<size_t>(length) + 1, '\0');
-        vsnprintf(&longText[0], longText.size(), format, args);
-        AppendTextMode(line, longText.data(), static_cast<size_t>(length));
-        AppendTextMode(line, "\n", 1);
+    std::vector<char> longText;
+    const char* message = text;
+    if (length >= 0 && static_cast<size_t>(length) >= sizeof text) {
+        longText.resize(static_cast<size_t>(length) + 1);
+        vsnprintf(longText.data(), longText.size(), format, args);
+        message = longText.data();
     }
+    const size_t messageLength = length > 0 ? static_cast<size_t>(length) : 0;
+    // The stamp, the blank, the message with every line feed doubled, the line end.
+    const size_t room = stampLength + 1 + 2 * messageLength + 2;
+    char small[kTimeStampSize + 1 + 2 * sizeof text + 2];
+    std::vector<char> large;
+    char* line = small;
+    if (room > sizeof small) {
+        large.resize(room);
+        line = large.data();
+    }
+    char* end = line;
+    memcpy(end, stamp, stampLength);
+    end += stampLength;
+    *end++ = ' ';
+    if (length >= 0) end = CopyTextMode(CopyTextMode(end, message, messageLength), "\n", 1);
     DWORD written = 0;
-    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-}
-
-unsigned __stdcall FrameworkLog::BackupThread(void* param) {
-    const BackupJob* job = static_cast<const BackupJob*>(param);
-    const std::string fileName = job->fileName;
-    const int backupFlag = job->backupFlag;
-    delete job;
-    for (;;) {
-        if (GetFrameworkLogSeams().backupPass(fileName, backupFlag)) Sleep(kAfterBackupHourMs);
-        Sleep(kPassIntervalMs);
-    }
-    return 0;
+    WriteFile(file, line, static_cast<DWORD>(end - line), &written, nullptr);
 }
 
 bool FrameworkLog::BackupPass(const std::string& fileName, int backupFlag) {
@@ -241,11 +242,16 @@ std::string FrameworkLog::GetDateString() {
 }
 
 std::string FrameworkLog::GetTimeStamp() {
+    char text[kTimeStampSize];
+    const size_t length = FormatTimeStamp(text);
+    return std::string(text, length);
+}
+
+size_t FrameworkLog::FormatTimeStamp(char (&text)[kTimeStampSize]) {
     SYSTEMTIME now = LocalNow();
-    char text[64];
-    snprintf(text, sizeof text, "[%4d-%02d-%02d %d:%02d:%02d]", now.wYear, now.wMonth, now.wDay, now.wHour,
-             now.wMinute, now.wSecond);
-    return text;
+    const int length = snprintf(text, sizeof text, "[%4d-%02d-%02d %d:%02d:%02d]", now.wYear, now.wMonth, now.wDay,
+                                now.wHour, now.wMinute, now.wSecond);
+    return length > 0 ? static_cast<size_t>(length) : 0;
 }
 
 bool FrameworkLog::FileExists(const std::string& name) {

@@ -4,15 +4,15 @@
 // FrameworkLog::Open (at the first window creation) and reached through
 // g_frameworkLog. Every line is appended in one write, under one process-local
 // lock, to the file, which stays open between lines and is closed only to be
-// archived (reopened by the next line); each Open starts a backup thread that
-// moves a non-empty file to a dated archive name once a night, and process
-// exit archives it once more, so every run leaves a dated copy.
+// archived (reopened by the next line); each Open starts a schedule of backup
+// passes that moves a non-empty file to a dated archive name once a night
+// (framework_log_backups.h), and process exit archives it once more, so every
+// run leaves a dated copy.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdarg>
-#include <mutex>
 #include <string>
-#include <vector>
 
 namespace SkinUI {
 
@@ -22,15 +22,15 @@ public:
     // renames) is on. The process logger comes from Open; other instances
     // serve tests.
     explicit FrameworkLog(const std::string& name);
-    // Archives the file (Close) and closes the backup threads' handles; the
-    // threads themselves run on until the process ends.
+    // Archives the file (Close); the backup passes go on until the process
+    // ends.
     ~FrameworkLog();
     FrameworkLog(const FrameworkLog&) = delete;
     FrameworkLog& operator=(const FrameworkLog&) = delete;
 
     // Creates the process logger on the first call (its file: the temporary
     // folder and "vqskinui.log"), publishes it in g_frameworkLog and starts
-    // one more backup thread.
+    // one more schedule of backup passes.
     static void Open();
 
     // Appends "<time stamp> <message>\n" to the logger's file. The level is
@@ -43,7 +43,8 @@ public:
 #endif
         ;
 
-    // Makes the configured name current and starts a backup thread.
+    // Makes the configured name current and starts a schedule of backup
+    // passes over it.
     void Start();
     // The closing archive: clears g_frameworkLog when it names this logger,
     // then (backup on) moves the file to its archive name and creates it
@@ -51,9 +52,9 @@ public:
     void Close();
 
     const std::string& GetCurrentFileName() const { return m_currentFile; }
-    size_t GetBackupThreadCount();
+    size_t GetBackupCount() const { return m_backupCount; }  // the schedules Start began
 
-    // One pass of a backup thread: at the backup hour (23), a file that exists
+    // One backup pass: at the backup hour (23), a file that exists
     // and is not empty is moved to its archive name and created again empty,
     // under the log lock. True when it was the backup hour.
     static bool BackupPass(const std::string& fileName, int backupFlag);
@@ -64,6 +65,10 @@ public:
     static std::string GetArchiveFileName(const std::string& name);
     static std::string GetDateString();  // "%4d-%02d-%02d", local
     static std::string GetTimeStamp();   // "[%4d-%02d-%02d %d:%02d:%02d]", local
+    // Room for any time stamp: five digits for each field at the most.
+    static const size_t kTimeStampSize = 48;
+    // The time stamp into text; its length.
+    static size_t FormatTimeStamp(char (&text)[kTimeStampSize]);
     static bool FileExists(const std::string& name);
     static bool IsFileEmpty(const std::string& name);  // true also when it cannot be read
     // Creates the file empty (truncating it); false, with a message on
@@ -81,16 +86,8 @@ public:
     static CRITICAL_SECTION& GetProcessMutex();
 
 private:
-    // What a backup thread works on, handed over whole at its start.
-    struct BackupJob {
-        std::string fileName;
-        int backupFlag = 0;
-    };
-    static unsigned __stdcall BackupThread(void* param);
-
     std::string m_currentFile;
-    std::mutex m_threadLock;  // guards m_threads
-    std::vector<HANDLE> m_threads;
+    std::atomic<size_t> m_backupCount;
     std::string m_configuredFile;
     int m_backup;
     bool m_closed;  // under the log lock

@@ -22,6 +22,7 @@ FrameworkLogSeams MakeRealSeams() {
     seams.localTime = &RealLocalTime;
     seams.tempFolder = &RealTempFolder;
     seams.backupPass = &FrameworkLog::BackupPass;
+    seams.passIntervalMs = 300000;  // 5 minutes
     return seams;
 }
 

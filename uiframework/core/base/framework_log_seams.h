@@ -1,7 +1,8 @@
 #pragma once
-// The three places where the framework log meets the machine: the local clock,
-// the temporary folder and the backup thread's pass. Tests replace them (before
-// any logger starts) so that they need no midnight and no real temp folder.
+// The places where the framework log meets the machine: the local clock, the
+// temporary folder, the backup pass and the time between passes. Tests
+// replace them (before any logger starts) so that they need no midnight, no
+// real temp folder and no five minutes' wait.
 #include <windows.h>
 
 #include <string>
@@ -13,9 +14,13 @@ struct FrameworkLogSeams {
     void (*localTime)(SYSTEMTIME* now);
     // The temporary folder (GetTempPathW), with or without a trailing backslash.
     std::wstring (*tempFolder)();
-    // One pass of a backup thread over the named file; true when it was the
-    // backup hour (the thread then sleeps two hours more). FrameworkLog::BackupPass.
+    // One backup pass over the named file; true when it was the backup hour
+    // (the next pass of its schedule then comes two hours later than
+    // otherwise). FrameworkLog::BackupPass.
     bool (*backupPass)(const std::string& fileName, int backupFlag);
+    // The time from the end of one pass of a schedule to its next pass
+    // (300,000 ms), read at the end of each pass.
+    unsigned long passIntervalMs;
 };
 
 // The seams in use; every member is set to the real function at start.

@@ -11,12 +11,18 @@ CIDropTarget::CIDropTarget()
       m_cRefCount(0),
       m_bAllowDrop(false),
       m_bRegistered(false),
+      m_bHelperTried(false),
       m_pDropTargetHelper(nullptr),
-      m_iFoundFormat(-1) {
+      m_iFoundFormat(-1) {}
+
+IDropTargetHelper* CIDropTarget::DragImageHelper() {
+    if (m_bHelperTried) return m_pDropTargetHelper;
+    m_bHelperTried = true;
     if (FAILED(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDropTargetHelper,
                                 reinterpret_cast<void**>(&m_pDropTargetHelper)))) {
         m_pDropTargetHelper = nullptr;
     }
+    return m_pDropTargetHelper;
 }
 
 CIDropTarget::~CIDropTarget() {
@@ -41,9 +47,9 @@ ULONG STDMETHODCALLTYPE CIDropTarget::Release() { return m_cRefCount > 0 ? --m_c
 
 HRESULT STDMETHODCALLTYPE CIDropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) {
     if (!data || !effect) return E_INVALIDARG;
-    if (m_pDropTargetHelper) {
+    if (IDropTargetHelper* helper = DragImageHelper()) {
         POINT point = {pt.x, pt.y};
-        m_pDropTargetHelper->DragEnter(m_hTargetWnd, data, &point, *effect);
+        helper->DragEnter(m_hTargetWnd, data, &point, *effect);
     }
     m_iFoundFormat = -1;
     for (size_t i = 0; i < m_formats.size(); ++i) {

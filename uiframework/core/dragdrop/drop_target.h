@@ -3,7 +3,10 @@
 // over the window is accepted when the data offers one of the supported
 // formats (the first in the order they were added wins); the drop hands the
 // data in that format to OnDrop. The shell's drag-image service draws the
-// dragged image when it is available; without it drops work the same.
+// dragged image when it is available; without it drops work the same. The
+// service is made at the first drag that enters, not with the object: most
+// windows never see a drag, and making it costs a window's creation a few
+// percent.
 //
 // The object lives inside its owner (the paint manager derives from it):
 // Release only counts down and never deletes it. A registered window holds
@@ -65,14 +68,20 @@ public:
     void RevokeDropWindow();
     bool IsDropWindowRegistered() const { return m_bRegistered; }
     HWND GetTargetWnd() const { return m_hTargetWnd; }
+    // The drag-image service is at hand (made at the first DragEnter).
     bool HasDragImageHelper() const { return m_pDropTargetHelper != nullptr; }
 
 private:
+    // The service made at the first DragEnter, when it could be; the attempt
+    // is made once.
+    IDropTargetHelper* DragImageHelper();
+
     HWND m_hTargetWnd;
     LONG m_cRefCount;
     bool m_bAllowDrop;
     bool m_bRegistered;
-    IDropTargetHelper* m_pDropTargetHelper;  // null without the shell's service
+    bool m_bHelperTried;
+    IDropTargetHelper* m_pDropTargetHelper;  // null before the first drag and without the shell's service
     std::vector<FORMATETC> m_formats;        // accepted, in order of preference
     int m_iFoundFormat;                      // the accepted format of this drag, or -1
 };

@@ -4,6 +4,7 @@
 #include "uiframework/core/controls/control.h"
 #include "uiframework/core/paint/layered_pixels.h"
 #include "uiframework/core/paint/layered_window_api.h"
+#include "uiframework/core/paint/offscreen_bitmap_cache.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/paint/screen_limit.h"
 #include "uiframework/core/render/render_engine.h"
@@ -17,6 +18,14 @@ CPaintManagerUI::LayeredUpdateRecorder g_layeredRecorder = nullptr;
 CControlUI* CALLBACK CollectUpdateNeeded(CControlUI* control, void* data) {
     static_cast<CUIPtrArray*>(data)->Add(control);
     return nullptr;
+}
+
+// A window made at the skin's size already, as most are, is left alone: a
+// resize to the same size still costs the system a full move of the window,
+// nearly a millisecond under Wine, a tenth of such a window's creation.
+bool HasWindowSize(HWND hwnd, SIZE size) {
+    RECT rc = {};
+    return ::GetWindowRect(hwnd, &rc) && rc.right - rc.left == size.cx && rc.bottom - rc.top == size.cy;
 }
 
 }  // namespace
@@ -53,7 +62,7 @@ RECT CPaintManagerUI::GetChildRectInClient(HWND child) const {
 
 void CPaintManagerUI::SetInitSize(int cx, int cy) {
     m_szInitWindowSize = ClampToScreen(cx, cy);
-    if (!m_pRoot && m_hWndPaint)
+    if (!m_pRoot && m_hWndPaint && !HasWindowSize(m_hWndPaint, m_szInitWindowSize))
         ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, m_szInitWindowSize.cx, m_szInitWindowSize.cy,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -95,7 +104,7 @@ void CPaintManagerUI::SetLayeredImage(const wchar_t* description) {
 
 void CPaintManagerUI::DeleteOffscreen() {
     if (m_hDcOffscreen) ::DeleteDC(m_hDcOffscreen);
-    if (m_hbmpOffscreen) ::DeleteObject(m_hbmpOffscreen);
+    KeepOffscreenBitmap(m_hbmpOffscreen, m_pOffscreenBits, m_szOffscreen);
     if (m_hDcBackground) ::DeleteDC(m_hDcBackground);
     if (m_hbmpBackground) ::DeleteObject(m_hbmpBackground);
     m_hDcOffscreen = nullptr;
@@ -208,7 +217,7 @@ bool CPaintManagerUI::OnPaint() {
         DeleteOffscreen();
     if (m_bOffscreenPaint && !m_hbmpOffscreen && clientSize.cx > 0 && clientSize.cy > 0) {
         m_hDcOffscreen = ::CreateCompatibleDC(m_hDcPaint);
-        m_hbmpOffscreen = CRenderEngine::CreateArgbBitmap(m_hDcPaint, clientSize.cx, clientSize.cy, &m_pOffscreenBits);
+        m_hbmpOffscreen = TakeOffscreenBitmap(m_hDcPaint, clientSize.cx, clientSize.cy, &m_pOffscreenBits);
         if (m_hbmpOffscreen && m_pOffscreenBits) m_szOffscreen = clientSize;
         else DeleteOffscreen();
     }

@@ -71,6 +71,15 @@ void CWindowWnd::DetachWindow() {
 bool CWindowWnd::RegisterWndClass() {
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
+    // Registered by an earlier window already: asking costs nothing, while a
+    // registration that fails as a duplicate costs a call into the system
+    // at every window's creation. A class of that name with another
+    // procedure is left to the registration, as before.
+    if (GetWndClassName() && ::GetClassInfoExW(WindowModule(), GetWndClassName(), &wc) &&
+        wc.lpfnWndProc == &CWindowWnd::StaticWndProc)
+        return true;
+    wc = WNDCLASSEXW();
+    wc.cbSize = sizeof(wc);
     wc.style = GetWndClassStyle();
     wc.lpfnWndProc = &CWindowWnd::StaticWndProc;
     wc.cbClsExtra = 0;

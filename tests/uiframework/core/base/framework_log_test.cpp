@@ -38,13 +38,14 @@ std::wstring FixedTempFolder() {
     return g_tempFolder;
 }
 
-// What the backup threads' passes saw. The threads run side by side, so the
-// record is kept under a lock, and each pass releases the semaphore that the
-// test waits on. Both live as long as the process: the threads are never
-// joined and would pass again five minutes later.
+// What the backup passes saw. Later passes run on a thread of their own, so
+// the record is kept under a lock, and each pass releases the semaphore that
+// the test waits on. Both live as long as the process: the passes go on until
+// it ends and would come again five minutes later.
 struct PassRecord {
     std::string fileName;
     int backupFlag;
+    DWORD thread;
 };
 std::mutex g_passLock;
 std::vector<PassRecord> g_passRecords;
@@ -57,16 +58,16 @@ HANDLE PassSignal() {
 bool RecordingPass(const std::string& fileName, int backupFlag) {
     {
         std::lock_guard<std::mutex> lock(g_passLock);
-        g_passRecords.push_back(PassRecord{fileName, backupFlag});
+        g_passRecords.push_back(PassRecord{fileName, backupFlag, GetCurrentThreadId()});
     }
     ReleaseSemaphore(PassSignal(), 1, nullptr);
     return false;
 }
 
-// The pass of every backup thread while a test runs. Each Start leaves a
-// thread behind whose first pass may come at any moment, also after the test
-// has set the clock to the backup hour; a real pass then would archive the
-// test's file between the test's own steps.
+// The backup pass while a test runs. Each Start leaves a schedule behind
+// whose first pass may come at any moment, also after the test has set the
+// clock to the backup hour; a real pass then would archive the test's file
+// between the test's own steps.
 bool QuietPass(const std::string&, int) {
     return false;
 }
@@ -151,15 +152,21 @@ TEST_F(FrameworkLogTest, EachWriteAppendsOneLine) {
     FrameworkLog::Write(&log, 1, "[INFO] %d - CStdStringPtrMap::Find: %s, %s", 268, "btn_close", "btn_close");
     FrameworkLog::Write(nullptr, 3, "[INFO] dropped");
     // Line feeds inside a message are stored as the line's own end is; a
-    // message longer than any fixed buffer comes out whole.
+    // message longer than any fixed buffer comes out whole, and so does one
+    // that only grows past it as its line feeds are doubled.
     const std::string longName(700, 'k');
+    const std::string feeds(511, '\n');
+    std::string doubled;
+    for (size_t i = 0; i < feeds.size(); ++i) doubled += "\r\n";
     FrameworkLog::Write(&log, 3, "[INFO] two\nlines");
     FrameworkLog::Write(&log, 3, "[INFO] %d - CStdStringPtrMap::Find: %s, %s", 268, longName.c_str(), "x");
+    FrameworkLog::Write(&log, 3, "%s", feeds.c_str());
     EXPECT_EQ(
         "[2026-12-08 9:05:03] [INFO] 268 - OnCreate 1\r\n"
         "[2026-12-08 10:00:00] [INFO] 268 - CStdStringPtrMap::Find: btn_close, btn_close\r\n"
         "[2026-12-08 10:00:00] [INFO] two\r\nlines\r\n"
-        "[2026-12-08 10:00:00] [INFO] 268 - CStdStringPtrMap::Find: " + longName + ", x\r\n",
+        "[2026-12-08 10:00:00] [INFO] 268 - CStdStringPtrMap::Find: " + longName + ", x\r\n" +
+        "[2026-12-08 10:00:00] " + doubled + "\r\n",
         Read(m_file));
 
     // A file that cannot be opened loses the line quietly.
@@ -309,7 +316,7 @@ TEST_F(FrameworkLogTest, ClosingArchivesTheRunAndClearsTheGlobalFirst) {
     EXPECT_EQ(&published, SkinUI::g_frameworkLog);
 }
 
-TEST_F(FrameworkLogTest, OpenPublishesOneLoggerAndStartsABackupThreadEachTime) {
+TEST_F(FrameworkLogTest, OpenPublishesOneLoggerAndStartsABackupScheduleEachTime) {
     // Without a trailing backslash: the name still gets one separator.
     g_tempFolder = m_dir.Path().substr(0, m_dir.Path().size() - 1);
     SkinUI::GetFrameworkLogSeams().tempFolder = &FixedTempFolder;
@@ -326,11 +333,11 @@ TEST_F(FrameworkLogTest, OpenPublishesOneLoggerAndStartsABackupThreadEachTime) {
     EXPECT_EQ(m_file, first->GetCurrentFileName());
     FrameworkLog::Open();
     EXPECT_EQ(first, SkinUI::g_frameworkLog);
-    EXPECT_EQ(2u, first->GetBackupThreadCount());
+    EXPECT_EQ(2u, first->GetBackupCount());
 
-    // Each thread makes its first pass at once. A late first pass of a thread
-    // that an earlier test started (over that test's file) may come in too and
-    // is left aside. The bound only turns a missing pass into a failure.
+    // Each schedule makes its first pass at once. A pass of a schedule that
+    // an earlier test started (over that test's file) may come in too and is
+    // left aside. The bound only turns a missing pass into a failure.
     std::vector<PassRecord> ours;
     while (ours.size() < 2) {
         ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(PassSignal(), 30000)) << ours.size() << " passes seen";
@@ -345,4 +352,58 @@ TEST_F(FrameworkLogTest, OpenPublishesOneLoggerAndStartsABackupThreadEachTime) {
 
     FrameworkLog::Write(SkinUI::g_frameworkLog, 3, "[INFO] %d - OnCreate 1", 7);
     EXPECT_EQ("[2026-12-08 9:05:03] [INFO] 7 - OnCreate 1\r\n", Read(m_file));
+}
+
+TEST_F(FrameworkLogTest, AScheduleStartedInTheBackupHourArchivesAtOnce) {
+    // Two schedules over two files: the passes of one must not hold up or
+    // replace those of the other.
+    const std::string second = SkinUI::WideToAnsi(m_dir.File(L"second.log").c_str());
+    Put(m_file, "[2026-12-08 22:59:59] [INFO] late\r\n");
+    Put(second, "[2026-12-08 22:59:59] [INFO] other\r\n");
+    SetClock(2026, 12, 8, 23, 0, 0);
+    SkinUI::GetFrameworkLogSeams().backupPass = &FrameworkLog::BackupPass;
+    FrameworkLog log(m_file);
+    FrameworkLog other(second);
+    log.Start();
+    other.Start();
+    EXPECT_EQ(1u, log.GetBackupCount());
+    // Back to quiet passes before the files are read: a pass still to come
+    // (none should) must not move them meanwhile.
+    SkinUI::GetFrameworkLogSeams().backupPass = &QuietPass;
+    EXPECT_EQ("[2026-12-08 22:59:59] [INFO] late\r\n", Read(m_file + ".2026-12-08"));
+    EXPECT_EQ("[2026-12-08 22:59:59] [INFO] other\r\n", Read(second + ".2026-12-08"));
+    EXPECT_TRUE(Exists(m_file));
+    EXPECT_EQ("", Read(m_file));
+}
+
+TEST_F(FrameworkLogTest, LaterPassesOfEveryScheduleComeFromOneThreadOfTheirOwn) {
+    const std::string files[] = {m_file, SkinUI::WideToAnsi(m_dir.File(L"second.log").c_str())};
+    {
+        std::lock_guard<std::mutex> lock(g_passLock);
+        g_passRecords.clear();
+    }
+    SkinUI::GetFrameworkLogSeams().passIntervalMs = 20;
+    SkinUI::GetFrameworkLogSeams().backupPass = &RecordingPass;
+    FrameworkLog first(files[0]);
+    FrameworkLog second(files[1]);
+    first.Start();
+    second.Start();
+    // Each schedule's first pass came at once, on this thread; wait for two
+    // later ones of each. The bound only turns a missing pass into a failure.
+    std::vector<PassRecord> later[2];
+    while (later[0].size() < 2 || later[1].size() < 2) {
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(PassSignal(), 30000));
+        std::lock_guard<std::mutex> lock(g_passLock);
+        for (auto& passes : later) passes.clear();
+        for (const PassRecord& record : g_passRecords) {
+            for (int i = 0; i < 2; ++i) {
+                if (record.fileName == files[i] && record.thread != GetCurrentThreadId()) later[i].push_back(record);
+            }
+        }
+    }
+    SkinUI::GetFrameworkLogSeams().backupPass = &QuietPass;
+    SkinUI::GetFrameworkLogSeams().passIntervalMs = 300000;
+    EXPECT_EQ(later[0][0].thread, later[1][0].thread);
+    EXPECT_EQ(later[0][0].thread, later[0][1].thread);
+    EXPECT_EQ(1, later[1][1].backupFlag);
 }

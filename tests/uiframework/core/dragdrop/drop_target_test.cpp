@@ -91,7 +91,7 @@ const POINTL kPoint = {10, 10};
 TEST(DropTargetTest, EffectFollowsTheModifiersAndWhatTheSourceOffers) {
     OleScope ole;
     RecordingTarget target;
-    EXPECT_TRUE(target.HasDragImageHelper());  // told of every step below
+    EXPECT_FALSE(target.HasDragImageHelper());  // made by the first drag, told of every step below
     OneFormatData data(Format(CF_DIB, TYMED_HGLOBAL));
     const DWORD C = DROPEFFECT_COPY, M = DROPEFFECT_MOVE, L = DROPEFFECT_LINK, N = DROPEFFECT_NONE;
     struct Case {
@@ -117,6 +117,7 @@ TEST(DropTargetTest, EffectFollowsTheModifiersAndWhatTheSourceOffers) {
         EXPECT_EQ(S_OK, target.DragOver(c.keys, kPoint, &effect));
         EXPECT_EQ(c.effect, effect) << "keys " << c.keys << " offered " << c.offered;
         EXPECT_EQ(S_OK, target.DragLeave());
+        EXPECT_TRUE(target.HasDragImageHelper());
     }
     EXPECT_TRUE(target.drops.empty());
 }
@@ -167,12 +168,12 @@ TEST(DropTargetTest, DropsWorkWithoutTheDragImageService) {
     std::vector<CLIPFORMAT> drops;
     std::thread([&] {
         RecordingTarget target;
-        hasHelper = target.HasDragImageHelper();
         OneFormatData data(Format(CF_DIB, TYMED_HGLOBAL));
         DWORD effect = DROPEFFECT_COPY;
         target.DragEnter(&data, 0, kPoint, &effect);
         target.DragOver(0, kPoint, &effect);
         target.Drop(&data, 0, kPoint, &effect);
+        hasHelper = target.HasDragImageHelper();
         drops = target.drops;
     }).join();
     EXPECT_FALSE(hasHelper);

@@ -336,3 +336,25 @@ TEST(PaintManagerPaintingTest, TheInitialSizeResizesTheWindowOnlyBeforeARootIsAt
     EXPECT_EQ(120, rc.right - rc.left);
     EXPECT_EQ(50, pm.GetInitSize().cx);
 }
+
+TEST(PaintManagerPaintingTest, TheInitialSizeReachesTheWindowWhicheverSideDiffers) {
+    struct Case {
+        SIZE made;
+        SIZE wanted;
+    };
+    const Case cases[] = {
+        {{120, 80}, {120, 80}},  // already right: left as it is
+        {{120, 80}, {160, 80}},  // only the width differs
+        {{120, 80}, {120, 90}},  // only the height differs
+        {{120, 80}, {60, 40}},
+    };
+    for (const Case& c : cases) {
+        CPaintManagerUI pm;
+        HostWindow host(pm, c.made.cx, c.made.cy);
+        pm.SetInitSize(c.wanted.cx, c.wanted.cy);
+        RECT rc = {};
+        GetWindowRect(host.Get(), &rc);
+        EXPECT_EQ(c.wanted.cx, rc.right - rc.left) << c.made.cx << "x" << c.made.cy << " to " << c.wanted.cx;
+        EXPECT_EQ(c.wanted.cy, rc.bottom - rc.top) << c.made.cx << "x" << c.made.cy << " to " << c.wanted.cy;
+    }
+}
