@@ -13,6 +13,7 @@
 #include "foundation/system/folders.h"
 #include "foundation/system/registry.h"
 #include "foundation/system/text_convert.h"
+#include "installer/running_processes.h"
 #include "tests/services/support/web_services.h"
 #include "tests/support/scoped_environment.h"
 
@@ -141,6 +142,12 @@ RunWorld::RunWorld(const WorldOptions& options)
 
 RunWorld::~RunWorld()
 {
+    // A failed test may leave an installer or the product running: ended
+    // here, it holds neither the run's files nor the test's output open.
+    for (const std::wstring& folder : {SaveFolder(), SystemSaveFolder(), ProductFolder()}) {
+        std::vector<DWORD> ids;
+        if (GetRunningProcesses(folder, ids)) TerminateAllRunningProcesses(ids);
+    }
     SetEnvironmentVariableW(kPlanVariable, nullptr);
     DeleteRegistryTree(L"Software", m_brand);
     if (m_companion) DeleteRegistryTree(L"Software\\Talvenor", kCompanionKey);

@@ -127,6 +127,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     if (!plan.hold.empty()) {
         log.Line(L"held");
+        // Tells the test that this installer runs its own code: a process
+        // whose starter is ended while it is still being set up may never
+        // get that far under Wine.
+        HANDLE held = CreateFileW((plan.hold + L".held").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
         for (DWORD waited = 0; GetFileAttributesW(plan.hold.c_str()) != INVALID_FILE_ATTRIBUTES && waited < kHoldLimitMs;
              waited += kHoldPollMs)
             Sleep(kHoldPollMs);

@@ -594,7 +594,9 @@ TEST(HeadlessRun, FinishesAfterBeingEndedWhileTheInstallerRuns)
         std::vector<DWORD> installers;
         {
             DriverProcess driver = world.Start();
-            ASSERT_TRUE(WaitUntil([&] { return GetRunningProcesses(package, installers); }, kRunTimeoutMs));
+            // Ended once the installer holds, not as soon as its process
+            // shows: one still being set up by its starter may hang for good.
+            ASSERT_TRUE(WaitUntil([&] { return Exists(hold + L".held"); }, kRunTimeoutMs));
             driver.Kill();
         }
         EXPECT_NE(RunConfigText(world).find("<Status>1</Status>"), std::string::npos) << RunConfigText(world);
