@@ -28,8 +28,13 @@ FolderPickerAnswer::~FolderPickerAnswer() {
     m_thread.join();
 }
 
+// Generous: a fresh prefix's first picker fills its tree slowly on a busy
+// machine; an answer that comes late only makes the test wait.
+constexpr int kPolls = 600;
+constexpr DWORD kPollMs = 50;
+
 void FolderPickerAnswer::Run() {
-    for (int i = 0; i < 200 && !m_stop; ++i) {
+    for (int i = 0; i < kPolls && !m_stop; ++i) {
         HWND dialog = nullptr;
         EnumWindows(FindOurPicker, reinterpret_cast<LPARAM>(&dialog));
         if (dialog) {
@@ -38,16 +43,16 @@ void FolderPickerAnswer::Run() {
             } else {
                 // The picker may still be filling its tree when it shows: ask
                 // again until the tree's caret rests on the folder, then OK.
-                for (int tries = 0; tries < 100 && !m_stop; ++tries) {
+                for (int tries = 0; tries < kPolls && !m_stop; ++tries) {
                     if (windowkit::SelectPickerFolder(dialog, m_folder)) break;
-                    Sleep(50);
+                    Sleep(kPollMs);
                 }
                 PostMessageW(dialog, WM_COMMAND, IDOK, 0);
             }
             m_answered = true;
             return;
         }
-        Sleep(50);
+        Sleep(kPollMs);
     }
 }
 
