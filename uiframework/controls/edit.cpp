@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "uiframework/controls/edit_wnd.h"
+#include "uiframework/controls/field_desired_size.h"
 #include "uiframework/controls/field_state_image.h"
 #include "uiframework/core/base/number_list.h"
 #include "uiframework/core/controls/control_state.h"
@@ -23,8 +24,6 @@ bool ReadBool(const wchar_t* value) { return ::_wcsicmp(value, L"true") == 0; }
 const int kDefaultMaxChar = 255;
 const DWORD kDefaultTipColor = 0xFFBAC0C5;
 const DWORD kWhite = 0xFFFFFFFF;
-// Room around the font in an edit of unfixed height.
-const int kFontSpacing = 6;
 
 }  // namespace
 
@@ -323,13 +322,7 @@ void CEditUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 
 SIZE CEditUI::GetDesiredSize(SIZE available) {
     (void)available;
-    if (m_nFixedHeight != 0) return GetFixedSize();
-    SIZE size = {GetFixedWidth(), kFontSpacing};
-    if (m_pManager != nullptr) {
-        const TFontData* font = m_pManager->GetFontData(m_iFont);
-        if (font != nullptr) size.cy += font->metrics.tmHeight;
-    }
-    return size;
+    return FieldDesiredSize(*this, m_nFixedHeight != 0, m_pManager, m_iFont);
 }
 
 RECT CEditUI::GetEditTextRect() const {

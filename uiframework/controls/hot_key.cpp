@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "uiframework/controls/hot_key_wnd.h"
+#include "uiframework/controls/field_desired_size.h"
 #include "uiframework/controls/field_state_image.h"
 #include "uiframework/controls/mouse_passthrough.h"
 #include "uiframework/controls/native_field.h"
@@ -22,8 +23,6 @@ namespace {
 const int kMaxKeyName = 260;
 const wchar_t kSeparator[] = L" + ";
 const DWORD kWhite = 0xFFFFFFFF;
-// Room around the font in a field of unfixed height.
-const int kFontSpacing = 6;
 // The bit of a key's lParam that marks a key of the extended set.
 const LONG kExtendedKey = 1L << 24;
 
@@ -212,13 +211,7 @@ void CHotKeyUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 
 SIZE CHotKeyUI::GetDesiredSize(SIZE available) {
     (void)available;
-    if (m_nFixedHeight != 0) return GetFixedSize();
-    SIZE size = {GetFixedWidth(), kFontSpacing};
-    if (m_pManager != nullptr) {
-        const TFontData* font = m_pManager->GetFontData(m_iFont);
-        if (font != nullptr) size.cy += font->metrics.tmHeight;
-    }
-    return size;
+    return FieldDesiredSize(*this, m_nFixedHeight != 0, m_pManager, m_iFont);
 }
 
 void CHotKeyUI::PaintStatusImage(HDC hDC) {

@@ -1,0 +1,25 @@
+#include "uiframework/controls/field_desired_size.h"
+
+#include "uiframework/core/controls/control.h"
+#include "uiframework/core/paint/paint_manager.h"
+
+namespace SkinUI {
+
+namespace {
+
+// Room around the text line, split above and below it.
+const int kFontSpacing = 6;
+
+}  // namespace
+
+SIZE FieldDesiredSize(const CControlUI& field, bool hasFixedHeight, CPaintManagerUI* manager, int font) {
+    if (hasFixedHeight) return field.GetFixedSize();
+    SIZE size = {field.GetFixedWidth(), kFontSpacing};
+    if (manager != nullptr) {
+        const TFontData* data = manager->GetFontData(font);
+        if (data != nullptr) size.cy += data->metrics.tmHeight;
+    }
+    return size;
+}
+
+}  // namespace SkinUI
