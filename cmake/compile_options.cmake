@@ -9,3 +9,9 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     add_link_options(-Wl,--large-address-aware)
 endif()
+
+# Debug information at the level a crash needs: function names and line
+# tables, so that a dump's stack reads as code, without the types and locals
+# that make full debug information several times larger and slower to write.
+# The shipped program leaves it in a file beside itself (app/CMakeLists.txt).
+add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)

@@ -102,6 +102,15 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "setup.sh installs system packages: run it as root" >&2
     exit 1
 fi
+# Two set-ups may meet (the test command and the run command in two
+# terminals, or CI beside a developer's build): the second waits for the
+# first instead of deleting its half-built dependencies or meeting it in apt.
+mkdir -p "$deps_root"
+exec 9>"$deps_root/.setup.lock"
+if ! flock -n 9; then
+    log "another set-up is running; waiting for it"
+    flock 9
+fi
 install_packages
 # Keyed by the versions that go into the build (known once googletest is installed).
 deps_key=curl-${curl_version}_zlib-1.2.13_gtest-$(dpkg-query -W -f='${Version}' googletest)_v1

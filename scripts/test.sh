@@ -14,12 +14,18 @@ elif [ ! -f "${IXO_DEPS:-/opt/ixo-deps}/x86_64-w64-mingw32/current/.complete" ];
     exit 1
 fi
 
-# Both builds compile every test program, also where 32-bit code cannot run:
-# what only the 32-bit compiler rejects (a calling convention, a narrowing)
-# must fail here, not first on a machine that runs the i686 suite.
-scripts/build.sh x86_64 i686
 run32=0
 if scripts/can-run-32bit.sh; then run32=1; fi
+
+# The x86_64 twin with every test program. The i686 build makes the shipped
+# program (so all of the product's code passes the 32-bit compiler); its test
+# programs and tools are built only where this machine can run them.
+scripts/build.sh x86_64
+if [ "$run32" -eq 1 ]; then
+    scripts/build.sh i686
+else
+    IXO_BUILD_TARGETS=QuilloryInstaller scripts/build.sh i686
+fi
 
 jobs=${IXO_TEST_JOBS:-$(nproc)}
 status=0

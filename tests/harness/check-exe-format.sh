@@ -21,3 +21,25 @@ if [ "$arch" = i686 ]; then
         echo "$exe: not large-address aware (characteristics $chars)" >&2; exit 1
     fi
 fi
+# What a user downloads carries no debug information; it lies beside the
+# program in <exe>.debug, which the program names in its debug link.
+objdump=${arch}-w64-mingw32-objdump
+sections=$("$objdump" -h "$exe" | awk '$1 ~ /^[0-9]+$/ {print $2}')
+if grep -q '^\.debug_' <<<"$sections"; then
+    echo "$exe: carries debug sections:" $(grep '^\.debug_' <<<"$sections") >&2; exit 1
+fi
+if ! grep -qx '\.gnu_debuglink' <<<"$sections"; then
+    echo "$exe: names no debug file (no .gnu_debuglink section)" >&2; exit 1
+fi
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+"${arch}-w64-mingw32-objcopy" --dump-section .gnu_debuglink="$tmp/link" "$exe" "$tmp/copy"
+link=$(tr '\0' '\n' <"$tmp/link" | head -n 1)
+case "$link" in
+"$(basename "$exe").debug") ;;
+*) echo "$exe: its debug link names '$link', not $(basename "$exe").debug" >&2; exit 1 ;;
+esac
+if [ ! -s "$exe.debug" ] || ! "$objdump" -h "$exe.debug" | grep -q ' \.debug_info '; then
+    echo "$exe.debug: missing, or without the program's debug information" >&2; exit 1
+fi
+echo "$exe: $(stat -c %s "$exe") bytes, debug information in $(basename "$exe").debug ($(stat -c %s "$exe.debug") bytes)"

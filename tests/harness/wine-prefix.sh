@@ -48,6 +48,11 @@ REG
     for link in "$WINEPREFIX"/drive_c/users/*/*; do
         if [ -L "$link" ]; then rm -f "$link"; mkdir -p "$link"; fi
     done
+    # Drive P: holds only the folders that tests choose in the shell's folder
+    # picker, which walks its tree one level at a time: there it needs a few
+    # steps whatever else the machine's folders hold (tests/support/test_paths.h).
+    mkdir -p "$build/picker-drive"
+    ln -sfn "$build/picker-drive" "$WINEPREFIX/dosdevices/p:"
     # The persistent server and the prefix's own processes (services, explorer)
     # must not hold ctest's pipes, or the fixture never ends.
     # (A server that is already running, from an earlier start, is kept.)

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -19,15 +20,21 @@ public:
     FolderPickerAnswer(const FolderPickerAnswer&) = delete;
     FolderPickerAnswer& operator=(const FolderPickerAnswer&) = delete;
 
-    // True once a picker was seen and answered.
+    // True once a picker was seen and answered as asked.
     bool Answered() const { return m_answered; }
+    // What was not seen in time when it was not answered (for a failed
+    // expectation's message).
+    std::string Why();
 
 private:
     void Run();
+    void SetWhy(std::string why);
 
     std::wstring m_folder;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_answered{false};
+    std::mutex m_lock;
+    std::string m_why;
     std::thread m_thread;
 };
 

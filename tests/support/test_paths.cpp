@@ -22,14 +22,30 @@ std::wstring TestCaDir() {
 #endif
 }
 
-ScratchDir::ScratchDir() {
-    static std::atomic<unsigned> counter{0};
+namespace {
+
+std::wstring TempFolder() {
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
+    return temp;
+}
+
+}  // namespace
+
+std::wstring PickerDrive() {
+    const wchar_t* drive = L"P:\\";
+    return GetDriveTypeW(drive) == DRIVE_FIXED ? std::wstring(drive) : TempFolder();
+}
+
+ScratchDir::ScratchDir() : ScratchDir(TempFolder()) {}
+
+ScratchDir::ScratchDir(const std::wstring& parent) {
+    static std::atomic<unsigned> counter{0};
+    const std::wstring base = parent.empty() || parent.back() == L'\\' ? parent : parent + L"\\";
     for (;;) {
         wchar_t name[64];
         swprintf(name, 64, L"ixo-test-%lu-%u\\", GetCurrentProcessId(), counter++);
-        std::wstring candidate = std::wstring(temp) + name;
+        std::wstring candidate = base + name;
         if (CreateDirectoryW(candidate.c_str(), nullptr)) {
             m_path = candidate;
             return;

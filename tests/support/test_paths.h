@@ -14,11 +14,21 @@ std::wstring TestCaDir();
 // Removes the folder with everything in it; a trailing backslash is allowed.
 void DeleteFolderTree(const std::wstring& folder);
 
-// A new empty folder under the Windows temporary folder, removed with its
-// contents when the object goes out of scope.
+// The drive that the test prefix keeps for folders a test chooses in the
+// shell's folder picker (L"P:\\"), or the temporary folder where the prefix
+// has no such drive. The picker fills its tree one folder level at a time,
+// with every entry's icon and attributes: on this small drive it reaches a
+// chosen folder in a few steps, where a walk down the temporary folder of a
+// long test run (or the build machine's whole file system under Z:) takes as
+// long as the machine is busy.
+std::wstring PickerDrive();
+
+// A new empty folder under the Windows temporary folder (or the given
+// parent), removed with its contents when the object goes out of scope.
 class ScratchDir {
 public:
     ScratchDir();
+    explicit ScratchDir(const std::wstring& parent);
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;

@@ -242,7 +242,7 @@ TEST_F(InstallConfirmTest, TheEditShowsTheFolderWithTheBrandAndProductUnderIt) {
 }
 
 TEST_F(InstallConfirmTest, BrowseTakesAChosenFolderAndTheCountGoesOn) {
-    testsupport::ScratchDir scratch;
+    testsupport::ScratchDir scratch(testsupport::PickerDrive());
     const std::wstring chosen = scratch.Path().substr(0, scratch.Path().size() - 1);
     CInstallConfirmWnd dialog(mgr, lang, nullptr);
     HWND hwnd = dialog.GetHWND();
@@ -261,7 +261,7 @@ TEST_F(InstallConfirmTest, BrowseTakesAChosenFolderAndTheCountGoesOn) {
             [&] { ClickControl(dialog, L"btn_browse"); },
             [&] {
                 // Cancelled: the folder stays, and the count goes on from 8.
-                EXPECT_TRUE(answer->Answered());
+                EXPECT_TRUE(answer->Answered()) << answer->Why();
                 EXPECT_EQ(L"D:\\Apps\\", dialog.GetInstallPath());
                 EXPECT_EQ(L"D:\\Apps\\Talvenor\\Quillory\\", text(L"edit_path"));
                 Tick(hwnd);
@@ -270,7 +270,7 @@ TEST_F(InstallConfirmTest, BrowseTakesAChosenFolderAndTheCountGoesOn) {
             },
             [&] { ClickControl(dialog, L"btn_browse"); },
             [&] {
-                EXPECT_TRUE(answer->Answered());
+                EXPECT_TRUE(answer->Answered()) << answer->Why();
                 EXPECT_EQ(0, _wcsicmp((chosen + L"\\").c_str(), dialog.GetInstallPath().c_str()));
                 EXPECT_EQ(0, _wcsicmp((chosen + L"\\Talvenor\\Quillory\\").c_str(), text(L"edit_path").c_str()));
                 EXPECT_FALSE(dialog.IsConfirmed());

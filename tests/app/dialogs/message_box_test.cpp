@@ -414,7 +414,7 @@ TEST_F(MessageBoxTest, NarrowDesignStacksItsElementsAndGrowsWithTheText) {
 // ---- the folder row's browse -------------------------------------------------
 
 TEST_F(MessageBoxTest, BrowseTakesTheChosenFolderAndACancelledOneChangesNothing) {
-    testsupport::ScratchDir scratch;
+    testsupport::ScratchDir scratch(testsupport::PickerDrive());
     const std::wstring chosen = scratch.Path().substr(0, scratch.Path().size() - 1);
     BoxTexts texts;
     texts.design = CMessageBoxWnd::kDesignWideFolder;
@@ -432,7 +432,7 @@ TEST_F(MessageBoxTest, BrowseTakesTheChosenFolderAndACancelledOneChangesNothing)
             [&] { answer = std::make_unique<testsupport::FolderPickerAnswer>(L""); },
             [&] { ClickControl(*box, L"btn_browse"); },
             [&] {
-                EXPECT_TRUE(answer->Answered());
+                EXPECT_TRUE(answer->Answered()) << answer->Why();
                 EXPECT_TRUE(calls.empty());
                 EXPECT_EQ(L"D:\\Apps\\Talvenor", shown());
                 EXPECT_TRUE(IsWindowVisible(box->GetHWND()));
@@ -440,7 +440,7 @@ TEST_F(MessageBoxTest, BrowseTakesTheChosenFolderAndACancelledOneChangesNothing)
             },
             [&] { ClickControl(*box, L"btn_browse"); },
             [&] {
-                EXPECT_TRUE(answer->Answered());
+                EXPECT_TRUE(answer->Answered()) << answer->Why();
                 ASSERT_EQ(1u, calls.size());
                 EXPECT_EQ(0, _wcsicmp((chosen + L"\\").c_str(), calls[0].c_str())) << calls[0].c_str();
                 EXPECT_EQ(0, _wcsicmp((chosen + L"\\Talvenor").c_str(), shown().c_str()));

@@ -345,7 +345,7 @@ TEST_F(InstallClickTest, TheUnusableFolderBoxTakesAnotherFolderAndGoesOn)
     testsupport::ScratchDir other;
     const std::wstring fileAsFolder = other.File(L"a file");
     ASSERT_TRUE(testsupport::WriteFileBytes(fileAsFolder, "x"));
-    testsupport::ScratchDir chosen;
+    testsupport::ScratchDir chosen(testsupport::PickerDrive());
     const std::wstring chosenFolder = chosen.Path().substr(0, chosen.Path().size() - 1);
 
     Open({});
@@ -356,6 +356,7 @@ TEST_F(InstallClickTest, TheUnusableFolderBoxTakesAnotherFolderAndGoesOn)
         BoxAnswer box(L"ixo_messagebox", {L"btn_ok"}, [&](HWND boxHwnd) {
             testsupport::FolderPickerAnswer picker(chosenFolder);
             ClickIn(boxHwnd, L"btn_browse");
+            EXPECT_TRUE(picker.Answered()) << picker.Why();
         });
         Click(L"btn_install");
         EXPECT_EQ(box.Answered(), 1);

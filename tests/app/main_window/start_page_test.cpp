@@ -465,7 +465,7 @@ TEST_F(StartPageTest, TheCompanionOfferOpensTheSettingsAreaAt472)
 
 TEST_F(StartPageTest, TheFolderButtonTakesTheChosenFolder)
 {
-    testsupport::ScratchDir chosen;
+    testsupport::ScratchDir chosen(testsupport::PickerDrive());
     const std::wstring chosenFolder = chosen.Path().substr(0, chosen.Path().size() - 1);
     wchar_t windows[MAX_PATH] = {};
     GetWindowsDirectoryW(windows, MAX_PATH);
@@ -492,7 +492,7 @@ TEST_F(StartPageTest, TheFolderButtonTakesTheChosenFolder)
             BoxAnswer box(L"ixo_messagebox", {L"btn_ok"});
             testsupport::FolderPickerAnswer picker(c.pick);
             Click(L"btn_select_dir");
-            EXPECT_TRUE(picker.Answered());
+            EXPECT_TRUE(picker.Answered()) << picker.Why();
             EXPECT_EQ(box.Answered(), c.refused ? 1 : 0);
             if (c.refused && box.Answered()) {
                 EXPECT_EQ(box.Texts()[0], lang->GetString(L"tipmsg_adminpath"));

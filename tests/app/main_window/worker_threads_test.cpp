@@ -126,20 +126,22 @@ TEST_F(ResumeTest, TheDownloadThreadsBoxBrowsesForAnotherFolder)
 {
     // The folder picker of the box runs on the download thread, which needs
     // a single-threaded apartment for it.
-    testsupport::ScratchDir chosen;
+    testsupport::ScratchDir chosen(testsupport::PickerDrive());
     const std::wstring chosenFolder = chosen.Path().substr(0, chosen.Path().size() - 1);
     OpenResumed();
     {
         bool picked = false;
+        std::string why;
         int apartment = -2;
         BoxAnswer box(L"ixo_messagebox", {L"btn_ok"}, [&](HWND boxHwnd) {
             apartment = ApartmentOf(boxHwnd);
             testsupport::FolderPickerAnswer picker(chosenFolder);
             ClickIn(boxHwnd, L"btn_browse");
             picked = picker.Answered();
+            why = picker.Why();
         });
         EXPECT_TRUE(PumpUntil([&box] { return box.Answered() == 1; }));
-        EXPECT_TRUE(picked) << "no folder picker came";
+        EXPECT_TRUE(picked) << why;
         EXPECT_EQ(apartment, APTTYPE_STA);
         EXPECT_NE(box.Threads()[0], GetCurrentThreadId());
     }

@@ -202,11 +202,11 @@ TEST(FoldersTest, ShellUserLocalAppDataComesFromTheShellsOwner) {
 
 TEST(FoldersTest, BrowseForFolderGivesTheChosenFolderOrNothing) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    ScratchDir dir;
+    ScratchDir dir(testsupport::PickerDrive());
     std::wstring folder = dir.Path().substr(0, dir.Path().size() - 1);
     {
         testsupport::FolderPickerAnswer answer(folder);
-        EXPECT_TRUE(EqualsNoCase(folder, BrowseForFolder(nullptr, L"Choose a folder")));
+        EXPECT_TRUE(EqualsNoCase(folder, BrowseForFolder(nullptr, L"Choose a folder"))) << answer.Why();
     }
     {
         testsupport::FolderPickerAnswer answer(L"");
