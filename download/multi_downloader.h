@@ -230,10 +230,10 @@ private:
     // WriteAt without taking the file mutex (the caller holds it).
     bool WriteAtLocked(int64_t offset, int64_t length, const void* data, bool cut);
     bool WriteResumeTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges);
-    bool ClearTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges);
-    bool WritePairsLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges);
-    bool CommitTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges, bool ready);
+    // Puts the new trailer in the old one's place in a single write.
+    bool ReplaceTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges);
     void WritePeriodicTrailer(const std::vector<std::pair<int64_t, int64_t>>& ranges);
+    void LogTrailerFailure();
 };
 
 } // namespace ns_FYR

@@ -434,23 +434,31 @@ bool CMultiDownloader::WriteResumeTrailer()
     return written;
 }
 
-// The order of the steps keeps the file safe against a kill or a power cut at
-// any moment: it never shows a trailer that names fewer bytes than are missing.
-//   1. cut the old trailer: the file is plain data (no trailer, a fresh start);
-//   2. grow to the new length with zeros: the count reads 0, no trailer;
-//   3. flush: the new trailer's pairs are written over the old trailer's
-//      sectors, and without this flush a power cut could keep those pairs
-//      beside an old count that the cut and the zeros never replaced on disk;
-//   4. write the pairs: still count 0;
-//   5. flush, so that the pairs and every data byte they leave out are on the
-//      disk, then write the count in one 8-byte write: only now is the
-//      trailer valid.
-// A flush that fails leaves the count unwritten: no trailer, a fresh start.
+// The old trailer stays in place, whole and true, until the new one is in the
+// file whole: a kill at any moment of a rewrite leaves a trailer, and never
+// one that names fewer bytes than are missing.
+//   1. flush: every byte the new trailer leaves out reaches the disk. This is
+//      the long step (all that the connections wrote since the last flush);
+//      the old trailer is untouched meanwhile and stays true, as bytes only
+//      ever arrive below it;
+//   2. write the new pairs and their count over the old trailer in a single
+//      write; when the new trailer is the shorter, cut the file right behind
+//      it (a kill between these two calls, which follow each other at once,
+//      finds the old count at the file's end: no trailer, a fresh start);
+//   3. flush, so that the disk holds the new trailer.
+// A first flush that fails leaves the old trailer in place. A power cut in
+// step 1 keeps the old trailer on the disk too; one that falls while the disk
+// takes the new trailer's own few bytes in step 3 can leave parts of both
+// where they straddle its sectors: the reader refuses what does not fit
+// (overlapping ranges, a count that does not match the length), and the MD5
+// check catches any other.
 bool CMultiDownloader::WriteResumeTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges)
 {
-    const bool ready = ClearTrailerLocked(ranges) && FlushTempFile(m_tempFile) && WritePairsLocked(ranges) &&
-                       FlushTempFile(m_tempFile);
-    return CommitTrailerLocked(ranges, ready);
+    if (m_tempFile == INVALID_HANDLE_VALUE || !FlushTempFile(m_tempFile)) {
+        LogTrailerFailure();
+        return false;
+    }
+    return ReplaceTrailerLocked(ranges) && FlushTempFile(m_tempFile);
 }
 
 bool CMultiDownloader::FlushTempFile(HANDLE file)
@@ -458,41 +466,42 @@ bool CMultiDownloader::FlushTempFile(HANDLE file)
     return FlushFileBuffers(file) != FALSE;
 }
 
-// Steps 1 and 2.
-bool CMultiDownloader::ClearTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges)
+void CMultiDownloader::LogTrailerFailure()
+{
+    if (g_simpleLog) {
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, write cache info failed! write count.");
+    }
+}
+
+// Step 2. One call writes the whole trailer (WriteAtLocked would hand it to
+// the system in pieces at block edges, and a kill between two pieces would
+// leave half a trailer).
+bool CMultiDownloader::ReplaceTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges)
 {
     if (m_tempFile == INVALID_HANDLE_VALUE || ranges.empty()) {
         return false;
     }
     const int64_t total = m_totalSize.load();
     const int64_t count = static_cast<int64_t>(ranges.size());
-    return SeekTo(m_tempFile, total) && SetEndOfFile(m_tempFile) &&
-           SeekTo(m_tempFile, total + kPairBytes * count + 8) && SetEndOfFile(m_tempFile);
-}
-
-// Step 4.
-bool CMultiDownloader::WritePairsLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges)
-{
-    std::vector<int64_t> pairs;
-    pairs.reserve(ranges.size() * 2);
+    std::vector<int64_t> block;
+    block.reserve(ranges.size() * 2 + 1);
     for (const auto& range : ranges) {
-        pairs.push_back(range.first);
-        pairs.push_back(range.second);
+        block.push_back(range.first);
+        block.push_back(range.second);
     }
-    return WriteAtLocked(m_totalSize.load(), kPairBytes * static_cast<int64_t>(ranges.size()), pairs.data(), false);
-}
-
-// Step 5's count, once the file is ready for it.
-bool CMultiDownloader::CommitTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges, bool ready)
-{
-    if (m_tempFile == INVALID_HANDLE_VALUE || ranges.empty()) {
+    block.push_back(count);
+    const DWORD length = static_cast<DWORD>(block.size() * sizeof(int64_t));
+    int64_t size = 0;
+    DWORD written = 0;
+    if (!GetSize(m_tempFile, &size) || !SeekTo(m_tempFile, total) ||
+        !WriteFile(m_tempFile, block.data(), length, &written, nullptr) || written != length) {
+        LogTrailerFailure();
         return false;
     }
-    const int64_t total = m_totalSize.load();
-    const int64_t count = static_cast<int64_t>(ranges.size());
-    if (!ready || !WriteAtLocked(total + kPairBytes * count, sizeof(count), &count, false)) {
+    if (size > total + static_cast<int64_t>(length) && !SetEndOfFile(m_tempFile)) {
         if (g_simpleLog) {
-            g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, write cache info failed! write count.");
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, write file data failed! set end, err=[%d].",
+                               static_cast<int>(GetLastError()));
         }
         return false;
     }
@@ -501,27 +510,30 @@ bool CMultiDownloader::CommitTrailerLocked(const std::vector<std::pair<int64_t, 
 
 // The periodic trailer, on its own thread. The flushes write out every dirty
 // byte of the file and can take long: they run without the file mutex, so
-// that the connections' writes go on meanwhile. Their bytes lie below the
-// trailer and are named missing by it, so the order still holds; no other
-// trailer write can come in between, as every other one waits for this
-// thread first (CloseTempFile, WriteResumeTrailer).
+// that the connections' writes go on meanwhile. Bytes they write after the
+// ranges were taken lie in ranges the new trailer names missing, so the first
+// flush need not wait for them; no other trailer write can come in between,
+// as every other one waits for this thread first (CloseTempFile,
+// WriteResumeTrailer).
 void CMultiDownloader::WritePeriodicTrailer(const std::vector<std::pair<int64_t, int64_t>>& ranges)
 {
     HANDLE file = INVALID_HANDLE_VALUE;
-    bool ready = false;
     {
         std::lock_guard<std::mutex> lock(m_fileMutex);
-        ready = ClearTrailerLocked(ranges);
         file = m_tempFile;
     }
-    ready = ready && FlushTempFile(file);
-    if (ready) {
-        std::lock_guard<std::mutex> lock(m_fileMutex);
-        ready = WritePairsLocked(ranges);
+    if (file == INVALID_HANDLE_VALUE || !FlushTempFile(file)) {
+        LogTrailerFailure();
+        return;
     }
-    ready = ready && FlushTempFile(file);
-    std::lock_guard<std::mutex> lock(m_fileMutex);
-    CommitTrailerLocked(ranges, ready);
+    bool replaced = false;
+    {
+        std::lock_guard<std::mutex> lock(m_fileMutex);
+        replaced = ReplaceTrailerLocked(ranges);
+    }
+    if (replaced) {
+        FlushTempFile(file);
+    }
 }
 
 bool CMultiDownloader::TryResume(const std::wstring& path, int64_t totalSize)

@@ -1,6 +1,7 @@
 #include "foundation/system/ulvcx_registry.h"
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "foundation/system/registry.h"
@@ -10,6 +11,15 @@ namespace {
 
 const wchar_t kUlvCXKey[] = L"Software\\UlvCX\\";
 const size_t kDefaultMaxChars = 49;
+
+std::mutex g_keyPathMutex;
+std::wstring g_keyPath;  // empty: kUlvCXKey
+
+std::wstring KeyPath()
+{
+    std::lock_guard<std::mutex> lock(g_keyPathMutex);
+    return g_keyPath.empty() ? std::wstring(kUlvCXKey) : g_keyPath;
+}
 
 // The type to write the text with: REG_SZ, or the type of a different,
 // non-empty value of another type that is already stored under the name.
@@ -33,7 +43,7 @@ DWORD TypeToWrite(HKEY key, const wchar_t* name, const std::wstring& text)
 bool WriteUlvCXValue(const std::wstring& fallbackName, const std::wstring& valueName, const std::wstring& text)
 {
     RegKey key;
-    if (!key.Create(HKEY_LOCAL_MACHINE, kUlvCXKey, KEY_ALL_ACCESS | Registry32ViewOn64BitWindows()))
+    if (!key.Create(HKEY_LOCAL_MACHINE, KeyPath(), KEY_ALL_ACCESS | Registry32ViewOn64BitWindows()))
         return false;
     DWORD type = REG_NONE;
     if (RegQueryValueExW(key.Get(), nullptr, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
@@ -45,10 +55,16 @@ bool WriteUlvCXValue(const std::wstring& fallbackName, const std::wstring& value
 std::wstring ReadUlvCXDefault()
 {
     RegKey key;
-    if (!key.Open(HKEY_LOCAL_MACHINE, kUlvCXKey, KEY_READ | Registry32ViewOn64BitWindows()))
+    if (!key.Open(HKEY_LOCAL_MACHINE, KeyPath(), KEY_READ | Registry32ViewOn64BitWindows()))
         return std::wstring();
     std::wstring text;
     if (!ReadRegStringValue(key.Get(), nullptr, kDefaultMaxChars, text))
         return std::wstring();
     return text;
+}
+
+void SetUlvCXKeyPath(const std::wstring& path)
+{
+    std::lock_guard<std::mutex> lock(g_keyPathMutex);
+    g_keyPath = path;
 }

@@ -11,3 +11,8 @@ bool WriteUlvCXValue(const std::wstring& fallbackName, const std::wstring& value
 
 // The key's default value (at most 49 characters); empty when there is none.
 std::wstring ReadUlvCXDefault();
+
+// Points the functions above at another key below HKEY_LOCAL_MACHINE (same
+// view), so that a test owns the key it reads back while other programs of
+// the machine write the maker's; an empty path returns to "Software\UlvCX\".
+void SetUlvCXKeyPath(const std::wstring& path);

@@ -1,17 +1,20 @@
 // The temporary file and its resume trailer: pre-sizing and its failures,
 // reading and rejecting trailers, a cancelled download recorded and resumed
 // to a byte-exact file against the local test server, the periodic writer,
-// and a process killed while it writes trailers.
+// and processes killed while they write trailers, at random moments and
+// inside a rewrite held at each of its flushes.
 #include "tests/download/downloader_probe.h"
 
 #include "foundation/system/download_error_code.h"
 #include "tests/support/local_server.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -27,6 +30,7 @@ using testsupport::LocalServer;
 using testsupport::ReadFileBytes;
 using testsupport::ScratchDir;
 using testsupport::UniqueToken;
+using testsupport::WaitUntil;
 using testsupport::WriteFileBytes;
 
 namespace {
@@ -84,19 +88,22 @@ int64_t FileSize(const std::wstring& path)
     return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-bool WaitConnectionsEnded(FileDownloader& downloader, int seconds = 60)
+::testing::AssertionResult WaitConnectionsEnded(FileDownloader& downloader)
 {
-    for (int i = 0; i < seconds * 20; ++i) {
-        bool ended = true;
-        for (const auto& connection : downloader.m_connections) {
-            ended = ended && (connection->HasEnded() || connection->GetState() == ns_FYR::RANGE_IDLE);
-        }
-        if (ended) {
+    const bool ended = WaitUntil(
+        [&] {
+            for (const auto& connection : downloader.m_connections) {
+                if (!connection->HasEnded() && connection->GetState() != ns_FYR::RANGE_IDLE) {
+                    return false;
+                }
+            }
             return true;
-        }
-        Sleep(50);
+        },
+        120000);
+    if (!ended) {
+        return ::testing::AssertionFailure() << "the connections did not end within 120 s";
     }
-    return false;
+    return ::testing::AssertionSuccess();
 }
 
 // Every byte outside the missing ranges holds the pattern.
@@ -400,27 +407,34 @@ protected:
 
 } // namespace
 
-// A trailer is rewritten over the sectors of the one before: the old one is
-// cut and zeros take its place before the disk sees any new pair, and the
-// pairs are on the disk before the count that makes them valid. A flush that
-// fails leaves the file without a trailer.
-TEST(WriteResumeTrailerTest, CutsAndZerosThenFlushesBeforeThePairsAndAgainBeforeTheCount)
+// The old trailer stays whole in the file until the new one is written whole:
+// at the first flush, which puts every byte the new trailer leaves out on the
+// disk, the file still ends in the old trailer; at the second the new one
+// has taken its place in one write, whether it is shorter, as long or longer.
+// A first flush that fails leaves the old trailer, which is still true.
+TEST(WriteResumeTrailerTest, KeepsTheOldTrailerUntilTheNewOneIsWrittenWhole)
 {
     const int64_t total = 1000;
     const std::vector<std::pair<int64_t, int64_t>> before = {{0, 9}, {20, 29}, {40, 49}};
-    // As long as the old trailer: only the cut and the zeros clear its count.
-    const std::vector<std::pair<int64_t, int64_t>> after = {{5, 9}, {25, 29}, {45, 49}};
+    const std::vector<std::pair<int64_t, int64_t>> shorter = {{45, 49}};
+    const std::vector<std::pair<int64_t, int64_t>> asLong = {{5, 9}, {25, 29}, {45, 49}};
+    const std::vector<std::pair<int64_t, int64_t>> longer = {{5, 6}, {8, 9}, {25, 29}, {40, 41}, {45, 49}};
     struct Case {
         const char* name;
+        std::vector<std::pair<int64_t, int64_t>> after;
         bool periodic; // the writer beside the download thread
         int failAt;
     } cases[] = {
-        {"on the download thread", false, 0},
-        {"periodic", true, 0},
-        {"first flush fails", false, 1},
-        {"second flush fails", false, 2},
-        {"periodic, second flush fails", true, 2},
+        {"shorter, on the download thread", shorter, false, 0},
+        {"as long, on the download thread", asLong, false, 0},
+        {"longer, on the download thread", longer, false, 0},
+        {"shorter, periodic", shorter, true, 0},
+        {"longer, periodic", longer, true, 0},
+        {"first flush fails", asLong, false, 1},
+        {"periodic, first flush fails", longer, true, 1},
+        {"second flush fails", shorter, false, 2},
     };
+    const std::string old = Trailer(before, 3);
     for (const Case& c : cases) {
         ScratchDir dir;
         RecordingObserver observer;
@@ -428,10 +442,10 @@ TEST(WriteResumeTrailerTest, CutsAndZerosThenFlushesBeforeThePairsAndAgainBefore
         downloader.m_url = PatternUrl("", total);
         downloader.m_totalSize = total;
         downloader.m_tempPath = dir.File(L"p.~P2S");
-        ASSERT_TRUE(WriteFileBytes(downloader.m_tempPath, Pattern(0, total) + Trailer(before, 3))) << c.name;
+        ASSERT_TRUE(WriteFileBytes(downloader.m_tempPath, Pattern(0, total) + old)) << c.name;
         ASSERT_TRUE(downloader.OpenTempFile(downloader.m_tempPath)) << c.name;
         downloader.failAt = c.failAt;
-        downloader.m_pending.assign(after.begin(), after.end());
+        downloader.m_pending.assign(c.after.begin(), c.after.end());
         if (c.periodic) {
             downloader.m_resumedBytes = CMultiDownloader::kTrailerInterval;
             downloader.ReportProgress();
@@ -441,20 +455,18 @@ TEST(WriteResumeTrailerTest, CutsAndZerosThenFlushesBeforeThePairsAndAgainBefore
         }
         downloader.CloseTempFile();
 
-        const std::string pairs = Trailer(after, 0);
-        const int64_t length = total + static_cast<int64_t>(pairs.size());
+        const std::string replaced = Trailer(c.after, static_cast<int64_t>(c.after.size()));
         ASSERT_EQ(downloader.views.size(), c.failAt == 1 ? 1u : 2u) << c.name;
-        EXPECT_EQ(downloader.views[0].size, length) << c.name;
-        EXPECT_EQ(downloader.views[0].tail, std::string(pairs.size(), '\0')) << c.name;
+        EXPECT_EQ(downloader.views[0].size, total + static_cast<int64_t>(old.size())) << c.name;
+        EXPECT_EQ(downloader.views[0].tail, old) << c.name;
         if (c.failAt != 1) {
-            EXPECT_EQ(downloader.views[1].size, length) << c.name;
-            EXPECT_EQ(downloader.views[1].tail, pairs) << c.name;
+            EXPECT_EQ(downloader.views[1].size, total + static_cast<int64_t>(replaced.size())) << c.name;
+            EXPECT_EQ(downloader.views[1].tail, replaced) << c.name;
         }
         Ranges read;
-        EXPECT_EQ(downloader.ReadResumeTrailer(downloader.m_tempPath, total, &read), c.failAt == 0) << c.name;
-        if (c.failAt == 0) {
-            EXPECT_EQ(read, Ranges(after.begin(), after.end())) << c.name;
-        }
+        ASSERT_TRUE(downloader.ReadResumeTrailer(downloader.m_tempPath, total, &read)) << c.name;
+        const auto& expected = c.failAt == 1 ? before : c.after;
+        EXPECT_EQ(read, Ranges(expected.begin(), expected.end())) << c.name;
         EXPECT_EQ(ReadFileBytes(downloader.m_tempPath).substr(0, static_cast<size_t>(total)), Pattern(0, total))
             << c.name;
     }
@@ -522,10 +534,8 @@ TEST(ResumeTest, ARangeCutBelowItsBufferedBytesLeavesAnExactTrailer)
     ASSERT_TRUE(downloader.PrepareTempFile(&resumed));
     ASSERT_TRUE(downloader.StartRange(0, total - 1, 5 * static_cast<int>(MiB), downloader.m_tempPath, ""));
     ns_FYR::CRangeConnection* connection = downloader.m_connections[0].get();
-    for (int i = 0; i < 800 && connection->GetReceived() < 3 * MiB / 2; ++i) {
-        Sleep(25);
-    }
-    ASSERT_GE(connection->GetReceived(), 3 * MiB / 2);
+    ASSERT_TRUE(WaitUntil([&] { return connection->GetReceived() >= 3 * MiB / 2; }, 120000))
+        << "the connection did not receive 1.5 MiB";
     ASSERT_EQ(connection->GetSaved(), 0);
     {
         // The split-off range, recorded as not yet started.
@@ -562,12 +572,10 @@ TEST(ResumeTest, ACancelledDownloadResumesWithItsTwoRunningRanges)
     ASSERT_FALSE(resumed);
     ASSERT_TRUE(downloader.StartRange(0, total / 2 - 1, downloader.m_bufferSize, downloader.m_tempPath, ""));
     ASSERT_TRUE(downloader.StartRange(total / 2, total - 1, downloader.m_bufferSize, downloader.m_tempPath, ""));
-    for (int i = 0; i < 400; ++i) {
-        if (downloader.m_connections[0]->GetSaved() > 0 && downloader.m_connections[1]->GetSaved() > 0) {
-            break;
-        }
-        Sleep(50);
-    }
+    ASSERT_TRUE(WaitUntil(
+        [&] { return downloader.m_connections[0]->GetSaved() > 0 && downloader.m_connections[1]->GetSaved() > 0; },
+        120000))
+        << "the two connections did not both save bytes";
     ASSERT_TRUE(downloader.Cancel());
     ASSERT_TRUE(WaitConnectionsEnded(downloader));
     ASSERT_TRUE(downloader.WriteResumeTrailer());
@@ -663,18 +671,15 @@ TEST(ResumeTest, FailedConnectionsAndPendingSegmentsStayOnRecord)
     failed->SetTotalSize(total);
     failed->SetOwner(&downloader);
     ASSERT_TRUE(failed->Start());
-    for (int i = 0; i < 400 && !failed->HasEnded(); ++i) {
-        Sleep(50);
-    }
+    ASSERT_TRUE(WaitUntil([&] { return failed->HasEnded(); }, 120000)) << "the failing connection did not end";
     ASSERT_EQ(failed->GetState(), ns_FYR::RANGE_FAILED);
     {
         std::lock_guard<std::mutex> lock(downloader.m_connectionMutex);
         downloader.m_connections.push_back(std::move(failed));
         downloader.m_pending.assign({{5000000, 6000000}, {7000000, total - 1}});
     }
-    for (int i = 0; i < 400 && downloader.m_connections[0]->GetSaved() == 0; ++i) {
-        Sleep(50);
-    }
+    ASSERT_TRUE(WaitUntil([&] { return downloader.m_connections[0]->GetSaved() > 0; }, 120000))
+        << "the running connection saved nothing";
     ASSERT_TRUE(downloader.Cancel());
     ASSERT_TRUE(WaitConnectionsEnded(downloader));
     ASSERT_TRUE(downloader.WriteResumeTrailer());
@@ -734,6 +739,70 @@ const wchar_t kKillFileVariable[] = L"IXO_TRAILER_KILL_FILE";
 // Never zero, so that a byte written differs from one never written.
 char KillPattern(int64_t offset) { return static_cast<char>(offset % 251 + 1); }
 
+// This test program started again for the tests the filter names, with the
+// variables set for it alone; its own output goes nowhere. Killed, if still
+// running, when the object goes.
+class ChildProcess {
+public:
+    ChildProcess(const std::wstring& filter, const std::vector<std::pair<std::wstring, std::wstring>>& variables)
+    {
+        wchar_t exe[MAX_PATH] = {0};
+        if (GetModuleFileNameW(nullptr, exe, MAX_PATH) == 0) {
+            return;
+        }
+        std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=" + filter;
+        for (const auto& variable : variables) {
+            SetEnvironmentVariableW(variable.first.c_str(), variable.second.c_str());
+        }
+        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+        HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                                 nullptr);
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = nul;
+        startup.hStdError = nul;
+        std::vector<wchar_t> line(command.begin(), command.end());
+        line.push_back(L'\0');
+        PROCESS_INFORMATION process = {};
+        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+            CloseHandle(process.hThread);
+            m_process = process.hProcess;
+        }
+        if (nul != INVALID_HANDLE_VALUE) {
+            CloseHandle(nul);
+        }
+        for (const auto& variable : variables) {
+            SetEnvironmentVariableW(variable.first.c_str(), nullptr);
+        }
+    }
+    ~ChildProcess()
+    {
+        if (m_process != nullptr) {
+            Kill();
+            CloseHandle(m_process);
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return m_process != nullptr; }
+
+    // Ends the child without warning and waits for its end: nothing of it
+    // writes to a file read after this.
+    ::testing::AssertionResult Kill()
+    {
+        TerminateProcess(m_process, 9);
+        if (WaitForSingleObject(m_process, 60000) != WAIT_OBJECT_0) {
+            return ::testing::AssertionFailure() << "the killed child did not end within 60 s";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    HANDLE m_process = nullptr;
+};
+
 } // namespace
 
 // Run only as the child of the test below: fills a file chunk by chunk in
@@ -785,42 +854,17 @@ TEST(TrailerKillTest, AKilledWriterNeverLeavesATrailerThatSkipsMissingBytes)
 {
     ScratchDir dir;
     const std::wstring path = dir.File(L"killed.~P2S");
-    wchar_t exe[MAX_PATH] = {0};
-    ASSERT_NE(GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
-    std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=TrailerKillChild.*";
     std::mt19937 random(12345);
     int withTrailer = 0;
     for (int trial = 0; trial < 8; ++trial) {
         DeleteFileW(path.c_str());
-        SetEnvironmentVariableW(kKillFileVariable, path.c_str());
-        // The child's own test output goes nowhere.
-        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-        HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                                 nullptr);
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = nul;
-        startup.hStdError = nul;
-        PROCESS_INFORMATION process = {};
-        std::vector<wchar_t> line(command.begin(), command.end());
-        line.push_back(L'\0');
-        const BOOL created = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                            &startup, &process);
-        if (nul != INVALID_HANDLE_VALUE) {
-            CloseHandle(nul);
-        }
-        SetEnvironmentVariableW(kKillFileVariable, nullptr);
-        ASSERT_TRUE(created);
-        // Until the child has written its first trailer, then a random while.
-        for (int i = 0; i < 600 && FileSize(path) <= kKillTotal; ++i) {
-            Sleep(50);
-        }
+        ChildProcess child(L"TrailerKillChild.*", {{kKillFileVariable, path}});
+        ASSERT_TRUE(child.Started());
+        ASSERT_TRUE(WaitUntil([&] { return FileSize(path) > kKillTotal; }, 120000))
+            << "trial " << trial << ": the child wrote no trailer";
+        // The kill's moment, at random: not a wait for anything.
         Sleep(std::uniform_int_distribution<int>(0, 400)(random));
-        TerminateProcess(process.hProcess, 9);
-        WaitForSingleObject(process.hProcess, 10000);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        ASSERT_TRUE(child.Kill()) << "trial " << trial;
 
         const std::string data = ReadFileBytes(path);
         RecordingObserver observer;
@@ -846,4 +890,115 @@ TEST(TrailerKillTest, AKilledWriterNeverLeavesATrailerThatSkipsMissingBytes)
         ASSERT_TRUE(held(next, kKillTotal)) << "trial " << trial;
     }
     EXPECT_GT(withTrailer, 0) << "no kill left a trailer to check";
+}
+
+namespace {
+
+const wchar_t kHoldFileVariable[] = L"IXO_TRAILER_HOLD_FILE";
+const wchar_t kHoldAtVariable[] = L"IXO_TRAILER_HOLD_AT";
+const int64_t kHoldTotal = 4 * MiB;
+// The first trailer of the held child, written whole, and the one its held
+// rewrite puts in its place (longer: the bytes that arrived in between cut
+// one range in two).
+const Ranges kFirstMissing = {{MiB, 2 * MiB - 1}, {3 * MiB, kHoldTotal - 1}};
+const Ranges kSecondMissing = {
+    {MiB + MiB / 2, 2 * MiB - 1}, {3 * MiB, 3 * MiB + MiB / 4 - 1}, {3 * MiB + MiB / 2, kHoldTotal - 1}};
+
+// Once told to, holds the flush numbered from then on (from 1): says so in a
+// file beside the temporary file and never goes on.
+class HeldDownloader : public FileDownloader {
+public:
+    explicit HeldDownloader(ns_FYR::IObserver* observer) : FileDownloader(observer) {}
+
+    std::wstring heldMarker;
+
+    void HoldFlush(int number)
+    {
+        m_flushes = 0;
+        m_holdAt = number;
+    }
+
+protected:
+    bool FlushTempFile(HANDLE file) override
+    {
+        if (++m_flushes == m_holdAt.load()) {
+            WriteFileBytes(heldMarker, "held");
+            Sleep(INFINITE);
+        }
+        return FileDownloader::FlushTempFile(file);
+    }
+
+private:
+    std::atomic<int> m_flushes{0};
+    std::atomic<int> m_holdAt{0};
+};
+
+} // namespace
+
+// Run only as the child of the test below: writes bytes and a first trailer,
+// more bytes, then starts the periodic rewrite and holds it at the flush the
+// parent names, until it is killed.
+TEST(TrailerHoldChild, HoldsATrailerRewriteUntilKilled)
+{
+    wchar_t path[MAX_PATH] = {0};
+    wchar_t holdAt[16] = {0};
+    if (GetEnvironmentVariableW(kHoldFileVariable, path, MAX_PATH) == 0 ||
+        GetEnvironmentVariableW(kHoldAtVariable, holdAt, 16) == 0) {
+        GTEST_SKIP() << "runs only as the child of the held rewrite's kill test";
+    }
+    RecordingObserver observer;
+    HeldDownloader downloader(&observer);
+    downloader.m_totalSize = kHoldTotal;
+    downloader.m_tempPath = path;
+    downloader.heldMarker = std::wstring(path) + L".held";
+    ASSERT_TRUE(downloader.CreateTempFile(path, kHoldTotal));
+    ASSERT_TRUE(downloader.OpenTempFile(path));
+    auto fill = [&](int64_t first, int64_t end) {
+        const std::string bytes = Pattern(first, end - first);
+        return downloader.WriteAt(first, end - first, bytes.data(), false);
+    };
+    ASSERT_TRUE(fill(0, MiB) && fill(2 * MiB, 3 * MiB));
+    downloader.m_pending.assign(kFirstMissing.begin(), kFirstMissing.end());
+    ASSERT_TRUE(downloader.WriteResumeTrailer());
+
+    ASSERT_TRUE(fill(MiB, MiB + MiB / 2) && fill(3 * MiB + MiB / 4, 3 * MiB + MiB / 2));
+    downloader.m_pending.assign(kSecondMissing.begin(), kSecondMissing.end());
+    downloader.HoldFlush(_wtoi(holdAt));
+    downloader.m_resumedBytes = CMultiDownloader::kTrailerInterval;
+    downloader.ReportProgress();
+    downloader.WaitForTrailerWriter(); // held: the parent kills the process here
+}
+
+// A process killed while its periodic trailer rewrite is held inside it, at
+// the flush of the bytes the new trailer leaves out (the long step, seconds on
+// a slow disk) or at the flush of the new trailer: the file keeps a whole,
+// true trailer, the old one or the new one, and the next run resumes the
+// saved bytes from it to a byte-exact file.
+TEST(TrailerKillTest, AKillInsideATrailerRewriteKeepsTheSavedBytes)
+{
+    struct Case {
+        const char* name;
+        int holdAt;
+        Ranges kept;
+    } cases[] = {
+        {"held while the bytes below the new trailer are flushed", 1, kFirstMissing},
+        {"held while the new trailer is flushed", 2, kSecondMissing},
+    };
+    for (const Case& c : cases) {
+        FileFixture fixture(PatternUrl("", kHoldTotal), kHoldTotal);
+        const std::wstring path = fixture.downloader.m_tempPath;
+        const std::wstring held = path + L".held";
+        ChildProcess child(L"TrailerHoldChild.*",
+                           {{kHoldFileVariable, path}, {kHoldAtVariable, std::to_wstring(c.holdAt)}});
+        ASSERT_TRUE(child.Started()) << c.name;
+        ASSERT_TRUE(WaitUntil([&] { return GetFileAttributesW(held.c_str()) != INVALID_FILE_ATTRIBUTES; }, 120000))
+            << c.name << ": the child's rewrite never reached the flush it holds";
+        ASSERT_TRUE(child.Kill()) << c.name;
+
+        Ranges kept;
+        ASSERT_TRUE(fixture.downloader.ReadResumeTrailer(path, kHoldTotal, &kept)) << c.name << ": no trailer left";
+        EXPECT_EQ(kept, c.kept) << c.name;
+        EXPECT_TRUE(HeldBytesMatch(ReadFileBytes(path), kHoldTotal, kept)) << c.name;
+        EXPECT_TRUE(ResumeToTheEnd(fixture, kHoldTotal, kept)) << c.name;
+    }
 }

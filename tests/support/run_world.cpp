@@ -118,7 +118,10 @@ void DriverProcess::Kill()
 {
     if (!m_process) return;
     TerminateProcess(m_process, 255);
-    WaitForSingleObject(m_process, 30000);
+    // What the driver leaves is read right after: its end is what counts,
+    // not the request to end it.
+    if (WaitForSingleObject(m_process, 120000) != WAIT_OBJECT_0)
+        ADD_FAILURE() << "the killed driver did not end within 120 s";
 }
 
 bool DriverProcess::Running() const

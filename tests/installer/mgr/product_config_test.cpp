@@ -10,6 +10,7 @@
 #include "foundation/system/client_sign.h"
 #include "foundation/system/registry.h"
 #include "foundation/system/text_convert.h"
+#include "foundation/system/ulvcx_registry.h"
 #include "foundation/system/wow64.h"
 #include "installer/clipboard_param.h"
 #include "installer/config_defaults.h"
@@ -66,13 +67,28 @@ private:
     bool m_set = false;
 };
 
-// One manager per test over a mapped drive, with a captured log and the
-// web-API requests marked with the test's id.
+const wchar_t kSharedKeysParent[] = L"Software\\IxoTests\\ProductConfig";
+
+// One manager per test over a mapped drive, with a captured log, the web-API
+// requests marked with the test's id, and the maker's shared key in a key of
+// the test's own: other test programs run beside this one start products
+// that write the machine's shared key (product 10482 among them).
 class ProductConfigTest : public ::testing::Test {
 protected:
-    ProductConfigTest() : m_id(TestId("pc")), m_hosts("id=" + m_id, "id=" + m_id), mgr(RecordingFactory(m_record)) {
+    ProductConfigTest()
+        : m_id(TestId("pc")),
+          m_sharedKey(std::wstring(kSharedKeysParent) + L"\\" + Utf8ToWide(m_id) + L"\\UlvCX\\"),
+          m_hosts("id=" + m_id, "id=" + m_id),
+          mgr(RecordingFactory(m_record)) {
         mgr.isWow64 = false;
         mgr.isArm64 = false;
+        SetUlvCXKeyPath(m_sharedKey);
+    }
+    ~ProductConfigTest() override {
+        SetUlvCXKeyPath(L"");
+        RegKey parent;
+        if (parent.Open(HKEY_LOCAL_MACHINE, kSharedKeysParent, KEY_ALL_ACCESS | Registry32ViewOn64BitWindows()))
+            RegDeleteTreeW(parent.Get(), Utf8ToWide(m_id).c_str());
     }
 
     bool Load(const std::string& inner) {
@@ -81,6 +97,7 @@ protected:
     }
 
     std::string m_id;
+    std::wstring m_sharedKey;  // the maker's shared key, as this test sees it
     ApiHostsScope m_hosts;
     ScratchVolumes volumes;
     CapturedLog log;
@@ -309,32 +326,35 @@ TEST(GetClipboardParam, AnEmptyKeywordNeverReadsTheClipboard) {
     EXPECT_EQ(GetClipboardParam(""), "");
 }
 
-// The request compared whole with what the substitute received: the token
-// first, then the series POST with its two header lines and exact body.
+// The request compared whole with what the substitute received: the series
+// POST with its two header lines and exact body, right after the token
+// request that gave it its token. (The installed copy's lookup before it asks
+// for a token of its own, unless an earlier test of the program left the
+// lookup's answer in the cache.)
 TEST_F(ProductConfigTest, PostsTheProductSeriesAndRecordsTheTrackValues) {
-    {
-        // A machine where no program of the maker has named a channel yet.
-        RegKey shared;
-        if (shared.Open(HKEY_LOCAL_MACHINE, L"Software\\UlvCX", KEY_ALL_ACCESS | Registry32ViewOn64BitWindows()))
-            RegDeleteValueW(shared.Get(), nullptr);
-    }
+    // A machine where no program of the maker has named a channel yet: the
+    // test's shared key does not exist.
     ASSERT_TRUE(Load("<ProductID>10482</ProductID><AppID></AppID><Channel>chan-q</Channel>"
                      "<SceneCode>scene-7</SceneCode>"));
     const std::string sign = WideToUtf8(GetClientSign(L"Talvenor"));
     ASSERT_FALSE(sign.empty());
 
-    std::vector<JournalEntry> requests = ApiJournal(m_id, "https_primary");
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_NE(requests[0].target.find("/v3/user/client/token"), std::string::npos);
-    EXPECT_EQ(requests[0].Header("X-Prod-Id"), "10482");
-    EXPECT_EQ(requests[0].Header("X-Prod-Ver"), "1.1.1");
-    EXPECT_EQ(requests[0].Header("X-Client-Sn"), sign);
+    const std::vector<JournalEntry> requests = ApiJournal(m_id, "https_primary");
+    std::string received;
+    for (const JournalEntry& request : requests) received += request.method + " " + request.target + "\n";
+    ASSERT_GE(requests.size(), 2u) << received;
+    for (size_t i = 0; i + 1 < requests.size(); ++i)
+        EXPECT_NE(requests[i].target.find("/v3/user/client/token"), std::string::npos) << received;
+    const JournalEntry& tokenRequest = requests[requests.size() - 2];
+    EXPECT_EQ(tokenRequest.Header("X-Prod-Id"), "10482");
+    EXPECT_EQ(tokenRequest.Header("X-Prod-Ver"), "1.1.1");
+    EXPECT_EQ(tokenRequest.Header("X-Client-Sn"), sign);
     std::string token;
-    for (const std::string& note : requests[0].notes)
+    for (const std::string& note : tokenRequest.notes)
         if (note.compare(0, 6, "token=") == 0) token = note.substr(6);
     ASSERT_FALSE(token.empty());
 
-    const JournalEntry& series = requests[1];
+    const JournalEntry& series = requests.back();
     EXPECT_EQ(series.method, "POST");
     EXPECT_EQ(series.target, "/x/id=" + m_id + "/v1/product/series");
     EXPECT_EQ(series.version, "HTTP/1.0");
@@ -343,7 +363,7 @@ TEST_F(ProductConfigTest, PostsTheProductSeriesAndRecordsTheTrackValues) {
         if (h.compare(0, 13, "Content-Type:") == 0 || h.compare(0, 14, "Authorization:") == 0) chosen.push_back(h);
     EXPECT_EQ(chosen, (std::vector<std::string>{"Content-Type: application/json", "Authorization: Bearer " + token}));
     EXPECT_EQ(series.body, "{\"product_id\":10482, \"client_sign\":\"" + sign + "\"}");
-    EXPECT_TRUE(ApiJournal(m_id, "https_fallback").empty());
+    EXPECT_TRUE(ApiJournal(m_id, "https_fallback", "/v1/product/series").empty());
     EXPECT_TRUE(HasLogLine(log.Text(), "[INFO] post info ok."));
 
     EXPECT_EQ(GetTrackValue("product_id"), "10482");
@@ -354,7 +374,7 @@ TEST_F(ProductConfigTest, PostsTheProductSeriesAndRecordsTheTrackValues) {
 
     // Without an AppID the channel is stored under the product id.
     RegKey key;
-    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, L"Software\\UlvCX", KEY_READ | Registry32ViewOn64BitWindows()));
+    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, m_sharedKey, KEY_READ | Registry32ViewOn64BitWindows()));
     std::wstring channel;
     ASSERT_TRUE(ReadRegStringValue(key.Get(), L"10482", 64, channel));
     EXPECT_EQ(channel, L"chan-q");
@@ -368,13 +388,10 @@ TEST_F(ProductConfigTest, StoresTheChannelUnderTheAppIdAndKeepsAnEarlierDefault)
     const std::wstring appIdW(appId.begin(), appId.end());
     const std::wstring productId = L"10497";
     RegKey shared;
-    ASSERT_TRUE(shared.Create(HKEY_LOCAL_MACHINE, L"Software\\UlvCX", KEY_ALL_ACCESS | Registry32ViewOn64BitWindows()));
-    std::wstring previousDefault;
-    const bool hadDefault = ReadRegStringValue(shared.Get(), nullptr, 64, previousDefault);
+    ASSERT_TRUE(shared.Create(HKEY_LOCAL_MACHINE, m_sharedKey, KEY_ALL_ACCESS | Registry32ViewOn64BitWindows()));
     ASSERT_TRUE(WriteRegStringValue(shared.Get(), nullptr, L"first-chan"));
-    RegDeleteValueW(shared.Get(), productId.c_str());
 
-    const bool loaded = Load("<ProductID>10497</ProductID><AppID>" + appId + "</AppID><Channel>chan-a</Channel>");
+    ASSERT_TRUE(Load("<ProductID>10497</ProductID><AppID>" + appId + "</AppID><Channel>chan-a</Channel>"));
 
     std::wstring channel;
     const bool stored = ReadRegStringValue(shared.Get(), appIdW.c_str(), 64, channel);
@@ -382,13 +399,7 @@ TEST_F(ProductConfigTest, StoresTheChannelUnderTheAppIdAndKeepsAnEarlierDefault)
     ReadRegStringValue(shared.Get(), nullptr, 64, defaultChannel);
     std::wstring underProductId;
     const bool storedUnderProductId = ReadRegStringValue(shared.Get(), productId.c_str(), 64, underProductId);
-    RegDeleteValueW(shared.Get(), appIdW.c_str());
-    if (hadDefault)
-        WriteRegStringValue(shared.Get(), nullptr, previousDefault);
-    else
-        RegDeleteValueW(shared.Get(), nullptr);
 
-    ASSERT_TRUE(loaded);
     EXPECT_TRUE(stored);
     EXPECT_EQ(channel, L"chan-a");
     EXPECT_EQ(defaultChannel, L"first-chan");

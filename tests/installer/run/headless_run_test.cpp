@@ -417,12 +417,14 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
     EXPECT_GT(afterTrailer.front().first, 0) << "the first slice's saved bytes are held";
     EXPECT_NE(RunConfigText(world).find(runConfigStarted), std::string::npos);
 
-    // 3. Ended just after the resumed requests began: the trailer stays.
+    // 3. Ended once the resumed start has asked for every missing byte: the
+    //    trailer stays.
     from = world.Journal().size();
     {
         DriverProcess driver = world.Start();
-        ASSERT_TRUE(WaitUntil([&] { return startedGets(from) >= 1; }, 120000));
-        Sleep(300);
+        ASSERT_TRUE(WaitUntil([&] { return Covers(RangesOf(EngineGets(world.Journal(), product, from)), afterTrailer); },
+                              120000))
+            << "the resumed start did not ask for every missing byte";
         driver.Kill();
     }
     for (const auto& range : RangesOf(EngineGets(world.Journal(), product, from)))
