@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -216,6 +217,44 @@ TEST_F(RecordQueueTest, AddsDuringFlushesKeepEveryRecordOnceAndInOrder) {
     expected.insert(expected.end(), added.begin(), added.end());
     EXPECT_EQ(expected, seen) << sent << " sent";
     EXPECT_GT(sent, 0u);
+}
+
+// Several threads add thousands of records without pause while one flushes
+// (every batch refused: it is taken out and put back) and one stages the
+// queue: the queue stays whole, within its limit, each adder's records in
+// their order.
+TEST_F(RecordQueueTest, ManyAddersBesideAFlushAndAStagingPassKeepTheQueueWhole) {
+    RecordQueue queue(StagingPath(), {});
+    const int kAdders = 4;
+    const int kEach = 4000;
+    std::atomic<int> running{kAdders};
+    std::vector<std::thread> adders;
+    for (int a = 0; a < kAdders; ++a) {
+        adders.emplace_back([&queue, &running, a] {
+            for (int i = 0; i < kEach; ++i) queue.Add("{\"a\":" + std::to_string(a) + ",\"i\":" + std::to_string(i) + "}");
+            --running;
+        });
+    }
+    std::thread flusher([&] {
+        while (running > 0) queue.Flush();
+    });
+    std::thread stager([&] {
+        while (running > 0) queue.DumpStaging();
+    });
+    for (std::thread& adder : adders) adder.join();
+    flusher.join();
+    stager.join();
+
+    const std::vector<std::string> records = queue.Records();
+    EXPECT_EQ(records.size(), size_t{RecordQueue::kLimit});
+    std::vector<int> last(kAdders, -1);
+    for (const std::string& record : records) {
+        int a = -1, i = -1;
+        ASSERT_EQ(2, sscanf(record.c_str(), "{\"a\":%d,\"i\":%d}", &a, &i)) << record;
+        ASSERT_TRUE(a >= 0 && a < kAdders && i >= 0 && i < kEach) << record;
+        EXPECT_GT(i, last[a]) << record << " out of order";
+        last[a] = i;
+    }
 }
 
 TEST_F(RecordQueueTest, CloseStagesUnsentRecordsAfterThoseAnotherInstanceStaged) {
