@@ -284,6 +284,39 @@ TEST_F(PrivacyModeTest, GoingOnWithTheRedeemOfferKeepsTheDownloadToItsInstallAnd
     ExpectCancelledOnce();
 }
 
+// The value offer (a message box with the offer's title and content): going
+// on leaves the running download as it is; nothing is started again.
+TEST_F(PrivacyModeTest, GoingOnWithTheValueOfferKeepsTheRunningDownload)
+{
+    std::unique_ptr<SubstituteApi> api;
+    WindowOptions options;
+    options.prepareManager = [this, &api](IxoMgr&) {
+        api.reset();
+        api = std::make_unique<SubstituteApi>(token);
+        EXPECT_TRUE(testsupport::ScriptReply(token, "/v1/product/downloader/recovery",
+                                             "{\"code\":0,\"msg\":\"ok\",\"data\":{\"id\":7,\"type\":1,\"tips\":"
+                                             "{\"title\":\"Nearly there\",\"content\":\"Stay for the last part.\"}}}"));
+    };
+    OpenPrivacy(options);
+    ASSERT_EQ(mgr->redeemClient.GetOfferType(), 1);
+    DownloadedThenTick(30);
+    {
+        BoxAnswer goOn(L"ixo_messagebox", {L"btn_ok"});
+        RequestClose();
+        ASSERT_TRUE(PumpUntil([&] { return goOn.Answered() == 1; }));
+        Pump(300);
+        EXPECT_EQ(goOn.Texts(), std::vector<std::wstring>{L"Stay for the last part."});
+    }
+    Pump(1000);  // room for a start of the install
+    EXPECT_FALSE(Window().IsStopping());
+    EXPECT_EQ(Removals(), 0);
+    EXPECT_EQ(engine->Adds(kProduct), 1);
+    const std::string log = LogSince();
+    EXPECT_NE(log.find("[INFO] OnClose_PrivacyMode_Download, user chose to continue."), std::string::npos) << log;
+    EXPECT_EQ(log.find("[INFO] install base path="), std::string::npos) << "the install was started again";
+    EXPECT_EQ(log.find("WM_DOWNLOAD_START refused"), std::string::npos) << "the downloads were started again";
+}
+
 TEST_F(PrivacyModeTest, TheConfirmationClosesItselfAtTheInstallPhaseAndTheRunGoesOn)
 {
     OpenPrivacy();
