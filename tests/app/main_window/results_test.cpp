@@ -141,6 +141,15 @@ TEST_F(ResultsTest, AFullDiskMovesTheDownloadToAnotherFolderOrAsksAndIsTriedAgai
     }
 }
 
+// A box whose thread is slow to end: its close takes a while.
+WNDPROC g_slowBoxProcedure = nullptr;
+
+LRESULT CALLBACK CloseSlowly(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE) Sleep(3000);
+    return CallWindowProcW(g_slowBoxProcedure, hwnd, message, wParam, lParam);
+}
+
 // The disk-full question still open when the run ends is closed with it, and
 // its thread has ended before the window says its threads are gone.
 TEST_F(ResultsTest, TheDiskFullQuestionEndsWithTheRun)
@@ -154,6 +163,9 @@ TEST_F(ResultsTest, TheDiskFullQuestionEndsWithTheRun)
     SetStorageVolumes(&volumes);
     ASSERT_TRUE(asked) << "the disk-full question did not open";
     const HWND box = FindProcessWindow(L"ixo_messagebox");
+    g_slowBoxProcedure =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CloseSlowly)));
+    ASSERT_NE(g_slowBoxProcedure, nullptr);
 
     PostMessageW(Hwnd(), WM_EXIT_APP, 0, 0);
     ASSERT_TRUE(PumpUntil([this] { return Window().IsStopping(); }));
