@@ -57,8 +57,14 @@ int CMultiTaskManager::AddTask(const std::wstring& url, const std::wstring& save
                                const std::wstring& md5, int /*reservedValue*/, int flags, int segments,
                                int maxConcurrent)
 {
-    // A new add replaces a download of the same id: the old one goes first.
-    RemoveTask(taskId);
+    // A new add replaces a download of the same id: the old one goes first,
+    // silently. Its cancel is no result of the task, which goes on in the new
+    // download; reported, it would read as the user's cancel.
+    CMultiDownloader* replaced = DetachTask(taskId);
+    if (replaced) {
+        replaced->DisableNotify();
+        DestroyTask(replaced);
+    }
 
     std::lock_guard<std::mutex> lock(m_mutex);
     CMultiDownloader* download = new (std::nothrow) CMultiDownloader();

@@ -92,11 +92,21 @@ void IxoMgr::StartDownTask(TaskType type)
     for (TaskInfo& task : tasks) {
         if (task.type != type) continue;
         TaskInfo handed;
+        bool again = false;
         {
             // From here on the save folder's changes pass this task by.
             std::lock_guard<std::mutex> guard(m_taskStateLock);
+            again = task.handedToEngine;
             task.handedToEngine = true;
             handed = task;
+        }
+        if (again) {
+            // The engine would cancel the running download to start it anew;
+            // a task goes to the engine again only through RestartDownTask.
+            if (g_simpleLog)
+                g_simpleLog->Write(LOG_WARN, "[WARN] IxoMgr StartDownTask: %d already handed over, refused.",
+                                   handed.pid);
+            continue;
         }
         if (g_simpleLog)
             g_simpleLog->Write(LOG_INFO, "[INFO] IxoMgr StartDownTask: %d, %s, %s, %s", handed.pid,

@@ -64,7 +64,7 @@ void IxoWnd::OnInstallSuccess()
     if (m_mgr.IsPrivacyMode()) {
         RemoveTrayIcon();
         SetTaskbarProgress(true, 100);
-        ShowWindow(false, false);
+        HideWithMask();
         if (m_mgr.StartupProduct()) {
             IxoLog(LOG_INFO, "[INFO] privacy mode auto run, open product page.");
             m_mgr.OpenFinishPages();
@@ -83,7 +83,7 @@ void IxoWnd::ExecuteRunProduct()
     if (m_c.btnRun) m_pm.KillTimer(m_c.btnRun, TIMERID_TASKBAR_BLINK);
     AnalyticsMgr::GetInstance()->TrackClick("downloader_finish", "start_product", 0);
     if (m_c.btnRun) m_c.btnRun->SetEnabled(false);
-    ShowWindow(false, false);
+    HideWithMask();
     RemoveTrayIcon();
     if (m_mgr.StartupProduct()) {
         IxoLog(LOG_INFO, "[INFO] OnClick run, open product page.");
@@ -123,14 +123,14 @@ void IxoWnd::OnCloseClick()
         }
         AnalyticsMgr::GetInstance()->TrackClick("stop_downloading", "stop_downloading_yes", 0);
         WaitForPrepare(500);
-        ShowWindow(false, false);
+        HideWithMask();
         EndRun(CLOSETYPE_START_PAGE);
         return;
     }
     if (m_page == kPageFailed) {
         IxoLog(LOG_INFO, "[INFO] OnClick close, page failed.");
         AnalyticsMgr::GetInstance()->TrackClick("error_installation", "close_error_tips", 0);
-        ShowWindow(false, false);
+        HideWithMask();
         EndRun(CLOSETYPE_FAILED_PAGE_CLOSE);
     }
 }
@@ -143,7 +143,15 @@ void IxoWnd::OnSystemClose()
             MinimizeToTray();
             return;
         }
-        if (m_modalBoxOpen && m_openBoxHwnd && IsWindow(m_openBoxHwnd)) ::SendMessageW(m_openBoxHwnd, WM_CLOSE, 0, 0);
+        // An open box goes first, as its close button would close it.
+        std::vector<HWND> boxes;
+        {
+            std::lock_guard<std::mutex> guard(m_boxLock);
+            boxes = m_openBoxes;
+        }
+        for (HWND box : boxes) {
+            if (IsWindow(box)) ::SendMessageW(box, WM_CLOSE, 0, 0);
+        }
         OnClose_PrivacyMode_Download();
         return;
     }
@@ -162,12 +170,40 @@ void IxoWnd::OnSystemClose()
             }
         }
         WaitForPrepare(500);
-        ShowWindow(false, false);
+        HideWithMask();
         EndRun(CLOSETYPE_START_PAGE);
         return;
     }
-    ShowWindow(false, false);
+    HideWithMask();
     EndRun(CLOSETYPE_SYSTEM_CLOSE_FAILED);
+}
+
+LRESULT IxoWnd::OnClose(UINT, WPARAM, LPARAM, bool& handled)
+{
+    // Another program's close request (taskkill without /F, a script) never
+    // destroys the window under its run.
+    handled = true;
+    IxoLog(LOG_INFO, "[INFO] WM_CLOSE, page=[%d].", static_cast<int>(m_page));
+    OnCloseRequest();
+    return 0;
+}
+
+void IxoWnd::OnCloseRequest()
+{
+    if (IsEnding()) return;
+    // The download page has a close button only in privacy mode before the
+    // install phase; elsewhere it goes as the system close goes, to the tray.
+    if (m_page == kPageDownload && (!m_mgr.IsPrivacyMode() || IsInstallPhase())) {
+        OnSystemClose();
+        return;
+    }
+    OnCloseClick();
+}
+
+void IxoWnd::HideWithMask()
+{
+    if (m_maskCreated && m_mask.GetHWND()) m_mask.ShowWindow(false, false);
+    ShowWindow(false, false);
 }
 
 void IxoWnd::OnTrayExit()
@@ -183,7 +219,7 @@ void IxoWnd::OnTrayExit()
     m_trayExit = true;
     if (m_page == kPageDownload) {
         RemoveTrayIcon();
-        ShowWindow(false, false);
+        HideWithMask();
         const TaskInfo* product = m_mgr.FindStartupTask();
         const bool installing = product && product->installState != INSTALL_NOT_INSTALLED;
         AnalyticsMgr::GetInstance()->TrackClick("tray_exit", installing ? "installing" : "downloading", 0);
@@ -248,7 +284,7 @@ int IxoWnd::ShowRedeem()
         HANDLE thread =
             reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &IxoWnd::RedeemApplyThread, request, 0, nullptr));
         if (thread) {
-            CloseHandle(thread);
+            KeepSideThread(thread);
         } else {
             delete request;
         }
@@ -294,6 +330,9 @@ void IxoWnd::OnExitApp()
 {
     m_stop = 1;
     m_exitPosted = true;
+    // The boxes of the worker threads end with the run: their threads then
+    // see the stop flag.
+    CloseOpenBoxes();
     CloseIXO();
     RemoveTrayIcon();
     PostQuitMessage(0);

@@ -23,6 +23,17 @@
 
 void IxoWnd::OnInstallClick()
 {
+    // The checks wait and ask, delivering the window's messages meanwhile:
+    // a click that arrives then is the same request, taken once.
+    if (m_installClickBusy) {
+        IxoLog(LOG_INFO, "[INFO] OnClick install, already being handled.");
+        return;
+    }
+    struct Busy {
+        bool& flag;
+        explicit Busy(bool& f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    } busy(m_installClickBusy);
     IxoLog(LOG_INFO, "[INFO] OnClick install.");
     WaitForPrepare(5000);
     AnalyticsMgr::GetInstance()->TrackClick("install_init", "install", 0);

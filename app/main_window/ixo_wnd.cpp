@@ -40,6 +40,9 @@ const wchar_t kInternetSettingsKey[] = L"Software\\Microsoft\\Windows\\CurrentVe
 const wchar_t kSecureProtocols[] = L"SecureProtocols";
 const int kTls11 = 0x200;
 const int kTls12 = 0x800;
+// How long a destroyed window waits for its threads before it gives up its
+// object to them: longer than the install thread's longest pause.
+const DWORD kThreadsEndMs = 8000;
 
 // The page backgrounds by which the window is dragged.
 const wchar_t* const kDragLayouts[] = {L"lay_main", L"lay_caption", L"lay_before", L"lay_downloading",
@@ -72,11 +75,23 @@ IxoWnd::~IxoWnd()
 {
     if (m_mgr.notifyHandler == this) m_mgr.notifyHandler = nullptr;
     if (m_trayIcon) DestroyIcon(m_trayIcon);
+    if (m_downloadThread) CloseHandle(m_downloadThread);
+    if (m_installThread) CloseHandle(m_installThread);
+    for (HANDLE thread : m_sideThreads) CloseHandle(thread);
 }
 
 void IxoWnd::OnDestroyed(HWND hwnd)
 {
     SkinUI::WindowImplBase::OnDestroyed(hwnd);
+    // A window destroyed under a running run ends it: the message loop that
+    // waits for the run ends too. The object goes only once no thread of the
+    // window can use it any more; one that cannot end keeps it.
+    m_stop = 1;
+    if (m_initialised && !m_exitPosted.exchange(true)) PostQuitMessage(0);
+    if (!WaitForWorkerThreads(kThreadsEndMs)) {
+        IxoLog(LOG_WARN, "[WARN] IxoWnd destroyed, worker threads still running: the window object stays.");
+        return;
+    }
     delete this;
 }
 
@@ -153,6 +168,7 @@ void IxoWnd::SetClientHeight(int height)
 
 void IxoWnd::InitWindow()
 {
+    m_initialised = true;
     GetWindowRect(GetHWND(), &m_windowRect);
     FindControls();
 
@@ -334,6 +350,10 @@ LRESULT IxoWnd::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, 
         return 0;
     case WM_DOWNLOAD_START:
         handled = true;
+        if (DownloadsUnderWay()) {
+            IxoLog(LOG_WARN, "[WARN] WM_DOWNLOAD_START refused: the downloads are under way.");
+            return 0;
+        }
         ShowDownloadPage();
         StartDownloadThread();
         return 0;
@@ -351,7 +371,7 @@ LRESULT IxoWnd::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, 
         ShowBannerContent();
         return 0;
     case WM_MASK_MINIMIZE:
-        if (!m_modalBoxOpen && !m_privacyFolderDialogOpen) MinimizeToTray();
+        if (!AnyBoxOpen() && !m_privacyFolderDialogOpen) MinimizeToTray();
         return 0;
     case WM_APPLY_FINISH:
         OnApplyFinish();
@@ -541,12 +561,28 @@ void IxoWnd::StartPrepareThread()
     m_prepareThread = std::shared_ptr<void>(thread, [](void* handle) { CloseHandle(handle); });
 }
 
+bool IxoWnd::DownloadsUnderWay()
+{
+    if (m_tasksHanded) return true;
+    std::lock_guard<std::mutex> guard(m_threadLock);
+    return m_downloadThread && WaitForSingleObject(m_downloadThread, 0) == WAIT_TIMEOUT;
+}
+
 void IxoWnd::StartDownloadThread()
 {
     HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &IxoWnd::DownloadThreadProc, this, 0, nullptr));
     std::lock_guard<std::mutex> guard(m_threadLock);
+    // Only an ended thread is replaced (a resumed run whose folder was refused).
     if (m_downloadThread) CloseHandle(m_downloadThread);
     m_downloadThread = thread;
+}
+
+void IxoWnd::KeepSideThread(HANDLE thread)
+{
+    // A run starts few of them: their handles stay open until the object
+    // goes, so that a waiter's copy is never closed under it.
+    std::lock_guard<std::mutex> guard(m_threadLock);
+    m_sideThreads.push_back(thread);
 }
 
 void IxoWnd::StartProgressTimer()

@@ -103,6 +103,7 @@ public:
     LRESULT OnNcHitTest(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
     LRESULT OnMouseWheel(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
     LRESULT OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
     LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
     void Notify(SkinUI::TNotifyMsg& msg) override;
     LRESULT MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
@@ -162,6 +163,12 @@ public:
     // install folder.
     void OnInstallFolderChanged(const std::string& popName, const std::wstring& folder);
 
+    // The window's boxes open on several threads: each is recorded with the
+    // thread that runs it while it is open, so that the run's end can close
+    // every one of them.
+    bool AnyBoxOpen();
+    void CloseOpenBoxes();
+
     // ---- worker threads (worker_threads.cpp) ------------------------------
     static unsigned __stdcall PrepareThreadProc(void* window);
     static unsigned __stdcall DownloadThreadProc(void* window);
@@ -203,6 +210,11 @@ public:
     void ExecuteRunProduct();
     void OnCloseClick();
     void OnSystemClose();
+    // A close request from outside (WM_CLOSE): the road of the close button
+    // of the page that shows, or of the system close where the page has none.
+    void OnCloseRequest();
+    // Hides the window and its mask together, as every ending does.
+    void HideWithMask();
     void OnTrayExit();
     int ShowRedeem();
     int ShowRedeemBox(const std::string& contentUtf8);
@@ -323,6 +335,14 @@ private:
     void ApplyTlsSupport(const char* logLine);
     void StartPrepareThread();
     void StartDownloadThread();
+    // The tasks went to the engine, or a download thread is about to hand
+    // them over: a second start would hand them over again.
+    bool DownloadsUnderWay();
+    // Keeps a thread the window started besides its three, so that the run's
+    // end waits for it too.
+    void KeepSideThread(HANDLE thread);
+    void RegisterBox(HWND box);
+    void ForgetBox(HWND box);
     void StartProgressTimer();
     void KillProgressTimer();
 
@@ -369,23 +389,31 @@ private:
     std::shared_ptr<void> m_prepareThread;  // a handle that lives as long as any waiter holds it
     HANDLE m_downloadThread = nullptr;
     HANDLE m_installThread = nullptr;
+    std::vector<HANDLE> m_sideThreads;  // the disk-full question's, the redeem claim's
+    std::atomic<bool> m_tasksHanded{false};
+    bool m_installClickBusy = false;  // the install click's checks run (UI thread)
+    std::atomic<bool> m_reportStarted{false};
     std::atomic<int> m_stop{0};
     std::atomic<bool> m_bannerStarted{false};
     std::atomic<bool> m_bannerDone{false};
     std::atomic<bool> m_bannerFailed{false};
     std::atomic<bool> m_exitPosted{false};
     bool m_closed = false;  // the closing sequence ran
+    bool m_initialised = false;  // the window was set up: a run began
 
     // Retries.
     std::mutex m_retryLock;
     std::vector<int> m_retryList;
     int m_totalRetries = 0;
 
-    // Modal state.
-    std::atomic<bool> m_modalBoxOpen{false};
-    HWND m_openBoxHwnd = nullptr;
-    CMessageBoxWnd* m_openBox = nullptr;
-    bool m_closePending = false;
+    // Modal state. The open boxes of every thread, and on its own the
+    // privacy-mode close confirmation, whose text the progress check keeps
+    // current and which it closes at the install phase (UI thread only).
+    std::mutex m_boxLock;
+    std::vector<HWND> m_openBoxes;
+    bool m_confirmOpening = false;
+    CMessageBoxWnd* m_confirmBox = nullptr;
+    HWND m_confirmBoxHwnd = nullptr;
     UINT_PTR m_cancelCheckTimer = 0;
     std::atomic<bool> m_privacyFolderDialogOpen{false};
 

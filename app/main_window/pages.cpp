@@ -67,14 +67,20 @@ int IxoWnd::ShowMessageBox(int kind, const std::wstring& title, const std::wstri
         if (kind == 1) boxTitle = m_languages.GetString(L"warning");
         if (kind == 2) boxTitle = m_languages.GetString(L"error");
     }
-    m_modalBoxOpen = true;
+    // Once the run ends no box opens any more.
+    if (IsStopping()) return 0;
     CMessageBoxWnd box(GetHWND(), boxTitle, kind, text, okText, cancelText, showClose, design, greyText, folder,
                        folderSuffix);
     if (pathCallback) box.SetPathCallback(std::move(pathCallback));
-    if (m_mgr.IsPrivacyMode()) {
-        m_openBoxHwnd = box.GetHWND();
-        if (m_closePending) m_openBox = &box;
+    // The privacy-mode close confirmation is the UI thread's box that its
+    // caller announced; a box of another thread is never taken for it.
+    const bool confirmation = IsUiThread() && m_confirmOpening;
+    if (confirmation) {
+        m_confirmOpening = false;
+        m_confirmBox = &box;
+        m_confirmBoxHwnd = box.GetHWND();
     }
+    RegisterBox(box.GetHWND());
     // The mask and the window belong to the UI thread: from another thread
     // their changes are posted there.
     const bool toggleMask = !showClose && m_maskCreated;
@@ -85,6 +91,8 @@ int IxoWnd::ShowMessageBox(int kind, const std::wstring& title, const std::wstri
     HWND parent = GetParent(box.GetHWND());
     if (!parent) parent = GetWindow(box.GetHWND(), GW_OWNER);
     if (parent) RunOnUi([parent] { EnableWindow(parent, FALSE); });
+    // The run may have ended while the box was being made.
+    if (IsStopping()) ::PostMessageW(box.GetHWND(), WM_CLOSE, 0, 0);
     const int result = static_cast<int>(box.ShowModal());
     if (parent) {
         RunOnUi([parent] {
@@ -92,10 +100,54 @@ int IxoWnd::ShowMessageBox(int kind, const std::wstring& title, const std::wstri
             SetForegroundWindow(parent);
         });
     }
-    if (toggleMask) RunOnUi([this] { m_mask.ShowWindow(true, true); });
+    if (toggleMask) {
+        // Not over a window that was hidden meanwhile (the tray, an ending).
+        RunOnUi([this] {
+            if (!IsStopping() && IsWindowVisible(GetHWND())) m_mask.ShowWindow(true, true);
+        });
+    }
 
-    m_openBoxHwnd = nullptr;
-    m_openBox = nullptr;
-    m_modalBoxOpen = false;
+    ForgetBox(box.GetHWND());
+    if (confirmation) {
+        m_confirmBox = nullptr;
+        m_confirmBoxHwnd = nullptr;
+    }
     return result;
+}
+
+void IxoWnd::RegisterBox(HWND box)
+{
+    if (!box) return;
+    std::lock_guard<std::mutex> guard(m_boxLock);
+    m_openBoxes.push_back(box);
+}
+
+void IxoWnd::ForgetBox(HWND box)
+{
+    std::lock_guard<std::mutex> guard(m_boxLock);
+    for (auto it = m_openBoxes.begin(); it != m_openBoxes.end(); ++it) {
+        if (*it == box) {
+            m_openBoxes.erase(it);
+            return;
+        }
+    }
+}
+
+bool IxoWnd::AnyBoxOpen()
+{
+    std::lock_guard<std::mutex> guard(m_boxLock);
+    return !m_openBoxes.empty();
+}
+
+void IxoWnd::CloseOpenBoxes()
+{
+    std::vector<HWND> boxes;
+    {
+        std::lock_guard<std::mutex> guard(m_boxLock);
+        boxes = m_openBoxes;
+    }
+    // Posted: each box's own thread closes it, as its close button would.
+    for (HWND box : boxes) {
+        if (IsWindow(box)) ::PostMessageW(box, WM_CLOSE, 0, 0);
+    }
 }

@@ -241,7 +241,7 @@ void IxoWnd::OnClose_PrivacyMode_Download()
         IxoLog(LOG_INFO, "[INFO] OnClose_PrivacyMode_Download, no redeem dialog, show confirm dialog.");
         AnalyticsMgr::GetInstance()->TrackPop("stop_downloading");
         m_cancelCheckTimer = SetTimer(GetHWND(), TIMERID_CANCEL_CHECK, 500, &IxoWnd::ProgressCheckTimerProc);
-        m_closePending = true;
+        m_confirmOpening = true;
         const std::wstring text =
             FormatPattern(256, m_languages.GetString(L"cancel_download_in_progress"),
                           FormatPattern(32, L"%.2f%%", m_textProgress).c_str());
@@ -255,7 +255,7 @@ void IxoWnd::OnClose_PrivacyMode_Download()
             m_mgr.ReportClick("stop_downloading", "stop_downloading_no", m_shownProgress);
             IxoLog(LOG_INFO, "[INFO] OnClose_PrivacyMode_Download, user cancelled exit (no redeem).");
         }
-        m_closePending = false;
+        m_confirmOpening = false;
         if (m_cancelCheckTimer) {
             KillTimer(GetHWND(), TIMERID_CANCEL_CHECK);
             m_cancelCheckTimer = 0;
@@ -277,8 +277,7 @@ void IxoWnd::OnClose_PrivacyMode_Download()
         download = m_downloadThread;
     }
     WaitPumping(download, 500);
-    if (m_maskCreated) m_mask.ShowWindow(false, false);
-    ShowWindow(false, false);
+    HideWithMask();
     PostMessage(WM_EXIT_APP);
 }
 
@@ -290,16 +289,16 @@ void CALLBACK IxoWnd::ProgressCheckTimerProc(HWND hwnd, UINT, UINT_PTR id, DWORD
         IxoLog(LOG_WARN, "[WARN] ProgressCheckTimerProc, failed to get IxoWnd instance");
         return;
     }
-    if (window->m_openBox) {
+    if (window->m_confirmBox) {
         const std::wstring text =
             FormatPattern(256, window->m_languages.GetString(L"cancel_download_in_progress"),
                           FormatPattern(32, L"%.2f%%", window->m_textProgress).c_str());
-        window->m_openBox->SetContentText(text);
+        window->m_confirmBox->SetContentText(text);
     }
     if (!window->IsInstallPhase()) return;
     IxoLog(LOG_INFO, "[INFO] ProgressCheckTimerProc, progress reached 80%%, auto-closing message box, progress=[%d]",
            static_cast<int>(window->m_shownProgress));
-    HWND box = window->m_openBoxHwnd;
+    HWND box = window->m_confirmBoxHwnd;
     if (box && IsWindow(box)) {
         ::PostMessageW(box, WM_CLOSE, 0, 0);
         IxoLog(LOG_INFO, "[INFO] ProgressCheckTimerProc, sent WM_CLOSE to message box, hwnd=[0x%p]", box);
@@ -371,13 +370,15 @@ bool IxoWnd::CheckAndHandleRunningProcess_PrivacyMode(const std::wstring& exePat
 bool IxoWnd::ShowInstallConfirmationDlg()
 {
     IxoLog(LOG_INFO, "[INFO] ShowInstallConfirmationDlg: begin.");
-    m_modalBoxOpen = true;
     m_mgr.installFolderConfirmed = true;
+    if (IsStopping()) return false;
     CInstallConfirmWnd dialog(m_mgr, m_languages, GetHWND());
+    RegisterBox(dialog.GetHWND());
     dialog.CenterWindow();
     SetWindowPos(dialog.GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (IsStopping()) ::PostMessageW(dialog.GetHWND(), WM_CLOSE, 0, 0);
     dialog.ShowModal();
-    m_modalBoxOpen = false;
+    ForgetBox(dialog.GetHWND());
     const bool confirmed = dialog.IsConfirmed();
     if (confirmed) {
         const std::wstring path = WithBackslash(dialog.GetInstallPath());

@@ -39,7 +39,7 @@ void IxoWnd::OnProgressTick()
     const uint16_t reported = m_reportedProgress;
     if (reported < (privacy ? 90 : 69)) {
         m_creep = 0.0f;
-    } else if (!m_modalBoxOpen && !folderDialog) {
+    } else if (!AnyBoxOpen() && !folderDialog) {
         m_creep = NextCreep(m_creep, privacy, m_mgr.installTimeEstimate);
     }
     double shown = static_cast<double>(static_cast<int>(reported + m_creep));

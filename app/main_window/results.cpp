@@ -139,7 +139,7 @@ void IxoWnd::OnFinished(TaskInfo& task, int result)
             HANDLE thread =
                 reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &AskDiskFullThread, question, 0, nullptr));
             if (thread) {
-                CloseHandle(thread);
+                KeepSideThread(thread);
                 return;
             }
             delete question;
@@ -187,7 +187,9 @@ void IxoWnd::GiveUp()
         return;
     }
     RunOnUi([this] {
-        if (IsStopping()) return;
+        // The report of an earlier failure is on its way with the window
+        // hidden: the page does not come back to send it again.
+        if (IsStopping() || m_reportStarted) return;
         RemoveTrayIcon();
         ShowWindow(true, true);
         CenterWindow();
@@ -290,6 +292,10 @@ void IxoWnd::OnHelpClick()
 
 void IxoWnd::SendErrorReport()
 {
+    if (m_reportStarted.exchange(true)) {
+        IxoLog(LOG_WARN, "[WARN] on send report, already sent.");
+        return;
+    }
     IxoLog(LOG_INFO, "[INFO] on send report");
     AnalyticsMgr::GetInstance()->TrackClick("error_installation", "send_error_report", 0);
     m_mgr.ReportRunStatistics();
@@ -308,7 +314,7 @@ void IxoWnd::SendErrorReport()
         "download error_code=[ " + downCode + " ];" + "install  error_code=[ " + installCode + " ].\r\n\r\n";
     const std::wstring body = AnsiToUnicode(head) + remark + L"\r\n\r\n";
 
-    ShowWindow(false, false);
+    HideWithMask();
     const ULONGLONG started = GetTickCount64();
     CSupportReporter reporter;
     if (!productId.empty() && !version.empty()) reporter.SetReportProduct(productId, version);

@@ -133,5 +133,15 @@ bool IxoWnd::WaitForWorkerThreads(DWORD timeoutMs)
         std::lock_guard<std::mutex> guard(m_threadLock);
         install = m_installThread;
     }
-    return !install || wait(install, left());
+    if (install && !wait(install, left())) return false;
+    // The threads beside the three; their handles stay open while kept.
+    std::vector<HANDLE> side;
+    {
+        std::lock_guard<std::mutex> guard(m_threadLock);
+        side = m_sideThreads;
+    }
+    for (HANDLE thread : side) {
+        if (!wait(thread, left())) return false;
+    }
+    return true;
 }

@@ -162,6 +162,7 @@ void IxoWnd::Download()
     }
 
     m_mgr.BuildInstallPara(code);
+    m_tasksHanded = true;
     m_mgr.StartDownTask(PT_DOTNET);
     m_mgr.StartDownTask(PT_DEPENDENT);
     m_mgr.StartDownTask(PT_PRODUCT);

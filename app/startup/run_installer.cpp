@@ -100,7 +100,9 @@ int RunInstaller(HINSTANCE instance, int showCommand)
     mgr.mainWindow = hwnd;
     window->SetIcon(101);
     window->CenterWindow();
-    window->ShowWindow(!fork && showCommand != SW_HIDE, true);
+    // Shown unless this is the hidden companion: some launchers pass SW_HIDE,
+    // and an installer nobody can see would never end.
+    window->ShowWindow(!fork, true);
 
     g_simpleLog->Write(LOG_INFO, "[INFO] MessageLoop");
     SkinUI::CPaintManagerUI::RunMessageLoop();
@@ -110,7 +112,9 @@ int RunInstaller(HINSTANCE instance, int showCommand)
     // process's globals must outlive them. One that cannot end (an installer
     // that never returns) must not keep the program alive nor meet the
     // globals' destruction: the process then ends here.
-    const bool threadsEnded = window->WaitForWorkerThreads(kWorkerThreadsExitMs);
+    // A window destroyed under the run has waited for its threads itself and
+    // may be gone: its threads are then not known to have ended.
+    const bool threadsEnded = IsWindow(hwnd) && window->WaitForWorkerThreads(kWorkerThreadsExitMs);
     CoUninitialize();
     instanceLock.Release();
     if (mgr.downloadManager) mgr.downloadManager->Shutdown();

@@ -7,4 +7,6 @@
 
 // 0 after a normal run; -1 after a refusal (no administrator, configuration
 // or strings unreadable, another instance running, COM or the window failing).
+// The window shows whatever the show command says, unless this process is the
+// hidden companion instance.
 int RunInstaller(HINSTANCE instance, int showCommand);

@@ -2,11 +2,15 @@
 
 #include "download/downloader_manager.h"
 #include "tests/download/recording_task_manager.h"
+#include "tests/support/local_server.h"
+#include "tests/support/test_paths.h"
+#include "tests/support/wait_until.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <winsock2.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,7 +27,9 @@ public:
     void Update(ns_FYR::TaskEvent* event, int) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.push_back(std::to_string(event->taskId) + ":" + std::to_string(event->type));
+        std::string line = std::to_string(event->taskId) + ":" + std::to_string(event->type);
+        if (event->type == ns_FYR::TASK_EVT_FINISHED) line += ":" + std::to_string(*static_cast<int*>(event->payload));
+        m_events.push_back(line);
         if (event->type == ns_FYR::TASK_EVT_PROGRESS) delete static_cast<ns_FYR::ProgressInfo*>(event->payload);
         delete event;
     }
@@ -31,6 +37,21 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_events;
+    }
+    // The final events of the task ("<id>:2:<status>").
+    std::vector<std::string> Finals(int taskId)
+    {
+        std::vector<std::string> finals;
+        const std::string prefix = std::to_string(taskId) + ":2:";
+        for (const std::string& e : Events()) {
+            if (e.compare(0, prefix.size(), prefix) == 0) finals.push_back(e);
+        }
+        return finals;
+    }
+    bool Has(const std::string& line)
+    {
+        const std::vector<std::string> events = Events();
+        return std::find(events.begin(), events.end(), line) != events.end();
     }
 
 private:
@@ -114,11 +135,42 @@ TEST(MultiTaskManager, UnknownIdsAreRefusedAndAnAddReplacesTheSameId) {
     EXPECT_LT(cancel, second) << text;
     EXPECT_EQ(text.find("weak network"), std::string::npos) << text;
 
-    // Every download reported to the observer and ended with its final event.
-    const auto events = observer.Events();
-    int finished5 = 0;
-    for (const auto& e : events) finished5 += e == "5:2";
-    EXPECT_EQ(finished5, 2);
+    // The last download of id 5 ended with its final event (the replaced one
+    // only when it had ended before it was replaced).
+    EXPECT_GE(observer.Finals(5).size(), 1u);
+}
+
+// A download that is replaced by a new add of its id, or stopped, says
+// nothing more: its cancel is no result of the task. A removed one reports
+// its cancel (13) once.
+TEST(MultiTaskManager, AReplacedOrStoppedDownloadReportsNothingMore) {
+    CurlGlobal curl;
+    testsupport::ScratchDir dir5, dir6;
+    // A slow download at the local server: its connections run when the
+    // commands come.
+    const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(testsupport::LocalServer::Get().Port("http")) +
+                             L"/x/rate=100000/bytes/4194304";
+    ListObserver observer;
+    CMultiTaskManager tasks;
+    tasks.SetObserver(&observer);
+    const auto downloading = [&observer](int id) {
+        return testsupport::WaitUntil([&] { return observer.Has(std::to_string(id) + ":3"); }, 30000);
+    };
+
+    tasks.AddTask(url, dir5.Path(), L"", 5, L"1", L"", 0, 0, 0, 0);
+    ASSERT_TRUE(downloading(5)) << "the first download of 5 did not start";
+    tasks.AddTask(url, dir5.Path(), L"", 5, L"2", L"", 0, 0, 0, 0);
+    EXPECT_EQ(tasks.GetTaskCount(), 1);
+    EXPECT_TRUE(observer.Finals(5).empty()) << "the replaced download reported " << observer.Finals(5)[0];
+
+    tasks.AddTask(url, dir6.Path(), L"", 6, L"1", L"", 0, 0, 0, 0);
+    ASSERT_TRUE(downloading(6)) << "the download of 6 did not start";
+    EXPECT_TRUE(tasks.StopTask(6));
+    EXPECT_TRUE(tasks.RemoveTask(6));
+    EXPECT_TRUE(observer.Finals(6).empty()) << "the stopped download reported " << observer.Finals(6)[0];
+
+    EXPECT_TRUE(tasks.RemoveTask(5));
+    EXPECT_EQ(observer.Finals(5), std::vector<std::string>{"5:2:13"});
 }
 
 TEST(MultiTaskManager, FlagBitZeroGivesTheWeakNetworkConfiguration) {

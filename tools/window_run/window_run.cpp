@@ -15,6 +15,8 @@
 //   --autopilot=<script>   the same with a script file (autopilot_script.h).
 //   --crash=<mode>         a worker thread crashes once the start page is
 //                          prepared (crash_worker.h).
+//   --show=hide            the installer's show command is SW_HIDE, as some
+//                          launchers start it (otherwise SW_SHOWNORMAL).
 //
 // The run folder is also handed to the installer's own children through the
 // environment (IXO_WINDOW_RUN_FOLDER): the companion ("fork") instance that
@@ -70,6 +72,7 @@ int wmain(int argc, wchar_t** argv)
     bool autopilot = false;
     std::wstring scriptPath;
     std::wstring crashMode;
+    int showCommand = SW_SHOWNORMAL;
     for (int i = 1; i < argc; ++i) {
         const wchar_t* arg = argv[i];
         if (wcscmp(arg, L"--not-admin") == 0) {
@@ -79,6 +82,8 @@ int wmain(int argc, wchar_t** argv)
         } else if (StartsWith(arg, L"--autopilot=")) {
             autopilot = true;
             scriptPath = arg + wcslen(L"--autopilot=");
+        } else if (wcscmp(arg, L"--show=hide") == 0) {
+            showCommand = SW_HIDE;
         } else if (StartsWith(arg, L"--crash=")) {
             crashMode = arg + wcslen(L"--crash=");
             if (!IsCrashMode(crashMode)) return Refuse("unknown crash mode \"" + WideToUtf8(crashMode) + "\"");
@@ -94,8 +99,8 @@ int wmain(int argc, wchar_t** argv)
         if (length > 0 && length < MAX_PATH) runFolder = inherited;
     }
     if (runFolder.empty()) {
-        return Refuse("usage: window_run [--not-admin] [--autopilot[=<script>]] [--crash=<mode>] <run folder> "
-                      "[KEY=VALUE ...]");
+        return Refuse("usage: window_run [--not-admin] [--autopilot[=<script>]] [--crash=<mode>] [--show=hide] "
+                      "<run folder> [KEY=VALUE ...]");
     }
     if (runFolder.back() != L'\\') runFolder += L'\\';
 
@@ -126,6 +131,6 @@ int wmain(int argc, wchar_t** argv)
     ReplaceXmlResource(kProductResourceId, settings.productXml);
     if (pilot && !pilot->Start()) return kExitBadArguments;
     if (!crashMode.empty() && !StartCrashWorker(crashMode)) return Refuse("cannot start the crash worker");
-    const int result = RunInstaller(GetModuleHandleW(nullptr), SW_SHOWNORMAL);
+    const int result = RunInstaller(GetModuleHandleW(nullptr), showCommand);
     return pilot ? pilot->Finish(result) : result;
 }

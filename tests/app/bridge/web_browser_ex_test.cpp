@@ -88,6 +88,11 @@ TEST_F(BridgeBrowserTest, PageRequestsGetTheirFixedRepliesAndOpenOnlyWebAddresse
          42, kUnsupported, nullptr},
         {"file address", OpenRequest(L"\"url\":\"file:///C:/windows/win.ini\""), 42, kOpenError, nullptr},
         {"UNC share", OpenRequest(L"\"url\":\"\\\\host\\share\\setup.exe\""), 42, kOpenError, nullptr},
+        // The shell reads a backslash after the scheme's slashes as a share.
+        {"backslash right after the scheme", OpenRequest(L"\"url\":\"http://\\\\host\\\\share\""), 42, kOpenError,
+         nullptr},
+        {"backslash right after the secure scheme", OpenRequest(L"\"url\":\"https://\\\\host/offer\""), 42,
+         kOpenError, nullptr},
         {"script address", OpenRequest(L"\"url\":\"javascript:alert(1)\""), 42, kOpenError, nullptr},
         {"bare program name", OpenRequest(L"\"url\":\"calc.exe\""), 42, kOpenError, nullptr},
         {"program behind an http prefix", OpenRequest(L"\"url\":\"http:calc.exe\""), 42, kOpenError, nullptr},
@@ -234,6 +239,46 @@ TEST_F(BridgeBrowserTest, ArgumentsThatAreNoTextOpenNothing) {
     text.bstrVal = request.value;
     EXPECT_EQ(S_OK, CallClientFunction(external, text, nullptr));
     EXPECT_EQ(1u, ShellCalls().size());
+    external->Release();
+}
+
+// Script may pass more than one argument: the request is the first of them
+// (the last in the call's reversed argument list), the others are ignored.
+TEST_F(BridgeBrowserTest, SeveralArgumentsReadTheFirst) {
+    IDispatch* external = External(m_browser);
+    ASSERT_NE(nullptr, external);
+    LPOLESTR name = const_cast<LPOLESTR>(L"VQClientFunction");
+    DISPID id = 0;
+    ASSERT_EQ(S_OK, external->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id));
+    Bstr open(OpenRequest(L"\"url\":\"http://127.0.0.1:9/first\""));
+    Bstr other(L"not a request");
+    struct Case {
+        const char* what;
+        BSTR first, second;
+        const wchar_t* reply;
+        size_t shellCalls;
+    } const cases[] = {
+        {"the request first", open.value, other.value, kOk, 1},
+        {"the request second", other.value, open.value, kUnsupported, 0},
+    };
+    for (const Case& c : cases) {
+        bridgetest::ResetShell();
+        VARIANT arguments[2];
+        arguments[0].vt = VT_BSTR;  // the last argument
+        arguments[0].bstrVal = c.second;
+        arguments[1].vt = VT_BSTR;  // the first argument
+        arguments[1].bstrVal = c.first;
+        DISPPARAMS params = {arguments, nullptr, 2, 0};
+        VARIANT result;
+        VariantInit(&result);
+        ASSERT_EQ(S_OK, external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr,
+                                         nullptr))
+            << c.what;
+        ASSERT_EQ(VT_BSTR, result.vt) << c.what;
+        EXPECT_EQ(std::wstring(c.reply), std::wstring(result.bstrVal)) << c.what;
+        VariantClear(&result);
+        EXPECT_EQ(c.shellCalls, ShellCalls().size()) << c.what;
+    }
     external->Release();
 }
 

@@ -5,13 +5,16 @@
 #include "app/dialogs/install_confirm_wnd.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/system/text_convert.h"
 #include "installer/xml_resource.h"
 #include "tests/app/dialogs/skinned_dialog_test_kit.h"
 #include "tests/support/folder_picker_answer.h"
+#include "tests/uiframework/support/message_pump.h"
 #include "uiframework/controls/button.h"
 #include "uiframework/controls/label.h"
 
@@ -89,6 +92,18 @@ protected:
 // ---- closing -------------------------------------------------------------------
 
 void Tick(HWND hwnd) { SendMessageW(hwnd, WM_TIMER, kCountdownTimer, 0); }
+
+// Delivers this thread's messages (the dialog's own timer included) until the
+// condition holds; false after limitMs.
+bool PumpUntil(const std::function<bool()>& condition, DWORD limitMs) {
+    const ULONGLONG end = GetTickCount64() + limitMs;
+    while (!condition()) {
+        if (GetTickCount64() >= end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        skinuitest::PumpMessages();
+    }
+    return true;
+}
 
 TEST_F(InstallConfirmTest, EveryWayOfClosingConfirmsTheFolder) {
     const struct {
@@ -260,12 +275,14 @@ TEST_F(InstallConfirmTest, BrowseTakesAChosenFolderAndTheCountGoesOn) {
             },
             [&] { ClickControl(dialog, L"btn_browse"); },
             [&] {
-                // Cancelled: the folder stays, and the count goes on from 8.
+                // Cancelled: the folder stays, and the count goes on from 8
+                // by itself, its timer set again.
                 EXPECT_TRUE(answer->Answered()) << answer->Why();
                 EXPECT_EQ(L"D:\\Apps\\", dialog.GetInstallPath());
                 EXPECT_EQ(L"D:\\Apps\\Talvenor\\Quillory\\", text(L"edit_path"));
-                Tick(hwnd);
-                EXPECT_EQ(L"Install (7s)", text(L"btn_install"));
+                EXPECT_EQ(L"Install (8s)", text(L"btn_install"));
+                EXPECT_TRUE(PumpUntil([&] { return text(L"btn_install") == L"Install (7s)"; }, 10000))
+                    << "the count did not go on after the folder dialog; it shows " << WideToUtf8(text(L"btn_install"));
                 answer = std::make_unique<testsupport::FolderPickerAnswer>(chosen);
             },
             [&] { ClickControl(dialog, L"btn_browse"); },

@@ -7,8 +7,11 @@
 
 #include <shlobj.h>
 
+#include <thread>
+
 #include "foundation/system/text_convert.h"
 #include "services/analytics/analytics_mgr.h"
+#include "services/track/track_records.h"
 #include "uiframework/controls/edit.h"
 #include "tests/app/main_window/results_fixture.h"
 #include "tests/app/startup/self_child.h"
@@ -54,7 +57,9 @@ protected:
     }
 };
 
-enum class Close { Button, AltF4, TrayExit };
+// The close button, Alt+F4, the tray's exit, and another program's close
+// request (taskkill without /F sends WM_CLOSE).
+enum class Close { Button, AltF4, TrayExit, Message };
 
 void Request(Close close, HWND window)
 {
@@ -68,12 +73,18 @@ void Request(Close close, HWND window)
     case Close::TrayExit:
         PostMessageW(window, WM_COMMAND, IDM_TRAY_EXIT, 0);
         break;
+    case Close::Message:
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        break;
     }
 }
 
 const char* Name(Close close)
 {
-    return close == Close::Button ? "close button" : close == Close::AltF4 ? "Alt+F4" : "tray exit";
+    return close == Close::Button ? "close button"
+           : close == Close::AltF4 ? "Alt+F4"
+           : close == Close::TrayExit ? "tray exit"
+                                      : "WM_CLOSE";
 }
 
 TEST_F(ClosingTest, EachClosePathEndsTheRunOnceWithItsCloseType)
@@ -88,7 +99,9 @@ TEST_F(ClosingTest, EachClosePathEndsTheRunOnceWithItsCloseType)
         {false, Close::Button, L"cancel_download_not_started", CLOSETYPE_START_PAGE, true},
         {false, Close::AltF4, L"tipmsg_close", CLOSETYPE_START_PAGE, true},
         {false, Close::TrayExit, L"tipmsg_close", CLOSETYPE_TRAY_EXIT, false},
+        {false, Close::Message, L"cancel_download_not_started", CLOSETYPE_START_PAGE, true},
         {true, Close::Button, nullptr, CLOSETYPE_FAILED_PAGE_CLOSE, true},
+        {true, Close::Message, nullptr, CLOSETYPE_FAILED_PAGE_CLOSE, true},
         {true, Close::AltF4, nullptr, CLOSETYPE_SYSTEM_CLOSE_FAILED, true},
         {true, Close::TrayExit, nullptr, CLOSETYPE_TRAY_EXIT, false},
     };
@@ -103,6 +116,7 @@ TEST_F(ClosingTest, EachClosePathEndsTheRunOnceWithItsCloseType)
             // Whatever else asks to end the run now changes nothing.
             Request(Close::TrayExit, Hwnd());
             Request(Close::AltF4, Hwnd());
+            Request(Close::Message, Hwnd());
             Pump(300);
             if (c.question) {
                 EXPECT_EQ(confirm.Texts(), std::vector<std::wstring>{lang->GetString(c.question)});
@@ -111,11 +125,30 @@ TEST_F(ClosingTest, EachClosePathEndsTheRunOnceWithItsCloseType)
             }
         }
         EXPECT_EQ(IsWindowVisible(Hwnd()) == FALSE, c.hidden);
+        // The run ends through its closing sequence, never by a destroyed window.
+        EXPECT_TRUE(IsWindow(Hwnd()));
         EXPECT_TRUE(engine->RemovalsReturned());
         // Every page but the download page leaves the installer on the desktop.
         EXPECT_TRUE(ShortcutExists());
         ExpectOneReport(c.closeType);
     }
+}
+
+// Two endings of one run, the user's and a worker thread's: the first close
+// type stays, and the run's exit is posted once.
+TEST_F(ClosingTest, ASecondEndingChangesNeitherTheCloseTypeNorTheExit)
+{
+    OpenWithEngine();
+    Window().EndRun(CLOSETYPE_START_PAGE);
+    std::thread([this] { Window().EndRun(CLOSETYPE_TRAY_EXIT); }).join();
+    Window().EndRun(CLOSETYPE_FAILED_PAGE_CLOSE);
+    EXPECT_EQ(GetTrackValue("closetype"), std::to_string(CLOSETYPE_START_PAGE));
+    int exits = 0;
+    MSG msg;
+    while (PeekMessageW(&msg, Hwnd(), WM_EXIT_APP, WM_EXIT_APP, PM_REMOVE)) ++exits;
+    EXPECT_EQ(exits, 1);
+    PostMessageW(Hwnd(), WM_EXIT_APP, 0, 0);
+    ExpectOneReport(CLOSETYPE_START_PAGE);
 }
 
 TEST_F(ClosingTest, AConfirmationAnsweredWithItsMainButtonKeepsTheStartPage)
@@ -148,6 +181,14 @@ TEST_F(ClosingTest, TheDownloadPageOnlyHidesToTheTray)
     Pump(300);
     EXPECT_TRUE(IsWindowVisible(Hwnd()));
     EXPECT_EQ(shell.Calls("delete").size(), 1u);
+    // Another program's close request goes the same way.
+    Request(Close::Message, Hwnd());
+    Pump(300);
+    EXPECT_TRUE(IsWindow(Hwnd()));
+    EXPECT_FALSE(IsWindowVisible(Hwnd()));
+    EXPECT_EQ(shell.Calls("add").size(), 2u);
+    Request(Close::TrayExit, Hwnd());
+    Pump(300);
     EXPECT_FALSE(Window().IsStopping());
     EXPECT_EQ(engine->Commands().size(), mgr->tasks.size()) << "no task was removed";
 
@@ -163,7 +204,10 @@ TEST_F(ClosingTest, ASuccessStartsTheProductOpensTheFinishPagesAndEndsTheRun)
     options.product["Url_Jump"] = "https://ixo-web.test/quillory/welcome";
     OpenWithEngine(options);
     StartDownloads();
+    const HWND mask = FindProcessWindow(L"ixo_mask");
+    ASSERT_NE(mask, nullptr);
     const std::vector<std::wstring> calls = InstallSucceeds();
+    EXPECT_FALSE(IsWindowVisible(mask)) << "the mask stays over the started product";
     // The installed package is deleted.
     EXPECT_FALSE(Task(kProduct).filePath.empty());
     EXPECT_EQ(GetFileAttributesW(Task(kProduct).filePath.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -297,42 +341,79 @@ TEST_F(RedeemTest, GoingOnStartsTheInstallAndTheClaimsAnswerShowsInTheMask)
 // runs in a child, whose analytics go to the substitute's collector.
 
 const wchar_t kAnalyticsMode[] = L"closing-analytics";
+const wchar_t kPrivacyAnalyticsMode[] = L"privacy-cancel-analytics";
 
 using ClosingChild = ClosingTest;
 
-TEST_F(ClosingChild, SendsTheClosesAnalyticsBeforeTheRunEnds)
+// The process's analytics, to a collector that answers each batch half a
+// second late: the run's last events are still waiting to go when the user
+// leaves. Its id at the substitute.
+std::string CollectLateAnalytics()
 {
-    if (startuptest::ChildMode() != kAnalyticsMode) GTEST_SKIP() << "runs as a child of ClosingTest";
     const testsupport::LocalServer& server = testsupport::LocalServer::Get();
-    // A collector that answers each batch half a second late: the run's last
-    // events are still waiting to go when the user leaves.
     const std::string collector = testsupport::UniqueToken("mw-close-analytics");
     AnalyticsMgr::GetInstance()->Init({"https://localhost:" + std::to_string(server.Port("analytics")) + "/x/id=" +
                                        collector + ",stall=0.5/sa?project=UA_Ixo_Web"},
                                       "main-window-tests", "UA-Ixo-Web", false);
+    return collector;
+}
+
+// Whether the collector holds the click of that button of "stop_downloading".
+bool CollectedClick(const std::string& collector, const std::string& button)
+{
+    for (const testsupport::JournalEntry& entry :
+         testsupport::LocalServer::Get().Journal("id=" + collector + ",", "analytics")) {
+        for (const std::string& note : entry.notes) {
+            if (note.find("\"downloader_click\"") != std::string::npos &&
+                note.find("\"" + button + "\"") != std::string::npos) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(ClosingChild, SendsTheClosesAnalyticsBeforeTheRunEnds)
+{
+    if (startuptest::ChildMode() != kAnalyticsMode) GTEST_SKIP() << "runs as a child of ClosingTest";
+    const std::string collector = CollectLateAnalytics();
     OpenOnPage(false);
     BoxAnswer leave(L"ixo_messagebox", {L"btn_gray"});
     Request(Close::Button, Hwnd());
     // The closing sequence runs inside this thread's message delivery: once
     // the window stops, it is over, the analytics flush included.
     ASSERT_TRUE(PumpUntil([this] { return Window().IsStopping(); }));
-    bool sent = false;
-    for (const testsupport::JournalEntry& entry : server.Journal("id=" + collector + ",", "analytics")) {
-        for (const std::string& note : entry.notes) {
-            sent = sent || (note.find("\"downloader_click\"") != std::string::npos &&
-                            note.find("\"stop_downloading_yes\"") != std::string::npos);
-        }
-    }
-    EXPECT_TRUE(sent) << "the leave click was not at the collector when the run ended";
+    EXPECT_TRUE(CollectedClick(collector, "stop_downloading_yes"))
+        << "the leave click was not at the collector when the run ended";
+}
+
+// The privacy-mode download cancelled from its confirmation.
+TEST_F(ClosingChild, SendsThePrivacyCancelsAnalyticsBeforeTheRunEnds)
+{
+    if (startuptest::ChildMode() != kPrivacyAnalyticsMode) GTEST_SKIP() << "runs as a child of ClosingTest";
+    const std::string collector = CollectLateAnalytics();
+    WindowOptions options;
+    options.product["PrivacyPost"] = "1";
+    OpenWithEngine(options);
+    ASSERT_TRUE(PumpUntil([this] { return engine->Adds(kProduct) == 1; })) << "no download started";
+    const HWND mask = FindProcessWindow(L"ixo_mask");
+    ASSERT_NE(mask, nullptr);
+    BoxAnswer leave(L"ixo_messagebox", {L"btn_gray"});
+    ClickIn(mask, L"btn_close");
+    ASSERT_TRUE(PumpUntil([this] { return Window().IsStopping(); }));
+    EXPECT_TRUE(CollectedClick(collector, "stop_downloading_yes"))
+        << "the cancel's click was not at the collector when the run ended";
 }
 
 TEST_F(ClosingTest, SendsTheClosesAnalyticsBeforeTheRunEnds)
 {
-    const startuptest::ChildRun run =
-        startuptest::RunChild(kAnalyticsMode, L"ClosingChild.*", L"", 120000);
-    ASSERT_TRUE(run.started);
-    ASSERT_TRUE(run.ended);
-    EXPECT_EQ(run.exitCode, 0u) << "the child's test failed";
+    for (const wchar_t* mode : {kAnalyticsMode, kPrivacyAnalyticsMode}) {
+        SCOPED_TRACE(WideToUtf8(mode));
+        const startuptest::ChildRun run = startuptest::RunChild(mode, L"ClosingChild.*", L"", 120000);
+        ASSERT_TRUE(run.started);
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 0u) << "the child's test failed";
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "foundation/system/registry.h"
 #include "foundation/system/text_convert.h"
 #include "tests/app/main_window/main_window_fixture.h"
+#include "tests/app/main_window/results_fixture.h"
 #include "tests/support/folder_picker_answer.h"
 #include "tests/support/scoped_environment.h"
 
@@ -197,6 +198,69 @@ TEST_F(InstallClickTest, ThePrivacyBoxOverTheStartPage)
     WritePicture(picture, "main_privacy_box_over_start.png");
 }
 
+// ---- a second click ---------------------------------------------------------------
+
+// A click as the user's mouse queues it: delivered when the window's thread
+// next takes its messages.
+void PostClick(HWND hwnd, const wchar_t* name)
+{
+    SkinUI::CControlUI* control = WindowObject(hwnd)->GetPaintManager().FindControl(name);
+    ASSERT_NE(control, nullptr);
+    const RECT rc = control->GetPos();
+    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    PostMessageW(hwnd, WM_MOUSEMOVE, 0, at);
+    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+using SecondClickTest = EngineWindowTest;
+
+// The install click waits for the preparation, delivering the window's
+// messages: a second click then is the same request. The tasks go to the
+// engine once, nothing is cancelled, and the run installs.
+TEST_F(SecondClickTest, ASecondInstallClickWhileThePreparationRunsIsTakenOnce)
+{
+    apiFaults = ",stall=0.3";
+    WindowOptions options;
+    options.waitForPrepare = false;
+    OpenWithEngine(options);
+    Click(L"cbx_agree");  // delivers the window's start: the preparation runs
+    ASSERT_TRUE(C().cbxAgree->IsChecked());
+    ASSERT_FALSE(Window().WaitForPrepare(0)) << "the preparation ended before the clicks";
+    PostClick(Hwnd(), L"btn_install");
+    PostClick(Hwnd(), L"btn_install");
+    ASSERT_TRUE(PumpUntil([this] { return !mgr->tasks.empty() && engine->Adds(kProduct) >= 1; }, 60000))
+        << "the install did not start";
+    Pump(1500);  // room for a second hand-off
+    const std::string log = LogSince();
+    EXPECT_EQ(Count(log, "[INFO] OnClick install."), 1u) << log;
+    EXPECT_EQ(Count(log, "[INFO] IxoWnd Download, call ixo mgr."), 1u);
+    for (const TaskInfo& task : mgr->tasks) EXPECT_EQ(engine->Adds(task.pid), 1) << "task " << task.pid;
+
+    InstallSucceeds();
+    ExpectOneReport(CLOSETYPE_INSTALLED);
+}
+
+// However a second start of the downloads comes, the window refuses it while
+// the first hands the tasks over or once it did.
+TEST_F(SecondClickTest, ASecondStartOfTheDownloadsIsRefused)
+{
+    OpenWithEngine();
+    StartDownloads();
+    PostMessageW(Hwnd(), WM_DOWNLOAD_START, 0, 0);
+    PostMessageW(Hwnd(), WM_DOWNLOAD_START, 0, 0);
+    Pump(1000);
+    for (const TaskInfo& task : mgr->tasks) EXPECT_EQ(engine->Adds(task.pid), 1) << "task " << task.pid;
+    EXPECT_EQ(Count(LogSince(), "[WARN] WM_DOWNLOAD_START refused: the downloads are under way."), 2u);
+}
+
 // ---- the running product ------------------------------------------------------------
 
 TEST_F(InstallClickTest, ARunningProductIsEndedOnlyByTheExplicitButton)
@@ -237,6 +301,26 @@ TEST_F(InstallClickTest, ARunningProductIsEndedOnlyByTheExplicitButton)
         ExpectOutcome(c.ended);
         CloseWindow();
     }
+}
+
+// In privacy mode the preparation asks: a box closed with Alt+F4 (or its X,
+// or Esc) is no answer; the user's product runs on and the box asks again.
+TEST_F(InstallClickTest, InPrivacyModeOnlyTheExplicitButtonEndsARunningProduct)
+{
+    RunningCopy product;
+    ASSERT_TRUE(product.Started());
+    InstalledRecord installed(L"Talvenor", L"1.0.0.0", SelfPath());
+    BoxAnswer box(L"ixo_messagebox", {BoxAnswer::kAltF4});
+    WindowOptions options;
+    options.product = {{"ProductID", kProductId}, {"PrivacyPost", "1"}, {"AllowRunTimeInstall", "0"}};
+    options.waitForPrepare = false;
+    OpenWindow(options);
+    ASSERT_TRUE(PumpUntil([&] { return box.Answered() >= 2; }, 30000)) << "the box did not ask again";
+    EXPECT_TRUE(product.Running()) << "the user's product was ended";
+    const std::string log = LogSince();
+    EXPECT_NE(log.find("user claimed process closed, will re-check."), std::string::npos);
+    EXPECT_EQ(log.find("terminating"), std::string::npos);
+    CloseWindow();
 }
 
 TEST_F(InstallClickTest, ARunningProductIsLeftAloneWhenInstallingBesideItIsAllowed)

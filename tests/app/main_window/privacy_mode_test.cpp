@@ -5,11 +5,13 @@
 // that closes itself at the install phase, and the locked page from then on.
 #include <gtest/gtest.h>
 
+#include "app/main_window/byte_size_text.h"
 #include "foundation/system/text_convert.h"
 #include "tests/app/main_window/results_fixture.h"
 #include "tests/services/support/web_services.h"
 #include "tests/support/wait_until.h"
 #include "uiframework/controls/button.h"
+#include "uiframework/controls/label.h"
 
 namespace mainwindowtest {
 namespace {
@@ -62,9 +64,81 @@ TEST_F(PrivacyModeTest, ARunDownloadsWithoutTheStartPageAndStartsTheProductForIt
     EXPECT_EQ(Window().CurrentHeight(), 400);
 
     const std::vector<std::wstring> calls = InstallSucceeds();
+    EXPECT_FALSE(IsWindowVisible(mask)) << "the mask stays over the started product";
     ASSERT_FALSE(calls.empty());
     EXPECT_NE(calls[0].find(L"vqapplaunch://"), std::wstring::npos) << WideToUtf8(calls[0]);
     ExpectOneReport(CLOSETYPE_INSTALLED);
+}
+
+TEST_F(PrivacyModeTest, AnotherProgramsCloseRequestAsksAsTheCloseButtonDoes)
+{
+    OpenPrivacy();
+    DownloadedThenTick(30);
+    BoxAnswer leave(L"ixo_messagebox", {L"btn_gray"});
+    PostMessageW(Hwnd(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return leave.Answered() == 1; }));
+    EXPECT_NE(leave.Texts()[0].find(Text(L"lbl_progress_value")), std::wstring::npos) << WideToUtf8(leave.Texts()[0]);
+    EXPECT_TRUE(IsWindow(Hwnd()));
+    ExpectCancelledOnce();
+}
+
+// A box of another thread that opens while the close confirmation waits is
+// not the confirmation: the progress check neither rewrites its text nor
+// closes it at the install phase, and the run's end closes it.
+TEST_F(PrivacyModeTest, TheConfirmationIsTrackedApartFromTheBoxesOfOtherThreads)
+{
+    OpenPrivacy();
+    DownloadedThenTick(20);
+    const std::wstring workerText = L"a box of a worker thread";
+    std::atomic<int> workerResult{-1};
+    std::thread worker;
+    HWND workerBox = nullptr;
+    std::wstring workerTextLater;
+    bool workerBoxOpenAfter = false;
+    std::atomic<bool> confirmationClosed{false};
+    std::thread watcher([&] {
+        HWND confirmation = nullptr;
+        testsupport::WaitUntil([&] { return (confirmation = FindProcessWindow(L"ixo_messagebox")) != nullptr; },
+                               10000);
+        if (!confirmation) return;
+        worker = std::thread([&] {
+            workerResult = Window().ShowMessageBox(1, std::wstring(), workerText, L"OK", std::wstring(), false, 2);
+        });
+        testsupport::WaitUntil([&] {
+            HWND candidate = nullptr;
+            while ((candidate = FindWindowExW(nullptr, candidate, L"ixo_messagebox", nullptr)) != nullptr) {
+                if (candidate != confirmation && IsWindowVisible(candidate)) workerBox = candidate;
+            }
+            return workerBox != nullptr;
+        });
+        if (!workerBox) {
+            ClickIn(confirmation, L"btn_gray");
+            return;
+        }
+        // The download passes the threshold while both are open.
+        engine->Report([](IxoMgr& m) { m.OnProgress(kProduct, 50 * 1024 * 1024, 100 * 1024 * 1024, 1000); });
+        confirmationClosed = testsupport::WaitUntil([confirmation] { return !IsWindow(confirmation); }, 10000);
+        if (!confirmationClosed) ClickIn(confirmation, L"btn_gray");
+        Sleep(600);  // a further pass of the progress check
+        workerBoxOpenAfter = IsWindow(workerBox) && IsWindowVisible(workerBox);
+        workerTextLater = ControlText(workerBox, L"edit_content");
+    });
+    RequestClose();
+    watcher.join();
+    ASSERT_NE(workerBox, nullptr) << "the worker's box did not open";
+    EXPECT_TRUE(confirmationClosed) << "the confirmation did not close at the install phase";
+    EXPECT_TRUE(workerBoxOpenAfter) << "the worker's box was closed in the confirmation's place";
+    EXPECT_EQ(workerTextLater, workerText);
+    EXPECT_FALSE(Window().IsStopping());
+
+    // The run's end closes the box that is still open.
+    PostMessageW(Hwnd(), WM_EXIT_APP, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return workerResult != -1; })) << "the worker's box outlived the run";
+    if (worker.joinable()) {
+        if (workerResult == -1) ClickIn(workerBox, L"btn_ok");
+        worker.join();
+    }
+    EXPECT_FALSE(IsWindow(workerBox));
 }
 
 TEST_F(PrivacyModeTest, TheInstallAreaFoldsOutAndIn)
@@ -94,6 +168,44 @@ TEST_F(PrivacyModeTest, TheInstallAreaFoldsOutAndIn)
     EXPECT_FALSE(Visible(L"lay_caption"));
     EXPECT_FALSE(Visible(L"edit_install_path_download"));
     EXPECT_TRUE(IsWindowVisible(mask));
+}
+
+// The install needs the package 4 times over, 5 times on the save folder's
+// drive (the package waits there too); the line is red when the folder's
+// drive has less, grey otherwise.
+TEST_F(PrivacyModeTest, TheSpaceLineCountsTheSaveFoldersDriveAndTurnsRedWhenShort)
+{
+    OpenPrivacy();
+    Click(L"btn_downIconPrivacy");
+    const std::wstring saveDrive = mgr->GetSaveDir().substr(0, 3);
+    ASSERT_EQ(saveDrive.substr(1), L":\\") << WideToUtf8(mgr->GetSaveDir());
+    const std::wstring otherDrive = _wcsicmp(saveDrive.c_str(), L"C:\\") == 0 ? L"Z:\\" : L"C:\\";
+    ULARGE_INTEGER saveFree = {};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(saveDrive.c_str(), &saveFree, nullptr, nullptr));
+    const uint64_t small = 1 << 20;
+    const DWORD kGrey = 0xFF7A7B7F;
+    const DWORD kRed = 0xFFFF0000;
+    struct Case {
+        const char* what;
+        std::wstring folder;
+        uint64_t package;
+        uint64_t needed;
+        DWORD colour;
+    } const cases[] = {
+        {"the save folder's drive", saveDrive, small, 5 * small, kGrey},
+        {"another drive", otherDrive, small, 4 * small, kGrey},
+        {"too little room", saveDrive, saveFree.QuadPart / 4, saveFree.QuadPart / 4 * 5, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mgr->packageSize = c.package;
+        mgr->UpdateRunConfig([&c](RunConfig& config) { config.InstallPath = c.folder; });
+        Window().UpdateSpaceInfo_PrivacyPostpone();
+        const std::wstring line = Text(L"lbl_space_info");
+        EXPECT_NE(line.find(FormatByteSize(c.needed)), std::wstring::npos)
+            << WideToUtf8(line) << " lacks " << WideToUtf8(FormatByteSize(c.needed));
+        EXPECT_EQ(static_cast<SkinUI::CLabelUI*>(Find(L"lbl_space_info"))->GetTextColor(), c.colour);
+    }
 }
 
 TEST_F(PrivacyModeTest, CloseAsksGoingOnKeepsTheDownloadAndLeavingCancelsItOnce)
@@ -170,6 +282,39 @@ TEST_F(PrivacyModeTest, GoingOnWithTheRedeemOfferKeepsTheDownloadToItsInstallAnd
     BoxAnswer giveUp(L"ixo_redeembox", {L"btn_cancel"});
     RequestClose();
     ExpectCancelledOnce();
+}
+
+// The value offer (a message box with the offer's title and content): going
+// on leaves the running download as it is; nothing is started again.
+TEST_F(PrivacyModeTest, GoingOnWithTheValueOfferKeepsTheRunningDownload)
+{
+    std::unique_ptr<SubstituteApi> api;
+    WindowOptions options;
+    options.prepareManager = [this, &api](IxoMgr&) {
+        api.reset();
+        api = std::make_unique<SubstituteApi>(token);
+        EXPECT_TRUE(testsupport::ScriptReply(token, "/v1/product/downloader/recovery",
+                                             "{\"code\":0,\"msg\":\"ok\",\"data\":{\"id\":7,\"type\":1,\"tips\":"
+                                             "{\"title\":\"Nearly there\",\"content\":\"Stay for the last part.\"}}}"));
+    };
+    OpenPrivacy(options);
+    ASSERT_EQ(mgr->redeemClient.GetOfferType(), 1);
+    DownloadedThenTick(30);
+    {
+        BoxAnswer goOn(L"ixo_messagebox", {L"btn_ok"});
+        RequestClose();
+        ASSERT_TRUE(PumpUntil([&] { return goOn.Answered() == 1; }));
+        Pump(300);
+        EXPECT_EQ(goOn.Texts(), std::vector<std::wstring>{L"Stay for the last part."});
+    }
+    Pump(1000);  // room for a start of the install
+    EXPECT_FALSE(Window().IsStopping());
+    EXPECT_EQ(Removals(), 0);
+    EXPECT_EQ(engine->Adds(kProduct), 1);
+    const std::string log = LogSince();
+    EXPECT_NE(log.find("[INFO] OnClose_PrivacyMode_Download, user chose to continue."), std::string::npos) << log;
+    EXPECT_EQ(log.find("[INFO] install base path="), std::string::npos) << "the install was started again";
+    EXPECT_EQ(log.find("WM_DOWNLOAD_START refused"), std::string::npos) << "the downloads were started again";
 }
 
 TEST_F(PrivacyModeTest, TheConfirmationClosesItselfAtTheInstallPhaseAndTheRunGoesOn)

@@ -105,6 +105,7 @@ int ScriptedEngine::AddTask(const wchar_t*, const wchar_t*, const wchar_t*, int 
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_commands.push_back("add " + std::to_string(taskId));
+    // A running download of the id is replaced without a word.
     m_running.insert(taskId);
     const auto plan = m_plans.find(taskId);
     if (plan != m_plans.end()) {
@@ -265,7 +266,7 @@ void EngineWindowTest::OpenWithEngine(WindowOptions options)
     const testsupport::LocalServer& server = testsupport::LocalServer::Get();
     ASSERT_TRUE(server.loaded) << "the local test server is not running";
     token = testsupport::UniqueToken("mw-results") + "-t";
-    options.product["ServerHost"] = WideToUtf8(server.Url("http", "/x/id=" + token + "/"));
+    options.product["ServerHost"] = WideToUtf8(server.Url("http", "/x/id=" + token + apiFaults + "/"));
     // The size probe finds the package's size at the substitute; its bytes
     // are never asked for (the engine downloads nothing).
     const std::string package =

@@ -65,6 +65,8 @@ public:
     void Join();
 
     // ---- ns_FYR::IDownloaderManager ----------------------------------------
+    // As the engine: a task added again while it downloads replaces the
+    // running download, which says nothing more.
     int AddTask(const wchar_t* url, const wchar_t* saveDir, const wchar_t* reservedText, int taskId,
                 const wchar_t* exeVersion, const wchar_t* md5, int reservedValue, int flags, int segments,
                 int maxConcurrent) override;
@@ -179,6 +181,9 @@ protected:
 
     ScriptedEngine* engine = nullptr;
     std::string token;  // the window's id at the substitute, new with each window
+    // Faults of the substitute's web API for the next window (",stall=0.3":
+    // every request answers that late).
+    std::string apiFaults;
 
 private:
     std::mutex m_waitLock;

@@ -7,11 +7,18 @@
 // fails the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "foundation/json/json_doc.h"
 #include "foundation/system/text_convert.h"
 #include "services/track/track_records.h"
 #include "tests/app/main_window/results_fixture.h"
+#include "services/webapi/api_hosts.h"
 #include "tests/services/reporters/reporter_test_support.h"
+#include "tests/services/support/web_services.h"
+#include "tests/support/wait_until.h"
 
 namespace mainwindowtest {
 namespace {
@@ -132,6 +139,42 @@ TEST_F(ResultsTest, AFullDiskMovesTheDownloadToAnotherFolderOrAsksAndIsTriedAgai
         EXPECT_FALSE(Window().IsStopping());
         CloseAndForget();
     }
+}
+
+// A box whose thread is slow to end: its close takes a while.
+WNDPROC g_slowBoxProcedure = nullptr;
+
+LRESULT CALLBACK CloseSlowly(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE) Sleep(3000);
+    return CallWindowProcW(g_slowBoxProcedure, hwnd, message, wParam, lParam);
+}
+
+// The disk-full question still open when the run ends is closed with it, and
+// its thread has ended before the window says its threads are gone.
+TEST_F(ResultsTest, TheDiskFullQuestionEndsWithTheRun)
+{
+    NoDrives noDrives;
+    OpenWithEngine();
+    StartDownloads();
+    SetStorageVolumes(&noDrives);
+    ASSERT_TRUE(engine->Fail(kProduct, 10));
+    const bool asked = PumpUntil([] { return FindProcessWindow(L"ixo_messagebox") != nullptr; });
+    SetStorageVolumes(&volumes);
+    ASSERT_TRUE(asked) << "the disk-full question did not open";
+    const HWND box = FindProcessWindow(L"ixo_messagebox");
+    g_slowBoxProcedure =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CloseSlowly)));
+    ASSERT_NE(g_slowBoxProcedure, nullptr);
+
+    PostMessageW(Hwnd(), WM_EXIT_APP, 0, 0);
+    ASSERT_TRUE(PumpUntil([this] { return Window().IsStopping(); }));
+    ASSERT_TRUE(Window().WaitForWorkerThreads(20000));
+    EXPECT_FALSE(IsWindow(box)) << "the box outlived the run";
+    // The question's thread logs its answer before it ends.
+    EXPECT_NE(LogSince().find("[WARN] downloading, close not enough disk space tip."), std::string::npos)
+        << "the window's threads were reported ended while the question's thread ran";
+    if (IsWindow(box)) ClickIn(box, L"btn_close");
 }
 
 TEST_F(ResultsTest, InstallFailuresAreTriedAgainAfterTheirDelayUpToTheirCategorysLimit)
@@ -327,6 +370,43 @@ TEST_F(ResultsTest, TheErrorReportReachesTheSubstituteWithItsTicketAndEndsTheRun
     EXPECT_EQ(email, "user@example.com");
     EXPECT_EQ(productId, kProduct);
 
+    ExpectOneReport(CLOSETYPE_REPORT_SENT);
+}
+
+// A final failure that comes while the report goes out with the window hidden
+// does not bring the page back: the report is sent once.
+TEST_F(ResultsTest, AFailureDuringTheReportsUploadLeavesTheWindowHidden)
+{
+    OpenOnTheFailedPage();
+    testsupport::TempFolderScope temp;
+    ASSERT_TRUE(temp.WriteProgramLog("program log"));
+    SubstituteApi api(token);
+    // Every request of the upload answers a second late.
+    SetApiHosts(testsupport::ApiBase("https_primary", "id=" + token + ",stall=1"),
+                testsupport::ApiBase("https_fallback", "id=" + token + ",stall=1"));
+    ASSERT_TRUE(TypeIn(Hwnd(), L"edit_contact", L"user@example.com"));
+
+    std::atomic<bool> shownAgain{false};
+    std::thread failure([&] {
+        if (!testsupport::WaitUntil([this] { return !IsWindowVisible(Hwnd()); }, 20000)) return;
+        // As a download thread's last failure does.
+        Window().GiveUp();
+        for (int i = 0; i < 50 && !Window().IsStopping(); ++i) {
+            if (IsWindowVisible(Hwnd())) shownAgain = true;
+            Sleep(20);
+        }
+    });
+    BoxAnswer thanks(L"ixo_messagebox", {L"btn_ok"});
+    Click(L"btn_send_report");
+    ASSERT_TRUE(PumpUntil([this] { return Window().IsStopping(); }, 60000));
+    failure.join();
+    EXPECT_FALSE(shownAgain) << "the failed page came back while the report went out";
+    EXPECT_FALSE(IsWindowVisible(Hwnd()));
+    // A second press of the button (queued before the page went) sends nothing.
+    Window().SendErrorReport();
+    const std::vector<std::string> paths = testsupport::RoutePaths(testsupport::ApiJournal(token, "https_primary"));
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), std::string("/v1/support/tickets")), 1)
+        << testing::PrintToString(paths);
     ExpectOneReport(CLOSETYPE_REPORT_SENT);
 }
 

@@ -182,6 +182,39 @@ TEST_F(TrayTaskbarTest, TheDownloadPagesBalloonKeepsTheHighestPercentage)
     EXPECT_EQ(std::wstring(shell.Calls("add")[1].icon.szInfo), L"Quillory is downloading......57%");
 }
 
+// While the folder dialog is busy the bar stays below the install's part,
+// and so does the balloon: it shows at most 90.
+TEST_F(TrayTaskbarTest, TheBalloonIsHeldAt90WhileTheFolderDialogIsBusy)
+{
+    WindowOptions options;
+    options.product["PrivacyPost"] = "1";
+    OpenWithEngine(options);
+    ASSERT_TRUE(PumpUntil([this] { return engine->Adds(kProduct) == 1; }));
+    const HWND mask = FindProcessWindow(L"ixo_mask");
+    ASSERT_NE(mask, nullptr);
+    mgr->installTimeEstimate = 1;  // the creep after the download takes its whole step at once
+    DownloadedThenTick(100);       // shown progress 99
+    struct Case {
+        bool dialogBusy;
+        const wchar_t* balloon;
+    } const cases[] = {
+        {true, L"Quillory is downloading......90%"},
+        {false, L"Quillory is downloading......99%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialogBusy ? "folder dialog busy" : "folder dialog idle");
+        shell.Clear();
+        mgr->folderDialogOpen = c.dialogBusy;
+        ClickIn(mask, L"btn_minimal");
+        Pump(100);
+        ASSERT_EQ(shell.Calls("add").size(), 1u);
+        EXPECT_EQ(std::wstring(shell.Calls("add")[0].icon.szInfo), c.balloon);
+        PostMessageW(Hwnd(), WM_COMMAND, IDM_TRAY_OPEN, 0);
+        Pump(100);
+    }
+    mgr->folderDialogOpen = false;
+}
+
 TEST_F(TrayTaskbarTest, TheStartPageBlinksTheTaskbarButtonWhileTheWindowHasNoFocus)
 {
     OpenWithEngine();

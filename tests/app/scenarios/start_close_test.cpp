@@ -1,6 +1,7 @@
 // Leaving from the start page through the real windows: the close button
 // offers the member benefits first; the user gives them up and the run ends
-// without a download.
+// without a download. A start with the show command SW_HIDE shows the window
+// all the same.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,4 +30,19 @@ TEST(Scenario, CloseOnTheStartPageOffersTheBenefitsAndEndsWhenGivenUp)
         if (entry.target.find(world.ProductPath()) == std::string::npos || runtest::IsProbe(entry)) continue;
         EXPECT_TRUE(entry.Header("Range").empty()) << "no download: " << entry.method << " " << entry.target;
     }
+}
+
+TEST(Scenario, AStartWithSwHideShowsTheWindow)
+{
+    RunWorld world;
+    WindowRun run(world);
+    const int code = run.Run("wait page start 30\n"
+                             "click btn_close\n"
+                             "wait box ixo_redeembox\n"
+                             "answer ixo_redeembox btn_cancel\n"
+                             "wait end\n",
+                             "start_hidden_close", {L"--show=hide"});
+    ASSERT_EQ(code, 0) << run.Explain();
+    auto report = world.OnlyTrackReport();
+    EXPECT_EQ(report["closetype"], "3");
 }

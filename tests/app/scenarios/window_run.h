@@ -19,10 +19,11 @@ class WindowRun {
 public:
     explicit WindowRun(const runtest::RunWorld& world) : m_world(world) {}
 
-    // Starts the driver with the script; the caller waits for it or ends it.
-    runtest::DriverProcess Start(const std::string& script);
+    // Starts the driver with the script and the driver's further options;
+    // the caller waits for it or ends it.
+    runtest::DriverProcess Start(const std::string& script, const std::vector<std::wstring>& options = {});
     // Starts it, waits for its end and keeps its pictures; its exit code.
-    int Run(const std::string& script, const std::string& pictures);
+    int Run(const std::string& script, const std::string& pictures, const std::vector<std::wstring>& options = {});
     // The names of the pictures the last Run kept.
     const std::vector<std::wstring>& Pictures() const { return m_pictures; }
 

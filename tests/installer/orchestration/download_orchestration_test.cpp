@@ -97,6 +97,28 @@ TEST(StartDownTask, HandsEveryTaskOfTheTypeToTheEngineAndMarksTheRunStarted) {
     EXPECT_EQ(engine->Removed(), (std::vector<int>{9876, 7001, product.pid, 7002}));
 }
 
+// A second start of the same tasks (a second install click) would make the
+// engine cancel the running downloads to begin them anew: it is refused, and
+// only a restart hands a task over again.
+TEST(StartDownTask, ASecondHandOffOfTheSameTasksIsRefused) {
+    ScratchDir save;
+    auto engine = std::make_shared<EngineRecord>();
+    IxoMgr mgr(RecordingEngineFactory(engine));
+    mgr.tasks = {Task(7001, PT_DEPENDENT, save.Path()), Task(FreshProductId(), PT_PRODUCT, save.Path())};
+    CapturedLog log;
+
+    mgr.StartDownTask(PT_DEPENDENT);
+    mgr.StartDownTask(PT_PRODUCT);
+    mgr.StartDownTask(PT_DEPENDENT);
+    mgr.StartDownTask(PT_PRODUCT);
+    EXPECT_EQ(engine->Added(), (std::vector<AddTaskCall>{ExpectedAdd(mgr.tasks[0]), ExpectedAdd(mgr.tasks[1])}));
+    EXPECT_EQ(CdnUrlCount(mgr.tasks[0].url), 1);
+    EXPECT_TRUE(log.Contains("[WARN] IxoMgr StartDownTask: 7001 already handed over, refused.")) << log.Text();
+
+    mgr.RestartDownTask(7001);
+    EXPECT_EQ(engine->Added().size(), 3u);
+}
+
 TEST(StartDownTask, WithoutAnEngineLogsAndLeavesTheRunUnstarted) {
     IxoMgr mgr{DownloadManagerFactory()};
     mgr.tasks = {Task(7001, PT_DEPENDENT, L"C:\\x\\")};

@@ -262,8 +262,13 @@ TEST_F(AnalyticsMgrTest, TeardownEndsWhileTheCollectorNeverAnswers) {
 
     HANDLE teardown = CreateThread(nullptr, 0, &DestroyManager, mgr, 0, nullptr);
     ASSERT_NE(nullptr, teardown);
+    // The closing sequence fixed the exit's deadline: the destruction waits
+    // no longer than the batch's cut-off, far from the exit's own 10 s.
+    const DWORD withinBudget = WaitForSingleObject(teardown, 5000);
     // Far beyond the exit's bound: only a hang gets here.
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(teardown, 30000)) << "the manager's destruction hangs";
+    ASSERT_EQ(WAIT_OBJECT_0, withinBudget == WAIT_OBJECT_0 ? withinBudget : WaitForSingleObject(teardown, 30000))
+        << "the manager's destruction hangs";
+    EXPECT_EQ(WAIT_OBJECT_0, withinBudget) << "the destruction waited past the deadline the closing sequence set";
     CloseHandle(teardown);
 
     const std::string staged = StagingText();

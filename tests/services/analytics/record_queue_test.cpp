@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -216,6 +217,65 @@ TEST_F(RecordQueueTest, AddsDuringFlushesKeepEveryRecordOnceAndInOrder) {
     expected.insert(expected.end(), added.begin(), added.end());
     EXPECT_EQ(expected, seen) << sent << " sent";
     EXPECT_GT(sent, 0u);
+}
+
+// Several threads add thousands of records without pause while one flushes
+// (every batch refused: it is taken out and put back) and one stages the
+// queue: the queue and the staging file stay whole, within the limit, each
+// adder's records in their order.
+TEST_F(RecordQueueTest, ManyAddersBesideAFlushAndAStagingPassKeepTheQueueWhole) {
+    const int kAdders = 8;
+    const int kEach = 5000;
+    // Long enough to live on the heap: a torn copy shows.
+    const std::string pad(96, 'x');
+    const auto parse = [&pad](const std::string& record, int* a, int* i) {
+        char tail[128] = {};
+        return sscanf(record.c_str(), "{\"a\":%d,\"i\":%d,\"pad\":\"%127[x]\"}", a, i, tail) == 3 && pad == tail &&
+               record.size() == record.find('}') + 1;
+    };
+    // A few rounds: each is short, and a race shows in some of them.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        DeleteFileW(StagingPath().c_str());
+        RecordQueue queue(StagingPath(), {});
+        std::atomic<int> running{kAdders};
+        std::vector<std::thread> adders;
+        for (int a = 0; a < kAdders; ++a) {
+            adders.emplace_back([&queue, &running, &pad, a] {
+                for (int i = 0; i < kEach; ++i) {
+                    queue.Add("{\"a\":" + std::to_string(a) + ",\"i\":" + std::to_string(i) + ",\"pad\":\"" + pad +
+                              "\"}");
+                }
+                --running;
+            });
+        }
+        std::thread flusher([&] {
+            while (running > 0) queue.Flush();
+        });
+        std::thread stager([&] {
+            while (running > 0) queue.DumpStaging();
+        });
+        for (std::thread& adder : adders) adder.join();
+        flusher.join();
+        stager.join();
+
+        const std::vector<std::string> records = queue.Records();
+        EXPECT_EQ(records.size(), size_t{RecordQueue::kLimit});
+        std::vector<int> last(kAdders, -1);
+        for (const std::string& record : records) {
+            int a = -1, i = -1;
+            ASSERT_TRUE(parse(record, &a, &i)) << record;
+            ASSERT_TRUE(a >= 0 && a < kAdders && i >= 0 && i < kEach) << record;
+            EXPECT_GT(i, last[a]) << record << " out of order";
+            last[a] = i;
+        }
+        const std::vector<std::string> staged = analytics_sdk::ReadStagingRecords(StagingPath());
+        EXPECT_LE(staged.size(), size_t{RecordQueue::kLimit});
+        for (const std::string& record : staged) {
+            int a = -1, i = -1;
+            ASSERT_TRUE(parse(record, &a, &i)) << "staged: " << record;
+        }
+    }
 }
 
 TEST_F(RecordQueueTest, CloseStagesUnsentRecordsAfterThoseAnotherInstanceStaged) {

@@ -127,8 +127,13 @@ TEST_F(ImageDescDrawTest, NothingToDrawAndFailures) {
     const RECT all = {0, 0, 40, 40};
     // Outside the paint rectangle: done, nothing drawn.
     EXPECT_TRUE(CRenderEngine::DrawImageString(canvas.GetDC(), &m_manager, item, {0, 0, 5, 5}, L"blue.png"));
-    // dest entirely outside the item.
+    // dest entirely outside the item, whether or not the paint rectangle
+    // reaches it: above and left of the item, or moved there by padding.
     EXPECT_TRUE(CRenderEngine::DrawImageString(canvas.GetDC(), &m_manager, item, all, L"file='blue.png' dest='30,30,40,40'"));
+    EXPECT_TRUE(CRenderEngine::DrawImageString(canvas.GetDC(), &m_manager, item, all,
+                                               L"file='blue.png' dest='-8,-8,-2,-2'"));
+    EXPECT_TRUE(CRenderEngine::DrawImageString(canvas.GetDC(), &m_manager, item, all,
+                                               L"file='blue.png' size='6,6' align='left top' padding='0,0,8,8'"));
     EXPECT_FALSE(CRenderEngine::DrawImageString(canvas.GetDC(), &m_manager, item, all, L"missing.png"));
     EXPECT_FALSE(CRenderEngine::DrawImageString(canvas.GetDC(), &m_manager, item, all, L"file='' dest='1,1,2,2'"));
     EXPECT_FALSE(CRenderEngine::DrawImageString(canvas.GetDC(), &m_manager, item, all, L""));
