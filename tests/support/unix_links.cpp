@@ -10,9 +10,10 @@ namespace testsupport {
 
 namespace {
 
-// A Unix program started through Wine with one command line; true when it
-// ended with exit code 0 (waited for) or, with wait false, when it started.
-bool RunUnix(const std::wstring& commandLine, bool wait) {
+// Starts a Unix program through Wine with one command line; true when it
+// started. Wine gives no handle that waits for a Unix process: the scripts
+// below leave a file behind when they are done.
+bool RunUnix(const std::wstring& commandLine) {
     std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back(L'\0');
     STARTUPINFOW startup = {};
@@ -20,14 +21,9 @@ bool RunUnix(const std::wstring& commandLine, bool wait) {
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
-    bool ok = true;
-    if (wait) {
-        // ln ends at once; the bound only keeps a broken machine from hanging.
-        ok = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
-    }
     if (process.hThread) CloseHandle(process.hThread);
     if (process.hProcess) CloseHandle(process.hProcess);
-    return ok;
+    return true;
 }
 
 std::wstring Quoted(const std::string& text) {
@@ -55,12 +51,18 @@ bool MakeUnixLink(const std::wstring& target, const std::wstring& link) {
     const std::string from = UnixPath(target);
     const std::string to = UnixPath(link);
     if (from.empty() || to.empty()) return false;
-    // ln -sfn over an existing link replaces it; the rename keeps the step atomic.
+    // ln -sfn over an existing link replaces it; the rename keeps the step
+    // atomic. The script notes its end in a file of its own.
     const std::string temp = to + ".new";
+    const std::wstring done = link + L".done";
+    DeleteFileW(done.c_str());
     const std::wstring script = L"ln -sfn " + Quoted(from) + L" " + Quoted(temp) + L" && mv -Tf " + Quoted(temp) +
-                                L" " + Quoted(to);
-    if (!RunUnix(L"Z:\\bin\\sh -c \"" + script + L"\"", true)) return false;
-    return WaitUntil([&] { return Exists(link); }, 10000);
+                                L" " + Quoted(to) + L" && touch " + Quoted(to + ".done");
+    if (!RunUnix(L"Z:\\bin\\sh -c \"" + script + L"\"")) return false;
+    // ln ends at once; the bound only keeps a broken machine from hanging.
+    const bool made = WaitUntil([&] { return Exists(done); }, 20000);
+    DeleteFileW(done.c_str());
+    return made;
 }
 
 LinkFlipper::LinkFlipper(const std::wstring& first, const std::wstring& second, const std::wstring& link)
@@ -75,7 +77,7 @@ LinkFlipper::LinkFlipper(const std::wstring& first, const std::wstring& second, 
                               L" " + Quoted(to) + L"; ln -sfn " + Quoted(b) + L" " + Quoted(temp) + L" && mv -Tf " +
                               Quoted(temp) + L" " + Quoted(to) + L"; done; rm -f " + Quoted(to + ".stop") + L" " +
                               Quoted(to + ".started");
-    m_launched = RunUnix(L"Z:\\bin\\sh -c \"" + loop + L"\"", false);
+    m_launched = RunUnix(L"Z:\\bin\\sh -c \"" + loop + L"\"");
 }
 
 bool LinkFlipper::Started() const { return m_launched && WaitUntil([&] { return Exists(m_started); }, 20000); }

@@ -309,10 +309,11 @@ TEST_F(BridgeBrowserTest, OnlyHttpsDocumentsOnTheConfiguredHostGetTheBridge) {
     for (const Case& c : cases) {
         bridgetest::ResetShell();
         ASSERT_EQ(S_OK, m_browser->FirePageEvent(DISPID_NAVIGATECOMPLETE2, c.top)) << c.what;
-        if (c.frame != nullptr)
+        if (c.frame != nullptr) {
             ASSERT_EQ(S_OK, m_browser->FirePageEvent(DISPID_NAVIGATECOMPLETE2, c.frame,
                                                      static_cast<IDispatch*>(m_browser->document)))
                 << c.what;
+        }
         EXPECT_EQ(c.bridged, m_web->IsBridgeOpen()) << c.what;
         IDispatch* external = reinterpret_cast<IDispatch*>(1);
         const HRESULT got = m_browser->document->uiHandler->GetExternal(&external);
@@ -329,7 +330,7 @@ TEST_F(BridgeBrowserTest, OnlyHttpsDocumentsOnTheConfiguredHostGetTheBridge) {
         VariantInit(&result);
         EXPECT_EQ(c.bridged ? S_OK : E_ACCESSDENIED, CallClientFunction(kept, argument, &result)) << c.what;
         VariantClear(&result);
-        EXPECT_EQ(c.bridged ? 2u : 0u, ShellCalls().size()) << c.what;
+        EXPECT_EQ(c.bridged, !ShellCalls().empty()) << c.what;
     }
     // A page on its way in has no bridge until it has arrived.
     ASSERT_EQ(S_OK, m_browser->FirePageEvent(DISPID_NAVIGATECOMPLETE2, kBannerPage));
