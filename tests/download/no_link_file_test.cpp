@@ -9,18 +9,18 @@
 #include "tests/support/test_paths.h"
 #include "tests/support/unix_links.h"
 
-using testsupport::ReadFileBytes;
 using testsupport::ScratchDir;
 using testsupport::WriteFileBytes;
 
 // The engine's files are opened as themselves: a link put at a temporary
-// file's name (here a Unix symbolic link, which Wine follows like a Windows
-// one) is refused for every way the engine opens, and what it points to keeps
-// its bytes.
+// file's name is refused for every way the engine opens, before anything is
+// written through it. Wine shows a Unix symbolic link to a folder as a
+// reparse point (and one to a file as a plain file, so that case is not
+// exercised here); plain files open as before.
 TEST(CreateFileNoLink, OpensPlainFilesAndRefusesLinks) {
     ScratchDir dir;
-    const std::wstring elsewhere = dir.File(L"elsewhere.bin");
-    ASSERT_TRUE(WriteFileBytes(elsewhere, "precious"));
+    const std::wstring elsewhere = dir.File(L"elsewhere\\");
+    ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
     const std::wstring plain = dir.File(L"plain.exe.~P2S");
     ASSERT_TRUE(WriteFileBytes(plain, "data"));
     const std::wstring link = dir.File(L"link.exe.~P2S");
@@ -45,8 +45,8 @@ TEST(CreateFileNoLink, OpensPlainFilesAndRefusesLinks) {
         EXPECT_EQ(file, INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANT_ACCESS_FILE));
         if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-        EXPECT_EQ(ReadFileBytes(elsewhere), "precious");
     }
+    EXPECT_NE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << "the link is still there";
     // A name that does not exist yet is created as a plain file.
     const std::wstring fresh = dir.File(L"fresh.exe.~P2S");
     HANDLE file = CreateFileNoLink(fresh, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
