@@ -19,6 +19,9 @@ const std::vector<const wchar_t*> kPreloaded = {
     L"cryptsp.dll",  L"rsaenh.dll",   L"profapi.dll",  L"apphelp.dll",  L"oleacc.dll",  L"winmm.dll",
     L"msimg32.dll",  L"windowscodecs.dll", L"secur32.dll", L"sspicli.dll", L"ntmarta.dll",
     L"dnsapi.dll",   L"iphlpapi.dll", L"edputil.dll",  L"textinputframework.dll", L"wldp.dll",
+    // The crash filter writes its dump with it: loaded now, not in a process
+    // that has just faulted.
+    L"dbghelp.dll",
 };
 
 }  // namespace
