@@ -8,6 +8,7 @@
 #include <restartmanager.h>
 
 #include "download/engine_sleep.h"
+#include "download/no_link_file.h"
 #include "foundation/hash/md5.h"
 #include "foundation/log/simple_log.h"
 #include "foundation/system/download_error_code.h"
@@ -135,9 +136,8 @@ bool CMultiDownloader::CheckFileMd5(const std::wstring& path, bool report)
         }
         bool opened = false;
         {
-            FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+            FileHandle file(CreateFileNoLink(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
             opened = file.IsValid();
             const DWORD start = GetTickCount();
             if (opened && FlushFileBuffers(file.Get()) && g_simpleLog) {

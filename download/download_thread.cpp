@@ -15,6 +15,7 @@
 
 #include "download/engine_sleep.h"
 #include "download/url_host.h"
+#include "foundation/http/redirect_policy.h"
 #include "foundation/http/tls_settings.h"
 #include "foundation/log/simple_log.h"
 #include "foundation/system/download_error_code.h"
@@ -630,6 +631,7 @@ int64_t CMultiDownloader::QueryFileSize(const std::string& url)
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    ApplyRedirectPolicy(h, url);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 5L);
     curl_easy_setopt(h, CURLOPT_TIMEOUT, 10L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);

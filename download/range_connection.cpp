@@ -9,6 +9,7 @@
 #include <new>
 
 #include "download/url_host.h"
+#include "foundation/http/redirect_policy.h"
 #include "foundation/http/tls_settings.h"
 #include "foundation/log/simple_log.h"
 
@@ -145,6 +146,7 @@ bool CRangeConnection::Init(const std::string& url, int64_t first, int64_t last,
     curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    ApplyRedirectPolicy(h, url);
     curl_easy_setopt(h, CURLOPT_FILETIME, 1L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &CRangeConnection::DataCallback);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, this);

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "download/engine_sleep.h"
+#include "download/no_link_file.h"
 #include "foundation/log/simple_log.h"
 #include "foundation/system/download_error_code.h"
 #include "foundation/system/paths.h"
@@ -130,7 +131,7 @@ int CMultiDownloader::CreatePresizedFile(const std::wstring& path, int* error, i
         }
     }
 
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileNoLink(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
     lastError = static_cast<int>(GetLastError());
     if (g_simpleLog) {
         g_simpleLog->Write(LOG_INFO, "[INFO] create file=[%s], hFile=[%d], error=[%d].", utf8Path.c_str(),
@@ -140,8 +141,8 @@ int CMultiDownloader::CreatePresizedFile(const std::wstring& path, int* error, i
         if (lastError != ERROR_ALREADY_EXISTS && lastError != ERROR_SHARING_VIOLATION) {
             return 1;
         }
-        file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        file = CreateFileNoLink(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL);
         lastError = static_cast<int>(GetLastError());
         if (g_simpleLog) {
             g_simpleLog->Write(LOG_INFO, "[INFO] open file=[%s] for write, hFile=[%d], error=[%d].", utf8Path.c_str(),
@@ -206,8 +207,8 @@ bool CMultiDownloader::CreateTempFile(const std::wstring& path, int64_t totalSiz
 
 bool CMultiDownloader::OpenTempFile(const std::wstring& path)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileNoLink(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -419,8 +420,8 @@ bool CMultiDownloader::WriteResumeTrailer()
     // After an attempt the file is closed: open it for the trailer alone.
     bool openedHere = false;
     if (m_tempFile == INVALID_HANDLE_VALUE) {
-        m_tempFile = CreateFileW(m_tempPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        m_tempFile = CreateFileNoLink(m_tempPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
         if (m_tempFile == INVALID_HANDLE_VALUE) {
             return false;
         }
@@ -606,8 +607,8 @@ bool CMultiDownloader::CutResumeTrailer(const std::wstring& path)
     const int64_t total = m_totalSize.load();
     for (int attempt = 1; attempt <= kCutTries; ++attempt) {
         DWORD error = 0;
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = CreateFileNoLink(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
         if (file == INVALID_HANDLE_VALUE) {
             error = GetLastError();
         } else {

@@ -10,6 +10,7 @@
 #include "foundation/log/simple_log.h"
 #include "foundation/system/exe_path.h"
 #include "foundation/system/folders.h"
+#include "foundation/system/own_program_file.h"
 #include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
 
@@ -43,7 +44,9 @@ bool StartHiddenProcess(const std::wstring& commandLine)
     return true;
 }
 
-const ForkProcessLauncher kRealLauncher = {GetExePath, StartHiddenProcess};
+// The fork instance starts from the program's own file, held since start-up
+// so that nobody can have put another program at its path.
+const ForkProcessLauncher kRealLauncher = {HeldProgramPath, StartHiddenProcess};
 const ForkProcessLauncher* g_launcher = &kRealLauncher;
 
 std::wstring LocalTimeStamp()
@@ -115,8 +118,15 @@ bool IxoMgr::ForkInstallDependent()
     // Every argument is quoted: a language's native name ("Bahasa Indonesia")
     // would otherwise reach the fork instance cut at its blank.
     const ForkProcessLauncher* launcher = g_launcher;
+    const std::wstring program = launcher->programPath();
+    if (program.empty()) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] Fork install dependent, the program's own file is not held or was "
+                                          "replaced: no fork started.");
+        return false;
+    }
     const std::wstring commandLine =
-        L"\"" + launcher->programPath() + L"\" " + QuoteCommandLineArgument(L"OnlyForkInstallDependent=1") + L" " +
+        L"\"" + program + L"\" " + QuoteCommandLineArgument(L"OnlyForkInstallDependent=1") + L" " +
         QuoteCommandLineArgument(L"HostLang=" + run.SelectLang) + L" " +
         QuoteCommandLineArgument(L"HostVersion=" + hostVersionArg) + L" " +
         QuoteCommandLineArgument(L"HostHwnd=" +

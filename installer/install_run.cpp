@@ -8,6 +8,7 @@
 #include "foundation/hash/md5.h"
 #include "foundation/log/simple_log.h"
 #include "foundation/system/appcompat.h"
+#include "foundation/system/folder_access.h"
 #include "foundation/system/process_launch.h"
 #include "foundation/system/text_convert.h"
 #include "installer/installed_products.h"
@@ -66,11 +67,62 @@ void TrackDownloadFinished(const TaskInfo& task, bool resumed)
     AnalyticsMgr::GetInstance()->TrackDownload(info);
 }
 
+std::wstring FolderOf(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+// The package's folder and its whole road from the drive's root, judged
+// again right before the package is run or deleted: since the folder was
+// chosen, a level of it may have been swapped for a link to another folder.
+// Logs why, after what.
+bool IsPackageFolderTrusted(const TaskInfo& task, const char* what)
+{
+    std::string reason;
+    if (IsFolderPathChangeableOnlyByTrusted(FolderOf(task.filePath), &reason)) return true;
+    if (g_simpleLog)
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] IxoMgr %s, package folder not trusted! pid=[%d], path=[%s], %s.", what,
+                           task.pid, UnicodeToAnsi(task.filePath).c_str(), reason.c_str());
+    return false;
+}
+
+// True when the path names the very file that is held, and not a link.
+bool PathNamesHeldFile(HANDLE held, const std::wstring& path)
+{
+    const HANDLE named = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION heldInfo = {};
+    BY_HANDLE_FILE_INFORMATION namedInfo = {};
+    const bool same = GetFileInformationByHandle(held, &heldInfo) && GetFileInformationByHandle(named, &namedInfo) &&
+                      !(namedInfo.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                      heldInfo.dwVolumeSerialNumber == namedInfo.dwVolumeSerialNumber &&
+                      heldInfo.nFileIndexHigh == namedInfo.nFileIndexHigh &&
+                      heldInfo.nFileIndexLow == namedInfo.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}
+
+// Deletes the package file itself (a link in its place is removed, never
+// followed), and only while its folder's road is trusted.
+bool DeletePackageFile(const TaskInfo& task, const char* what)
+{
+    if (!IsPackageFolderTrusted(task, what)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return DeleteFileW(task.filePath.c_str()) != FALSE;
+}
+
 // Runs the task's installer while its package is held open for reading
 // only: from the MD5 check here until the installer has ended nobody can
-// replace, change or delete the file that runs elevated. A package that no
-// longer matches its MD5 list is not run (changed is set). -1 when the
-// package cannot be held, does not match or does not start.
+// replace, change or delete the file that runs elevated. The package's
+// folder is judged again once the file is held, and the path must still name
+// the held file. A package that no longer matches its MD5 list is not run
+// (changed is set). -1 when the package cannot be held, lies on a road others
+// could change, does not match or does not start.
 int RunHeldPackage(const TaskInfo& task, bool& changed)
 {
     changed = false;
@@ -85,8 +137,15 @@ int RunHeldPackage(const TaskInfo& task, bool& changed)
     int result = -1;
     // The engine checks no digest for an expected text this short.
     const std::string expected = WideToUtf8(task.md5List);
-    const std::string md5 = expected.size() >= 4 ? GetHandleMd5(held) : std::string();
-    if (expected.size() >= 4 && !Md5ListHolds(expected, md5)) {
+    if (!IsPackageFolderTrusted(task, "InstallTask")) {
+        // Not run: the path could lead elsewhere by the time the shell opens it.
+    } else if (!PathNamesHeldFile(held, task.filePath)) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] IxoMgr InstallTask, package path no longer names the held file! "
+                                          "pid=[%d].",
+                               task.pid);
+    } else if (const std::string md5 = expected.size() >= 4 ? GetHandleMd5(held) : std::string();
+               expected.size() >= 4 && !Md5ListHolds(expected, md5)) {
         changed = true;
         if (g_simpleLog)
             g_simpleLog->Write(LOG_ERROR,
@@ -175,7 +234,7 @@ uint64_t IxoMgr::InstallTask(TaskType type)
             }
             // A restart downloads the package again, unless it matched an MD5
             // of the list and is installed again as it is.
-            if (!IsMd5Matched(task.pid)) DeleteFileW(task.filePath.c_str());
+            if (!IsMd5Matched(task.pid)) DeletePackageFile(task, "InstallTask");
         }
 
         if (task.installState == INSTALL_INSTALLED) {
@@ -204,7 +263,7 @@ void IxoMgr::DeleteInstalledPackages()
         g_simpleLog->Write(LOG_INFO, "[INFO] DeleteInstalledPackages: cleanup installed packages for all modes.");
     for (const TaskInfo& task : tasks) {
         if (task.installState != INSTALL_INSTALLED || task.filePath.empty() || !FileExists(task.filePath)) continue;
-        if (DeleteFileW(task.filePath.c_str())) {
+        if (DeletePackageFile(task, "DeleteInstalledPackages")) {
             if (g_simpleLog)
                 g_simpleLog->Write(LOG_INFO, "[INFO] Deleted package successfully: pid=[%d], type=[%d], path=[%s]",
                                    task.pid, static_cast<int>(task.type), UnicodeToAnsi(task.filePath).c_str());

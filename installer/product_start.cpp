@@ -10,6 +10,7 @@
 #include "foundation/log/simple_log.h"
 #include "foundation/system/client_sign.h"
 #include "foundation/system/lumahub_install.h"
+#include "foundation/system/system_programs.h"
 #include "foundation/system/text_convert.h"
 #include "installer/browsers.h"
 #include "installer/fork_instance.h"
@@ -106,7 +107,8 @@ bool IxoMgr::StartupProduct()
         // shell context rather than as a child of the installer. The path is
         // quoted: an install folder under Program Files has blanks.
         const std::wstring argument = QuoteCommandLineArgument(task->exePath);
-        result = ShellExecuteCall(nullptr, L"explorer.exe", argument.c_str(), task->installDir.c_str(),
+        result = ShellExecuteCall(nullptr, WindowsProgramPath(L"explorer.exe").c_str(), argument.c_str(),
+                                  task->installDir.c_str(),
                                   SW_SHOWNORMAL);
     }
     if (g_simpleLog) {

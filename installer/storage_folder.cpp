@@ -33,10 +33,11 @@ bool CreateFolderTree(const std::wstring& folder) {
 }
 
 // Packages are run elevated from the save folder: one that another account
-// owns or may write into is never used. Logs why, after the step's words.
+// owns or may write into, or whose road from the drive's root another account
+// could re-point or swap, is never used. Logs why, after the step's words.
 bool IsProtectedFolder(const std::wstring& folder, const char* step) {
     std::string reason;
-    if (IsChangeableOnlyByTrusted(folder, &reason)) return true;
+    if (IsFolderPathChangeableOnlyByTrusted(folder, &reason)) return true;
     if (g_simpleLog)
         g_simpleLog->Write(LOG_WARN, "[WARN] %s folder=[%ls] not used: other users can change it, %s.", step,
                            folder.c_str(), reason.c_str());
@@ -120,16 +121,19 @@ std::wstring CreateDownloadFolder(const std::wstring& brand) {
 
 namespace {
 
-// The writable probe and the protection check of one step of the save
-// folder's fallbacks, each failure logged with the step's name.
+// The protection check and the writable probe of one step of the save
+// folder's fallbacks, each failure logged with the step's name. The probe
+// writes a file: it comes only after the folder and its road are judged.
 bool IsUsableSaveFolder(const std::wstring& folder, const char* step) {
-    if (!IsFolderWritable(folder)) {
+    if (!folder.empty() && FolderExists(folder) && !IsProtectedFolder(folder, (std::string("get ") + step).c_str()))
+        return false;
+    if (!FolderExists(folder) || !IsFolderWritable(folder)) {
         if (g_simpleLog)
             g_simpleLog->Write(LOG_WARN, "[WARN] get %s folder=[%ls] failed, err=[%lu].", step, folder.c_str(),
                                GetLastError());
         return false;
     }
-    return IsProtectedFolder(folder, (std::string("get ") + step).c_str());
+    return true;
 }
 
 }  // namespace
@@ -164,21 +168,19 @@ std::wstring GetSaveFolder(const std::wstring& brand, bool newOnly) {
     folder = GetExeWorkFolder(brand);
     if (IsUsableSaveFolder(folder, "exe")) return folder;
     folder = GetTempWorkFolder(brand);
-    if (!IsFolderWritable(folder)) {
-        // Nothing better is left: the downloads will report the failure.
-        if (g_simpleLog)
-            g_simpleLog->Write(LOG_ERROR, "[ERROR] get temp folder=[%ls] failed! err=[%lu].", folder.c_str(),
-                               GetLastError());
+    if (FolderExists(folder) && !IsProtectedFolder(folder, "get temp")) {
+        // The brand folder in the temporary folder was made by someone else: a
+        // new one of a name nobody could prepare takes its place.
+        const std::wstring fresh = CreateNewPrivateFolder(GetTempDir(), brand.empty() ? kMakerName : brand);
+        if (!fresh.empty()) return fresh;
+    } else if (FolderExists(folder) && IsFolderWritable(folder)) {
         return folder;
     }
-    if (IsProtectedFolder(folder, "get temp")) return folder;
-    // The brand folder in the temporary folder was made by someone else: a
-    // new one of a name nobody could prepare takes its place.
-    const std::wstring fresh = CreateNewPrivateFolder(GetTempDir(), brand.empty() ? kMakerName : brand);
-    if (fresh.empty() && g_simpleLog)
+    // Nothing better is left: the downloads will report the failure.
+    if (g_simpleLog)
         g_simpleLog->Write(LOG_ERROR, "[ERROR] get temp folder=[%ls] failed! err=[%lu].", folder.c_str(),
                            GetLastError());
-    return fresh.empty() ? folder : fresh;
+    return folder;
 }
 
 std::wstring IxoMgr::GetInstallerStorageFolder(const std::wstring& brand) {

@@ -1,7 +1,11 @@
 #include "app/bridge/web_browser_ex.h"
 
 #include "app/bridge/bridge_messages.h"
+#include "app/bridge/bridge_pages.h"
 #include "app/bridge/open_bridge_url.h"
+
+#include <exdisp.h>
+#include <exdispid.h>
 
 namespace {
 
@@ -26,6 +30,8 @@ void* CWebBrowserExUI::GetInterface(const wchar_t* name) {
 
 HRESULT STDMETHODCALLTYPE CWebBrowserExUI::GetExternal(IDispatch** dispatch) {
     if (dispatch == nullptr) return E_POINTER;
+    *dispatch = nullptr;
+    if (!m_bridgeOpen) return E_ACCESSDENIED;
     *dispatch = static_cast<IDispatch*>(this);
     AddRef();
     return S_OK;
@@ -49,8 +55,11 @@ HRESULT STDMETHODCALLTYPE CWebBrowserExUI::GetIDsOfNames(REFIID, LPOLESTR* names
 HRESULT STDMETHODCALLTYPE CWebBrowserExUI::Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
                                                   VARIANT* result, EXCEPINFO* exception, UINT* argError) {
     if (id != kDispidClientFunction || params == nullptr || params->cArgs == 0 || params->rgvarg == nullptr) {
+        TrackNavigation(id, params);
         return CWebBrowserUI::Invoke(id, riid, lcid, flags, params, result, exception, argError);
     }
+    // A reference kept from an earlier document opens nothing either.
+    if (!m_bridgeOpen) return E_ACCESSDENIED;
     // The first argument is the last of the array.
     const UINT first = params->cArgs - 1;
     VARIANT text;
@@ -77,4 +86,51 @@ std::wstring CWebBrowserExUI::HandlePageRequest(const std::wstring& request) {
     if (request.find(kBridgeOpenBrowserAction) == std::wstring::npos) return kBridgeReplyUnsupported;
     if (request.find(kBridgePageMode) == std::wstring::npos) return kBridgeReplyUnsupported;
     return OpenBridgeUrl(ExtractJsonString(request, L"url")) ? kBridgeReplyOk : kBridgeReplyOpenFailed;
+}
+
+namespace {
+
+// The IUnknown identity of an object, for comparing two interfaces of it.
+bool IsSameObject(IUnknown* a, IUnknown* b) {
+    if (a == nullptr || b == nullptr) return false;
+    IUnknown* first = nullptr;
+    IUnknown* second = nullptr;
+    const bool same = SUCCEEDED(a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&first))) &&
+                      SUCCEEDED(b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&second))) &&
+                      first == second;
+    if (first != nullptr) first->Release();
+    if (second != nullptr) second->Release();
+    return same;
+}
+
+// The text of a by-reference URL argument of a navigation event.
+std::wstring EventUrl(const VARIANT& argument) {
+    const VARIANT* value = &argument;
+    if (value->vt == (VT_VARIANT | VT_BYREF) && value->pvarVal != nullptr) value = value->pvarVal;
+    if (value->vt == VT_BSTR && value->bstrVal != nullptr) return std::wstring(value->bstrVal, SysStringLen(value->bstrVal));
+    return std::wstring();
+}
+
+}  // namespace
+
+void CWebBrowserExUI::TrackNavigation(DISPID id, const DISPPARAMS* params) {
+    if (id != DISPID_BEFORENAVIGATE2 && id != DISPID_NAVIGATECOMPLETE2) return;
+    if (params == nullptr || params->rgvarg == nullptr || params->cArgs < 2) {
+        m_bridgeOpen = false;
+        return;
+    }
+    // Arguments arrive last first: the browser or frame, then the URL.
+    const VARIANT& who = params->rgvarg[params->cArgs - 1];
+    const VARIANT& url = params->rgvarg[params->cArgs - 2];
+    IUnknown* origin = who.vt == VT_DISPATCH ? who.pdispVal : nullptr;
+    const bool topLevel = IsSameObject(origin, GetWebBrowser2());
+    if (id == DISPID_BEFORENAVIGATE2) {
+        // The document is about to change: nothing answers until it has.
+        if (topLevel) m_bridgeOpen = false;
+        return;
+    }
+    const bool allowed = IsBridgeDocument(EventUrl(url));
+    // A frame of another origin closes the bridge for the whole page, since
+    // a call does not tell which document made it.
+    m_bridgeOpen = topLevel ? allowed : m_bridgeOpen && allowed;
 }

@@ -23,13 +23,15 @@ public:
     // Itself for "WebBrowserEx" (any case); else as the web browser control.
     void* GetInterface(const wchar_t* name) override;
 
-    // The page's window.external: the control's own IDispatch.
+    // The page's window.external: the control's own IDispatch, only while
+    // IsBridgeOpen; otherwise none (E_ACCESSDENIED).
     HRESULT STDMETHODCALLTYPE GetExternal(IDispatch** dispatch) override;
     // The external names; any other name is DISP_E_UNKNOWNNAME with
     // DISPID_UNKNOWN in its slot.
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid,
                                             DISPID* ids) override;
-    // VQClientFunction with an argument serves the page's request; an
+    // VQClientFunction with an argument serves the page's request (only
+    // while IsBridgeOpen: else E_ACCESSDENIED and nothing opened); an
     // argument that cannot be read as text is DISP_E_TYPEMISMATCH and opens
     // nothing. Everything else is the browser's event dispatch.
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
@@ -37,4 +39,14 @@ public:
 
     // One of the three fixed replies for the page's request text.
     static std::wstring HandlePageRequest(const std::wstring& request);
+
+    // Whether the documents shown now may use the bridge (bridge_pages.h):
+    // the top document and every frame loaded since it are bridge documents.
+    bool IsBridgeOpen() const { return m_bridgeOpen; }
+
+private:
+    // Follows the browser's navigation events to decide IsBridgeOpen.
+    void TrackNavigation(DISPID id, const DISPPARAMS* params);
+
+    bool m_bridgeOpen = false;
 };

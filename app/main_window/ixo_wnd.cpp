@@ -5,6 +5,7 @@
 #include <process.h>
 #include <shellapi.h>
 
+#include "app/bridge/bridge_pages.h"
 #include "app/bridge/page_show_content.h"
 #include "app/bridge/web_browser_event_handler_ex.h"
 #include "app/bridge/web_browser_ex.h"
@@ -496,6 +497,7 @@ void IxoWnd::OnPolicyLink(const std::wstring& url, int kind, const char* button)
 void IxoWnd::NavigateBanner(const std::wstring& url)
 {
     if (!m_c.webBanner) return;
+    AllowBridgePage(url);
     m_c.webBanner->SetHomePage(url.c_str());
     m_c.webBanner->SetUserData(L"banner");
     m_c.webBanner->NavigateHomePage();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/bridge/bridge_pages.h"
 #include "app/main_window/ixo_wnd.h"
 #include "app/main_window/window_text.h"
 #include "foundation/system/registry.h"
@@ -73,6 +74,7 @@ void IxoWnd::Prepare()
     if (!IsStopping()) {
         const std::wstring licenseUrl = m_mgr.GetLicenseUrl();
         RunOnUi([this, licenseUrl] {
+            AllowBridgePage(licenseUrl);
             if (m_c.webLicense) m_c.webLicense->SetHomePage(licenseUrl.c_str());
         });
         const std::wstring installPath = m_mgr.GetRunConfig().InstallPath;

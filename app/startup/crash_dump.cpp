@@ -4,6 +4,8 @@
 
 #include <cwchar>
 
+#include "foundation/system/folder_access.h"
+
 bool WriteCrashDump(EXCEPTION_POINTERS* pointers) {
     const wchar_t kSuffix[] = L".dmp";
     wchar_t path[MAX_PATH + 8] = {};
@@ -13,7 +15,12 @@ bool WriteCrashDump(EXCEPTION_POINTERS* pointers) {
 
     HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, GetCurrentProcessId());
     if (process == nullptr) return false;
-    HANDLE file = CreateFileW(path, GENERIC_ALL, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The folder beside the program may belong to another user: an old dump
+    // or a link planted in its place is removed (a link itself, never what it
+    // points to), and the new file is made afresh with the private access
+    // list; anything put there again in between makes the dump fail.
+    DeleteFileW(path);
+    HANDLE file = CreatePrivateNewFile(path, GENERIC_ALL);
     bool written = false;
     if (file != INVALID_HANDLE_VALUE) {
         MINIDUMP_EXCEPTION_INFORMATION exception = {};

@@ -12,6 +12,7 @@
 #include "app/startup/single_instance.h"
 #include "app/startup/skin_source.h"
 #include "foundation/log/simple_log.h"
+#include "foundation/system/own_program_file.h"
 #include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
 #include "installer/lang_table.h"
@@ -39,6 +40,9 @@ int RunInstaller(HINSTANCE instance, int showCommand)
     InitLogFile(fork ? L"vqForkIXO.log" : L"vqIXO.log");
     g_simpleLog->Write(LOG_INFO, "[INFO] start, fork=[%d].", fork ? 1 : 0);
     InstallCrashFilter();
+    // From here on the file at the program's path is this program.
+    if (!HoldOwnProgramFile())
+        g_simpleLog->Write(LOG_WARN, "[WARN] own program file not held, err=[%lu].", GetLastError());
 
     if (!IsUserAdministrator()) {
         g_simpleLog->Write(LOG_ERROR, "[ERROR] You must be logged in as administrator when installing this program.");

@@ -1,5 +1,6 @@
 #include "foundation/http/curl_handle.h"
 
+#include "foundation/http/redirect_policy.h"
 #include "foundation/http/tls_settings.h"
 
 CurlList BuildCurlList(const std::vector<std::string>& lines) {
@@ -15,6 +16,7 @@ CurlList BuildCurlList(const std::vector<std::string>& lines) {
 
 void ApplyCommonCurlOptions(CURL* handle, long timeoutSeconds, TlsCheck tls, const std::string& url) {
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    ApplyRedirectPolicy(handle, url);
     curl_easy_setopt(handle, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 5L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, timeoutSeconds);

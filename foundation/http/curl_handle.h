@@ -32,7 +32,8 @@ enum class TlsCheck {
     Skip,
 };
 
-// Follow redirects, IPv4 only, connect time-out 5 s, the given total time-out,
+// Follow redirects (from an https URL to https only, see redirect_policy.h),
+// IPv4 only, connect time-out 5 s, the given total time-out,
 // no signals, and the certificate policy for the request's URL (whose host may
 // be an IP address; see ApplyTlsPolicy).
 void ApplyCommonCurlOptions(CURL* handle, long timeoutSeconds, TlsCheck tls, const std::string& url = std::string());

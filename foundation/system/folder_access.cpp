@@ -4,6 +4,7 @@
 #include <sddl.h>
 
 #include <cstdio>
+#include <cwctype>
 #include <vector>
 
 namespace {
@@ -94,6 +95,18 @@ std::wstring WithoutTrailingBackslash(std::wstring path) {
     return path;
 }
 
+// The path in the ANSI code page, as the program log writes paths.
+std::string WideToNarrow(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string narrow(size > 0 ? size : 0, '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &narrow[0], size, nullptr,
+                            nullptr);
+    return narrow;
+}
+
 bool FolderExists(const std::wstring& folder) {
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -142,6 +155,135 @@ bool IsDescriptorChangeableOnlyByTrusted(PSECURITY_DESCRIPTOR descriptor, PSID c
             char mask[16];
             snprintf(mask, sizeof mask, "0x%lx", static_cast<unsigned long>(allowed->Mask));
             SetReason(reason, "writable by=[" + SidText(sid) + "], rights=[" + mask + "]");
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Rights on a folder of the road that would let an account replace the next
+// level: renaming or deleting the folder itself or an entry in it, rewriting
+// its access list, taking it over.
+const ACCESS_MASK kAncestorRights = DELETE | FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
+
+// A drive root cannot be renamed or deleted: only the rights over what it
+// holds count there.
+const ACCESS_MASK kRootRights = FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
+
+bool IsAncestorDescriptorKept(PSECURITY_DESCRIPTOR descriptor, PSID currentUser, ACCESS_MASK rights,
+                              std::string* reason) {
+    PSID owner = nullptr;
+    BOOL ownerDefaulted = FALSE;
+    if (!descriptor || !GetSecurityDescriptorOwner(descriptor, &owner, &ownerDefaulted) || !owner) {
+        SetReason(reason, "no owner");
+        return false;
+    }
+    if (!IsTrustedAccount(owner, currentUser)) {
+        SetReason(reason, "owner=[" + SidText(owner) + "]");
+        return false;
+    }
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || !dacl) {
+        SetReason(reason, "no access list: everyone may change it");
+        return false;
+    }
+    for (DWORD index = 0; index < dacl->AceCount; ++index) {
+        void* entry = nullptr;
+        if (!GetAce(dacl, index, &entry)) {
+            SetReason(reason, "unreadable access entry");
+            return false;
+        }
+        const ACE_HEADER* header = static_cast<const ACE_HEADER*>(entry);
+        if (header->AceFlags & INHERIT_ONLY_ACE) continue;
+        if (header->AceType == ACCESS_DENIED_ACE_TYPE || header->AceType == ACCESS_DENIED_CALLBACK_ACE_TYPE ||
+            header->AceType == SYSTEM_AUDIT_ACE_TYPE || header->AceType == SYSTEM_ALARM_ACE_TYPE)
+            continue;
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE && header->AceType != ACCESS_ALLOWED_CALLBACK_ACE_TYPE) {
+            SetReason(reason, "access entry of type " + std::to_string(header->AceType));
+            return false;
+        }
+        const ACCESS_ALLOWED_ACE* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+        // Creator entries that apply to the folder itself stand for nobody.
+        if ((allowed->Mask & rights) && !IsTrustedEntryAccount(sid, currentUser)) {
+            char mask[16];
+            snprintf(mask, sizeof mask, "0x%lx", static_cast<unsigned long>(allowed->Mask));
+            SetReason(reason, "changeable by=[" + SidText(sid) + "], rights=[" + mask + "]");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads the owner and access list of one level and judges it.
+bool JudgeLevel(const std::wstring& level, bool last, bool root, PSID currentUser, std::string* reason) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD error = GetNamedSecurityInfoW(level.c_str(), SE_FILE_OBJECT,
+                                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                                              nullptr, nullptr, nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) {
+        SetReason(reason, "security unreadable, err=[" + std::to_string(error) + "]");
+        return false;
+    }
+    const bool kept = last ? IsDescriptorChangeableOnlyByTrusted(descriptor, currentUser, reason)
+                           : IsAncestorDescriptorKept(descriptor, currentUser, root ? kRootRights : kAncestorRights,
+                                                      reason);
+    LocalFree(descriptor);
+    return kept;
+}
+
+// "C:\", "C:\a", "C:\a\b" for "C:\a\b\"; empty for a path not on a drive.
+std::vector<std::wstring> RoadLevels(const std::wstring& folder) {
+    std::vector<std::wstring> levels;
+    if (folder.size() < 3 || folder[1] != L':' || folder[2] != L'\\' || !iswalpha(folder[0])) return levels;
+    levels.push_back(folder.substr(0, 3));
+    for (size_t at = 3; at < folder.size();) {
+        size_t end = folder.find(L'\\', at);
+        if (end == std::wstring::npos) end = folder.size();
+        const std::wstring name = folder.substr(at, end - at);
+        // "." and ".." would let the text name a folder off the road judged.
+        if (name == L"." || name == L"..") return std::vector<std::wstring>();
+        if (!name.empty()) levels.push_back(folder.substr(0, end));
+        at = end + 1;
+    }
+    return levels;
+}
+
+}  // namespace
+
+bool IsAncestorDescriptorKeptByTrusted(PSECURITY_DESCRIPTOR descriptor, PSID currentUser, std::string* reason) {
+    return IsAncestorDescriptorKept(descriptor, currentUser, kAncestorRights, reason);
+}
+
+bool IsFolderPathChangeableOnlyByTrusted(const std::wstring& folder, std::string* reason) {
+    const std::vector<std::wstring> levels = RoadLevels(folder);
+    if (levels.empty()) {
+        SetReason(reason, "not a folder on a drive");
+        return false;
+    }
+    const CurrentUser user;
+    for (size_t index = 0; index < levels.size(); ++index) {
+        const std::wstring& level = levels[index];
+        const bool root = index == 0;
+        const bool last = index + 1 == levels.size();
+        const DWORD attributes = GetFileAttributesW(level.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            SetReason(reason, "no folder at=[" + WideToNarrow(level) + "]");
+            return false;
+        }
+        // A junction, symbolic link or mount point may be re-pointed between
+        // the check and the use.
+        if (!root && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            SetReason(reason, "link at=[" + WideToNarrow(level) + "]");
+            return false;
+        }
+        std::string why;
+        if (!JudgeLevel(level, last, root, user.Sid(), &why)) {
+            SetReason(reason, last ? why : "parent=[" + WideToNarrow(level) + "] " + why);
             return false;
         }
     }
@@ -205,6 +347,16 @@ bool CreatePrivateFolderTree(const std::wstring& folder) {
         return true;
     });
     return FolderExists(target);
+}
+
+HANDLE CreatePrivateNewFile(const std::wstring& path, DWORD access) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    WithPrivateAttributes([&](SECURITY_ATTRIBUTES* attributes) {
+        file = CreateFileW(path.c_str(), access, 0, attributes, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        return file != INVALID_HANDLE_VALUE;
+    });
+    return file;
 }
 
 std::wstring CreateNewPrivateFolder(const std::wstring& parent, const std::wstring& prefix) {

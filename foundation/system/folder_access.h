@@ -15,6 +15,11 @@
 // exist already are left as they are. True when the folder exists afterwards.
 bool CreatePrivateFolderTree(const std::wstring& folder);
 
+// Creates the file with the private access list (as CreatePrivateFolderTree
+// gives a folder), opened with the given access and no sharing. Fails when
+// anything is at the path already, a link included, which is never followed.
+HANDLE CreatePrivateNewFile(const std::wstring& path, DWORD access);
+
 // A new folder parent\prefix-<8 hex digits>\ with the private access list,
 // under a name that did not exist before; "" when none could be made.
 std::wstring CreateNewPrivateFolder(const std::wstring& parent, const std::wstring& prefix);
@@ -30,3 +35,21 @@ bool IsChangeableOnlyByTrusted(const std::wstring& path, std::string* reason);
 // The same judgement over a security descriptor that holds its owner and
 // access list, with currentUser as the account the program runs as.
 bool IsDescriptorChangeableOnlyByTrusted(PSECURITY_DESCRIPTOR descriptor, PSID currentUser, std::string* reason);
+
+// The judgement of a folder above the one that is used (a drive's root, the
+// brand folder, the common documents folder): other accounts may add entries
+// beside the path, but none may rename, move or delete the folder or anything
+// in it, change its access list or take it over. One of the trusted accounts
+// owns it, and no entry that applies to the folder itself gives anyone else
+// delete, delete-child, access-list or ownership rights. Entries that only
+// pass on to new files and folders do not count: the folders of the path
+// exist already.
+bool IsAncestorDescriptorKeptByTrusted(PSECURITY_DESCRIPTOR descriptor, PSID currentUser, std::string* reason);
+
+// The whole road to a folder that elevated programs run from, from the
+// drive's root down: every level is a real folder (no junction, symbolic link
+// or mount point that could be re-pointed later), each level above the folder
+// passes IsAncestorDescriptorKeptByTrusted and the folder itself
+// IsChangeableOnlyByTrusted. Only paths on a drive ("C:\...") pass. Otherwise
+// false, and reason names the level and why.
+bool IsFolderPathChangeableOnlyByTrusted(const std::wstring& folder, std::string* reason);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/http/curl_handle.h"
+#include "foundation/http/tls_settings.h"
 #include "services/analytics/record_encoding.h"
 
 namespace analytics_sdk {
@@ -64,9 +65,9 @@ HttpResponse HttpPost(const std::string& url, const std::string& body, const std
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
     }
     curl_easy_setopt(handle, CURLOPT_USERAGENT, "IxoAnalytics CPP SDK 0.8");
-    // Analytics replies drive nothing, so any certificate is accepted.
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+    // A batch carries the client sign and the clipboard parameter: it goes
+    // only to a server whose certificate and name check out.
+    ApplyTlsPolicy(handle, true, url);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, 3L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);

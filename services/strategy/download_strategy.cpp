@@ -162,7 +162,7 @@ double ProbeCdnBandwidth(const std::wstring& url, int probeSizeMb, int maxProbeT
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, CountBytes);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &bytes);
     // The probe acts on nothing it receives: it only measures the transfer.
-    ApplyCommonCurlOptions(curl.get(), maxProbeTimeS, TlsCheck::Skip);
+    ApplyCommonCurlOptions(curl.get(), maxProbeTimeS, TlsCheck::Skip, utf8Url);
 
     if (g_simpleLog)
         g_simpleLog->Write(LOG_INFO, "[INFO] ProbeCdnBandwidth, start, url=[%s], probe_size_mb=[%d], max_time_s=[%d]",

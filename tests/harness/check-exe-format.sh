@@ -21,9 +21,22 @@ if [ "$arch" = i686 ]; then
         echo "$exe: not large-address aware (characteristics $chars)" >&2; exit 1
     fi
 fi
+# Load-time imports: kernel32 and the C runtime only. Every other library is
+# delay-loaded (app/delayload/) through the search the program limits to the
+# system folder first thing, so no library beside the program is looked up
+# before its code runs, nor any that a system library imports in turn.
+objdump=x86_64-w64-mingw32-objdump
+[ "$arch" = i686 ] && objdump=i686-w64-mingw32-objdump
+for dll in $("$objdump" -p "$exe" | awk '/^\tDLL Name:/{print tolower($3)}'); do
+    case "$dll" in
+    kernel32.dll|msvcrt.dll) ;;
+    *) echo "$exe: imports $dll at load time" >&2; exit 1 ;;
+    esac
+done
+echo "$exe: load-time imports are kernel32 and msvcrt only"
+
 # What a user downloads carries no debug information; it lies beside the
 # program in <exe>.debug, which the program names in its debug link.
-objdump=${arch}-w64-mingw32-objdump
 sections=$("$objdump" -h "$exe" | awk '$1 ~ /^[0-9]+$/ {print $2}')
 if grep -q '^\.debug_' <<<"$sections"; then
     echo "$exe: carries debug sections:" $(grep '^\.debug_' <<<"$sections") >&2; exit 1

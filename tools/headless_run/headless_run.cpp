@@ -21,6 +21,7 @@
 #include <string>
 
 #include "foundation/log/simple_log.h"
+#include "foundation/system/own_program_file.h"
 #include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
 #include "installer/lang_table.h"
@@ -128,6 +129,9 @@ int wmain(int argc, wchar_t** argv)
     if (runFolder.back() != L'\\') runFolder += L'\\';
     OpenLog(runFolder, fork.fork ? L"vqForkIXO.log" : L"vqIXO.log");
     if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] start, fork=[%d].", fork.fork ? 1 : 0);
+    // As the program's start-up does: the fork starts only from this file.
+    if (!HoldOwnProgramFile() && g_simpleLog)
+        g_simpleLog->Write(LOG_WARN, "[WARN] own program file not held, err=[%lu].", GetLastError());
     // The fork instance this run may start finds the run folder here.
     SetEnvironmentVariableW(kRunFolderVariable, runFolder.c_str());
 

@@ -329,6 +329,13 @@ def apply_request_faults(req):
     if "nohead" in req.faults and req.method == "HEAD":
         req.send(405, b"", [("Allow", "GET")])
         return False
+    plain_port = req.fault("toplain")
+    if plain_port is not None:
+        # One redirect to plain http on that port, with the other faults.
+        items = ["%s=%s" % (n, v) if v is not None else n for n, v in req.faults.items() if n != "toplain"]
+        target = "http://localhost:%d" % int(plain_port) + ("/x/" + ",".join(items) if items else "") + req.path
+        req.send(302, b"r" * int(req.fault("redirlen", "10")), [("Location", target)])
+        return False
     hops = req.fault("redirect")
     if hops is not None and int(hops) > 0:
         items = []

@@ -2,8 +2,9 @@
 // The bridge's browser control in a window of its own, on the browser
 // stand-in: a skin with one <WebBrowserEx> made by the creator callback as
 // the main window makes it, and the stand-in browser it hosts. The page has
-// loaded (NavigateComplete2 was fired), so the control is the document's UI
-// handler, as it is for a real page.
+// loaded (NavigateComplete2 was fired for the configured https banner page),
+// so the control is the document's UI handler and the page has the bridge, as
+// for a real page.
 #include <windows.h>
 #include <ole2.h>
 
@@ -11,6 +12,7 @@
 
 #include <memory>
 
+#include "app/bridge/bridge_pages.h"
 #include "app/bridge/web_browser_ex.h"
 #include "tests/app/bridge/shell_recorder.h"
 #include "tests/uiframework/support/activex_test_environment.h"
@@ -43,10 +45,18 @@ protected:
         m_browser = m_standin.factory.last;
         ASSERT_NE(nullptr, m_browser);
         ASSERT_EQ(m_browser->Browser(), m_web->GetWebBrowser2());
-        ASSERT_EQ(S_OK, m_browser->FirePageEvent(DISPID_NAVIGATECOMPLETE2, L"http://127.0.0.1:9/banner"));
+        // The banner page the program shows: https on its configured host.
+        ClearBridgePages();
+        AllowBridgePage(kBannerPage);
+        ASSERT_EQ(S_OK, m_browser->FirePageEvent(DISPID_NAVIGATECOMPLETE2, kBannerPage));
         ASSERT_NE(nullptr, m_browser->document->uiHandler);
     }
-    void TearDown() override { m_window.reset(); }
+    void TearDown() override {
+        m_window.reset();
+        ClearBridgePages();
+    }
+
+    static constexpr const wchar_t* kBannerPage = L"https://banner.ixo.test/banner";
 
     skinuitest::Watchdog m_watchdog{30000, "bridge browser test"};
     activextest::StandinRegistration<activextest::StandinWebBrowser> m_standin{activextest::kWebBrowserClsid};

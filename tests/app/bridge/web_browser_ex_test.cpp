@@ -323,3 +323,87 @@ TEST(BridgeControl, NamesItselfAndAnswersForItsInterfaces) {
     EXPECT_NE(nullptr, web.GetInterface(L"ActiveX"));
     EXPECT_EQ(nullptr, web.GetInterface(L"WebBrowserExtra"));
 }
+
+// The bridge belongs to the pages the program shows: only a document whose
+// address is https on the configured page's host gets window.external and is
+// served. A page the banner links to, is redirected to or frames, on another
+// host or over http, gets none, and a reference its script kept opens nothing.
+TEST_F(BridgeBrowserTest, OnlyHttpsDocumentsOnTheConfiguredHostGetTheBridge) {
+    struct Case {
+        const char* what;
+        const wchar_t* top;    // the top document's address
+        const wchar_t* frame;  // a frame loaded after it, or null
+        bool bridged;
+    };
+    const Case cases[] = {
+        {"the configured page", L"https://banner.ixo.test/banner", nullptr, true},
+        {"another page on its host, host in capitals", L"https://BANNER.ixo.test:443/offers?x=1", nullptr, true},
+        {"the same page over http", L"http://banner.ixo.test/banner", nullptr, false},
+        {"another host", L"https://ads.example/banner", nullptr, false},
+        {"a host that only begins like it", L"https://banner.ixo.test.example/", nullptr, false},
+        {"the configured host as a user part", L"https://banner.ixo.test@ads.example/", nullptr, false},
+        {"a backslash ends the host", L"https://ads.example\\@banner.ixo.test/", nullptr, false},
+        {"a local file", L"file:///C:/windows/win.ini", nullptr, false},
+        {"a blank page", L"about:blank", nullptr, false},
+        {"a frame of another host", L"https://banner.ixo.test/banner", L"https://ads.example/frame", false},
+        {"a frame over http", L"https://banner.ixo.test/banner", L"http://banner.ixo.test/frame", false},
+        {"a frame of the same host", L"https://banner.ixo.test/banner", L"https://banner.ixo.test/frame", true},
+    };
+    IDispatch* kept = External(m_browser);
+    ASSERT_NE(nullptr, kept);
+    for (const Case& c : cases) {
+        bridgetest::ResetShell();
+        ASSERT_EQ(S_OK, m_browser->FirePageEvent(DISPID_NAVIGATECOMPLETE2, c.top)) << c.what;
+        if (c.frame != nullptr) {
+            ASSERT_EQ(S_OK, m_browser->FirePageEvent(DISPID_NAVIGATECOMPLETE2, c.frame,
+                                                     static_cast<IDispatch*>(m_browser->document)))
+                << c.what;
+        }
+        EXPECT_EQ(c.bridged, m_web->IsBridgeOpen()) << c.what;
+        IDispatch* external = reinterpret_cast<IDispatch*>(1);
+        const HRESULT got = m_browser->document->uiHandler->GetExternal(&external);
+        EXPECT_EQ(c.bridged ? S_OK : E_ACCESSDENIED, got) << c.what;
+        EXPECT_EQ(c.bridged, external != nullptr) << c.what;
+        if (external != nullptr) external->Release();
+
+        // The object a script took from an earlier document.
+        Bstr request(OpenRequest(L"\"url\":\"https://localhost:9/offer\""));
+        VARIANT argument;
+        argument.vt = VT_BSTR;
+        argument.bstrVal = request.value;
+        VARIANT result;
+        VariantInit(&result);
+        EXPECT_EQ(c.bridged ? S_OK : E_ACCESSDENIED, CallClientFunction(kept, argument, &result)) << c.what;
+        VariantClear(&result);
+        EXPECT_EQ(c.bridged, !ShellCalls().empty()) << c.what;
+    }
+    // A page on its way in has no bridge until it has arrived.
+    ASSERT_EQ(S_OK, m_browser->FirePageEvent(DISPID_NAVIGATECOMPLETE2, kBannerPage));
+    EXPECT_TRUE(m_web->IsBridgeOpen());
+    m_web->Navigate2(L"https://banner.ixo.test/next");
+    EXPECT_FALSE(m_web->IsBridgeOpen());
+    kept->Release();
+}
+
+TEST(BridgePages, OnlyHttpsPagesNameAHost) {
+    struct Case {
+        const wchar_t* address;
+        const wchar_t* host;
+    } cases[] = {
+        {L"https://Banner.Ixo.Test/a", L"banner.ixo.test"},
+        {L"HTTPS://banner.ixo.test:8443", L"banner.ixo.test"},
+        {L"https://user:pw@banner.ixo.test/", L"banner.ixo.test"},
+        {L"https://[::1]:9/", L"[::1]"},
+        {L"http://banner.ixo.test/", L""},
+        {L"https://", L""},
+        {L"about:blank", L""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(std::wstring(c.host), HttpsHostOf(c.address)) << Narrow(c.address);
+    ClearBridgePages();
+    AllowBridgePage(L"http://plain.ixo.test/licence");
+    EXPECT_FALSE(IsBridgeDocument(L"https://plain.ixo.test/licence"));
+    AllowBridgePage(L"https://licence.ixo.test/licence");
+    EXPECT_TRUE(IsBridgeDocument(L"https://licence.ixo.test/other"));
+    ClearBridgePages();
+    EXPECT_FALSE(IsBridgeDocument(L"https://licence.ixo.test/other"));
+}

@@ -122,3 +122,33 @@ TEST(CurlRequest, AMalformedUrlIsAnErrorNotARequest) {
     EXPECT_NE(code, 0);
     EXPECT_EQ(reply, "");
 }
+
+// A request that starts at https never follows a redirect to plain http: the
+// rest of the exchange would travel unprotected. From http, https is followed.
+TEST(CurlRequest, ARedirectFromHttpsLeadsOnlyToHttps) {
+    const std::string plainPort = std::to_string(Server().Port("http"));
+    struct Case {
+        const char* name;
+        const char* listener;
+        std::string faults;
+        bool followed;
+    } cases[] = {
+        {"https to http", "https", "toplain=" + plainPort, false},
+        {"https to https", "https", "redirect=1", true},
+        {"http to http", "http", "toplain=" + plainPort, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = UniqueToken("redir");
+        int code = -1;
+        const std::string reply = CurlRequest(
+            CURL_REQUEST_GET, Server().Url(c.listener, "/x/id=" + tag + "," + c.faults + "/bytes/5"), {}, false,
+            false, "", code, 10);
+        EXPECT_EQ(code == 0, c.followed) << "code " << code;
+        EXPECT_EQ(reply.size(), c.followed ? 5u : 0u);
+        // The plain listener never hears from a request that began at https.
+        const size_t plainRequests = Server().Journal("id=" + tag, "http").size();
+        if (c.listener == std::string("https")) EXPECT_EQ(plainRequests, 0u);
+        else EXPECT_EQ(plainRequests, 2u);
+    }
+}

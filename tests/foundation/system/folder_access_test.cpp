@@ -14,6 +14,7 @@
 
 #include "tests/support/open_access.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/unix_links.h"
 
 using testsupport::OpenToEveryone;
 using testsupport::ScratchDir;
@@ -38,6 +39,18 @@ bool Judge(const std::string& sddl, std::string* reason) {
     const bool trusted = IsDescriptorChangeableOnlyByTrusted(descriptor, user.sid, reason);
     LocalFree(descriptor);
     return trusted;
+}
+
+// The judgement of a level above the folder used, for the user kUser.
+bool JudgeAncestor(const std::string& sddl, std::string* reason) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    EXPECT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor,
+                                                                      nullptr))
+        << sddl;
+    SidHolder user(kUser);
+    const bool kept = IsAncestorDescriptorKeptByTrusted(descriptor, user.sid, reason);
+    LocalFree(descriptor);
+    return kept;
 }
 
 bool FolderExists(const std::wstring& folder) {
@@ -96,6 +109,105 @@ TEST(FolderAccess, OnlyAdministratorsSystemAndTheUserMayOwnOrChangeIt) {
     std::string reason;
     EXPECT_FALSE(IsDescriptorChangeableOnlyByTrusted(&open, owner.sid, &reason));
     EXPECT_EQ(reason, "no access list: everyone may change it");
+}
+
+// A level above the folder used (a drive's root, the common documents folder,
+// the brand folder): others may add entries beside the road, but none may
+// rename, move or delete it or what it holds, re-permit it or take it over.
+TEST(FolderAccess, ALevelAboveTheFolderIsKeptWhenNobodyElseCanSwapWhatItHolds) {
+    const std::string user = kUser;
+    struct Case {
+        const char* name;
+        std::string sddl;
+        const char* reason;  // null: kept
+    };
+    const Case cases[] = {
+        {"a system drive's root: users add folders, new ones are theirs",
+         "O:S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464D:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)"
+         "(A;OICI;0x1200a9;;;BU)(A;OICIIO;SDGXGWGR;;;AU)(A;;0x4;;;AU)",
+         nullptr},
+        {"the common documents folder: users add files and folders", "O:SYD:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)"
+         "(A;;0x1201bf;;;IU)(A;OICIIO;FA;;;CO)",
+         nullptr},
+        {"owned by the user", "O:" + user + "D:(A;OICI;FA;;;" + user + ")", nullptr},
+        {"owned by another user", "O:S-1-5-21-1-2-3-1001D:(A;OICI;FA;;;BA)", "owner=[S-1-5-21-1-2-3-1001]"},
+        {"no owner", "D:(A;OICI;FA;;;BA)", "no owner"},
+        {"everyone full control", "O:BAD:(A;OICI;FA;;;WD)", "changeable by=[S-1-1-0], rights=[0x1f01ff]"},
+        {"users may delete what it holds", "O:BAD:(A;;0x40;;;BU)", "changeable by=[S-1-5-32-545], rights=[0x40]"},
+        {"users may rename it", "O:BAD:(A;;SD;;;BU)", "changeable by=[S-1-5-32-545], rights=[0x10000]"},
+        {"users may re-permit it", "O:BAD:(A;;WD;;;AU)", "changeable by=[S-1-5-11], rights=[0x40000]"},
+        {"users may take it over", "O:BAD:(A;;WO;;;BU)", "changeable by=[S-1-5-32-545], rights=[0x80000]"},
+        {"users hold everything generically", "O:BAD:(A;;GA;;;BU)", "changeable by=[S-1-5-32-545], rights=[0x10000000]"},
+        {"users may write and add", "O:BAD:(A;;0x1201bf;;;BU)", nullptr},
+        {"rights for new entries only do not count", "O:BAD:(A;OICIIO;GA;;;BU)", nullptr},
+        {"a denying entry takes nothing", "O:BAD:(D;;FA;;;WD)(A;;FA;;;BA)", nullptr},
+        {"no access list", "O:BA", "no access list: everyone may change it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string reason;
+        EXPECT_EQ(JudgeAncestor(c.sddl, &reason), c.reason == nullptr);
+        EXPECT_EQ(reason, c.reason ? c.reason : "");
+    }
+}
+
+// The whole road on Wine's file system: real private folders pass; a level
+// opened to everyone, a link at any level and a path off a drive do not, and
+// the reason names the level.
+TEST(FolderAccess, TheRoadFromTheDrivesRootHoldsNoLinkAndNoLevelOthersCanChange) {
+    ScratchDir scratch;
+    const std::wstring base = scratch.File(L"Brand\\");
+    const std::wstring folder = base + L"Download\\";
+    ASSERT_TRUE(CreatePrivateFolderTree(folder));
+    std::string reason;
+    EXPECT_TRUE(IsFolderPathChangeableOnlyByTrusted(folder, &reason)) << reason;
+
+    // A link to that very folder: the road through it could be re-pointed.
+    const std::wstring link = scratch.File(L"Linked");
+    ASSERT_TRUE(testsupport::MakeUnixLink(base, link));
+    EXPECT_FALSE(IsFolderPathChangeableOnlyByTrusted(link + L"\\Download\\", &reason));
+    EXPECT_EQ(reason, "link at=[" + std::string(link.begin(), link.end()) + "]");
+    EXPECT_FALSE(IsFolderPathChangeableOnlyByTrusted(link + L"\\", &reason));
+    EXPECT_EQ(reason, "link at=[" + std::string(link.begin(), link.end()) + "]");
+
+    for (const wchar_t* path : {L"\\\\server\\share\\Download\\", L"Download\\", L""}) {
+        EXPECT_FALSE(IsFolderPathChangeableOnlyByTrusted(path, &reason));
+        EXPECT_EQ(reason, "not a folder on a drive");
+    }
+    EXPECT_FALSE(IsFolderPathChangeableOnlyByTrusted(base + L"..\\Brand\\Download\\", &reason));
+    EXPECT_EQ(reason, "not a folder on a drive");
+    EXPECT_FALSE(IsFolderPathChangeableOnlyByTrusted(base + L"Missing\\", &reason));
+    EXPECT_EQ(reason, "no folder at=[" + std::string(base.begin(), base.end()) + "Missing]");
+
+    // The brand folder opened to everyone: its private child could be moved
+    // away and replaced.
+    ASSERT_TRUE(OpenToEveryone(base));
+    EXPECT_FALSE(IsFolderPathChangeableOnlyByTrusted(folder, &reason));
+    const std::string brand = std::string(base.begin(), base.end() - 1);
+    EXPECT_EQ(reason.rfind("parent=[" + brand + "] changeable by=[S-1-1-0], rights=[", 0), 0u) << reason;
+}
+
+// A file the elevated program writes where another user may reach (the crash
+// dump beside the program): made new with the private list, never through a
+// link or over a file someone put there.
+TEST(FolderAccess, APrivateNewFileIsMadeOnlyWhereNothingIs) {
+    ScratchDir scratch;
+    const std::wstring fresh = scratch.File(L"fresh.dmp");
+    HANDLE file = CreatePrivateNewFile(fresh, GENERIC_WRITE);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    EXPECT_TRUE(IsChangeableOnlyByTrusted(fresh, nullptr));
+
+    const std::wstring elsewhere = scratch.File(L"elsewhere.bin");
+    ASSERT_TRUE(testsupport::WriteFileBytes(elsewhere, "precious"));
+    const std::wstring linked = scratch.File(L"linked.dmp");
+    ASSERT_TRUE(testsupport::MakeUnixLink(elsewhere, linked));
+    for (const std::wstring& taken : {fresh, linked}) {
+        file = CreatePrivateNewFile(taken, GENERIC_WRITE);
+        EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(elsewhere), "precious");
 }
 
 // Wine keeps what an access list says as permission bits and reads them back

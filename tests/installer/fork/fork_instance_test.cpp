@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/log/simple_log.h"
 #include "foundation/system/command_line.h"
+#include "foundation/system/exe_path.h"
+#include "foundation/system/own_program_file.h"
 #include "installer/ixo_mgr.h"
 #include "tests/support/test_paths.h"
 
@@ -128,6 +131,70 @@ TEST_F(ForkInstanceTest, WithoutAProductTaskTheHostVersionIsEmpty)
     EXPECT_EQ(g_record.commandLines[0],
               L"\"C:\\Program Files (x86)\\Quillory Setup\\QuilloryInstaller.exe\" \"OnlyForkInstallDependent=1\" "
               L"\"HostLang=ENG\" \"HostVersion=\" \"HostHwnd=0\"");
+}
+
+// The fork instance runs elevated with the main run's command line: it is
+// started only from the program's own file, held since start-up. Renaming
+// the running program to plant another at its name fails; a file at the path
+// that is not the held one starts nothing, and the log says so.
+// Points the program log at a scratch file for its lifetime.
+class ProgramLog {
+public:
+    explicit ProgramLog(const testsupport::ScratchDir& dir) : m_path(dir.File(L"run.log")) {
+        m_log = new simpleLog(std::string(m_path.begin(), m_path.end()));
+        m_log->SetRotate(0);
+        m_previous = g_simpleLog;
+        g_simpleLog = m_log;
+        simpleLog::Log();
+    }
+    ~ProgramLog() {
+        g_simpleLog = m_previous;
+        delete m_log;
+    }
+    std::string Text() const { return testsupport::ReadFileBytes(m_path); }
+
+private:
+    std::wstring m_path;
+    simpleLog* m_log = nullptr;
+    simpleLog* m_previous = nullptr;
+};
+
+std::wstring g_plantedCopy;
+std::wstring PlantedProgramPath() { return IsHeldProgramFile(g_plantedCopy) ? g_plantedCopy : std::wstring(); }
+
+TEST_F(ForkInstanceTest, StartsOnlyFromTheHeldProgramFile)
+{
+    ASSERT_TRUE(HoldOwnProgramFile());
+    const std::wstring program = GetExePath();
+    const std::wstring renamed = program + L".renamed";
+    const BOOL moved = MoveFileW(program.c_str(), renamed.c_str());
+    if (moved) MoveFileW(renamed.c_str(), program.c_str());
+    EXPECT_FALSE(moved) << "the running program could be renamed";
+    EXPECT_TRUE(IsHeldProgramFile(program));
+    EXPECT_EQ(HeldProgramPath(), program);
+
+    m_mgr.hasForkDependents = true;
+    m_mgr.tasks = {Task(10819, PT_DEPENDENT, L"1.0.0.1")};
+    const ForkProcessLauncher held = {HeldProgramPath, RecordStart};
+    SetForkProcessLauncher(&held);
+    EXPECT_TRUE(m_mgr.ForkInstallDependent());
+    ASSERT_EQ(g_record.commandLines.size(), 1u);
+    EXPECT_EQ(g_record.commandLines[0].compare(0, program.size() + 2, L"\"" + program + L"\""), 0);
+
+    // Another program at the path: a copy of the very same bytes.
+    testsupport::ScratchDir dir;
+    g_plantedCopy = dir.File(L"QuilloryInstaller.exe");
+    ASSERT_TRUE(CopyFileW(program.c_str(), g_plantedCopy.c_str(), FALSE));
+    EXPECT_FALSE(IsHeldProgramFile(g_plantedCopy));
+    const ForkProcessLauncher planted = {PlantedProgramPath, RecordStart};
+    SetForkProcessLauncher(&planted);
+    ProgramLog log(dir);
+    EXPECT_FALSE(m_mgr.ForkInstallDependent());
+    EXPECT_EQ(g_record.commandLines.size(), 1u);
+    EXPECT_NE(log.Text().find("[ERROR] Fork install dependent, the program's own file is not held or was replaced: "
+                              "no fork started."),
+              std::string::npos)
+        << log.Text();
 }
 
 TEST(QuoteCommandLineArgument, TheShellSplitGivesEveryArgumentBackWhole)

@@ -18,6 +18,7 @@
 #include "installer/ixo_mgr.h"
 #include "services/track/track_records.h"
 #include "tests/services/support/web_services.h"
+#include "tests/support/unix_links.h"
 
 using testsupport::ApiHostsScope;
 using testsupport::ApiJournal;
@@ -267,6 +268,55 @@ TEST(InstallTask, RunsOnlyAPackageThatStillMatchesItsMd5) {
     }
 }
 
+// The review's race: while installs run, another process re-points a link
+// in the package's path between the checked package's folder and a folder
+// holding another program of the same name. The road is judged right before
+// each run, and the shell is only handed a path that still names the held,
+// checked file: the other program never starts, and a path through a link is
+// refused with the reason in the log.
+TEST(InstallTask, AReRepointedLinkInThePackagesPathNeverStartsAnotherProgram) {
+    InstallWorld world;
+    ScratchDir road;
+    const std::wstring checked = road.File(L"checked\\");
+    const std::wstring planted = road.File(L"planted\\");
+    ASSERT_TRUE(CreateDirectoryW(checked.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(planted.c_str(), nullptr));
+    const std::wstring fake = testsupport::WinePath(IXO_FAKE_INSTALLER);
+    ASSERT_TRUE(CopyFileW(fake.c_str(), (checked + L"setup.exe").c_str(), FALSE));
+    ASSERT_TRUE(testsupport::WriteFileBytes(checked + L"setup.exe.plan", "exit=0\n"));
+    // The other program: the same installer a byte longer, with its own exit code.
+    ASSERT_TRUE(testsupport::WriteFileBytes(planted + L"setup.exe", testsupport::ReadFileBytes(fake) + '\0'));
+    ASSERT_TRUE(testsupport::WriteFileBytes(planted + L"setup.exe.plan", "exit=77\n"));
+    const std::wstring link = road.File(L"Download");
+    ASSERT_TRUE(testsupport::MakeUnixLink(checked, link));
+
+    const int pid = FreshPid();
+    TaskInfo& task = world.AddPackage(pid, PT_PRODUCT, "exit=0\n");
+    task.filePath = link + L"\\setup.exe";
+    task.md5List = Utf8ToWide(GetFileMd5(checked + L"setup.exe"));
+    world.mgr.SetMd5Matched(pid);
+    world.mgr.BuildInstallPara(L"ENG");
+
+    testsupport::LinkFlipper flipper(checked, planted, link);
+    ASSERT_TRUE(flipper.Started()) << "the loop that re-points the link did not start";
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        SCOPED_TRACE(attempt);
+        TaskInfo& again = world.mgr.tasks[0];
+        again.installState = INSTALL_NOT_INSTALLED;
+        again.installRestartCount = attempt;
+        world.mgr.InstallTask(PT_PRODUCT);
+        EXPECT_NE(world.mgr.tasks[0].installCode, 77) << "the planted program ran";
+        EXPECT_EQ(world.mgr.tasks[0].installCode, -1) << "a path through a link was run";
+    }
+    EXPECT_TRUE(world.log.Contains("[ERROR] IxoMgr InstallTask, package folder not trusted! pid=[" +
+                                   std::to_string(pid) + "]"))
+        << world.log.Text();
+    EXPECT_TRUE(world.log.Contains("link at=[" + WideToUtf8(link) + "]")) << world.log.Text();
+    // Neither program was deleted through the link.
+    EXPECT_TRUE(Exists(checked + L"setup.exe"));
+    EXPECT_TRUE(Exists(planted + L"setup.exe"));
+}
+
 TEST(InstallTask, LogsWhyARegistryVersionDecides) {
     InstallWorld world;
     const int pid = FreshPid();
@@ -433,6 +483,32 @@ TEST(DeleteInstalledPackages, DeletesThePackagesOfInstalledTasksOnly) {
         << log.Text();
     EXPECT_FALSE(log.Contains("pid=[3]"));
     EXPECT_TRUE(log.Contains("[INFO] DeleteInstalledPackages: cleanup completed."));
+}
+
+// A package whose folder is reached through a link is never deleted: the
+// link could lead to any file by the time it is followed.
+TEST(DeleteInstalledPackages, DeletesNothingThroughALink) {
+    ScratchDir save;
+    const std::wstring real = save.File(L"real\\");
+    ASSERT_TRUE(CreateDirectoryW(real.c_str(), nullptr));
+    ASSERT_TRUE(testsupport::WriteFileBytes(real + L"one.exe", "package"));
+    const std::wstring link = save.File(L"link");
+    ASSERT_TRUE(testsupport::MakeUnixLink(real, link));
+    IxoMgr mgr{DownloadManagerFactory()};
+    CapturedLog log;
+    TaskInfo task;
+    task.pid = 5;
+    task.type = PT_PRODUCT;
+    task.installState = INSTALL_INSTALLED;
+    task.filePath = link + L"\\one.exe";
+    mgr.tasks = {task};
+
+    mgr.DeleteInstalledPackages();
+
+    EXPECT_TRUE(Exists(real + L"one.exe"));
+    EXPECT_TRUE(log.Contains("[ERROR] IxoMgr DeleteInstalledPackages, package folder not trusted! pid=[5]"))
+        << log.Text();
+    EXPECT_TRUE(log.Contains("[WARN] Failed to delete package: pid=[5], type=[2]")) << log.Text();
 }
 
 }  // namespace

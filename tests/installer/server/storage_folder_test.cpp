@@ -19,6 +19,7 @@
 #include "tests/support/open_access.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/shell_window.h"
+#include "tests/support/unix_links.h"
 
 using testsupport::CapturedLog;
 using testsupport::MappedVolumes;
@@ -292,6 +293,57 @@ TEST(GetSaveFolder, PassesByFoldersThatOtherUsersCanChange) {
         EXPECT_TRUE(IsEmptyFolder(download));
         EXPECT_TRUE(!c.openExe || IsEmptyFolder(exeEntry.Path() + L"\\"));
         EXPECT_TRUE(!c.openTemp || IsEmptyFolder(tempFolder));
+    }
+}
+
+// Not only the folder itself: every level of the road from the drive's root
+// must be a real folder that no other account can rename, swap or re-permit.
+// A brand folder open to everyone (its private Download child could be moved
+// away and replaced) and a Download folder that is a link (it could be
+// re-pointed after the check) are both passed by, with the reason in the log;
+// the program's folder is taken instead, and the probe file is never written
+// through them.
+TEST(GetSaveFolder, JudgesEveryLevelOfTheRoadFromTheDrivesRoot) {
+    struct Case {
+        const char* name;
+        bool openBrand;
+        bool linkDownload;
+        std::string why;  // after the folder's text in the log
+    };
+    const Case cases[] = {
+        {"a brand folder open to everyone", true, false, "] not used: other users can change it, parent=["},
+        {"a link at Download", false, true, "] not used: other users can change it, link at=["},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = TestId("road");
+        const std::wstring brand = L"IxoRoad_" + std::wstring(id.begin(), id.end());
+        MappedVolumes volumes({{L'C', 1 * kGiB}, {L'D', 9 * kGiB}}, L'C');
+        const std::wstring brandFolder = volumes.Root(L'D') + brand;
+        const std::wstring download = Download(volumes, L'D', brand);
+        ScratchDir elsewhere;
+        if (c.linkDownload) {
+            ASSERT_TRUE(CreateDirectoryW(brandFolder.c_str(), nullptr));
+            ASSERT_TRUE(testsupport::MakeUnixLink(elsewhere.Path(), brandFolder + L"\\Download"));
+        } else {
+            ASSERT_TRUE(CreatePrivateFolderTree(download));
+            ASSERT_TRUE(IsChangeableOnlyByTrusted(download, nullptr));
+            ASSERT_TRUE(testsupport::OpenToEveryone(brandFolder));
+        }
+        ExeFolderEntry exeEntry(brand);
+        CapturedLog log;
+
+        const std::wstring folder = GetSaveFolder(brand, false);
+
+        EXPECT_EQ(folder, exeEntry.Path() + L"\\");
+        EXPECT_TRUE(log.Contains("[WARN] GetSaveFolder, existing folder=[" + UnicodeToAnsi(download) + c.why))
+            << log.Text();
+        EXPECT_TRUE(log.Contains("[WARN] create folder=[" + UnicodeToAnsi(download) + c.why)) << log.Text();
+        std::string reason;
+        EXPECT_FALSE(IsFolderPathChangeableOnlyByTrusted(download, &reason));
+        EXPECT_TRUE(IsFolderPathChangeableOnlyByTrusted(folder, &reason)) << reason;
+        EXPECT_TRUE(IsEmptyFolder(download));
+        EXPECT_TRUE(IsEmptyFolder(elsewhere.Path()));
     }
 }
 

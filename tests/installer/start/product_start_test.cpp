@@ -10,6 +10,7 @@
 #include "foundation/hash/base64.h"
 #include "foundation/system/client_sign.h"
 #include "foundation/system/text_convert.h"
+#include "foundation/system/system_programs.h"
 #include "installer/ixo_mgr.h"
 #include "services/track/track_records.h"
 #include "tests/installer/start/support/launch_world.h"
@@ -83,11 +84,17 @@ TEST_F(ProductStartTest, StartsWithArgumentsDirectlyAndWithoutThemThroughExplore
         std::wstring directory;
     };
     const std::wstring folder = m_recorders.Folder();
+    // The shell is handed the Windows folder's explorer by its full path: one
+    // planted in the install folder (the working folder) is never looked up.
+    const std::wstring planted = m_recorders.Install(L"explorer.exe");
+    const std::wstring explorer = WindowsProgramPath(L"explorer.exe");
+    ASSERT_FALSE(explorer.empty());
+    ASSERT_NE(explorer, planted);
     const Case cases[] = {
         {"with arguments", L"-from installer", L"0", product, L"-from installer", L""},
         {"privacy appends the launch URL", L"-from installer", L"1", product, L"-from installer " + privacy, L""},
         {"privacy alone", L"", L"1", product, privacy, L""},
-        {"no arguments", L"", L"0", L"explorer.exe", L"\"" + product + L"\"", folder},
+        {"no arguments", L"", L"0", explorer, L"\"" + product + L"\"", folder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

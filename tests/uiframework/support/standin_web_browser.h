@@ -182,15 +182,16 @@ public:
     // The browser as IWebBrowser2 (not an extra reference).
     IWebBrowser2* Browser() { return reinterpret_cast<IWebBrowser2*>(&m_browser); }
 
-    // NavigateComplete2 or DocumentComplete for a url, as the browser sends it.
-    HRESULT FirePageEvent(DISPID id, const wchar_t* url) {
+    // NavigateComplete2 or DocumentComplete for a url, as the browser sends it
+    // for its top document, or for a frame's when frame is given.
+    HRESULT FirePageEvent(DISPID id, const wchar_t* url, IDispatch* frame = nullptr) {
         VARIANT address;
         VariantInit(&address);
         address.vt = VT_BSTR;
         address.bstrVal = SysAllocString(url);
         VARIANT args[2];
         args[0].vt = VT_DISPATCH;
-        args[0].pdispVal = Browser();
+        args[0].pdispVal = frame != nullptr ? frame : static_cast<IDispatch*>(Browser());
         args[1].vt = VT_VARIANT | VT_BYREF;
         args[1].pvarVal = &address;
         const HRESULT hr = Fire(id, {args[0], args[1]});

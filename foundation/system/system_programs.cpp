@@ -1,0 +1,26 @@
+#include "foundation/system/system_programs.h"
+
+#include <windows.h>
+
+namespace {
+
+std::wstring InFolder(UINT (WINAPI* folderOf)(LPWSTR, UINT), const std::wstring& name) {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = folderOf(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::wstring();
+    std::wstring path(folder, length);
+    if (path.back() != L'\\') path += L'\\';
+    return path + name;
+}
+
+}  // namespace
+
+std::wstring WindowsProgramPath(const std::wstring& name) {
+    // The shared Windows folder, also on a terminal server where
+    // GetWindowsDirectory names a private one.
+    return InFolder(GetSystemWindowsDirectoryW, name);
+}
+
+std::wstring SystemProgramPath(const std::wstring& name) {
+    return InFolder(GetSystemDirectoryW, name);
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Full paths of the Windows programs the installer starts. A bare name would
+// be looked up in the working folder and along the search path first, where
+// another user may have put a program of that name that would then run with
+// the installer's rights.
+#include <string>
+
+// The Windows folder + "\" + name (explorer.exe lives there); "" when the
+// folder cannot be read.
+std::wstring WindowsProgramPath(const std::wstring& name);
+
+// The system folder + "\" + name (cleanmgr.exe lives there); "" when the
+// folder cannot be read.
+std::wstring SystemProgramPath(const std::wstring& name);

@@ -1,0 +1,35 @@
+#pragma once
+// Links on Wine's file system, as another user would plant them: Wine keeps
+// no junctions of its own, but shows a Unix symbolic link as a folder or file
+// with the reparse-point attribute and follows it like a junction. The links
+// are made by the build machine's own ln and sh, started through Wine.
+#include <string>
+
+namespace testsupport {
+
+// The Unix path of a Windows path; "" when Wine cannot name one.
+std::string UnixPath(const std::wstring& windowsPath);
+
+// Makes (or replaces, in one step) link as a symbolic link to target; true
+// when ln succeeded.
+bool MakeUnixLink(const std::wstring& target, const std::wstring& link);
+
+// A process that re-points link between two targets, each time in one step
+// (a new link renamed over the old one), until the object goes out of scope.
+class LinkFlipper {
+public:
+    LinkFlipper(const std::wstring& first, const std::wstring& second, const std::wstring& link);
+    ~LinkFlipper();
+    LinkFlipper(const LinkFlipper&) = delete;
+    LinkFlipper& operator=(const LinkFlipper&) = delete;
+
+    // Whether the loop is running (it announces itself by a file).
+    bool Started() const;
+
+private:
+    std::wstring m_stop;
+    std::wstring m_started;
+    bool m_launched = false;
+};
+
+}  // namespace testsupport
