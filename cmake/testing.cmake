@@ -68,6 +68,9 @@ function(ixo_add_test name)
         return()
     endif()
     add_executable(${name} ${T_SOURCES})
+    # A test program's files share nearly all their headers and the templates
+    # those instantiate: compiled in batches, each is read once per batch.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 24)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
         IXO_TEST_CA_DIR="${IXO_TEST_CA_DIR}"

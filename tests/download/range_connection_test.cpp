@@ -24,13 +24,13 @@ using testsupport::UniqueToken;
 
 namespace {
 
-const LocalServer& Server() { return LocalServer::Get(); }
+const LocalServer& RangeServer() { return LocalServer::Get(); }
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 std::string Url(const std::string& listener, const std::string& path)
 {
-    return Narrow(Server().Url(listener, path));
+    return Narrow(RangeServer().Url(listener, path));
 }
 
 // The server's pattern files: byte i is i % 251.
@@ -156,12 +156,12 @@ TEST(RangeConnection, SendsTheRangeAndNoCompressionOrCachingHeaders)
         ASSERT_TRUE(WaitEnded(connection));
         EXPECT_EQ(connection.GetState(), ns_FYR::RANGE_DONE) << c.listener << " " << c.range;
 
-        const std::vector<JournalEntry> journal = Server().Journal(tag);
+        const std::vector<JournalEntry> journal = RangeServer().Journal(tag);
         ASSERT_EQ(journal.size(), 1u);
         EXPECT_EQ(journal[0].method, "GET");
         EXPECT_EQ(journal[0].version, c.version) << c.listener;
         const std::vector<std::string> expected = {
-            "Host: localhost:" + std::to_string(Server().Port(c.listener)),
+            "Host: localhost:" + std::to_string(RangeServer().Port(c.listener)),
             std::string("User-Agent: ") + CRangeConnection::kUserAgent,
             "Accept: */*",
             c.range,
@@ -289,12 +289,12 @@ TEST(RangeConnection, PinsTheHostToTheAddressOnTheUrlsOwnPort)
         MemoryFile file(5000);
         CRangeConnection connection;
         const std::string url = (std::string(c.listener) == "https" ? "https" : "http") + std::string("://localhost:") +
-                                std::to_string(Server().Port(c.listener)) + "/x/" + tag + "/bytes/5000";
+                                std::to_string(RangeServer().Port(c.listener)) + "/x/" + tag + "/bytes/5000";
         ASSERT_TRUE(StartConnection(connection, file, url, 0, 4999, 5000, c.address));
         ASSERT_TRUE(WaitEnded(connection));
         EXPECT_EQ(connection.GetState(), ns_FYR::RANGE_DONE) << c.listener;
         EXPECT_TRUE(file.HoldsPattern(0, 5000)) << c.listener;
-        EXPECT_EQ(Server().Journal(tag, c.listener).size(), 1u) << c.listener;
+        EXPECT_EQ(RangeServer().Journal(tag, c.listener).size(), 1u) << c.listener;
     }
 }
 

@@ -37,7 +37,7 @@ namespace {
 
 using Ranges = std::map<int64_t, int64_t>;
 
-constexpr int64_t MiB = 1048576;
+constexpr int64_t kMiB = 1048576;
 
 // The downloader with the members the file tests set or read.
 class FileDownloader : public ProbeDownloader {
@@ -158,7 +158,7 @@ struct FileFixture {
     FileDownloader second(&observer);
     fixture.Configure(second, PatternUrl("", total), total);
     second.m_connectionCount = 2;
-    second.m_bufferSize = static_cast<int>(MiB);
+    second.m_bufferSize = static_cast<int>(kMiB);
     bool resumed = false;
     if (!second.PrepareTempFile(&resumed) || !resumed) {
         return ::testing::AssertionFailure() << "the trailer was not used";
@@ -526,47 +526,47 @@ TEST(WriteResumeTrailerTest, WritesAndTrailersBeyondFourGiB)
 // the file.
 TEST(ResumeTest, ARangeCutBelowItsBufferedBytesLeavesAnExactTrailer)
 {
-    const int64_t total = 8 * MiB;
+    const int64_t total = 8 * kMiB;
     FileFixture fixture(PatternUrl(",rate=2000000", total), total);
     FileDownloader& downloader = fixture.downloader;
     downloader.m_connectionCount = 2;
     bool resumed = true;
     ASSERT_TRUE(downloader.PrepareTempFile(&resumed));
-    ASSERT_TRUE(downloader.StartRange(0, total - 1, 5 * static_cast<int>(MiB), downloader.m_tempPath, ""));
+    ASSERT_TRUE(downloader.StartRange(0, total - 1, 5 * static_cast<int>(kMiB), downloader.m_tempPath, ""));
     ns_FYR::CRangeConnection* connection = downloader.m_connections[0].get();
-    ASSERT_TRUE(WaitUntil([&] { return connection->GetReceived() >= 3 * MiB / 2; }, 120000))
+    ASSERT_TRUE(WaitUntil([&] { return connection->GetReceived() >= 3 * kMiB / 2; }, 120000))
         << "the connection did not receive 1.5 MiB";
     ASSERT_EQ(connection->GetSaved(), 0);
     {
         // The split-off range, recorded as not yet started.
         std::lock_guard<std::mutex> lock(downloader.m_connectionMutex);
-        downloader.m_pending.assign({{MiB, total - 1}});
+        downloader.m_pending.assign({{kMiB, total - 1}});
     }
-    connection->SetLast(MiB - 1);
+    connection->SetLast(kMiB - 1);
     ASSERT_TRUE(WaitConnectionsEnded(downloader));
     EXPECT_EQ(connection->GetState(), ns_FYR::RANGE_DONE);
-    EXPECT_EQ(connection->GetSaved(), MiB);
+    EXPECT_EQ(connection->GetSaved(), kMiB);
     ASSERT_TRUE(downloader.WriteResumeTrailer());
     downloader.CloseTempFile();
 
     Ranges recorded;
     ASSERT_TRUE(downloader.ReadResumeTrailer(downloader.m_tempPath, total, &recorded));
-    EXPECT_EQ(recorded, (Ranges{{MiB, total - 1}}));
+    EXPECT_EQ(recorded, (Ranges{{kMiB, total - 1}}));
     const std::string data = ReadFileBytes(downloader.m_tempPath);
     EXPECT_TRUE(HeldBytesMatch(data, total, recorded));
-    const size_t written = data.find_first_not_of('\0', static_cast<size_t>(MiB));
-    EXPECT_GE(written, static_cast<size_t>(2 * MiB)) << "bytes beyond the lowered end were written, from " << written;
+    const size_t written = data.find_first_not_of('\0', static_cast<size_t>(kMiB));
+    EXPECT_GE(written, static_cast<size_t>(2 * kMiB)) << "bytes beyond the lowered end were written, from " << written;
 }
 
 // Two running connections of a 100 MiB file, cancelled: the trailer holds
 // exactly their two remainders, and a later run fetches just those.
 TEST(ResumeTest, ACancelledDownloadResumesWithItsTwoRunningRanges)
 {
-    const int64_t total = 100 * MiB;
+    const int64_t total = 100 * kMiB;
     FileFixture fixture(PatternUrl(",rate=3000000", total), total);
     FileDownloader& downloader = fixture.downloader;
     downloader.m_connectionCount = 2;
-    downloader.m_bufferSize = static_cast<int>(MiB);
+    downloader.m_bufferSize = static_cast<int>(kMiB);
     bool resumed = true;
     ASSERT_TRUE(downloader.PrepareTempFile(&resumed));
     ASSERT_FALSE(resumed);
@@ -601,29 +601,29 @@ TEST(ResumeTest, ACancelledDownloadResumesWithItsTwoRunningRanges)
 // than connections.
 TEST(ResumeTest, FewRecordedRangesAreSpreadOverTheConnections)
 {
-    const int64_t total = 8 * MiB;
+    const int64_t total = 8 * kMiB;
     struct Case {
         Ranges recorded;
         int connections;
         Ranges started;
     };
     const std::vector<Case> cases = {
-        {{{0, total - 1}}, 4, {{0, 2 * MiB - 1}, {2 * MiB, 4 * MiB - 1}, {4 * MiB, 6 * MiB - 1}, {6 * MiB, total - 1}}},
+        {{{0, total - 1}}, 4, {{0, 2 * kMiB - 1}, {2 * kMiB, 4 * kMiB - 1}, {4 * kMiB, 6 * kMiB - 1}, {6 * kMiB, total - 1}}},
         {{{0, total - 1}},
          24,
-         {{0, MiB - 1}, {MiB, 2 * MiB - 1}, {2 * MiB, 3 * MiB - 1}, {3 * MiB, 4 * MiB - 1}, {4 * MiB, 5 * MiB - 1},
-          {5 * MiB, 6 * MiB - 1}, {6 * MiB, 7 * MiB - 1}, {7 * MiB, total - 1}}},
-        {{{0, MiB - 1}, {2 * MiB, total - 1}},
+         {{0, kMiB - 1}, {kMiB, 2 * kMiB - 1}, {2 * kMiB, 3 * kMiB - 1}, {3 * kMiB, 4 * kMiB - 1}, {4 * kMiB, 5 * kMiB - 1},
+          {5 * kMiB, 6 * kMiB - 1}, {6 * kMiB, 7 * kMiB - 1}, {7 * kMiB, total - 1}}},
+        {{{0, kMiB - 1}, {2 * kMiB, total - 1}},
          4,
-         {{0, MiB - 1}, {2 * MiB, 4 * MiB - 1}, {4 * MiB, 6 * MiB - 1}, {6 * MiB, total - 1}}},
-        {{{100, 2 * MiB}, {3 * MiB, 5 * MiB - 1}}, 2, {{100, 2 * MiB}, {3 * MiB, 5 * MiB - 1}}},
-        {{{5 * MiB, 5 * MiB + 999}}, 24, {{5 * MiB, 5 * MiB + 999}}},
+         {{0, kMiB - 1}, {2 * kMiB, 4 * kMiB - 1}, {4 * kMiB, 6 * kMiB - 1}, {6 * kMiB, total - 1}}},
+        {{{100, 2 * kMiB}, {3 * kMiB, 5 * kMiB - 1}}, 2, {{100, 2 * kMiB}, {3 * kMiB, 5 * kMiB - 1}}},
+        {{{5 * kMiB, 5 * kMiB + 999}}, 24, {{5 * kMiB, 5 * kMiB + 999}}},
     };
     for (const Case& c : cases) {
         FileFixture fixture(PatternUrl(",rate=1000000", total), total);
         FileDownloader& downloader = fixture.downloader;
         downloader.m_connectionCount = c.connections;
-        downloader.m_bufferSize = static_cast<int>(MiB);
+        downloader.m_bufferSize = static_cast<int>(kMiB);
         std::vector<std::pair<int64_t, int64_t>> pairs(c.recorded.begin(), c.recorded.end());
         WriteFileBytes(downloader.m_tempPath,
                        std::string(static_cast<size_t>(total), '\0') +
@@ -648,7 +648,7 @@ TEST(ResumeTest, FewRecordedRangesAreSpreadOverTheConnections)
 
 TEST(ResumeTest, FailedConnectionsAndPendingSegmentsStayOnRecord)
 {
-    const int64_t total = 8 * MiB;
+    const int64_t total = 8 * kMiB;
     FileFixture fixture(PatternUrl(",rate=1000000", total), total);
     FileDownloader& downloader = fixture.downloader;
     downloader.m_connectionCount = 1;
@@ -658,15 +658,15 @@ TEST(ResumeTest, FailedConnectionsAndPendingSegmentsStayOnRecord)
 
     // Finished parts, written as their connections would have.
     for (const auto& done : std::vector<std::pair<int64_t, int64_t>>{
-             {2 * MiB, 3000000 - 1}, {4 * MiB, 5000000 - 1}, {6000001, 7000000 - 1}}) {
+             {2 * kMiB, 3000000 - 1}, {4 * kMiB, 5000000 - 1}, {6000001, 7000000 - 1}}) {
         const std::string bytes = Pattern(done.first, done.second - done.first + 1);
         ASSERT_TRUE(downloader.WriteAt(done.first, static_cast<int64_t>(bytes.size()), bytes.data(), false));
     }
     // A running connection, a failed one (the server answered 404) and two pending segments.
-    ASSERT_TRUE(downloader.StartRange(0, 2 * MiB - 1, downloader.m_bufferSize, downloader.m_tempPath, ""));
+    ASSERT_TRUE(downloader.StartRange(0, 2 * kMiB - 1, downloader.m_bufferSize, downloader.m_tempPath, ""));
     std::unique_ptr<ns_FYR::CRangeConnection> failed(new ns_FYR::CRangeConnection);
     const std::wstring missing = LocalServer::Get().Url("http", "/x/" + UniqueToken("id=tf") + ",status=404/bytes/1");
-    ASSERT_TRUE(failed->Init(std::string(missing.begin(), missing.end()), 3000000, 4 * MiB - 1, "",
+    ASSERT_TRUE(failed->Init(std::string(missing.begin(), missing.end()), 3000000, 4 * kMiB - 1, "",
                              downloader.m_tempPath));
     failed->SetTotalSize(total);
     failed->SetOwner(&downloader);
@@ -687,8 +687,8 @@ TEST(ResumeTest, FailedConnectionsAndPendingSegmentsStayOnRecord)
 
     Ranges recorded;
     ASSERT_TRUE(downloader.ReadResumeTrailer(downloader.m_tempPath, total, &recorded));
-    const Ranges expected = {{downloader.m_connections[0]->GetSaved(), 2 * MiB - 1},
-                             {3000000, 4 * MiB - 1},
+    const Ranges expected = {{downloader.m_connections[0]->GetSaved(), 2 * kMiB - 1},
+                             {3000000, 4 * kMiB - 1},
                              {5000000, 6000000},
                              {7000000, total - 1}};
     EXPECT_EQ(recorded, expected);
@@ -699,7 +699,7 @@ TEST(ResumeTest, FailedConnectionsAndPendingSegmentsStayOnRecord)
 // download thread; the downloader does not go before that writer.
 TEST(ReportProgressTest, WritesTheTrailerEvery30MiBAndWaitsForTheWriter)
 {
-    const int64_t total = 64 * MiB;
+    const int64_t total = 64 * kMiB;
     FileFixture fixture(PatternUrl("", total), total);
     const std::wstring path = fixture.downloader.m_tempPath;
     {
@@ -708,17 +708,17 @@ TEST(ReportProgressTest, WritesTheTrailerEvery30MiBAndWaitsForTheWriter)
         fixture.Configure(downloader, PatternUrl("", total), total);
         ASSERT_TRUE(downloader.CreateTempFile(path, total));
         ASSERT_TRUE(downloader.OpenTempFile(path));
-        downloader.m_pending.assign({{40 * MiB, total - 1}});
+        downloader.m_pending.assign({{40 * kMiB, total - 1}});
 
-        downloader.m_resumedBytes = 30 * MiB - 1;
+        downloader.m_resumedBytes = 30 * kMiB - 1;
         downloader.ReportProgress();
         downloader.WaitForTrailerWriter();
         EXPECT_EQ(FileSize(path), total);
         EXPECT_EQ(observer.OfType(ns_FYR::TASK_EVT_PROGRESS).size(), 1u);
 
-        downloader.m_resumedBytes = 30 * MiB;
+        downloader.m_resumedBytes = 30 * kMiB;
         downloader.ReportProgress();
-        EXPECT_EQ(downloader.m_lastTrailerWrite, 30 * MiB);
+        EXPECT_EQ(downloader.m_lastTrailerWrite, 30 * kMiB);
         // Destroyed at once: the writer must finish first, and the file be closed.
     }
     EXPECT_EQ(FileSize(path), total + 24);
@@ -726,13 +726,13 @@ TEST(ReportProgressTest, WritesTheTrailerEvery30MiBAndWaitsForTheWriter)
     FileDownloader reader(&observer);
     Ranges recorded;
     ASSERT_TRUE(reader.ReadResumeTrailer(path, total, &recorded));
-    EXPECT_EQ(recorded, (Ranges{{40 * MiB, total - 1}}));
+    EXPECT_EQ(recorded, (Ranges{{40 * kMiB, total - 1}}));
     EXPECT_TRUE(DeleteFileW(path.c_str()));
 }
 
 namespace {
 
-const int64_t kKillTotal = 4 * MiB;
+const int64_t kKillTotal = 4 * kMiB;
 const int64_t kKillChunk = 4096;
 const wchar_t kKillFileVariable[] = L"IXO_TRAILER_KILL_FILE";
 
@@ -896,13 +896,13 @@ namespace {
 
 const wchar_t kHoldFileVariable[] = L"IXO_TRAILER_HOLD_FILE";
 const wchar_t kHoldAtVariable[] = L"IXO_TRAILER_HOLD_AT";
-const int64_t kHoldTotal = 4 * MiB;
+const int64_t kHoldTotal = 4 * kMiB;
 // The first trailer of the held child, written whole, and the one its held
 // rewrite puts in its place (longer: the bytes that arrived in between cut
 // one range in two).
-const Ranges kFirstMissing = {{MiB, 2 * MiB - 1}, {3 * MiB, kHoldTotal - 1}};
+const Ranges kFirstMissing = {{kMiB, 2 * kMiB - 1}, {3 * kMiB, kHoldTotal - 1}};
 const Ranges kSecondMissing = {
-    {MiB + MiB / 2, 2 * MiB - 1}, {3 * MiB, 3 * MiB + MiB / 4 - 1}, {3 * MiB + MiB / 2, kHoldTotal - 1}};
+    {kMiB + kMiB / 2, 2 * kMiB - 1}, {3 * kMiB, 3 * kMiB + kMiB / 4 - 1}, {3 * kMiB + kMiB / 2, kHoldTotal - 1}};
 
 // Once told to, holds the flush numbered from then on (from 1): says so in a
 // file beside the temporary file and never goes on.
@@ -957,11 +957,11 @@ TEST(TrailerHoldChild, HoldsATrailerRewriteUntilKilled)
         const std::string bytes = Pattern(first, end - first);
         return downloader.WriteAt(first, end - first, bytes.data(), false);
     };
-    ASSERT_TRUE(fill(0, MiB) && fill(2 * MiB, 3 * MiB));
+    ASSERT_TRUE(fill(0, kMiB) && fill(2 * kMiB, 3 * kMiB));
     downloader.m_pending.assign(kFirstMissing.begin(), kFirstMissing.end());
     ASSERT_TRUE(downloader.WriteResumeTrailer());
 
-    ASSERT_TRUE(fill(MiB, MiB + MiB / 2) && fill(3 * MiB + MiB / 4, 3 * MiB + MiB / 2));
+    ASSERT_TRUE(fill(kMiB, kMiB + kMiB / 2) && fill(3 * kMiB + kMiB / 4, 3 * kMiB + kMiB / 2));
     downloader.m_pending.assign(kSecondMissing.begin(), kSecondMissing.end());
     downloader.HoldFlush(_wtoi(holdAt));
     downloader.m_resumedBytes = CMultiDownloader::kTrailerInterval;

@@ -25,7 +25,7 @@ const std::string kShown = "track pop_view page=Privacy_Policy";
 
 using BoxPtr = dialogstest::DialogPtr<CPrivacyBoxWnd>;
 
-struct BoxTexts {
+struct PrivacyBoxTexts {
     std::wstring title = L"Before you install";
     std::wstring content = L"Please read and agree to the following before installing:";
     std::wstring agree = L"Agree and install";
@@ -42,7 +42,7 @@ protected:
         m_lang = dialogstest::ProgramLangTable();
     }
 
-    BoxPtr Open(int design, const BoxTexts& texts = BoxTexts(), const LangTable* lang = nullptr)
+    BoxPtr Open(int design, const PrivacyBoxTexts& texts = PrivacyBoxTexts(), const LangTable* lang = nullptr)
     {
         BoxPtr box(new CPrivacyBoxWnd(m_mgr, lang ? *lang : *m_lang, m_owner.Get(), texts.title, texts.content,
                                       texts.agree, design, texts.notAgree, m_analytics));
@@ -303,7 +303,7 @@ TEST_F(PrivacyBoxTest, NarrowTitleAndTextTakeOneLineFor195PixelsAndOneMore)
     };
     const int linkLine[3] = {0, 1, 1};  // the program's own link texts take two lines
     for (const auto& c : cases) {
-        BoxTexts texts;
+        PrivacyBoxTexts texts;
         texts.title = c.title;
         texts.content = c.content;
         BoxPtr box = Open(kNarrow, texts);
@@ -332,7 +332,7 @@ TEST_F(PrivacyBoxTest, NarrowLinksTakeOneTwoOrThreeLinesAndTheTailItsOwn)
     };
     for (const auto& c : cases) {
         std::unique_ptr<LangTable> lang = RowLang(c.row);
-        BoxTexts texts;
+        PrivacyBoxTexts texts;
         texts.content = L"Please agree first.";
         BoxPtr box = Open(kNarrow, texts, lang.get());
         const int sum = Width(*box, L"box_btn_privacy") + Width(*box, L"box_lbl_and") + Width(*box, L"box_btn_eula");
@@ -361,7 +361,7 @@ TEST_F(PrivacyBoxTest, WideLayoutFollowsTheTextsAndKeepsItsButtonsRight)
     for (const auto& c : cases) {
         RowTexts row = {L"Privacy Policy", L"and", L"License Agreement", c.tail};
         std::unique_ptr<LangTable> lang = RowLang(row);
-        BoxTexts texts;
+        PrivacyBoxTexts texts;
         texts.content = c.content;
         texts.agree = c.agree;
         texts.notAgree = c.notAgree;
@@ -411,7 +411,7 @@ TEST_F(PrivacyBoxTest, WideLayoutFollowsTheTextsAndKeepsItsButtonsRight)
 TEST_F(PrivacyBoxTest, MissingLinkTextsGiveNothingButTheLicenceKey)
 {
     std::unique_ptr<LangTable> empty = dialogstest::LangTableOf({});
-    BoxPtr box = Open(kNarrow, BoxTexts(), empty.get());
+    BoxPtr box = Open(kNarrow, PrivacyBoxTexts(), empty.get());
     EXPECT_EQ(L"", std::wstring(Find(*box, L"box_btn_privacy")->GetText().GetData()));
     EXPECT_EQ(L"", std::wstring(Find(*box, L"box_lbl_and")->GetText().GetData()));
     EXPECT_EQ(L"privacy_wnd_eula", std::wstring(Find(*box, L"box_btn_eula")->GetText().GetData()));
@@ -437,7 +437,7 @@ TEST_F(PrivacyBoxTest, IsDraggedByItsBackgroundInBothDesigns)
 
 TEST_F(PrivacyBoxTest, Pictures)
 {
-    const BoxTexts texts = {m_lang->GetString(L"privacy_wnd_title"), m_lang->GetString(L"privacy_wnd_tip"),
+    const PrivacyBoxTexts texts = {m_lang->GetString(L"privacy_wnd_title"), m_lang->GetString(L"privacy_wnd_tip"),
                             m_lang->GetString(L"privacy_wnd_agree_install"),
                             m_lang->GetString(L"privacy_wnd_not_agree")};
     BoxPtr narrow = Open(kNarrow, texts);

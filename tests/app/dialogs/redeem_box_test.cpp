@@ -15,7 +15,7 @@ using dialogstest::OwnerWindow;
 
 namespace {
 
-using BoxPtr = dialogstest::DialogPtr<CRedeemBoxWnd>;
+using RedeemBoxPtr = dialogstest::DialogPtr<CRedeemBoxWnd>;
 
 const wchar_t kOffer[] = L"Claim three months of Quillory Plus for free: enter your e-mail address.";
 
@@ -46,10 +46,10 @@ protected:
     }
 
     // As the main window opens it.
-    BoxPtr Open(const std::wstring& offer = kOffer)
+    RedeemBoxPtr Open(const std::wstring& offer = kOffer)
     {
         const LangTable& lang = *m_lang;
-        BoxPtr box(new CRedeemBoxWnd(m_mgr, m_main, m_owner.Get(), L"", offer, lang.GetString(L"continue_to_install"),
+        RedeemBoxPtr box(new CRedeemBoxWnd(m_mgr, m_main, m_owner.Get(), L"", offer, lang.GetString(L"continue_to_install"),
                                      lang.GetString(L"give_up")));
         EXPECT_NE(nullptr, box->GetHWND());
         box->SetTexts(lang.GetString(L"please_input_email"), lang.GetString(L"please_input_correct_email"),
@@ -138,7 +138,7 @@ TEST_F(RedeemBoxTest, AnAcceptedAddressIsStoredOnceThePrivacyTermsAreAgreed)
         m_main.privacyAnswer = c.privacyAnswer;
         m_main.privacyBoxes = 0;
         m_main.boxVisibleWhileAsked = true;
-        BoxPtr box = Open();
+        RedeemBoxPtr box = Open();
         CRedeemBoxWnd& b = *box;
         const UINT result = dialogstest::RunModal(
             b, {[&] { TypeAddress(b, L"max_muster@mail.example.com"); }, [&] { dialogstest::Click(b, L"btn_ok"); }},
@@ -170,7 +170,7 @@ TEST_F(RedeemBoxTest, ARefusedAddressShowsItsHintUntilTheFieldIsClickedAgain)
         m_mgr.redeemEmail.clear();
         m_main.agreed = true;
         m_main.privacyBoxes = 0;
-        BoxPtr box = Open();
+        RedeemBoxPtr box = Open();
         CRedeemBoxWnd& b = *box;
         const std::string what = "hint " + std::string(c.hintKey, c.hintKey + wcslen(c.hintKey));
         const UINT result = dialogstest::RunModal(
@@ -223,7 +223,7 @@ TEST_F(RedeemBoxTest, CancelCloseEscapeAndAltF4StoreNothing)
         {"Alt+F4", {[](CRedeemBoxWnd& b) { dialogstest::PostAltF4(b.GetHWND()); }}, 0},
     };
     for (const auto& c : cases) {
-        BoxPtr box = Open();
+        RedeemBoxPtr box = Open();
         CRedeemBoxWnd& b = *box;
         std::vector<std::function<void()>> steps = {[&b] { TypeAddress(b, L"max@mail.example.com"); }};
         for (const auto& step : c.input) steps.push_back([&b, step] { step(b); });
@@ -236,7 +236,7 @@ TEST_F(RedeemBoxTest, CancelCloseEscapeAndAltF4StoreNothing)
 
 TEST_F(RedeemBoxTest, ShowsTheOfferTheButtonTextsTheGreyHintAndTheTip)
 {
-    BoxPtr box = Open();
+    RedeemBoxPtr box = Open();
     CRedeemBoxWnd& b = *box;
     EXPECT_EQ(kOffer, TextOf(b, L"lbl_content"));
     EXPECT_EQ(m_lang->GetString(L"continue_to_install"), TextOf(b, L"btn_ok"));
@@ -266,14 +266,14 @@ TEST_F(RedeemBoxTest, AServersLongOfferIsShownAndLoggedWhole)
     dialogstest::ScopedProgramLog log;
     std::wstring offer;
     while (offer.size() < 4000) offer += L"Drei Monate f\u00FCr Sie, ohne Kosten. ";
-    BoxPtr box = Open(offer);
+    RedeemBoxPtr box = Open(offer);
     EXPECT_EQ(offer, TextOf(*box, L"lbl_content"));
     EXPECT_TRUE(log.HasLine("[INFO] wstrContent = " + WideToUtf8(offer)));
 }
 
 TEST_F(RedeemBoxTest, Pictures)
 {
-    BoxPtr box = Open();
+    RedeemBoxPtr box = Open();
     dialogstest::SavePicture(box->GetHWND(), "dialog_redeembox.png");
     CRedeemBoxWnd& b = *box;
     TypeAddress(b, L"max.muster");

@@ -42,7 +42,7 @@ SectionSpan SectionOf(const void* address) {
     return {};
 }
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+std::string NarrowPath(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 }  // namespace
 
@@ -58,7 +58,7 @@ TEST(FindCrashModule, AddressesInTheProgramGiveItsPathSectionAndOffset) {
         uint32_t offset = 0xFFFFFFFF;
         ASSERT_TRUE(FindCrashModule(address, path, offset, section)) << expected.name;
         EXPECT_EQ(startuptest::SelfPath(), path);
-        EXPECT_EQ(expected.name, Narrow(section));
+        EXPECT_EQ(expected.name, NarrowPath(section));
         EXPECT_EQ(static_cast<uint32_t>(static_cast<const BYTE*>(address) - expected.start), offset);
     }
     const SectionSpan code = SectionOf(reinterpret_cast<const void*>(&CodeMarker));

@@ -12,18 +12,18 @@ using testsupport::UniqueToken;
 
 namespace {
 
-const LocalServer& Server() { return LocalServer::Get(); }
+const LocalServer& DnsServer() { return LocalServer::Get(); }
 
 // A host name of its own for each query, so its journal entries are its own.
 std::string UniqueHost(const std::string& label) { return UniqueToken(label) + ".ixo.test"; }
 
 void SetAnswers(const std::string& host, const std::string& resolver1, const std::string& resolver2) {
-    ASSERT_TRUE(Server().Control("/_ctl/doh?name=" + Escape(host) + "&doh1=" + Escape(resolver1) +
+    ASSERT_TRUE(DnsServer().Control("/_ctl/doh?name=" + Escape(host) + "&doh1=" + Escape(resolver1) +
                                  "&doh2=" + Escape(resolver2)));
 }
 
 size_t RequestsTo(const std::string& listener, const std::string& host) {
-    return Server().Journal("&name=" + host + "&", listener).size();
+    return DnsServer().Journal("&name=" + host + "&", listener).size();
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ TEST(QueryHttpDns, SignsTheQueryWithTheAccountAndTheTimeStamp) {
     ASSERT_TRUE(QueryHttpDnsAt(host, 1700000000, addresses));
     EXPECT_EQ(addresses, std::vector<std::string>{"10.1.2.3"});
 
-    std::vector<JournalEntry> journal = Server().Journal("&name=" + host + "&ts=1700000000&", "doh1");
+    std::vector<JournalEntry> journal = DnsServer().Journal("&name=" + host + "&ts=1700000000&", "doh1");
     ASSERT_FALSE(journal.empty());
     const JournalEntry& request = journal.back();
     EXPECT_EQ(request.method, "GET");
@@ -54,7 +54,7 @@ TEST(QueryHttpDns, TheCurrentTimeSignsAQueryTheResolverAccepts) {
     std::vector<std::string> addresses;
     ASSERT_TRUE(QueryHttpDns(host, addresses));
     EXPECT_EQ(addresses, std::vector<std::string>{"10.0.0.7"});
-    std::vector<JournalEntry> journal = Server().Journal("&name=" + host + "&", "doh1");
+    std::vector<JournalEntry> journal = DnsServer().Journal("&name=" + host + "&", "doh1");
     ASSERT_EQ(journal.size(), 1u);
     EXPECT_TRUE(journal[0].HasNote("key=ok"));
 }
@@ -103,13 +103,13 @@ TEST(QueryHttpDns, AppendsToWhatTheCallerAlreadyHas) {
 }
 
 TEST(QueryHttpDns, AHostNameThatIsNotPlainIsNeverSent) {
-    size_t before = Server().Journal("/resolve?").size();
+    size_t before = DnsServer().Journal("/resolve?").size();
     for (const char* host : {"", "a.test&name=b.test", "a b.test", "a.test#x", "\xc3\xa9.test"}) {
         std::vector<std::string> addresses;
         EXPECT_FALSE(QueryHttpDns(host, addresses)) << host;
         EXPECT_TRUE(addresses.empty());
     }
-    EXPECT_EQ(Server().Journal("/resolve?").size(), before);
+    EXPECT_EQ(DnsServer().Journal("/resolve?").size(), before);
 }
 
 TEST(QueryHttpDns, Resolver1TimingOutMakesExactlyOneRequestToResolver2) {
@@ -128,7 +128,7 @@ TEST(QueryHttpDns, Resolver1TimingOutMakesExactlyOneRequestToResolver2) {
 TEST(QueryHttpDns, AResolverThatCannotProveItsAddressNeverReceivesTheQuery) {
     const std::string saved1 = GetHttpDnsResolver1(), saved2 = GetHttpDnsResolver2();
     for (const char* listener : {"doh_other_address", "doh_other_ca", "https"}) {
-        SetHttpDnsResolvers("https://127.0.0.1:" + std::to_string(Server().Port(listener)), saved2);
+        SetHttpDnsResolvers("https://127.0.0.1:" + std::to_string(DnsServer().Port(listener)), saved2);
         std::string host = UniqueHost("proof");
         SetAnswers(host, "list:10.0.0.1", "list:10.6.6.6");
         std::vector<std::string> addresses;

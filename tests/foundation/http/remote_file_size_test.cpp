@@ -12,7 +12,7 @@ using testsupport::UniqueToken;
 
 namespace {
 
-const LocalServer& Server() { return LocalServer::Get(); }
+const LocalServer& SizeServer() { return LocalServer::Get(); }
 
 std::vector<std::string> MethodsOf(const std::vector<JournalEntry>& journal) {
     std::vector<std::string> methods;
@@ -47,21 +47,21 @@ TEST(GetRemoteFileSize, ReadsTheSizeOfTheFinalSuccessfulResponseOnly) {
     for (const Case& c : cases) {
         std::string tag = UniqueToken("id=size");
         std::string faults = tag + (*c.faults ? std::string(",") + c.faults : std::string());
-        int64_t size = GetRemoteFileSize(Server().Url("http", "/x/" + faults + c.file), L"");
+        int64_t size = GetRemoteFileSize(SizeServer().Url("http", "/x/" + faults + c.file), L"");
         EXPECT_EQ(size, c.expected) << c.faults << " " << c.file;
-        EXPECT_EQ(MethodsOf(Server().Journal(tag)), c.expectedMethods) << c.faults << " " << c.file;
+        EXPECT_EQ(MethodsOf(SizeServer().Journal(tag)), c.expectedMethods) << c.faults << " " << c.file;
     }
 }
 
 TEST(GetRemoteFileSize, SendsTheProbeHeadersAndNoHostOverride) {
     std::string tag = UniqueToken("id=probe");
-    ASSERT_EQ(GetRemoteFileSize(Server().Url("http", "/x/" + tag + "/bytes/77"), L""), 77);
-    std::vector<JournalEntry> journal = Server().Journal(tag);
+    ASSERT_EQ(GetRemoteFileSize(SizeServer().Url("http", "/x/" + tag + "/bytes/77"), L""), 77);
+    std::vector<JournalEntry> journal = SizeServer().Journal(tag);
     ASSERT_EQ(journal.size(), 1u);
     EXPECT_EQ(journal[0].method, "HEAD");
     EXPECT_EQ(journal[0].version, "HTTP/1.1");
     std::vector<std::string> expectedHeaders = {
-        "Host: localhost:" + std::to_string(Server().Port("http")),
+        "Host: localhost:" + std::to_string(SizeServer().Port("http")),
         "Accept: */*",
         "connection: close",
         "Cache-Control: no-cache",
@@ -74,11 +74,11 @@ TEST(GetRemoteFileSize, TheGetTryStopsAtTheFirstBodyByte) {
     // A 31 MiB body that HEAD does not describe: reading it all would take the
     // whole body through memory.
     std::string tag = UniqueToken("id=big");
-    int64_t size = GetRemoteFileSize(Server().Url("http", "/x/" + tag + ",nohead/files/large.bin"), L"");
+    int64_t size = GetRemoteFileSize(SizeServer().Url("http", "/x/" + tag + ",nohead/files/large.bin"), L"");
     EXPECT_EQ(size, 32505859);
     bool hungUp = false;
     for (int i = 0; i < 50 && !hungUp; ++i, Sleep(100)) {
-        std::vector<JournalEntry> journal = Server().Journal(tag);
+        std::vector<JournalEntry> journal = SizeServer().Journal(tag);
         hungUp = journal.size() == 2 && journal[1].HasNote("client hung up");
     }
     EXPECT_TRUE(hungUp) << "the server could send the whole body";
@@ -98,11 +98,11 @@ TEST(GetRemoteFileSize, ProbesAChosenAddressUnderTheHostsName) {
     for (const Case& c : cases) {
         std::string tag = UniqueToken("id=pin");
         std::string scheme = std::string(c.listener).compare(0, 5, "https") == 0 ? "https://" : "http://";
-        std::string port = std::to_string(Server().Port(c.listener));
+        std::string port = std::to_string(SizeServer().Port(c.listener));
         std::string url = scheme + c.address + ":" + port + "/x/" + tag + "/bytes/4321";
         std::wstring host(c.host, c.host + strlen(c.host));
         EXPECT_EQ(GetRemoteFileSize(std::wstring(url.begin(), url.end()), host), 4321) << url;
-        std::vector<JournalEntry> journal = Server().Journal(tag);
+        std::vector<JournalEntry> journal = SizeServer().Journal(tag);
         ASSERT_EQ(journal.size(), 1u) << url;
         EXPECT_EQ(journal[0].Header("Host"), std::string(c.host) + ":" + port);
         EXPECT_EQ(journal[0].local, std::string(c.expectedLocalAddress) + ":" + port);

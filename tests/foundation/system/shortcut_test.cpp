@@ -19,7 +19,7 @@ namespace {
 
 const wchar_t kUserShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
-bool FileExists(const std::wstring& path) {
+bool PathExists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
@@ -103,7 +103,7 @@ TEST_F(ShortcutTest, CreatesAndDeletesTheProgramsDesktopShortcut) {
     std::wstring link = LinkPath(GetExeFileName());
 
     ASSERT_TRUE(CreateDesktopShortcut(GetExeFileName(), ExeFolder()));
-    ASSERT_TRUE(FileExists(link));
+    ASSERT_TRUE(PathExists(link));
     std::wstring target;
     std::wstring workingFolder;
     ASSERT_TRUE(ReadLink(link, target, workingFolder));
@@ -111,7 +111,7 @@ TEST_F(ShortcutTest, CreatesAndDeletesTheProgramsDesktopShortcut) {
     EXPECT_TRUE(EqualsNoCase(workingFolder, ExeFolder())) << workingFolder;
 
     EXPECT_TRUE(DeleteDesktopShortcut());
-    EXPECT_FALSE(FileExists(link));
+    EXPECT_FALSE(PathExists(link));
     // Nothing left to delete: reported, and no box waits for an answer.
     EXPECT_FALSE(DeleteDesktopShortcut());
     CoUninitialize();
@@ -119,7 +119,7 @@ TEST_F(ShortcutTest, CreatesAndDeletesTheProgramsDesktopShortcut) {
 
 TEST_F(ShortcutTest, ReportsAFailedSave) {
     EXPECT_FALSE(CreateDesktopShortcut(L"no such folder\\setup.exe", ExeFolder()));
-    EXPECT_FALSE(FileExists(m_scratch.File(L"no such folder")));
+    EXPECT_FALSE(PathExists(m_scratch.File(L"no such folder")));
 }
 
 // Each call balances its own COM initialisation: the caller's apartment is
@@ -141,11 +141,11 @@ TEST_F(ShortcutTest, LeavesTheCallersComInitialisationAsItWas) {
         EXPECT_EQ(S_FALSE, afterwards) << "model " << model;
         if (model == COINIT_APARTMENTTHREADED) {
             EXPECT_TRUE(created);
-            EXPECT_TRUE(FileExists(LinkPath(L"balance.exe")));
+            EXPECT_TRUE(PathExists(LinkPath(L"balance.exe")));
         } else {
             // A thread already in another apartment model gets no shortcut.
             EXPECT_FALSE(created);
-            EXPECT_FALSE(FileExists(LinkPath(L"balance.exe")));
+            EXPECT_FALSE(PathExists(LinkPath(L"balance.exe")));
         }
         DeleteFileW(LinkPath(L"balance.exe").c_str());
     }

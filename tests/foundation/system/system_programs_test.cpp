@@ -10,7 +10,7 @@
 
 namespace {
 
-std::wstring Folder(UINT (WINAPI* folderOf)(LPWSTR, UINT)) {
+std::wstring SystemFolderOf(UINT (WINAPI* folderOf)(LPWSTR, UINT)) {
     wchar_t folder[MAX_PATH] = {};
     const UINT length = folderOf(folder, MAX_PATH);
     std::wstring text(folder, length);
@@ -46,8 +46,8 @@ TEST(SystemPrograms, AreNamedByFullPathInTheSystemFolders) {
         CloseHandle(file);
     }
     WorkingFolder working(dir.Path());
-    EXPECT_EQ(WindowsProgramPath(L"explorer.exe"), Folder(GetSystemWindowsDirectoryW) + L"explorer.exe");
-    EXPECT_EQ(SystemProgramPath(L"cleanmgr.exe"), Folder(GetSystemDirectoryW) + L"cleanmgr.exe");
-    EXPECT_NE(Folder(GetSystemWindowsDirectoryW), L"\\");
-    EXPECT_NE(Folder(GetSystemDirectoryW), L"\\");
+    EXPECT_EQ(WindowsProgramPath(L"explorer.exe"), SystemFolderOf(GetSystemWindowsDirectoryW) + L"explorer.exe");
+    EXPECT_EQ(SystemProgramPath(L"cleanmgr.exe"), SystemFolderOf(GetSystemDirectoryW) + L"cleanmgr.exe");
+    EXPECT_NE(SystemFolderOf(GetSystemWindowsDirectoryW), L"\\");
+    EXPECT_NE(SystemFolderOf(GetSystemDirectoryW), L"\\");
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-const wchar_t kKey[] = L"Software\\UlvCX\\";
+const wchar_t kUlvCXKey[] = L"Software\\UlvCX\\";
 
 // The key lives in the 32-bit view; the 64-bit view is watched to show that
 // nothing lands there.
@@ -17,7 +17,7 @@ protected:
 
     static regtest::RawValue Get(const wchar_t* name)
     {
-        return regtest::GetRaw(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_32KEY, name);
+        return regtest::GetRaw(HKEY_LOCAL_MACHINE, kUlvCXKey, KEY_WOW64_32KEY, name);
     }
 };
 
@@ -31,7 +31,7 @@ TEST_F(UlvCXTest, FirstWriteSetsTheDefaultAndTheNamedValue)
     EXPECT_EQ(regtest::AsText(Get(nullptr)), L"abc");
     EXPECT_FALSE(Get(L"Fallback").present);
     EXPECT_EQ(ReadUlvCXDefault(), L"abc");
-    EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_64KEY));
+    EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kUlvCXKey, KEY_WOW64_64KEY));
 
     // The default stays; an empty value name falls back.
     EXPECT_TRUE(WriteUlvCXValue(L"Fallback", L"", L"xyz"));
@@ -41,9 +41,9 @@ TEST_F(UlvCXTest, FirstWriteSetsTheDefaultAndTheNamedValue)
 
 TEST_F(UlvCXTest, KeepsTheTypeOfADifferentValueOfAnotherType)
 {
-    ASSERT_TRUE(regtest::SetString(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_32KEY, L"Expand", L"%old%", REG_EXPAND_SZ));
-    ASSERT_TRUE(regtest::SetString(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_32KEY, L"Plain", L"old"));
-    ASSERT_TRUE(regtest::SetRaw(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_32KEY, L"EmptyBinary", REG_BINARY, "", 0));
+    ASSERT_TRUE(regtest::SetString(HKEY_LOCAL_MACHINE, kUlvCXKey, KEY_WOW64_32KEY, L"Expand", L"%old%", REG_EXPAND_SZ));
+    ASSERT_TRUE(regtest::SetString(HKEY_LOCAL_MACHINE, kUlvCXKey, KEY_WOW64_32KEY, L"Plain", L"old"));
+    ASSERT_TRUE(regtest::SetRaw(HKEY_LOCAL_MACHINE, kUlvCXKey, KEY_WOW64_32KEY, L"EmptyBinary", REG_BINARY, "", 0));
 
     EXPECT_TRUE(WriteUlvCXValue(L"", L"Expand", L"new"));
     EXPECT_TRUE(WriteUlvCXValue(L"", L"Plain", L"new"));
@@ -57,9 +57,9 @@ TEST_F(UlvCXTest, KeepsTheTypeOfADifferentValueOfAnotherType)
 
 TEST_F(UlvCXTest, DefaultLongerThan49CharactersReadsAsNone)
 {
-    ASSERT_TRUE(regtest::SetString(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_32KEY, nullptr, std::wstring(49, L'd')));
+    ASSERT_TRUE(regtest::SetString(HKEY_LOCAL_MACHINE, kUlvCXKey, KEY_WOW64_32KEY, nullptr, std::wstring(49, L'd')));
     EXPECT_EQ(ReadUlvCXDefault(), std::wstring(49, L'd'));
-    ASSERT_TRUE(regtest::SetString(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_32KEY, nullptr, std::wstring(50, L'd')));
+    ASSERT_TRUE(regtest::SetString(HKEY_LOCAL_MACHINE, kUlvCXKey, KEY_WOW64_32KEY, nullptr, std::wstring(50, L'd')));
     EXPECT_EQ(ReadUlvCXDefault(), L"");
 }
 

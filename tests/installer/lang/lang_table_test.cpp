@@ -11,15 +11,15 @@
 
 namespace {
 
-constexpr int kLangResource = 131;
+constexpr int kLangTableResource = 131;
 
 // Each test feeds the strings resource its own document and gives the
 // program's own back afterwards.
 class LangTableTest : public ::testing::Test {
 protected:
-    void TearDown() override { RestoreXmlResource(kLangResource); }
+    void TearDown() override { RestoreXmlResource(kLangTableResource); }
 
-    static void Feed(const std::string& document) { ReplaceXmlResource(kLangResource, document); }
+    static void Feed(const std::string& document) { ReplaceXmlResource(kLangTableResource, document); }
 };
 
 TEST_F(LangTableTest, ListsTheLanguagesWithTheirCodesInComboOrder)
@@ -143,7 +143,7 @@ TEST_F(LangTableTest, BadResourcesFailAndKeepTheLoadedStrings)
         LangTable table;
         ASSERT_TRUE(table.loadLangXML(L"Talvenor"));
         if (c.hidden)
-            HideXmlResource(kLangResource);
+            HideXmlResource(kLangTableResource);
         else
             Feed(c.document);
         EXPECT_FALSE(table.loadLangXML(L"Talvenor")) << c.what;

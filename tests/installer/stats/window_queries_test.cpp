@@ -13,7 +13,7 @@
 
 namespace {
 
-TaskInfo Task(TaskType type, bool startup, const std::wstring& productName = std::wstring())
+TaskInfo QueryTask(TaskType type, bool startup, const std::wstring& productName = std::wstring())
 {
     TaskInfo task;
     task.type = type;
@@ -105,13 +105,13 @@ TEST(WindowQueries, StartupProductNameComesFromTheFirstStartupProductOrDependent
         const char* logged;
     } cases[] = {
         {{}, L"Quillory", "no startup product found, use default=[Quillory]."},
-        {{Task(PT_DEPENDENT, false, L"Dep A"), Task(PT_PRODUCT, false, L"ignored")}, L"Quillory",
+        {{QueryTask(PT_DEPENDENT, false, L"Dep A"), QueryTask(PT_PRODUCT, false, L"ignored")}, L"Quillory",
          "no startup product found, use default=[Quillory]."},
-        {{Task(PT_DOTNET, true, L".NET"), Task(PT_DEPENDENT, true, L"Dep A"), Task(PT_PRODUCT, true)}, L"Dep A",
+        {{QueryTask(PT_DOTNET, true, L".NET"), QueryTask(PT_DEPENDENT, true, L"Dep A"), QueryTask(PT_PRODUCT, true)}, L"Dep A",
          "found startup PT_DEPENDENT, use dependent product=[Dep A]."},
-        {{Task(PT_DEPENDENT, false, L"Dep A"), Task(PT_PRODUCT, true, L"task name"), Task(PT_DEPENDENT, true, L"B")},
+        {{QueryTask(PT_DEPENDENT, false, L"Dep A"), QueryTask(PT_PRODUCT, true, L"task name"), QueryTask(PT_DEPENDENT, true, L"B")},
          L"Quillory", "found startup PT_PRODUCT, use main product=[Quillory]."},
-        {{Task(PT_DOTNET, true, L".NET")}, L"Quillory", "no startup product found, use default=[Quillory]."},
+        {{QueryTask(PT_DOTNET, true, L".NET")}, L"Quillory", "no startup product found, use default=[Quillory]."},
     };
     for (const auto& c : cases) {
         testsupport::CapturedLog log;

@@ -21,11 +21,11 @@ using testsupport::TempFolderScope;
 using testsupport::TestId;
 using testsupport::UploadedPart;
 using testsupport::WriteFileBytes;
-using Paths = std::vector<std::string>;
+using TicketPaths = std::vector<std::string>;
 
-const char* const kUpload = "/v1/crm/ticket/file/upload";
+const char* const kTicketUpload = "/v1/crm/ticket/file/upload";
 const char* const kTicket = "/v1/support/tickets";
-const char* const kToken = "/v3/user/client/token";
+const char* const kTicketToken = "/v3/user/client/token";
 
 std::string AttachmentData(const std::string& name, const std::string& bytes) {
     std::string md5 = GetBufferMd5(bytes.data(), bytes.size());
@@ -56,15 +56,15 @@ TEST(SupportReporterTest, SendsTheTicketWithItsAttachmentsForAnEmailOrAMobileCon
         EXPECT_TRUE(reporter.SendFile(dir.File(L"IXO-10.log")));
 
         std::vector<testsupport::JournalEntry> primary = ApiJournal(id, "https_primary");
-        ASSERT_EQ(RoutePaths(primary), (Paths{kToken, kUpload, kUpload, kTicket}));
+        ASSERT_EQ(RoutePaths(primary), (TicketPaths{kTicketToken, kTicketUpload, kTicketUpload, kTicket}));
         EXPECT_TRUE(ApiJournal(id, "https_fallback").empty());
         EXPECT_EQ(UploadedPart(primary[1]), ExpectedPart("vqIXO.log", "program log"));
         EXPECT_EQ(UploadedPart(primary[2]), ExpectedPart("IXO-10.log", "installer log"));
         // Attachments go without the identifying client headers.
-        Paths uploadHeaders = {"Authorization: " + primary[1].Header("Authorization"),
+        TicketPaths uploadHeaders = {"Authorization: " + primary[1].Header("Authorization"),
                                "Content-Type: multipart/form-data"};
         EXPECT_EQ(ChosenHeaders(primary[1]), uploadHeaders);
-        EXPECT_EQ(ChosenHeaders(primary[3]), (Paths{uploadHeaders[0], "Content-Type: application/json"}));
+        EXPECT_EQ(ChosenHeaders(primary[3]), (TicketPaths{uploadHeaders[0], "Content-Type: application/json"}));
 
         const testsupport::JournalEntry& ticket = primary[3];
         jsondoc::CJsonDoc body(ticket.body);
@@ -91,15 +91,15 @@ TEST(SupportReporterTest, SendsNoTicketWhenNoAttachmentWasTaken) {
     TempFolderScope temp;
     ASSERT_TRUE(temp.WriteProgramLog("program log"));
     const std::string id = TestId("noattach");
-    ASSERT_TRUE(testsupport::ScriptReply(id, kUpload, "<html><body>502 Bad Gateway</body></html>"));
+    ASSERT_TRUE(testsupport::ScriptReply(id, kTicketUpload, "<html><body>502 Bad Gateway</body></html>"));
     ApiHostsScope hosts("id=" + id, "id=" + id);
     CapturedLog log;
 
     CSupportReporter reporter;
     reporter.SetTicket(L"t", L"c", L"a@b.c");
     EXPECT_FALSE(reporter.SendFile(L""));
-    EXPECT_EQ(RoutePaths(ApiJournal(id, "https_primary")), (Paths{kToken, kUpload}));
-    EXPECT_EQ(RoutePaths(ApiJournal(id, "https_fallback")), (Paths{kUpload}));
+    EXPECT_EQ(RoutePaths(ApiJournal(id, "https_primary")), (TicketPaths{kTicketToken, kTicketUpload}));
+    EXPECT_EQ(RoutePaths(ApiJournal(id, "https_fallback")), (TicketPaths{kTicketUpload}));
     EXPECT_FALSE(log.Contains("[INFO] report support."));
 }
 
@@ -114,7 +114,7 @@ TEST(SupportReporterTest, AFailedTicketIsLoggedWithItsCode) {
     CSupportReporter reporter;
     reporter.SetTicket(L"t", L"c", L"a@b.c");
     EXPECT_FALSE(reporter.SendFile(L""));
-    EXPECT_EQ(RoutePaths(ApiJournal(id, "https_fallback")), (Paths{kTicket}));
+    EXPECT_EQ(RoutePaths(ApiJournal(id, "https_fallback")), (TicketPaths{kTicket}));
     EXPECT_TRUE(log.Contains("[ERROR] report support failed! code=[20031].")) << log.Text();
 }
 

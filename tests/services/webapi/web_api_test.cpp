@@ -26,7 +26,7 @@ std::vector<std::string> HeadersWithout(const JournalEntry& entry, const std::st
 }
 
 // The header lines the client chose (not those libcurl adds), in order.
-std::vector<std::string> ClientHeaders(const JournalEntry& entry) {
+std::vector<std::string> ApiClientHeaders(const JournalEntry& entry) {
     std::vector<std::string> kept;
     for (const std::string& h : entry.headers)
         if (h.compare(0, 2, "X-") == 0 || h.compare(0, 13, "Content-Type:") == 0 ||
@@ -110,7 +110,7 @@ TEST(GetClientToken, SendsTheExactHeaderLinesAndBodyAndReturnsTheIssuedToken) {
                                          "X-Client-Sn: {0a1b2c3d-0000-4000-8000-00000000000aG}",
                                          "X-Prod-Id: 14424",
                                          "X-Prod-Ver: 1.2.3.4"};
-    EXPECT_EQ(ClientHeaders(primary[0]), expected);
+    EXPECT_EQ(ApiClientHeaders(primary[0]), expected);
     EXPECT_EQ(primary[0].body, kTokenBody);
     EXPECT_TRUE(primary[0].HasNote("token=" + token)) << token;
     EXPECT_FALSE(token.empty());
