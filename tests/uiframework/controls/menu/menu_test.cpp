@@ -4,7 +4,9 @@
 // close.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/uiframework/support/control_window.h"
@@ -300,6 +302,84 @@ TEST(Menu, LongNamesAndTextsAreCutToTheCommandsFields) {
     ASSERT_NE(nullptr, info);
     EXPECT_EQ(name.substr(0, MenuCheckInfo::kNameLength - 1), std::wstring(info->name));
     EXPECT_TRUE(info->checked);
+}
+
+}  // namespace
+
+namespace {
+
+// Room for one object whose memory goes back to the system when it ends, so
+// that any later touch of it faults at once.
+template <class T>
+class FreedOnEnd {
+public:
+    FreedOnEnd() : m_block(::VirtualAlloc(nullptr, sizeof(T), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {}
+    ~FreedOnEnd() { End(); }
+    template <class... Args>
+    T* Make(Args&&... args) {
+        m_object = new (m_block) T(std::forward<Args>(args)...);
+        return m_object;
+    }
+    void End() {
+        if (m_object != nullptr) m_object->~T();
+        m_object = nullptr;
+        if (m_block != nullptr) ::VirtualFree(m_block, 0, MEM_RELEASE);
+        m_block = nullptr;
+    }
+
+private:
+    void* m_block;
+    T* m_object = nullptr;
+};
+
+// A root menu lends the observer its opener and its check map only while it
+// is open: once the opener's window has gone and the map's owner freed it, a
+// root menu opened without either neither touches them nor posts anywhere.
+TEST(Menu, TheOpenerAndTheCheckMapAreForgottenWhenTheirMenuGoes) {
+    skinuitest::Watchdog dog(30000, "menu opener gone");
+    MenuObserverImpl& observer = MenuObserverImpl::Instance();
+    CStdStringPtrMap* ownMap = observer.GetMenuCheckInfo();
+    {
+        FreedOnEnd<ControlWindow> openerRoom;
+        FreedOnEnd<CStdStringPtrMap> mapRoom;
+        ControlWindow* opener = openerRoom.Make(L"<Window><Control name=\"pad\"/></Window>", 200, 120);
+        CStdStringPtrMap* checks = mapRoom.Make(83);
+        CMenuWnd* menu = new CMenuWnd;
+        ASSERT_TRUE(menu->Init(nullptr, MenuSkin().c_str(), {100, 100}, &opener->Manager(), checks));
+        HWND hwnd = menu->GetHWND();
+        TMenuFixture::Settle(hwnd);
+        EXPECT_EQ(&opener->Manager(), observer.GetManager());
+        EXPECT_EQ(checks, observer.GetMenuCheckInfo());
+        EXPECT_NE(nullptr, checks->Find(L"wrap", false)) << "the skin's ischeck went into the lent map";
+        // The program lets go of the map while the menu is still open: it
+        // is still the menu's until it closes.
+        CloseAllMenus();
+        EXPECT_EQ(nullptr, observer.GetManager());
+        EXPECT_EQ(ownMap, observer.GetMenuCheckInfo());
+        // The records are the program's to free.
+        checks->Walk([](const wchar_t*, void* value) {
+            delete static_cast<MenuCheckInfo*>(value);
+            return false;
+        });
+    }
+    // Opener window and map are freed now. A menu opened with neither:
+    HWND menu = nullptr;
+    {
+        CMenuWnd* window = new CMenuWnd;
+        ASSERT_TRUE(window->Init(nullptr, MenuSkin().c_str(), {100, 100}, nullptr));
+        menu = window->GetHWND();
+        TMenuFixture::Settle(menu);
+    }
+    EXPECT_EQ(nullptr, observer.GetManager());
+    EXPECT_EQ(ownMap, observer.GetMenuCheckInfo());
+    CMenuElementUI* item = TMenuFixture::Item(menu, L"open");
+    ASSERT_NE(nullptr, item);
+    const POINT pt = TMenuFixture::Centre(item);
+    SendMouse(menu, WM_MOUSEMOVE, 0, pt.x, pt.y);
+    SendMouse(menu, WM_LBUTTONDOWN, MK_LBUTTON, pt.x, pt.y);
+    SendMouse(menu, WM_LBUTTONUP, 0, pt.x, pt.y);
+    CloseAllMenus();
+    EXPECT_EQ(0, OpenMenus());
 }
 
 }  // namespace
