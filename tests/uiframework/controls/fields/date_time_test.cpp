@@ -231,7 +231,9 @@ TEST(DateTimeTest, HidingTheFieldOrItsParentClosesThePicker) {
         skinuitest::PumpMessages();
         EXPECT_EQ(nullptr, f.field->GetNativeWindow());
         EXPECT_FALSE(::IsWindow(f.picker));
-        if (calendar != nullptr) EXPECT_FALSE(::IsWindowVisible(calendar));
+        if (calendar != nullptr) {
+            EXPECT_FALSE(::IsWindowVisible(calendar));
+        }
         EXPECT_EQ(L"2031-07-14 09:30:00", TextOf(f.field));
     }
 }
