@@ -143,6 +143,14 @@ LRESULT CMenuWnd::OnCreate() {
         m_pLayout->SetManager(&m_pm, nullptr, true);
         if (const wchar_t* defaults = ownerManager->GetDefaultAttributes(L"Menu"))
             m_pLayout->ApplyAttributeList(defaults);
+        // The menu the owner item sits in had the defaults and the skin's
+        // own attributes: the submenu looks as it does.
+        for (CControlUI* up = m_pOwner->GetParent(); up != nullptr; up = up->GetParent()) {
+            if (const CMenuUI* menu = static_cast<const CMenuUI*>(up->GetInterface(L"Menu"))) {
+                m_pLayout->CopyLookFrom(*menu);
+                break;
+            }
+        }
         // The subitems are lent: the submenu's list never deletes them.
         m_pLayout->GetBody()->SetAutoDestroy(false);
         m_aLentItems = m_pOwner->LendSubItems();
