@@ -63,6 +63,29 @@ bool CAnimationTabLayoutUI::SelectItem(int index) {
     return true;
 }
 
+void CAnimationTabLayoutUI::ForgetPage(CControlUI* page) {
+    if (m_pCurrentControl == nullptr || (page != nullptr && page != m_pCurrentControl)) return;
+    m_pCurrentControl = nullptr;
+    m_bControlVisibleFlag = true;
+    if (!IsAnimationRunning(kAnimationId)) return;
+    StopAnimation(kAnimationId);
+    m_rcCurPos = m_rcItemOld;
+    Place(m_rcItemOld);
+    MarkParentForUpdate();
+}
+
+// RemoveAt of the tab layout comes here too.
+bool CAnimationTabLayoutUI::Remove(CControlUI* control) {
+    if (GetItemIndex(control) < 0) return false;
+    ForgetPage(control);
+    return CTabLayoutUI::Remove(control);
+}
+
+void CAnimationTabLayoutUI::RemoveAll() {
+    ForgetPage(nullptr);
+    CTabLayoutUI::RemoveAll();
+}
+
 void CAnimationTabLayoutUI::Place(const RECT& rc) {
     m_bPlacing = true;
     CTabLayoutUI::SetPos(rc, true);

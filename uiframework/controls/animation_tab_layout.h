@@ -29,6 +29,10 @@ public:
     void SetPos(RECT rc, bool needInvalidate = true) override;
     using CTabLayoutUI::SelectItem;
     bool SelectItem(int index) override;
+    // Removing the page a slide brings in ends the slide: the layout rests
+    // on its own place and shows the page the tab layout selects instead.
+    bool Remove(CControlUI* control) override;
+    void RemoveAll() override;
 
     void OnAnimationStep(int totalFrames, int currentFrame, int animationId) override;
     void OnAnimationStop(int animationId) override;
@@ -41,6 +45,9 @@ protected:
     void AnimationSwitch();
     // Puts the layout on a rectangle of the slide.
     void Place(const RECT& rc);
+    // The page is leaving (null: every page): a slide bringing it in ends,
+    // and nothing keeps a pointer to it.
+    void ForgetPage(CControlUI* page);
 
     bool m_bIsVerticalDirection;
     int m_nPositiveDirection;

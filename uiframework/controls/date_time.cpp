@@ -86,6 +86,16 @@ void CDateTimeUI::SetPos(RECT rc, bool needInvalidate) {
                    place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void CDateTimeUI::SetVisible(bool visible) {
+    CLabelUI::SetVisible(visible);
+    CloseFieldWindowOnHide(this, m_pWindow);
+}
+
+void CDateTimeUI::SetInheritedVisible(bool visible) {
+    CLabelUI::SetInheritedVisible(visible);
+    CloseFieldWindowOnHide(this, m_pWindow);
+}
+
 void CDateTimeUI::HandleEvent(TControlEvent& event) {
     if (PassOnUnwantedMouse<CLabelUI>(this, event)) return;
     if (HandleFieldEvent(this, event, m_pWindow)) return;

@@ -37,6 +37,9 @@ public:
     UINT GetInputFlags() override;
     // Moves an open picker with the field.
     void SetPos(RECT rc, bool needInvalidate = true) override;
+    // Hiding the field (or a parent) closes an open control.
+    void SetVisible(bool visible = true) override;
+    void SetInheritedVisible(bool visible = true) override;
     void HandleEvent(TControlEvent& event) override;
     void SetAttribute(const wchar_t* name, const wchar_t* value) override;
 

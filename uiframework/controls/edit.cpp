@@ -322,7 +322,7 @@ void CEditUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 
 SIZE CEditUI::GetDesiredSize(SIZE available) {
     (void)available;
-    return FieldDesiredSize(*this, m_nFixedHeight != 0, m_pManager, m_iFont);
+    return FieldDesiredSize(*this, m_nFixedHeight != 0, m_pManager, m_iFont, m_rcTextPadding);
 }
 
 RECT CEditUI::GetEditTextRect() const {

@@ -12,9 +12,11 @@ const int kFontSpacing = 6;
 
 }  // namespace
 
-SIZE FieldDesiredSize(const CControlUI& field, bool hasFixedHeight, CPaintManagerUI* manager, int font) {
+SIZE FieldDesiredSize(const CControlUI& field, bool hasFixedHeight, CPaintManagerUI* manager, int font,
+                      const RECT& textPadding) {
     if (hasFixedHeight) return field.GetFixedSize();
-    SIZE size = {field.GetFixedWidth(), kFontSpacing};
+    const int padding = textPadding.top + textPadding.bottom;
+    SIZE size = {field.GetFixedWidth(), padding > kFontSpacing ? padding : kFontSpacing};
     if (manager != nullptr) {
         const TFontData* data = manager->GetFontData(font);
         if (data != nullptr) size.cy += data->metrics.tmHeight;

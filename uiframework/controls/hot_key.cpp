@@ -211,7 +211,7 @@ void CHotKeyUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 
 SIZE CHotKeyUI::GetDesiredSize(SIZE available) {
     (void)available;
-    return FieldDesiredSize(*this, m_nFixedHeight != 0, m_pManager, m_iFont);
+    return FieldDesiredSize(*this, m_nFixedHeight != 0, m_pManager, m_iFont, m_rcTextPadding);
 }
 
 void CHotKeyUI::PaintStatusImage(HDC hDC) {

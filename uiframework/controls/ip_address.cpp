@@ -43,6 +43,16 @@ void CIPAddressUI::UpdateText() {
     }
 }
 
+void CIPAddressUI::SetVisible(bool visible) {
+    CLabelUI::SetVisible(visible);
+    CloseFieldWindowOnHide(this, m_pWindow);
+}
+
+void CIPAddressUI::SetInheritedVisible(bool visible) {
+    CLabelUI::SetInheritedVisible(visible);
+    CloseFieldWindowOnHide(this, m_pWindow);
+}
+
 void CIPAddressUI::HandleEvent(TControlEvent& event) {
     if (PassOnUnwantedMouse<CLabelUI>(this, event)) return;
     if (event.type == EventSetCursor && IsEnabled()) {

@@ -36,6 +36,9 @@ public:
     const wchar_t* GetClass() const override;
     void* GetInterface(const wchar_t* name) override;
     UINT GetInputFlags() override;
+    // Hiding the field (or a parent) closes an open control.
+    void SetVisible(bool visible = true) override;
+    void SetInheritedVisible(bool visible = true) override;
     void HandleEvent(TControlEvent& event) override;
 
     // First octet in the high byte; setting it rewrites the text.

@@ -42,7 +42,8 @@ CListUI::CListUI()
       m_pCallback(nullptr),
       m_pBody(nullptr),
       m_pHeader(nullptr),
-      m_iSelecting(-1) {
+      m_iSelecting(-1),
+      m_iEnsureVisiblePending(-1) {
     m_pBody = new CListBodyUI(this);
     m_pHeader = new CListHeaderUI;
     CVerticalLayoutUI::Add(m_pHeader);
@@ -201,6 +202,7 @@ bool CListUI::RemoveAt(int index) {
 
 void CListUI::RemoveAll() {
     m_iCurSel = -1;
+    m_iEnsureVisiblePending = -1;
     m_iExpandedItem = -1;
     m_aSelItems.clear();
     for (int i = 0; i < m_pBody->GetCount(); ++i) {
@@ -263,6 +265,12 @@ void CListUI::EnsureVisible(int index) {
     if (m_iCurSel < 0) return;
     CControlUI* row = m_pBody->GetItemAt(index);
     if (row == nullptr) return;
+    // A row not placed yet (just added, or moved by rows added before it)
+    // has no place to judge by: it is scrolled to once the body lays out.
+    if (row->IsUpdateNeeded() || m_pBody->IsUpdateNeeded()) {
+        m_iEnsureVisiblePending = index;
+        return;
+    }
     const RECT& body = m_pBody->GetPos();
     const RECT inset = m_pBody->GetInset();
     int top = body.top + inset.top;
@@ -275,6 +283,12 @@ void CListUI::EnsureVisible(int index) {
     if (rc.top < top) dy = rc.top - top;
     if (rc.bottom > bottom) dy = rc.bottom - bottom;
     Scroll(0, dy);
+}
+
+void CListUI::OnBodyPlaced() {
+    const int index = m_iEnsureVisiblePending;
+    m_iEnsureVisiblePending = -1;
+    if (index >= 0) EnsureVisible(index);
 }
 
 void CListUI::Scroll(int dx, int dy) {

@@ -99,8 +99,11 @@ public:
     virtual bool IsColumnComboable(int column);
     virtual CComboBoxUI* GetInPlaceCombo();
 
-    // Scrolls the body so that the row shows whole.
+    // Scrolls the body so that the row shows whole; a row that has no
+    // place yet is scrolled to after the next layout of the body.
     void EnsureVisible(int index);
+    // The body has laid out its rows (the body calls it).
+    void OnBodyPlaced();
     // Adds to the body's scroll position.
     void Scroll(int dx, int dy);
 
@@ -135,6 +138,8 @@ private:
     // The row being selected by the list itself: its own call back into the
     // list is part of that selection, not a new one.
     int m_iSelecting;
+    // The row EnsureVisible waits to scroll to, -1 for none.
+    int m_iEnsureVisiblePending;
     // Moves the selection to the target found by a key or the wheel; none
     // found keeps the selection as it is.
     void MoveSelectionTo(int target);

@@ -114,6 +114,7 @@ void CListBodyUI::SetPos(RECT rc, bool needInvalidate) {
         header->SetPos(head, false);
     }
     UpdateScrollBars(inner, required, ContentHeight(area.cx, stacked));
+    if (m_pOwner != nullptr) m_pOwner->OnBodyPlaced();
 }
 
 void CListBodyUI::SetScrollPos(SIZE pos, bool notify) {

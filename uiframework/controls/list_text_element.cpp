@@ -30,9 +30,17 @@ CUIString CListTextElementUI::GetColumnText(int column) const {
     return text != nullptr ? *text : CUIString();
 }
 
+bool CListTextElementUI::IsColumnInRange(int column) const {
+    if (column < 0 || column >= TListInfo::kMaxColumns) return false;
+    const TListInfo* info = m_item.owner != nullptr ? m_item.owner->GetListInfo() : nullptr;
+    return info == nullptr || column < info->columnCount;
+}
+
 void CListTextElementUI::SetColumnText(int column, const wchar_t* text) {
-    if (column < 0) return;
-    while (m_aTexts.GetSize() <= column) m_aTexts.Add(nullptr);
+    if (!IsColumnInRange(column)) return;
+    while (m_aTexts.GetSize() <= column) {
+        if (!m_aTexts.Add(nullptr)) return;
+    }
     CUIString* stored = static_cast<CUIString*>(m_aTexts.GetAt(column));
     if (stored == nullptr) {
         stored = new CUIString;
@@ -48,8 +56,10 @@ DWORD CListTextElementUI::GetColumnTextColor(int column) const {
 }
 
 void CListTextElementUI::SetColumnTextColor(int column, DWORD color) {
-    if (column < 0) return;
-    while (m_aTextColors.GetSize() <= column) m_aTextColors.Add(nullptr);
+    if (!IsColumnInRange(column)) return;
+    while (m_aTextColors.GetSize() <= column) {
+        if (!m_aTextColors.Add(nullptr)) return;
+    }
     m_aTextColors.SetAt(column, reinterpret_cast<void*>(static_cast<UINT_PTR>(color)));
     Invalidate();
 }

@@ -26,7 +26,8 @@ public:
     void DrawItemText(HDC hDC, const RECT& rcItem) override;
 
     // The row's own text and colour of a column (used without a callback).
-    // A colour of 0 takes the list's text colour. Negative columns are
+    // A colour of 0 takes the list's text colour. Columns outside the
+    // owner's header (at most 32; without an owner, outside 32) are
     // ignored; empty for a column never set.
     CUIString GetColumnText(int column) const;
     void SetColumnText(int column, const wchar_t* text);
@@ -38,6 +39,8 @@ public:
     RECT GetLinkRect(int index) const;
 
 private:
+    bool IsColumnInRange(int column) const;
+
     TRowLinks m_links;
     CUIPtrArray m_aTexts;       // owned CUIString*, null for a column never set
     CUIPtrArray m_aTextColors;  // ARGB values stored as pointers

@@ -123,11 +123,14 @@ void CListTextExtElementUI::HandleEvent(TControlEvent& event) {
     if (event.type == EventSetFocus) m_bFocusFromOutside = m_pOwnerList != nullptr && !m_pOwnerList->IsFocused();
 
     bool checkConsumed = false;
-    if (FirstCheckableColumn() >= 0 && IsEnabled()) {
+    const int checkColumn = FirstCheckableColumn();
+    if (checkColumn >= 0 && IsEnabled()) {
         bool toggled = false;
         checkConsumed = HandleCellCheckEvent(this, m_check, event, false, toggled);
+        // The column of the row's box goes along, so that the list updates
+        // that column's header box.
         if (toggled && m_pManager != nullptr)
-            m_pManager->SendNotify(this, L"listitemchecked", MAKEWPARAM(m_item.index, 0),
+            m_pManager->SendNotify(this, L"listitemchecked", MAKEWPARAM(m_item.index, checkColumn),
                                    static_cast<LPARAM>(m_check.checked ? 1 : 0));
     }
     if (event.type == EventButtonDown) {

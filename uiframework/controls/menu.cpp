@@ -81,4 +81,28 @@ SIZE CMenuUI::EstimateSize(SIZE available) {
     return {width, height};
 }
 
+bool CMenuUI::PaintContent(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) {
+    const bool result = CListUI::PaintContent(hDC, rcPaint, stopControl);
+    PaintBorder(hDC);
+    return result;
+}
+
+void CMenuUI::CopyLookFrom(const CMenuUI& menu) {
+    SetBkColor(menu.GetBkColor());
+    SetBkColor2(menu.GetBkColor2());
+    SetBkColor3(menu.GetBkColor3());
+    SetBkImage(menu.GetBkImage().GetData());
+    SetBorderColor(menu.GetBorderColor());
+    SetFocusBorderColor(menu.m_dwFocusBorderColor);
+    SetBorderStyle(menu.m_nBorderStyle);
+    SetBorderSize(menu.m_nBorderSize);
+    SetBorderSizes(menu.m_rcBorderSizes);
+    SetBorderRound(menu.m_szBorderRound);
+    SetInset(menu.m_rcInset);
+    // Columns are the submenu's own, from its own layout.
+    const int columns = m_ListInfo.columnCount;
+    m_ListInfo = menu.m_ListInfo;
+    m_ListInfo.columnCount = columns;
+}
+
 }  // namespace SkinUI

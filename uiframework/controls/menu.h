@@ -22,9 +22,18 @@ public:
     bool Remove(CControlUI* control) override;
     bool RemoveAt(int index) override;
 
+    // The border is drawn again over the items: a menu without an inset
+    // keeps its border whole under a hot or selected row.
+    bool PaintContent(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) override;
+
     // The size the items want against the available room: every visible
     // item is given the widest item's width; the heights add up.
     SIZE EstimateSize(SIZE available);
+
+    // A submenu takes the look its root menu was given in the skin: the
+    // background, border and inset, and the items' fonts, colours and
+    // padding.
+    void CopyLookFrom(const CMenuUI& menu);
 
     CMenuWnd* GetMenuWnd() const { return m_pWindow; }
     void SetMenuWnd(CMenuWnd* window) { m_pWindow = window; }

@@ -2,6 +2,9 @@
 
 #include <cwchar>
 
+#include "uiframework/core/paint/live_paint_managers.h"
+#include "uiframework/core/paint/paint_manager.h"
+
 namespace SkinUI {
 
 void CopyBounded(wchar_t* buffer, size_t count, const wchar_t* text) {
@@ -19,7 +22,8 @@ MenuObserverImpl& MenuObserverImpl::Instance() {
     return observer;
 }
 
-MenuObserverImpl::MenuObserverImpl() : m_pManager(nullptr), m_pChecks(&m_mOwnChecks) {}
+MenuObserverImpl::MenuObserverImpl()
+    : m_pManager(nullptr), m_hOpener(nullptr), m_pRoot(nullptr), m_pChecks(&m_mOwnChecks) {}
 
 // The records of the own map last as long as the process: the observer is
 // never torn down before it ends.
@@ -45,10 +49,33 @@ bool MenuObserverImpl::RBroadcast(int type, HWND window) {
 }
 
 void MenuObserverImpl::SetManger(CPaintManagerUI* manager) {
-    if (manager != nullptr) m_pManager = manager;
+    if (manager == nullptr) return;
+    m_pManager = manager;
+    m_hOpener = manager->GetPaintWindow();
 }
 
-CPaintManagerUI* MenuObserverImpl::GetManager() const { return m_pManager; }
+// The pointer alone cannot tell a live manager from a freed one: the list of
+// live managers can, by the window the manager had.
+CPaintManagerUI* MenuObserverImpl::GetManager() const {
+    if (m_pManager == nullptr || m_hOpener == nullptr || !::IsWindow(m_hOpener)) return nullptr;
+    return FindLivePaintManager(m_hOpener) == m_pManager ? m_pManager : nullptr;
+}
+
+void MenuObserverImpl::OpenRoot(MenuMenuReceiverImplBase* root, CPaintManagerUI* opener, CStdStringPtrMap* checks) {
+    m_pRoot = root;
+    m_pManager = nullptr;
+    m_hOpener = nullptr;
+    SetManger(opener);
+    SetMenuCheckInfo(checks);
+}
+
+void MenuObserverImpl::CloseRoot(MenuMenuReceiverImplBase* root) {
+    if (root == nullptr || root != m_pRoot) return;
+    m_pRoot = nullptr;
+    m_pManager = nullptr;
+    m_hOpener = nullptr;
+    m_pChecks = &m_mOwnChecks;
+}
 
 void MenuObserverImpl::SetMenuCheckInfo(CStdStringPtrMap* info) { m_pChecks = info != nullptr ? info : &m_mOwnChecks; }
 

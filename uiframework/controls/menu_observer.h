@@ -4,7 +4,9 @@
 // every menu (type 1) or the menus opened from a given menu window (type 2).
 // The observer also keeps the window that opened the root menu (its
 // commands go there) and the check states of the check items, by item name,
-// shared by all menus. UI thread only; nothing here is locked.
+// shared by all menus. Both belong to the root menu that was opened with
+// them: they are forgotten when it goes, and an opener whose window or paint
+// manager is gone is never answered. UI thread only; nothing here is locked.
 #include <windows.h>
 
 #include "uiframework/core/base/string_ptr_map.h"
@@ -62,11 +64,20 @@ public:
     bool RBroadcast(int type, HWND window) override;
     // A null manager is ignored.
     void SetManger(CPaintManagerUI* manager) override;
+    // The opener's manager while it still has the window it had when it was
+    // set; null once that window or the manager has gone.
     CPaintManagerUI* GetManager() const override;
     // The program's own map of MenuCheckInfo records (it keeps them), or
     // null for the observer's own.
     void SetMenuCheckInfo(CStdStringPtrMap* info) override;
     CStdStringPtrMap* GetMenuCheckInfo() const override;
+
+    // A root menu opens: its opener (may be null) and check-state map (null:
+    // the observer's own) replace those of any earlier root menu.
+    void OpenRoot(MenuMenuReceiverImplBase* root, CPaintManagerUI* opener, CStdStringPtrMap* checks);
+    // The root menu goes: when it is the one that set them, the opener is
+    // forgotten and the observer's own map is used again.
+    void CloseRoot(MenuMenuReceiverImplBase* root);
 
     int GetReceiverCount() const { return m_aReceivers.GetSize(); }
     MenuMenuReceiverImplBase* GetReceiver(int index) const {
@@ -85,6 +96,8 @@ private:
 
     CUIPtrArray m_aReceivers;
     CPaintManagerUI* m_pManager;
+    HWND m_hOpener;                       // the manager's window when it was set
+    MenuMenuReceiverImplBase* m_pRoot;    // the root menu that set the opener and the map
     CStdStringPtrMap m_mOwnChecks;   // name -> MenuCheckInfo*, owned
     CStdStringPtrMap* m_pChecks;     // the map in use
 };

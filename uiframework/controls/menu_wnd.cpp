@@ -33,7 +33,8 @@ CMenuWnd::CMenuWnd()
       m_ptBase{0, 0},
       m_pOwner(nullptr),
       m_pLayout(nullptr),
-      m_dwAlignment(MenuAlignLeft | MenuAlignTop) {}
+      m_dwAlignment(MenuAlignLeft | MenuAlignTop),
+      m_bRoot(false) {}
 
 const wchar_t* CMenuWnd::GetWndClassName() const { return L"SkinMenuWnd"; }
 
@@ -44,10 +45,8 @@ bool CMenuWnd::Init(CMenuElementUI* owner, const wchar_t* source, POINT point, C
     m_sSource = source;
     m_ptBase = point;
     m_dwAlignment = alignment;
-    if (owner == nullptr) {
-        observer.SetManger(opener);
-        if (checkInfo != nullptr) observer.SetMenuCheckInfo(checkInfo);
-    }
+    m_bRoot = owner == nullptr;
+    if (m_bRoot) observer.OpenRoot(this, opener, checkInfo);
     AddObserver(&observer);
     CPaintManagerUI* ownerManager = owner != nullptr ? owner->GetManager() : opener;
     HWND parent = ownerManager != nullptr ? ownerManager->GetPaintWindow() : nullptr;
@@ -57,6 +56,7 @@ bool CMenuWnd::Init(CMenuElementUI* owner, const wchar_t* source, POINT point, C
         // object and left the observer; otherwise it is still here.
         for (int i = 0; i < observer.GetReceiverCount(); ++i) {
             if (observer.GetReceiver(i) == this) {
+                if (m_bRoot) observer.CloseRoot(this);
                 RemoveObserver();
                 delete this;
                 break;
@@ -143,6 +143,14 @@ LRESULT CMenuWnd::OnCreate() {
         m_pLayout->SetManager(&m_pm, nullptr, true);
         if (const wchar_t* defaults = ownerManager->GetDefaultAttributes(L"Menu"))
             m_pLayout->ApplyAttributeList(defaults);
+        // The menu the owner item sits in had the defaults and the skin's
+        // own attributes: the submenu looks as it does.
+        for (CControlUI* up = m_pOwner->GetParent(); up != nullptr; up = up->GetParent()) {
+            if (const CMenuUI* menu = static_cast<const CMenuUI*>(up->GetInterface(L"Menu"))) {
+                m_pLayout->CopyLookFrom(*menu);
+                break;
+            }
+        }
         // The subitems are lent: the submenu's list never deletes them.
         m_pLayout->GetBody()->SetAutoDestroy(false);
         m_aLentItems = m_pOwner->LendSubItems();
@@ -327,6 +335,8 @@ LRESULT CMenuWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CMenuWnd::OnWindowGone() {
+    // The opener and the check map were lent for this root menu only.
+    if (m_bRoot) MenuObserverImpl::Instance().CloseRoot(this);
     RemoveObserver();
     m_pm.RemoveNotifier(this);
     ReturnItems();

@@ -77,6 +77,7 @@ private:
     CMenuUI* m_pLayout;
     DWORD m_dwAlignment;
     std::vector<CControlUI*> m_aLentItems;  // the owner item's subitems, while this submenu shows them
+    bool m_bRoot;                           // opened without an owner item
 };
 
 }  // namespace SkinUI

@@ -67,6 +67,22 @@ void CloseFieldWindow(Window*& window) {
     closing->DetachOwner();
 }
 
+// The field no longer shows (it or a parent was hidden): its control closes
+// as when the user leaves it, so that what the control holds reaches the
+// field first, and then goes.
+template <class Window, class Field>
+void CloseFieldWindowOnHide(Field* field, Window*& window) {
+    if (window == nullptr || field->IsVisible()) return;
+    CPaintManagerUI* manager = field->GetManager();
+    if (manager != nullptr && manager->GetFocus() == field) manager->SetFocus(nullptr);
+    HWND native = window != nullptr ? window->GetHWND() : nullptr;
+    if (native != nullptr && manager != nullptr) {
+        HWND focus = ::GetFocus();
+        if (focus == native || ::IsChild(native, focus)) ::SetFocus(manager->GetPaintWindow());
+    }
+    CloseFieldWindow(window);
+}
+
 // The events a field that opens its control on the focus and on a click
 // handles alike; true when the event is done with.
 template <class Window, class Field>

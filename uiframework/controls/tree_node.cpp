@@ -275,6 +275,9 @@ bool CTreeNodeUI::RemoveChildNode(CControlUI* control) {
     CTreeNodeUI* child = NodeOf(control);
     const int index = child != nullptr ? m_aTreeNodes.Find(child) : -1;
     if (index < 0) return false;
+    // A child in a tree goes with its subtree in one removal of the tree's,
+    // which also takes it out of this node.
+    if (child->m_pTreeView != nullptr && child->m_pTreeView->RemoveNode(child)) return true;
     while (child->GetCountChild() > 0) child->RemoveChildNode(child->GetChildNode(0));
     m_aTreeNodes.Remove(index);
     child->m_pParentTreeNode = nullptr;

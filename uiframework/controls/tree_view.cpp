@@ -29,7 +29,8 @@ CTreeNodeUI* NodeAbove(CControlUI* part) {
 
 }  // namespace
 
-CTreeViewUI::CTreeViewUI() : m_uItemMinWidth(0), m_bVisibleFolderBtn(true), m_bVisibleCheckBtn(false) {
+CTreeViewUI::CTreeViewUI()
+    : m_uItemMinWidth(0), m_bVisibleFolderBtn(true), m_bVisibleCheckBtn(false), m_nRemovingSubtree(0) {
     m_pHeader->SetVisible(false);
 }
 
@@ -90,14 +91,33 @@ bool CTreeViewUI::InsertNodeBefore(CControlUI* control, CControlUI* indexNode) {
 
 bool CTreeViewUI::RemoveNode(CControlUI* control) {
     CTreeNodeUI* node = NodeOf(control);
-    if (node == nullptr || GetItemIndex(node) < 0) return false;
+    const int first = node != nullptr ? GetItemIndex(node) : -1;
+    if (first < 0) return false;
+    // A selection inside the subtree is let go before any row goes, so that
+    // the list does not select (and announce) row after row of the subtree
+    // as each is removed; one selection follows once the subtree is gone.
+    const bool outermost = m_nRemovingSubtree == 0;
+    bool reselect = false;
+    if (outermost && m_iCurSel >= 0) {
+        for (CTreeNodeUI* up = NodeAt(m_iCurSel); up != nullptr && !reselect; up = up->GetParentNode())
+            reselect = up == node;
+    }
+    if (reselect) UnSelectAllItems();
+    ++m_nRemovingSubtree;
     // The subtree's rows go first, the last child first; each removal takes
     // its own subtree along.
     while (node->GetCountChild() > 0) node->RemoveChildNode(node->GetChildNode(node->GetCountChild() - 1));
     // The parent keeps no pointer to a row that is about to be deleted.
     if (CTreeNodeUI* parent = node->GetParentNode()) parent->ForgetChildNode(node);
     node->SetTreeView(nullptr);
-    return CListUI::Remove(node);
+    const bool removed = CListUI::Remove(node);
+    --m_nRemovingSubtree;
+    if (reselect) {
+        // As for one removed row: the nearest selectable row before it.
+        const int next = FindSelectableItem(first - 1, false);
+        if (next >= 0) SelectItem(next, false);
+    }
+    return removed;
 }
 
 bool CTreeViewUI::Remove(CControlUI* control) {

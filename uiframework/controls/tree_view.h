@@ -64,6 +64,7 @@ private:
     int m_uItemMinWidth;
     bool m_bVisibleFolderBtn;
     bool m_bVisibleCheckBtn;
+    int m_nRemovingSubtree;  // depth of RemoveNode calls under way
 };
 
 }  // namespace SkinUI

@@ -173,15 +173,19 @@ public:
     void SetVirtualWnd(const wchar_t* name);
 
     // Applies name="value" pairs (or a registered style's list) in order
-    // through SetAttribute; the first malformed pair ends the list.
+    // through SetAttribute; the first malformed pair ends the list, and a
+    // list carries at most kMaxListPairs pairs, as many as an element's
+    // attributes: those past them are not applied (one log line).
     void ApplyAttributeList(const wchar_t* list);
+    enum { kMaxListPairs = 64 };
     // Styles applied inside styles: at most this deep, and at most this many
     // for one attribute (or list) applied from outside; past either bound a
     // style name is read as a plain value, with one log line.
     enum { kMaxStyleNesting = 16, kMaxStyleExpansions = 256 };
     // The first value stored under a name stays; empty names and values are
-    // ignored.
+    // ignored, and so is any name past the first kMaxCustomAttributes.
     void AddCustomAttribute(const wchar_t* name, const wchar_t* value);
+    enum { kMaxCustomAttributes = 64 };
     const wchar_t* GetCustomAttribute(const wchar_t* name) const;  // null when absent
     void RemoveAllCustomAttributes();
 

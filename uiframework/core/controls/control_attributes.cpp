@@ -1,5 +1,6 @@
 // The control's side of the skin's attribute grammar: SetAttribute with
 // every key of the base, attribute lists, styles and custom attributes.
+#include <atomic>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
@@ -81,13 +82,29 @@ const TCursorName kCursorNames[] = {
     {L"sizewe", 32644},   {L"sizens", 32645},   {L"sizeall", 32646}, {L"no", 32648},    {L"hand", 32649},
 };
 
+// Says once in the log that lists were cut: a skin may give one long list
+// to thousands of controls.
+void ReportLongList() {
+    static std::atomic<bool> reported(false);
+    if (reported.exchange(true)) return;
+    FrameworkLog::Write(g_frameworkLog, 1, "[ERROR] Attribute list of more than %d pairs: the rest is not applied",
+                        static_cast<int>(CControlUI::kMaxListPairs));
+}
+
 // Applies name="value" pairs. Pairs are separated by exactly one blank or
 // comma; the first defect ends the list with the pairs before it applied.
+// Every pair may become a custom attribute of the control, so a list applies
+// no more pairs than an element may carry attributes.
 void ApplyPairs(CControlUI* control, const wchar_t* list) {
     CUIString copy(list);
     copy.Replace(L"&quot;", L"\"");
     const wchar_t* p = copy.GetData();
+    int pairs = 0;
     while (*p != 0) {
+        if (pairs++ == CControlUI::kMaxListPairs) {
+            ReportLongList();
+            return;
+        }
         const wchar_t* nameStart = p;
         while (*p != 0 && *p != L'=') ++p;
         const CUIString name(nameStart, static_cast<int>(p - nameStart));
@@ -288,6 +305,7 @@ void CControlUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 
 void CControlUI::AddCustomAttribute(const wchar_t* name, const wchar_t* value) {
     if (name == nullptr || *name == 0 || value == nullptr || *value == 0) return;
+    if (m_mCustomAttributes.GetSize() >= kMaxCustomAttributes) return;
     if (m_mCustomAttributes.Find(name) != nullptr) return;
     m_mCustomAttributes.Set(name, new CUIString(value));
 }
@@ -298,11 +316,13 @@ const wchar_t* CControlUI::GetCustomAttribute(const wchar_t* name) const {
     return value != nullptr ? value->GetData() : nullptr;
 }
 
+// One walk over the map: counting to each entry again from the map's start
+// would cost the square of the entries.
 void CControlUI::RemoveAllCustomAttributes() {
-    for (int i = 0; i < m_mCustomAttributes.GetSize(); ++i) {
-        const wchar_t* key = m_mCustomAttributes.GetAt(i);
-        if (key != nullptr) delete static_cast<CUIString*>(m_mCustomAttributes.Find(key, false));
-    }
+    m_mCustomAttributes.Walk([](const wchar_t*, void* value) {
+        delete static_cast<CUIString*>(value);
+        return false;
+    });
     m_mCustomAttributes.Resize(83);
 }
 

@@ -182,7 +182,7 @@ private:
     // anew), and tags often leave the font as it was.
     void Select(const TFontData* font) {
         if (font->font == m_selected) return;
-        SelectObject(m_dc, font->font);
+        GetTaggedTextSeams().select(m_dc, font->font);
         m_selected = font->font;
     }
 
@@ -202,12 +202,14 @@ private:
     }
 
     // A font that cannot be had is the current one again, so that the
-    // closing tag still pairs with its push.
+    // closing tag still pairs with its push. A push past the stack's depth
+    // is only counted and changes no font: the text goes on in the font
+    // on top, with nothing to select.
     void PushFont(TextState& st, TFontData* font, int& lineHeight, bool fixed) {
         if (!font) font = Font(st);
         st.fonts.Push(font);
-        Select(font);
-        GrowLine(st, font, lineHeight, fixed);
+        Select(Font(st));
+        GrowLine(st, Font(st), lineHeight, fixed);
     }
 
     void PopFont(TextState& st, int& x, int& lineHeight, bool fixed) {

@@ -2,6 +2,7 @@
 // for it (falling back to GDI when GDI+ cannot use the font), measuring, and
 // text over a background colour.
 #include <cwchar>
+#include <vector>
 
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/render/argb_color.h"
@@ -90,6 +91,44 @@ bool DrawGdiplusText(HDC hDC, CPaintManagerUI* manager, RECT& rc, const wchar_t*
     return graphics.DrawString(text, -1, &font, layout, &format, &brush) == Gdiplus::Ok;
 }
 
+// One plain line in an underlined font, every glyph at the advance the font
+// measures. Wine sets glyphs by their own hinted advances but draws the
+// underline over the measured width, so a line that DrawTextW draws is
+// underlined past its last letter or stops short of it; placed by the
+// measured advances (ExtTextOutW with them), letters and line agree. Lines
+// with anything DrawTextW must lay out itself (prefixes, tabs, ellipses,
+// wrapping, measuring) are left to it: false.
+bool DrawUnderlinedLine(HDC hDC, const RECT& rc, const wchar_t* text, UINT style) {
+    const UINT laidOutByDrawText =
+        DT_CALCRECT | DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS | DT_EXPANDTABS | DT_WORDBREAK;
+    if ((style & DT_SINGLELINE) == 0 || (style & laidOutByDrawText) != 0) return false;
+    const size_t length = wcslen(text);
+    if (length == 0 || length > 4096 || wcschr(text, L'\t') != nullptr) return false;
+    if ((style & DT_NOPREFIX) == 0 && wcschr(text, L'&') != nullptr) return false;
+    std::vector<int> ends(length);
+    SIZE size = {0, 0};
+    if (!GetTextExtentExPointW(hDC, text, static_cast<int>(length), 0, nullptr, ends.data(), &size)) return false;
+    std::vector<int> advances(length);
+    for (size_t i = 0; i < length; ++i) advances[i] = ends[i] - (i > 0 ? ends[i - 1] : 0);
+    int x = rc.left;
+    if (style & DT_CENTER) {
+        x = rc.left + (rc.right - rc.left - size.cx) / 2;
+    } else if (style & DT_RIGHT) {
+        x = rc.right - size.cx;
+    }
+    int y = rc.top;
+    if (style & DT_VCENTER) {
+        y = rc.top + (rc.bottom - rc.top - size.cy) / 2;
+    } else if (style & DT_BOTTOM) {
+        y = rc.bottom - size.cy;
+    }
+    const UINT oldAlign = SetTextAlign(hDC, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    const BOOL drawn = ExtTextOutW(hDC, x, y, (style & DT_NOCLIP) ? 0 : ETO_CLIPPED, &rc, text,
+                                   static_cast<UINT>(length), advances.data());
+    SetTextAlign(hDC, oldAlign);
+    return drawn != FALSE;
+}
+
 }  // namespace
 
 void CRenderEngine::DrawPlainText(HDC hDC, CPaintManagerUI* manager, RECT& rc, const wchar_t* text, DWORD color,
@@ -109,7 +148,9 @@ void CRenderEngine::DrawPlainText(HDC hDC, CPaintManagerUI* manager, RECT& rc, c
         wchar_t ch = 0;
         if (ReadCharacterReference(reference, ch)) DrawTextW(hDC, &ch, 1, &rc, style);
     } else {
-        DrawTextW(hDC, text, -1, &rc, style);
+        const TFontData* data = manager->GetFontData(font);
+        if (data == nullptr || !data->underline || !DrawUnderlinedLine(hDC, rc, text, style))
+            DrawTextW(hDC, text, -1, &rc, style);
     }
     SetTextColor(hDC, oldColor);
     SetBkMode(hDC, oldMode);

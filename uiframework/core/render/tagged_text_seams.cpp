@@ -3,10 +3,10 @@
 namespace SkinUI {
 
 TaggedTextSeams& GetTaggedTextSeams() {
-    static TaggedTextSeams seams = {&::GetTextExtentExPointW};
+    static TaggedTextSeams seams = {&::GetTextExtentExPointW, &::SelectObject};
     return seams;
 }
 
-void ResetTaggedTextSeams() { GetTaggedTextSeams() = TaggedTextSeams{&::GetTextExtentExPointW}; }
+void ResetTaggedTextSeams() { GetTaggedTextSeams() = TaggedTextSeams{&::GetTextExtentExPointW, &::SelectObject}; }
 
 }  // namespace SkinUI

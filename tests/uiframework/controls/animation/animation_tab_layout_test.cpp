@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,25 @@ using skinuitest::ControlWindow;
 using skinuitest::TRecord;
 
 namespace {
+
+// A page whose memory is given back to the system when it is deleted: any
+// later touch of it faults at once instead of reading what lies there.
+class FreedPage : public CControlUI {
+public:
+    static void* operator new(size_t size) {
+        void* block = ::VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (block == nullptr) throw std::bad_alloc();
+        return block;
+    }
+    static void operator delete(void* block) { ::VirtualFree(block, 0, MEM_RELEASE); }
+};
+
+class FreedPageCreator : public IDialogBuilderCallback {
+public:
+    CControlUI* CreateControl(const wchar_t* className) override {
+        return ::wcscmp(className, L"FreedPage") == 0 ? new FreedPage : nullptr;
+    }
+};
 
 // A 300 x 100 sliding tab layout at the origin with three pages.
 std::wstring TabSkin(const std::wstring& attributes) {
@@ -116,6 +137,62 @@ TEST(AnimationTabLayoutTest, SelectionRules) {
     EXPECT_TRUE(pages[2]->IsVisible());
     EXPECT_FALSE(pages[0]->IsVisible());
     EXPECT_EQ(0, loose.GetPos().left);
+}
+
+// Removing the page a slide is bringing in, in the handler that chose it,
+// ends the slide: no later tick touches the deleted page, the layout rests
+// on its own place and shows the page the tab layout selects instead.
+TEST(AnimationTabLayoutTest, RemovingTheIncomingPageEndsTheSlide) {
+    skinuitest::Watchdog dog(30000, "removing a sliding page");
+    const struct {
+        const char* how;
+        int removal;  // 0 Remove, 1 RemoveAt, 2 RemoveAll
+        int pagesLeft;
+        int selectedAfter;
+    } cases[] = {{"Remove", 0, 2, 0}, {"RemoveAt", 1, 2, 0}, {"RemoveAll", 2, 0, -1}};
+    FreedPageCreator creator;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ControlWindow window(L"<Window><VerticalLayout><HorizontalLayout height=\"100\"><AnimationTabLayout "
+                             L"name=\"tabs\" width=\"300\"><FreedPage name=\"p0\" bkcolor=\"#FFFF0000\"/>"
+                             L"<FreedPage name=\"p1\"/><FreedPage name=\"p2\"/></AnimationTabLayout><Control/>"
+                             L"</HorizontalLayout><Control/></VerticalLayout></Window>",
+                             360, 160, &creator);
+        ASSERT_TRUE(window.IsBuilt());
+        CAnimationTabLayoutUI* tabs = window.Find<CAnimationTabLayoutUI>(L"tabs");
+        ASSERT_NE(nullptr, tabs);
+        const RECT rest = tabs->GetPos();
+        ASSERT_TRUE(tabs->SelectItem(2));
+        ASSERT_TRUE(tabs->IsAnimationRunning(CAnimationTabLayoutUI::kAnimationId));
+        CTabLayoutUI* pages = tabs;
+        CControlUI* incoming = pages->GetItemAt(2);
+        if (c.removal == 0) {
+            ASSERT_TRUE(pages->Remove(incoming));
+        } else if (c.removal == 1) {
+            ASSERT_TRUE(pages->RemoveAt(2));
+        } else {
+            pages->RemoveAll();
+        }
+        skinuitest::PumpMessages();  // the removed pages are deleted (after the handler)
+        EXPECT_FALSE(tabs->IsAnimationRunning(CAnimationTabLayoutUI::kAnimationId));
+        EXPECT_FALSE(window.FireTimer(tabs, CAnimationTabLayoutUI::kAnimationId));
+        window.Paint();
+        EXPECT_TRUE(::EqualRect(&rest, &tabs->GetPos()));
+        EXPECT_EQ(c.pagesLeft, tabs->GetCount());
+        EXPECT_EQ(c.selectedAfter, tabs->GetCurSel());
+        if (c.selectedAfter >= 0) {
+            EXPECT_TRUE(tabs->GetItemAt(c.selectedAfter)->IsVisible());
+            EXPECT_TRUE(::EqualRect(&rest, &tabs->GetItemAt(c.selectedAfter)->GetPos()));
+        }
+        // Sliding on to a page that is still there works as before.
+        if (c.pagesLeft > 1) {
+            ASSERT_TRUE(tabs->SelectItem(1));
+            for (int tick = 0; tick <= CAnimationTabLayoutUI::kFrames; ++tick)
+                ASSERT_TRUE(window.FireTimer(tabs, CAnimationTabLayoutUI::kAnimationId)) << tick;
+            EXPECT_TRUE(tabs->GetItemAt(1)->IsVisible());
+            EXPECT_TRUE(::EqualRect(&rest, &tabs->GetPos()));
+        }
+    }
 }
 
 }  // namespace

@@ -98,6 +98,41 @@ TEST(EditTest, InputFlagsAndSize) {
     EXPECT_EQ(nullptr, loose->GetNativeWindow());
 }
 
+// The rows of the canvas inside rc that hold dark ink.
+int InkRows(const PixelCanvas& canvas, const RECT& rc) {
+    int rows = 0;
+    for (int y = rc.top; y < rc.bottom; ++y) {
+        const RECT row = {rc.left, y, rc.right, y + 1};
+        if (canvas.CountInside(row, [](uint32_t p) { return (p & 0xFF) < 0x80; }) > 0) ++rows;
+    }
+    return rows;
+}
+
+// An edit without a fixed height is tall enough for its font inside its
+// text padding: a padding of more than 3 above and below grows it, and its
+// text keeps its descenders.
+TEST(EditTest, ATallTextPaddingMakesTheEditTallerNotItsTextCut) {
+    skinuitest::Watchdog dog(20000, "edit padding");
+    ControlWindow window(edittest::EditSkin(L"<HorizontalLayout height=\"40\">"
+                                            L"<Edit name=\"padded\" font=\"0\" text=\"Quillory gyp\" "
+                                            L"textpadding=\"4,5,4,5\" bkcolor=\"#FFFFFFFF\" textcolor=\"#FF000000\"/>"
+                                            L"</HorizontalLayout>"
+                                            L"<Label name=\"reference\" font=\"0\" text=\"Quillory gyp\" height=\"60\" "
+                                            L"bkcolor=\"#FFFFFFFF\" textcolor=\"#FF000000\"/>")
+                             .c_str(),
+                         320, 200);
+    ASSERT_TRUE(window.IsBuilt()) << Narrow(window.BuildError());
+    CEditUI* edit = window.Find<CEditUI>(L"padded");
+    const int fontHeight = window.Manager().GetFontData(0)->metrics.tmHeight;
+    EXPECT_EQ(fontHeight + 10, edit->GetHeight());
+    window.Manager().SetFocus(nullptr);
+    window.Paint();
+    PixelCanvas canvas(320, 200);
+    window.PrintTo(canvas);
+    EXPECT_EQ(InkRows(canvas, window.Find(L"reference")->GetPos()), InkRows(canvas, edit->GetPos()))
+        << "the text in the edit lost rows of its glyphs";
+}
+
 TEST(EditTest, PaintsItsTextTheTipOrPasswordCharacters) {
     skinuitest::Watchdog dog(20000, "edit painting");
     const wchar_t* common = L"font=\"0\" height=\"40\" textcolor=\"#FF0000C0\" disabledtextcolor=\"#FF00A000\" "

@@ -189,6 +189,55 @@ TEST(DateTimeTest, AnEmptyFieldOpensOnToday) {
     EXPECT_TRUE(field->GetText().IsEmpty());
 }
 
+// Hiding the field, or a parent of it, closes the picker, its calendar
+// too when that is open; the date it showed stays the field's.
+TEST(DateTimeTest, HidingTheFieldOrItsParentClosesThePicker) {
+    skinuitest::Watchdog dog(20000, "date time hidden");
+    const struct {
+        const char* what;
+        bool parent;
+        bool calendar;
+    } cases[] = {{"the parent hidden", true, false},
+                 {"the field hidden", false, false},
+                 {"the parent hidden with the calendar open", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenField f;
+        ASSERT_NE(nullptr, f.picker);
+        SYSTEMTIME shown = Date(2031, 7, 14, 9, 30, 0);
+        ::SendMessageW(f.picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&shown));
+        NMDATETIMECHANGE change = {};
+        change.nmhdr.hwndFrom = f.picker;
+        change.nmhdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(f.picker));
+        change.nmhdr.code = DTN_DATETIMECHANGE;
+        change.st = shown;
+        ::SendMessageW(f.window.Hwnd(), WM_NOTIFY, change.nmhdr.idFrom, reinterpret_cast<LPARAM>(&change));
+        HWND calendar = nullptr;
+        if (c.calendar) {
+            RECT client = {};
+            ::GetClientRect(f.picker, &client);
+            ::SendMessageW(f.picker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.right - 4, client.bottom / 2));
+            ::SendMessageW(f.picker, WM_LBUTTONUP, 0, MAKELPARAM(client.right - 4, client.bottom / 2));
+            skinuitest::PumpMessages();
+            ASSERT_NE(nullptr, f.field->GetNativeWindow());
+            ASSERT_TRUE(f.field->GetNativeWindow()->IsDropDownOpen());
+            calendar = reinterpret_cast<HWND>(::SendMessageW(f.picker, DTM_GETMONTHCAL, 0, 0));
+        }
+        if (c.parent) {
+            f.field->GetParent()->SetVisible(false);
+        } else {
+            f.field->SetVisible(false);
+        }
+        skinuitest::PumpMessages();
+        EXPECT_EQ(nullptr, f.field->GetNativeWindow());
+        EXPECT_FALSE(::IsWindow(f.picker));
+        if (calendar != nullptr) {
+            EXPECT_FALSE(::IsWindowVisible(calendar));
+        }
+        EXPECT_EQ(L"2031-07-14 09:30:00", TextOf(f.field));
+    }
+}
+
 TEST(DateTimeTest, ADisabledFieldOpensNothing) {
     skinuitest::Watchdog dog(20000, "date-time disabled");
     ControlWindow window(kSkin, 260, 80);

@@ -200,6 +200,27 @@ TEST(IPAddressTest, TheFieldAsksForTheControlsClasses) {
     EXPECT_EQ(std::wstring(L"192.168.1.23"), TextOf(f.field));
 }
 
+// Hiding the field, or a parent of it, closes the control; the address in
+// it becomes the field's, as when the user leaves it.
+TEST(IPAddressTest, HidingTheFieldOrItsParentClosesTheControl) {
+    skinuitest::Watchdog dog(20000, "ip address hidden");
+    for (bool parent : {true, false}) {
+        SCOPED_TRACE(parent ? "the parent hidden" : "the field hidden");
+        OpenField f;
+        ASSERT_NE(nullptr, f.control);
+        ::SendMessageW(f.control, IPM_SETADDRESS, 0, MAKEIPADDRESS(10, 4, 5, 6));
+        if (parent) {
+            f.field->GetParent()->SetVisible(false);
+        } else {
+            f.field->SetVisible(false);
+        }
+        skinuitest::PumpMessages();
+        EXPECT_EQ(nullptr, f.field->GetNativeWindow());
+        EXPECT_FALSE(::IsWindow(f.control));
+        EXPECT_EQ(std::wstring(L"10.4.5.6"), TextOf(f.field));
+    }
+}
+
 TEST(IPAddressTest, ADisabledFieldOpensNothing) {
     skinuitest::Watchdog dog(20000, "ip address disabled");
     ControlWindow window(kSkin, 260, 60);

@@ -154,4 +154,34 @@ TEST(ListColumns, TextRowsDrawTheirCellsInTheColumns) {
     EXPECT_EQ(2, list->GetListInfo()->columnCount);
 }
 
+// A row keeps texts and colours only for the columns its list has (at most
+// 32 when it has no list yet): a huge column index is refused at once
+// instead of growing the row's arrays towards it.
+TEST(ListColumns, TextRowsRefuseColumnsTheListDoesNotHave) {
+    skinuitest::Watchdog dog(20000, "list text row columns");
+    ControlWindow window((L"<Window><VerticalLayout><List name=\"list\">" + Header(L"", {100, 100}) +
+                          L"<ListTextElement name=\"t0\" height=\"24\"/></List></VerticalLayout></Window>")
+                             .c_str(),
+                         320, 120);
+    CListTextElementUI* inList = window.Find<CListTextElementUI>(L"t0");
+    ASSERT_NE(nullptr, inList) << window.BuildError();
+    CListTextElementUI alone;
+    const struct {
+        CListTextElementUI* row;
+        int column;
+        bool kept;
+    } cases[] = {
+        {inList, 1, true},         {inList, 2, false},        {inList, 31, false},
+        {inList, -1, false},       {inList, 0x7FFFFFFF, false}, {&alone, 31, true},
+        {&alone, 32, false},       {&alone, 0x7FFFFFFF, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        c.row->SetColumnText(c.column, L"kept");
+        c.row->SetColumnTextColor(c.column, 0xFF102030);
+        EXPECT_EQ(c.kept ? std::wstring(L"kept") : std::wstring(), c.row->GetColumnText(c.column).GetData());
+        EXPECT_EQ(c.kept ? 0xFF102030u : 0u, c.row->GetColumnTextColor(c.column));
+    }
+}
+
 }  // namespace

@@ -132,6 +132,48 @@ TEST(ListEx, HeaderAndRowChecksFollowEachOther) {
     EXPECT_RECORDS(f.window.Notes(), std::vector<TRecord>{{L"notify listheaderclick", L"h1", 0}});
 }
 
+// A row's box belongs to the first checkable column, whichever that is: the
+// row names it with its toggle, and that column's header box follows it.
+TEST(ListEx, ACheckableColumnOtherThanTheFirstFollowsItsRows) {
+    skinuitest::Watchdog dog(30000, "list ex second column checks");
+    ControlWindow window(
+        L"<Window><VerticalLayout><ListEx name=\"list\" height=\"150\"><ListHeader height=\"24\">"
+        L"<ListContainerHeaderItem name=\"h0\" text=\"Name\" width=\"100\"/>"
+        L"<ListContainerHeaderItem name=\"h1\" text=\"Pick\" width=\"60\" checkable=\"true\" "
+        L"checkboxwidth=\"14\" checkboxheight=\"14\"/></ListHeader>"
+        L"<ListTextExtElement name=\"r0\" height=\"24\" checkboxwidth=\"14\" checkboxheight=\"14\"/>"
+        L"<ListTextExtElement name=\"r1\" height=\"24\" checkboxwidth=\"14\" checkboxheight=\"14\"/>"
+        L"</ListEx><Control/></VerticalLayout></Window>",
+        360, 260);
+    window.Ignore({L"setfocus", L"killfocus", L"windowinit", L"windowsize", L"itemclick", L"itemselect", L"click",
+                   L"scroll"});
+    CListExUI* list = window.Find<CListExUI>(L"list");
+    ASSERT_NE(nullptr, list) << window.BuildError();
+    CListContainerHeaderItemUI* h1 = window.Find<CListContainerHeaderItemUI>(L"h1");
+    CListTextExtElementUI* rows[2] = {window.Find<CListTextExtElementUI>(L"r0"),
+                                      window.Find<CListTextExtElementUI>(L"r1")};
+    ASSERT_NE(nullptr, h1);
+    ASSERT_NE(nullptr, rows[0]);
+    ASSERT_NE(nullptr, rows[1]);
+    auto click = [&window](const RECT& rc) {
+        const POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        window.MouseMove(pt);
+        window.MouseDown(pt);
+        window.MouseUp(pt);
+        window.Paint();
+    };
+    window.Notes().Clear();
+    click(rows[0]->GetCheckBoxRect());
+    EXPECT_FALSE(h1->GetCheck()) << "one row of two";
+    click(rows[1]->GetCheckBoxRect());
+    EXPECT_TRUE(h1->GetCheck()) << "every row checked";
+    click(rows[0]->GetCheckBoxRect());
+    EXPECT_FALSE(h1->GetCheck()) << "one row unchecked again";
+    EXPECT_RECORDS(window.Notes(), {TRecord::WithLParam(L"notify listitemchecked", L"r0", MAKEWPARAM(0, 1), 1),
+                                    TRecord::WithLParam(L"notify listitemchecked", L"r1", MAKEWPARAM(1, 1), 1),
+                                    TRecord::WithLParam(L"notify listitemchecked", L"r0", MAKEWPARAM(0, 1), 0)});
+}
+
 TEST(ListEx, TheEditOpensOnTheSecondClickAndWritesTheCellWhenLeft) {
     skinuitest::Watchdog dog(30000, "list ex edit");
     TListExFixture f;

@@ -165,6 +165,39 @@ TEST(ListSelection, RemovingTheSelectedRowSelectsTheNearestOneBefore) {
     }
 }
 
+// A row selected right after it was added has no place yet: it is scrolled
+// into view once the list has laid it out. Rows added before the selected
+// one move it; the list scrolls to where it ends up.
+TEST(ListSelection, ARowSelectedAsItIsAddedIsScrolledIntoView) {
+    skinuitest::Watchdog dog(30000, "list append and select");
+    const struct {
+        const char* what;
+        int at;  // where the new row goes, -1 at the end
+    } cases[] = {{"appended", -1}, {"inserted above the selection's old place", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Five rows of 20 in a list 100 high: the body shows the first ones.
+        TListFixture f(ListSkin(L"height=\"100\" vscrollbar=\"true\"", std::vector<std::wstring>(5, L"")));
+        ASSERT_NE(nullptr, f.list) << f.window.BuildError();
+        f.window.Paint();
+        for (int i = 0; i < 12; ++i) {
+            CListLabelElementUI* row = new CListLabelElementUI;
+            row->SetText(L"added");
+            row->SetFixedHeight(20);
+            const int index = c.at < 0 ? f.list->GetCount() : c.at;
+            ASSERT_TRUE(c.at < 0 ? f.list->Add(row) : f.list->AddAt(row, index));
+            ASSERT_TRUE(f.list->SelectItem(c.at < 0 ? index : f.list->GetCount() - 1));
+        }
+        f.window.Paint();
+        const RECT body = f.list->GetBody()->GetPos();
+        const RECT row = f.list->GetItemAt(f.list->GetCurSel())->GetPos();
+        EXPECT_EQ(f.list->GetCount() - 1, f.list->GetCurSel());
+        EXPECT_GE(row.top, body.top);
+        EXPECT_LE(row.bottom, body.bottom);
+        EXPECT_GT(f.list->GetScrollPos().cy, 0);
+    }
+}
+
 TEST(ListSelection, ControlClicksAddAndDropRowsOfAMultipleSelection) {
     skinuitest::Watchdog dog(30000, "list control clicks");
     TListFixture f(ListSkin(L"multiselect=\"true\"", {L"", L"", L"", L""}));

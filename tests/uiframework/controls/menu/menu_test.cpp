@@ -4,10 +4,15 @@
 // close.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/support/test_paths.h"
 #include "tests/uiframework/support/control_window.h"
+#include "tests/uiframework/support/image_writer.h"
+#include "tests/uiframework/support/pixel_canvas.h"
 #include "tests/uiframework/support/message_pump.h"
 #include "uiframework/controls/menu.h"
 #include "uiframework/controls/menu_element.h"
@@ -16,6 +21,7 @@
 
 using namespace SkinUI;
 using skinuitest::ControlWindow;
+using skinuitest::PixelCanvas;
 using skinuitest::PumpMessages;
 using skinuitest::SendMouse;
 
@@ -300,6 +306,153 @@ TEST(Menu, LongNamesAndTextsAreCutToTheCommandsFields) {
     ASSERT_NE(nullptr, info);
     EXPECT_EQ(name.substr(0, MenuCheckInfo::kNameLength - 1), std::wstring(info->name));
     EXPECT_TRUE(info->checked);
+}
+
+}  // namespace
+
+namespace {
+
+// Room for one object whose memory goes back to the system when it ends, so
+// that any later touch of it faults at once.
+template <class T>
+class FreedOnEnd {
+public:
+    FreedOnEnd() : m_block(::VirtualAlloc(nullptr, sizeof(T), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {}
+    ~FreedOnEnd() { End(); }
+    template <class... Args>
+    T* Make(Args&&... args) {
+        m_object = new (m_block) T(std::forward<Args>(args)...);
+        return m_object;
+    }
+    void End() {
+        if (m_object != nullptr) m_object->~T();
+        m_object = nullptr;
+        if (m_block != nullptr) ::VirtualFree(m_block, 0, MEM_RELEASE);
+        m_block = nullptr;
+    }
+
+private:
+    void* m_block;
+    T* m_object = nullptr;
+};
+
+// A root menu lends the observer its opener and its check map only while it
+// is open: once the opener's window has gone and the map's owner freed it, a
+// root menu opened without either neither touches them nor posts anywhere.
+TEST(Menu, TheOpenerAndTheCheckMapAreForgottenWhenTheirMenuGoes) {
+    skinuitest::Watchdog dog(30000, "menu opener gone");
+    MenuObserverImpl& observer = MenuObserverImpl::Instance();
+    CStdStringPtrMap* ownMap = observer.GetMenuCheckInfo();
+    {
+        FreedOnEnd<ControlWindow> openerRoom;
+        FreedOnEnd<CStdStringPtrMap> mapRoom;
+        ControlWindow* opener = openerRoom.Make(L"<Window><Control name=\"pad\"/></Window>", 200, 120);
+        CStdStringPtrMap* checks = mapRoom.Make(83);
+        CMenuWnd* menu = new CMenuWnd;
+        ASSERT_TRUE(menu->Init(nullptr, MenuSkin().c_str(), {100, 100}, &opener->Manager(), checks));
+        HWND hwnd = menu->GetHWND();
+        TMenuFixture::Settle(hwnd);
+        EXPECT_EQ(&opener->Manager(), observer.GetManager());
+        EXPECT_EQ(checks, observer.GetMenuCheckInfo());
+        EXPECT_NE(nullptr, checks->Find(L"wrap", false)) << "the skin's ischeck went into the lent map";
+        // The program lets go of the map while the menu is still open: it
+        // is still the menu's until it closes.
+        CloseAllMenus();
+        EXPECT_EQ(nullptr, observer.GetManager());
+        EXPECT_EQ(ownMap, observer.GetMenuCheckInfo());
+        // The records are the program's to free.
+        checks->Walk([](const wchar_t*, void* value) {
+            delete static_cast<MenuCheckInfo*>(value);
+            return false;
+        });
+    }
+    // Opener window and map are freed now. A menu opened with neither:
+    HWND menu = nullptr;
+    {
+        CMenuWnd* window = new CMenuWnd;
+        ASSERT_TRUE(window->Init(nullptr, MenuSkin().c_str(), {100, 100}, nullptr));
+        menu = window->GetHWND();
+        TMenuFixture::Settle(menu);
+    }
+    EXPECT_EQ(nullptr, observer.GetManager());
+    EXPECT_EQ(ownMap, observer.GetMenuCheckInfo());
+    CMenuElementUI* item = TMenuFixture::Item(menu, L"open");
+    ASSERT_NE(nullptr, item);
+    const POINT pt = TMenuFixture::Centre(item);
+    SendMouse(menu, WM_MOUSEMOVE, 0, pt.x, pt.y);
+    SendMouse(menu, WM_LBUTTONDOWN, MK_LBUTTON, pt.x, pt.y);
+    SendMouse(menu, WM_LBUTTONUP, 0, pt.x, pt.y);
+    CloseAllMenus();
+    EXPECT_EQ(0, OpenMenus());
+}
+
+}  // namespace
+
+namespace {
+
+// The menu window drawn through WM_PRINTCLIENT onto a canvas of its size.
+void PrintMenu(HWND menu, PixelCanvas& canvas) {
+    ::SendMessageW(menu, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.GetDC()), PRF_CLIENT);
+}
+
+void SavePicture(const PixelCanvas& canvas, const char* name) {
+    skinuitest::RgbaImage image(canvas.Width(), canvas.Height(), 0xFFFFFFFF);
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x) image.Set(x, y, canvas.At(x, y) | 0xFF000000u);
+    testsupport::WriteFileBytes(testsupport::WinePath(std::string(IXO_BINARY_DIR) + "/" + name),
+                                skinuitest::EncodePng(image));
+}
+
+// A menu styled on its root <Menu> element alone, as most skins style it,
+// with a one-pixel border and no inset: its submenu shows the same
+// background, text and border, and no row paints over either border.
+// Pictures: menu_root.png and menu_submenu.png in the build folder.
+TEST(Menu, ASubmenuLooksLikeItsRootMenuAndRowsKeepInsideTheBorder) {
+    skinuitest::Watchdog dog(30000, "menu pictures");
+    const std::wstring skin =
+        L"<Window><Font id=\"0\" name=\"Liberation Sans\" size=\"13\" default=\"true\"/>"
+        L"<Menu name=\"menu\" bkcolor=\"#FFFFFFFF\" bordercolor=\"#FF3060A0\" bordersize=\"1\" "
+        L"itemtextcolor=\"#FF202020\" itemhotbkcolor=\"#FFD0E4FF\" itemselectedbkcolor=\"#FFD0E4FF\" "
+        L"itemtextpadding=\"30,0,0,0\">"
+        L"<MenuElement name=\"open\" text=\"Open\"/>"
+        L"<MenuElement name=\"recent\" text=\"Recent\" expland=\"true\">"
+        L"<MenuElement name=\"r1\" text=\"First\"/><MenuElement name=\"r2\" text=\"Second\"/></MenuElement>"
+        L"<MenuElement name=\"quit\" text=\"Quit\"/></Menu></Window>";
+    TMenuFixture f;
+    HWND root = f.Open({100, 100}, MenuAlignLeft | MenuAlignTop, skin);
+    ASSERT_NE(nullptr, root);
+    TMenuFixture::Hover(root, L"recent");
+    HWND sub = f.Submenu();
+    ASSERT_NE(nullptr, sub);
+    TMenuFixture::Settle(sub);
+    TMenuFixture::Settle(root);
+    for (HWND menu : {root, sub}) {
+        const bool isRoot = menu == root;
+        SCOPED_TRACE(isRoot ? "root" : "submenu");
+        RECT client = {};
+        ::GetClientRect(menu, &client);
+        PixelCanvas canvas(client.right, client.bottom);
+        PrintMenu(menu, canvas);
+        SavePicture(canvas, isRoot ? "menu_root.png" : "menu_submenu.png");
+        const int w = client.right, h = client.bottom;
+        // The border all round, over hot and plain rows alike.
+        for (int y = 0; y < h; ++y) {
+            EXPECT_EQ(0x3060A0u, canvas.At(0, y) & 0xFFFFFF) << "left border at " << y;
+            EXPECT_EQ(0x3060A0u, canvas.At(w - 1, y) & 0xFFFFFF) << "right border at " << y;
+        }
+        for (int x = 0; x < w; ++x) {
+            EXPECT_EQ(0x3060A0u, canvas.At(x, 0) & 0xFFFFFF) << "top border at " << x;
+            EXPECT_EQ(0x3060A0u, canvas.At(x, h - 1) & 0xFFFFFF) << "bottom border at " << x;
+        }
+        // The last row is a plain one: white with dark text.
+        const RECT last = {1, h - 25, w - 1, h - 2};
+        EXPECT_GT(canvas.CountInside(last, [](uint32_t p) { return (p & 0xFFFFFF) == 0xFFFFFF; }), 0)
+            << "the rows' background";
+        EXPECT_GT(canvas.CountInside(last, [](uint32_t p) { return (p & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80; }),
+                  0)
+            << "the rows' text";
+        EXPECT_EQ(0, canvas.CountInside(last, [](uint32_t p) { return (p & 0xFFFFFF) == 0; })) << "no black";
+    }
 }
 
 }  // namespace

@@ -192,6 +192,52 @@ TEST(TreeView, RemovingANodeTakesItsSubtreeAndLeavesItsParent) {
     EXPECT_EQ((Names{L"a", L"b"}), f.Rows());
 }
 
+// Removing a subtree that holds the selection announces one selection, the
+// one the list keeps when the subtree has gone, never the rows on their way
+// out; a selection outside the subtree stays quiet and keeps its row.
+TEST(TreeView, RemovingASubtreeWithTheSelectionSelectsOnceAfterwards) {
+    skinuitest::Watchdog dog(30000, "tree removal selection");
+    const struct {
+        const char* what;
+        const wchar_t* selected;
+        const wchar_t* removed;
+        bool throughParent;  // the parent node's Remove, not the tree's
+        Names rows;
+        std::vector<TRecord> notes;
+        const wchar_t* selectedAfter;
+    } cases[] = {
+        {"the selection deep in the subtree", L"a1y", L"a1", false, {L"a", L"a2", L"b"},
+         {{L"notify itemselect", L"tree", 0}}, L"a"},
+        {"through the parent node", L"a1x", L"a1", true, {L"a", L"a2", L"b"}, {{L"notify itemselect", L"tree", 0}},
+         L"a"},
+        {"the whole first subtree", L"a2", L"a", false, {L"b"}, {{L"notify itemselect", L"tree", 0}}, L"b"},
+        {"the selection outside", L"b", L"a1", false, {L"a", L"a2", L"b"}, {}, L"b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControlWindow window(kTreeSkin, 320, 240);
+        window.Ignore({L"setfocus", L"killfocus", L"windowinit", L"windowsize", L"click", L"itemclick",
+                       L"selectchanged", L"itemactivate"});
+        CTreeViewUI* tree = window.Find<CTreeViewUI>(L"tree");
+        ASSERT_NE(nullptr, tree) << window.BuildError();
+        CTreeNodeUI* selected = window.Find<CTreeNodeUI>(c.selected);
+        CTreeNodeUI* removed = window.Find<CTreeNodeUI>(c.removed);
+        ASSERT_TRUE(tree->SelectItem(tree->GetItemIndex(selected)));
+        window.Notes().Clear();
+        if (c.throughParent) {
+            ASSERT_TRUE(removed->GetParentNode()->Remove(removed));
+        } else {
+            ASSERT_TRUE(tree->RemoveNode(removed));
+        }
+        Names rows;
+        for (int i = 0; i < tree->GetCount(); ++i) rows.push_back(tree->GetItemAt(i)->GetName().GetData());
+        EXPECT_EQ(c.rows, rows);
+        EXPECT_RECORDS(window.Notes(), c.notes);
+        ASSERT_GE(tree->GetCurSel(), 0);
+        EXPECT_EQ(std::wstring(c.selectedAfter), tree->GetItemAt(tree->GetCurSel())->GetName().GetData());
+    }
+}
+
 TEST(TreeView, NodesAddedLaterTakeTheirPlaceAndIndent) {
     skinuitest::Watchdog dog(30000, "tree insertion");
     TTreeFixture f;

@@ -453,4 +453,52 @@ TEST(ControlAttributesTest, CustomAttributesAreFreedAndCanBeSetAnew) {
     EXPECT_STREQ(L"new", control.GetCustomAttribute(L"a"));
 }
 
+// n pairs "u0" to "u<n-1>" that no control knows, then the given tail.
+std::wstring UnknownPairs(int n, const std::wstring& tail = L"") {
+    std::wstring list;
+    for (int i = 0; i < n; ++i) list += L"u" + std::to_wstring(i) + L"=\"v\" ";
+    return list + tail;
+}
+
+// A list carries as many pairs as an element may carry attributes, and a
+// control keeps as many custom attributes: a style or a default of
+// thousands of unknown pairs given to thousands of controls stores no more
+// than that for each.
+TEST_F(ControlStylesTest, AttributeListsAndCustomAttributesAreBounded) {
+    skinuitest::FrameworkLogCapture log;
+    const struct {
+        const char* what;
+        std::wstring list;
+        bool innerStyle;  // given as the value of "innerstyle"
+    } cases[] = {
+        {"a list", UnknownPairs(700, L"width=\"40\""), false},
+        {"a style", L"long", false},
+        {"innerstyle", UnknownPairs(100, L"width=\"40\""), true},
+    };
+    m_manager.AddStyle(L"long", UnknownPairs(40000, L"width=\"40\"").c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CControlUI control;
+        control.SetManager(&m_manager, nullptr, false);
+        if (c.innerStyle) {
+            control.SetAttribute(L"innerstyle", c.list.c_str());
+        } else {
+            control.ApplyAttributeList(c.list.c_str());
+        }
+        EXPECT_STREQ(L"v", control.GetCustomAttribute(L"u63"));
+        EXPECT_EQ(nullptr, control.GetCustomAttribute(L"u64"));
+        EXPECT_EQ(0, control.GetFixedWidth()) << "a pair past the bound is not applied";
+        control.SetManager(nullptr, nullptr, false);
+    }
+    EXPECT_EQ(1, log.Count("more than 64 pairs"));
+    // Custom attributes given one by one are bounded alike.
+    CControlUI control;
+    for (int i = 0; i < 100; ++i) control.AddCustomAttribute((L"c" + std::to_wstring(i)).c_str(), L"1");
+    EXPECT_STREQ(L"1", control.GetCustomAttribute(L"c63"));
+    EXPECT_EQ(nullptr, control.GetCustomAttribute(L"c64"));
+    control.RemoveAllCustomAttributes();
+    control.AddCustomAttribute(L"c99", L"again");
+    EXPECT_STREQ(L"again", control.GetCustomAttribute(L"c99"));
+}
+
 }  // namespace

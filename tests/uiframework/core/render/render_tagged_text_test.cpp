@@ -477,6 +477,37 @@ TEST_F(TaggedTextTest, ALongRunIsLaidOutInPiecesThatWrapAsTheWholeRunWould) {
     ResetTaggedTextSeams();
 }
 
+long long g_selected = 0;
+
+HGDIOBJ WINAPI CountingSelect(HDC dc, HGDIOBJ object) {
+    ++g_selected;
+    return SelectObject(dc, object);
+}
+
+// Font tags pushed past the stack's depth change no font: the text after
+// them is set in the font on top of the stack, and tags that leave the font
+// as it is select nothing, so 60,000 pushes cost no 60,000 selections.
+TEST_F(TaggedTextTest, FontTagsPastTheStacksDepthSelectNothing) {
+    skinuitest::Watchdog watchdog(120000, "font tags past the stack's depth");
+    m_pm.AddFont(0, L"Liberation Sans", 11, false, false, false);
+    m_pm.AddFont(2, L"Liberation Sans", 24, false, false, false);
+    std::wstring text;
+    for (int i = 0; i < 20000; ++i) text += L"{f 1}{f 2}{f 0}";
+    text += L"WWW";
+    // The 64th push, the last one kept, is a "{f 1}".
+    const int expected = Width(L"WWW", m_font);
+    ASSERT_NE(expected, CRenderEngine::MeasureText(nullptr, &m_pm, L"WWW", 0).cx);
+    GetTaggedTextSeams().select = &CountingSelect;
+    g_selected = 0;
+    PixelCanvas canvas(300, 60, kWhite);
+    RECT measured = Draw(canvas, RECT{0, 0, 2000, 100}, text.c_str(), 0xFF000000, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_EQ(expected, measured.right - measured.left);
+    Draw(canvas, RECT{0, 0, 300, 60}, text.c_str(), 0xFF000000, DT_SINGLELINE);
+    ResetTaggedTextSeams();
+    EXPECT_LT(g_selected, 1000) << "fonts selected for 60,000 font tags";
+    EXPECT_GT(canvas.CountInside(RECT{0, 0, 300, 60}, IsInk), 0);
+}
+
 // Tags may carry any number: pen moves, line heights and paragraph gaps at
 // the ends of the int range, stacks nested far deeper than any text needs.
 // Each text draws within its rectangle and in bounded time.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <string>
 
 #include "tests/uiframework/core/render/text_ink.h"
@@ -59,6 +61,54 @@ TEST_F(RenderTextTest, GdiTextStaysInItsRectangleInItsColourAndFont) {
     EXPECT_EQ(font, GetCurrentObject(canvas.GetDC(), OBJ_FONT));
     EXPECT_EQ(RGB(1, 2, 3), GetTextColor(canvas.GetDC()));
     EXPECT_EQ(OPAQUE, GetBkMode(canvas.GetDC()));
+}
+
+// An underlined font's line runs under its words from the first to the
+// last letter: not past the last letter, not short of it, wherever the
+// text is placed in its rectangle.
+TEST_F(RenderTextTest, AnUnderlineEndsWithItsWordsLastLetter) {
+    m_pm.AddFont(3, L"Liberation Sans", 12, false, true, false);
+    const struct {
+        const wchar_t* text;
+        UINT style;
+    } cases[] = {
+        {L"Privacy Policy", DT_SINGLELINE | DT_VCENTER},
+        {L"License Agreement", DT_SINGLELINE | DT_VCENTER},
+        {L"License Agreement", DT_SINGLELINE | DT_CENTER | DT_VCENTER},
+        {L"Privacy Policy", DT_SINGLELINE | DT_RIGHT | DT_BOTTOM},
+        {L"Terms of Use and Privacy", DT_SINGLELINE | DT_VCENTER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.text, c.text + wcslen(c.text)) << ", style " << c.style);
+        PixelCanvas canvas(240, 30, kWhite);
+        RECT rc = {4, 2, 236, 28};
+        CRenderEngine::DrawPlainText(canvas.GetDC(), &m_pm, rc, c.text, 0xFF000000, 3, c.style);
+        // The underline is the row with the most ink; the letters lie above it.
+        int lineRow = -1, most = 0;
+        for (int y = 0; y < canvas.Height(); ++y) {
+            const int ink = canvas.CountInside(RECT{0, y, canvas.Width(), y + 1}, IsInk);
+            if (ink > most) {
+                most = ink;
+                lineRow = y;
+            }
+        }
+        ASSERT_GE(lineRow, 0);
+        int lineLeft = canvas.Width(), lineRight = 0, inkLeft = canvas.Width(), inkRight = 0;
+        for (int x = 0; x < canvas.Width(); ++x) {
+            if (IsInk(canvas.At(x, lineRow))) {
+                lineLeft = std::min(lineLeft, x);
+                lineRight = x + 1;
+            }
+            if (canvas.CountInside(RECT{x, 0, x + 1, lineRow - 1}, IsInk) > 0) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = x + 1;
+            }
+        }
+        EXPECT_LE(lineLeft, inkLeft);
+        EXPECT_GE(lineRight, inkRight) << "the line stops short of the last letter";
+        EXPECT_LE(lineRight, inkRight + 2) << "the line runs on past the last letter";
+        EXPECT_LE(lineRight - lineLeft, 1 + CRenderEngine::MeasureText(canvas.GetDC(), &m_pm, c.text, 3).cx);
+    }
 }
 
 TEST_F(RenderTextTest, MeasuringGivesTheExtentInTheFontOfTheId) {
