@@ -17,7 +17,7 @@ namespace {
 
 using WorkerThreadsTest = MainWindowTest;
 
-int Occurrences(const std::string& text, const std::string& what)
+int LogCount(const std::string& text, const std::string& what)
 {
     int count = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
@@ -208,8 +208,8 @@ TEST_F(DownloadPageTest, ConcurrentFailuresNeverRetryMoreThanEightTimes)
     }
     std::sort(retries.begin(), retries.end());
     EXPECT_EQ(retries, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(Occurrences(log, "last retry failed!"), 32 - 8);
-    EXPECT_LE(Occurrences(log, "IxoWnd Install, retry down task"), 8);
+    EXPECT_EQ(LogCount(log, "last retry failed!"), 32 - 8);
+    EXPECT_LE(LogCount(log, "IxoWnd Install, retry down task"), 8);
 }
 
 }  // namespace

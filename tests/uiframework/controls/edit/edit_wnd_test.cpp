@@ -21,7 +21,7 @@ using skinuitest::TRecord;
 
 namespace {
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+std::string NarrowText(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // The text area: the edit less its padding (4, 3, 4, 3), as high as the
 // font and centred when the font is lower.
@@ -52,7 +52,7 @@ TEST(EditWndTest, FocusOpensTheNativeWindowOverTheTextArea) {
                                             L"<Edit name=\"other\" height=\"30\"/>")
                              .c_str(),
                          320, 240);
-    ASSERT_TRUE(window.IsBuilt()) << Narrow(window.BuildError());
+    ASSERT_TRUE(window.IsBuilt()) << NarrowText(window.BuildError());
     CPaintManagerUI& pm = window.Manager();
     CEditUI* edit = window.Find<CEditUI>(L"name");
     ASSERT_NE(nullptr, edit);
@@ -111,16 +111,16 @@ TEST(EditWndTest, OpensWithTheEditsStylesAndLimits) {
         const std::wstring edit = L"<Edit name=\"e\" text=\"secret\" font=\"0\" height=\"30\" " +
                                   std::wstring(c.attributes) + L"/>";
         ControlWindow window(edittest::EditSkin(edit).c_str(), 320, 120);
-        ASSERT_TRUE(window.IsBuilt()) << Narrow(window.BuildError());
+        ASSERT_TRUE(window.IsBuilt()) << NarrowText(window.BuildError());
         window.Manager().SetFocus(window.Find(L"e"));
         HWND native = NativeOf(window.Find<CEditUI>(L"e"));
-        ASSERT_NE(nullptr, native) << Narrow(c.attributes);
+        ASSERT_NE(nullptr, native) << NarrowText(c.attributes);
         const LONG_PTR style = ::GetWindowLongPtrW(native, GWL_STYLE);
-        EXPECT_EQ(c.styles, style & c.styles) << Narrow(c.attributes);
-        EXPECT_EQ(0, style & c.absent) << Narrow(c.attributes);
+        EXPECT_EQ(c.styles, style & c.styles) << NarrowText(c.attributes);
+        EXPECT_EQ(0, style & c.absent) << NarrowText(c.attributes);
         EXPECT_EQ(static_cast<LRESULT>(c.passwordChar), ::SendMessageW(native, EM_GETPASSWORDCHAR, 0, 0))
-            << Narrow(c.attributes);
-        EXPECT_EQ(c.limit, ::SendMessageW(native, EM_GETLIMITTEXT, 0, 0)) << Narrow(c.attributes);
+            << NarrowText(c.attributes);
+        EXPECT_EQ(c.limit, ::SendMessageW(native, EM_GETLIMITTEXT, 0, 0)) << NarrowText(c.attributes);
         EXPECT_EQ(L"secret", WindowText(native));
         // The caret waits at the end of the text.
         DWORD start = 0, end = 0;
@@ -196,7 +196,7 @@ TEST(EditWndTest, TypingReportsEachCharacterAndEnterReturns) {
                                             L"<Edit name=\"next\" height=\"30\"/>")
                              .c_str(),
                          320, 200);
-    ASSERT_TRUE(window.IsBuilt()) << Narrow(window.BuildError());
+    ASSERT_TRUE(window.IsBuilt()) << NarrowText(window.BuildError());
     window.Ignore({L"setfocus", L"killfocus"});
     CEditUI* edit = window.Find<CEditUI>(L"name");
     window.Manager().SetFocus(edit);
@@ -242,7 +242,7 @@ TEST(EditWndTest, MaxCharAndNumberOnlyLimitTypingButNotCode) {
     for (const Case& c : cases) {
         const std::wstring edit = L"<Edit name=\"e\" font=\"0\" height=\"30\" " + std::wstring(c.attributes) + L"/>";
         ControlWindow window(edittest::EditSkin(edit).c_str(), 320, 120);
-        ASSERT_TRUE(window.IsBuilt()) << Narrow(window.BuildError());
+        ASSERT_TRUE(window.IsBuilt()) << NarrowText(window.BuildError());
         window.Ignore({L"setfocus", L"killfocus"});
         CEditUI* e = window.Find<CEditUI>(L"e");
         window.Manager().SetFocus(e);
@@ -250,8 +250,8 @@ TEST(EditWndTest, MaxCharAndNumberOnlyLimitTypingButNotCode) {
         ASSERT_NE(nullptr, native);
         window.Notes().Clear();
         Type(native, c.typed);
-        EXPECT_EQ(std::wstring(c.text), std::wstring(e->GetText().GetData())) << Narrow(c.attributes);
-        EXPECT_EQ(c.changes, window.Notes().Records().size()) << Narrow(c.attributes);
+        EXPECT_EQ(std::wstring(c.text), std::wstring(e->GetText().GetData())) << NarrowText(c.attributes);
+        EXPECT_EQ(c.changes, window.Notes().Records().size()) << NarrowText(c.attributes);
     }
 
     // Text set by code reaches the open window whole.
@@ -372,13 +372,13 @@ TEST(EditWndTest, APressInThePaddingOfAnOpenEditKeepsItOpen) {
         window.MouseUp(padding);
         ::SendMessageW(native, WM_LBUTTONUP, 0, 0);
         PumpMessages();
-        ASSERT_TRUE(::IsWindow(native)) << Narrow(c.attributes);
+        ASSERT_TRUE(::IsWindow(native)) << NarrowText(c.attributes);
         EXPECT_EQ(native, NativeOf(e));
         EXPECT_EQ(native, ::GetFocus());
         DWORD start = 0, end = 0;
         ::SendMessageW(native, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        EXPECT_EQ(c.selStart, start) << Narrow(c.attributes);
-        EXPECT_EQ(c.selEnd, end) << Narrow(c.attributes);
+        EXPECT_EQ(c.selStart, start) << NarrowText(c.attributes);
+        EXPECT_EQ(c.selEnd, end) << NarrowText(c.attributes);
     }
 }
 
@@ -415,10 +415,10 @@ TEST(EditWndTest, BackgroundBrushesDoNotPileUpOverRepaints) {
         for (int i = 0; i < 50; ++i) {
             HBRUSH brush = reinterpret_cast<HBRUSH>(::SendMessageW(
                 window.Hwnd(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(native)));
-            ASSERT_NE(nullptr, brush) << Narrow(c.bkColor);
+            ASSERT_NE(nullptr, brush) << NarrowText(c.bkColor);
             ASSERT_EQ(static_cast<DWORD>(OBJ_BRUSH), ::GetObjectType(brush));
             HBITMAP pattern = PatternOf(brush);
-            EXPECT_EQ(c.translucent, pattern != nullptr) << Narrow(c.bkColor);
+            EXPECT_EQ(c.translucent, pattern != nullptr) << NarrowText(c.bkColor);
             if (previous != nullptr && c.translucent) {
                 EXPECT_NE(previous, brush);
                 if (::GetObjectType(previous) != 0) ++kept;
@@ -429,7 +429,7 @@ TEST(EditWndTest, BackgroundBrushesDoNotPileUpOverRepaints) {
             previous = brush;
             previousPattern = pattern;
         }
-        EXPECT_EQ(0, kept) << Narrow(c.bkColor);
+        EXPECT_EQ(0, kept) << NarrowText(c.bkColor);
         EXPECT_EQ(TRANSPARENT, ::GetBkMode(dc));
         EXPECT_EQ(RGB(0x10, 0x20, 0x30), ::GetTextColor(dc));
         ::ReleaseDC(native, dc);
@@ -450,7 +450,7 @@ TEST(EditWndTest, BackgroundBrushesDoNotPileUpOverRepaints) {
         window.Manager().SetFocus(nullptr);
         PumpMessages();
         EXPECT_EQ(nullptr, NativeOf(e));
-        EXPECT_EQ(0u, ::GetObjectType(previous)) << Narrow(c.bkColor);
+        EXPECT_EQ(0u, ::GetObjectType(previous)) << NarrowText(c.bkColor);
     }
 }
 

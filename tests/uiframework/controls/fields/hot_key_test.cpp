@@ -20,7 +20,7 @@ using skinuitest::TRecord;
 
 namespace {
 
-const wchar_t kSkin[] =
+const wchar_t kHotKeySkin[] =
     L"<Window><VerticalLayout inset=\"10,10,10,10\"><HorizontalLayout height=\"28\">"
     L"<HotKey name=\"key\" width=\"200\" height=\"28\" nativebkcolor=\"#FF00FF00\"/><Control/></HorizontalLayout>"
     L"<Control/></VerticalLayout></Window>";
@@ -33,15 +33,15 @@ std::wstring LayoutName(UINT virtualKey, bool extended) {
     return std::wstring(name, length > 0 ? length : 0);
 }
 
-std::wstring TextOf(CControlUI* control) { return control->GetText().GetData(); }
+std::wstring HotKeyTextOf(CControlUI* control) { return control->GetText().GetData(); }
 
 // A window with the field clicked open.
-struct OpenField {
-    ControlWindow window{kSkin, 260, 60};
+struct OpenHotKey {
+    ControlWindow window{kHotKeySkin, 260, 60};
     CHotKeyUI* field = nullptr;
     HWND control = nullptr;
 
-    OpenField() {
+    OpenHotKey() {
         field = window.Find<CHotKeyUI>(L"key");
         window.Ignore({L"setfocus", L"killfocus", L"windowinit", L"windowsize"});
         window.Click(L"key");
@@ -110,7 +110,7 @@ TEST(HotKeyTest, TheShortcutInTheLayoutsKeyNames) {
 // text, each change with "textchanged"; Enter sends "return".
 TEST(HotKeyTest, TheControlReportsEveryChange) {
     skinuitest::Watchdog dog(20000, "hot key typing");
-    OpenField f;
+    OpenHotKey f;
     ASSERT_NE(nullptr, f.control);
     EXPECT_TRUE(::IsWindowVisible(f.control));
     EXPECT_EQ(f.control, ::GetFocus());
@@ -118,7 +118,7 @@ TEST(HotKeyTest, TheControlReportsEveryChange) {
     f.KeyDown('K');
     EXPECT_EQ('K', f.field->GetVirtualKey());
     EXPECT_EQ(HOTKEYF_CONTROL, f.field->GetModifiers());
-    EXPECT_EQ(std::wstring(CHotKeyUI::FormatHotKey('K', HOTKEYF_CONTROL).GetData()), TextOf(f.field));
+    EXPECT_EQ(std::wstring(CHotKeyUI::FormatHotKey('K', HOTKEYF_CONTROL).GetData()), HotKeyTextOf(f.field));
     ASSERT_FALSE(f.window.Notes().Records().empty());
     for (const TRecord& r : f.window.Notes().Records()) EXPECT_EQ(L"notify textchanged", r.what);
     f.window.Notes().Clear();
@@ -130,7 +130,7 @@ TEST(HotKeyTest, TheControlReportsEveryChange) {
 // shortcut in the field's text colour.
 TEST(HotKeyTest, TheControlPaintsTheShortcutOnItsColour) {
     skinuitest::Watchdog dog(20000, "hot key painting");
-    OpenField f;
+    OpenHotKey f;
     ASSERT_NE(nullptr, f.control);
     f.field->SetHotKey(VK_F9, HOTKEYF_CONTROL);
     ::InvalidateRect(f.control, nullptr, TRUE);
@@ -152,10 +152,10 @@ TEST(HotKeyTest, TheControlPaintsTheShortcutOnItsColour) {
 // and the modifiers go.
 TEST(HotKeyTest, ClearingTheKeyEmptiesTheText) {
     skinuitest::Watchdog dog(20000, "hot key clearing");
-    OpenField f;
+    OpenHotKey f;
     ASSERT_NE(nullptr, f.control);
     f.field->SetHotKey('Q', HOTKEYF_ALT);
-    EXPECT_EQ(std::wstring(CHotKeyUI::FormatHotKey('Q', HOTKEYF_ALT).GetData()), TextOf(f.field));
+    EXPECT_EQ(std::wstring(CHotKeyUI::FormatHotKey('Q', HOTKEYF_ALT).GetData()), HotKeyTextOf(f.field));
     ::SendMessageW(f.control, HKM_SETHOTKEY, MAKEWORD(0, HOTKEYF_ALT), 0);
     ::SendMessageW(f.window.Hwnd(), WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), reinterpret_cast<LPARAM>(f.control));
     EXPECT_TRUE(f.field->GetText().IsEmpty());
@@ -167,16 +167,16 @@ TEST(HotKeyTest, ClearingTheKeyEmptiesTheText) {
 // Leaving the control closes it; the text keeps the last shortcut.
 TEST(HotKeyTest, LeavingClosesTheControlAndKeepsTheText) {
     skinuitest::Watchdog dog(20000, "hot key leaving");
-    OpenField f;
+    OpenHotKey f;
     ASSERT_NE(nullptr, f.control);
     f.KeyDown(VK_F7);
-    const std::wstring text = TextOf(f.field);
+    const std::wstring text = HotKeyTextOf(f.field);
     EXPECT_EQ(std::wstring(CHotKeyUI::GetKeyName(VK_F7).GetData()), text);
     ::SetFocus(f.window.Hwnd());
     skinuitest::PumpMessages();
     EXPECT_EQ(nullptr, f.field->GetNativeWindow());
     EXPECT_FALSE(::IsWindow(f.control));
-    EXPECT_EQ(text, TextOf(f.field));
+    EXPECT_EQ(text, HotKeyTextOf(f.field));
     // Opening again starts from that shortcut.
     f.window.Click(L"key");
     ASSERT_NE(nullptr, f.field->GetNativeWindow());

@@ -15,13 +15,13 @@ using skinuitest::PixelCanvas;
 namespace {
 
 // A 200 x 26 field at the origin: its quarters are 50 wide.
-const wchar_t kSkin[] =
+const wchar_t kAddressExSkin[] =
     L"<Window><Font id=\"0\" name=\"Liberation Sans\" size=\"14\"/><VerticalLayout>"
     L"<HorizontalLayout height=\"26\"><IPAddressEx name=\"ip\" width=\"200\" height=\"26\" font=\"0\" "
     L"textpadding=\"0,0,0,0\" bkcolor=\"#FFFFFFFF\" textcolor=\"#FF000000\"/><Control/></HorizontalLayout>"
     L"<Control/></VerticalLayout></Window>";
 
-std::wstring TextOf(CControlUI* control) { return control->GetText().GetData(); }
+std::wstring AddressExTextOf(CControlUI* control) { return control->GetText().GetData(); }
 
 // One input step: a click at x, a key, or a wheel notch.
 struct Step {
@@ -58,10 +58,10 @@ TEST(IPAddressExTest, NamesAndDefaults) {
     EXPECT_EQ(&field, field.GetInterface(L"IPAddress"));
     EXPECT_NE(nullptr, field.GetInterface(L"Edit"));
     EXPECT_TRUE(field.IsReadOnly());
-    EXPECT_EQ(std::wstring(L"0.0.0.0"), TextOf(&field));
+    EXPECT_EQ(std::wstring(L"0.0.0.0"), AddressExTextOf(&field));
     EXPECT_EQ(static_cast<UINT>(InputTabStop | InputSetCursor), field.GetInputFlags());
     field.SetOctets(1, 300, -4, 255);
-    EXPECT_EQ(std::wstring(L"1.255.0.255"), TextOf(&field));
+    EXPECT_EQ(std::wstring(L"1.255.0.255"), AddressExTextOf(&field));
     EXPECT_EQ(0, field.GetActiveOctet());
 }
 
@@ -112,25 +112,25 @@ TEST(IPAddressExTest, InputTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ControlWindow window(kSkin, 240, 60);
+        ControlWindow window(kAddressExSkin, 240, 60);
         ASSERT_TRUE(window.IsBuilt());
         CIPAddressExUI* field = window.Find<CIPAddressExUI>(L"ip");
         field->SetOctets(1, 2, 3, 4);
         // The keys go to the focused control.
         field->SetFocus();
         Play(window, c.steps);
-        EXPECT_EQ(std::wstring(c.text), TextOf(field));
+        EXPECT_EQ(std::wstring(c.text), AddressExTextOf(field));
         EXPECT_EQ(c.active, field->GetActiveOctet());
     }
 }
 
 TEST(IPAddressExTest, TheEndsOfAnOctetHold) {
     skinuitest::Watchdog dog(20000, "ip address ex ends");
-    ControlWindow window(kSkin, 240, 60);
+    ControlWindow window(kAddressExSkin, 240, 60);
     CIPAddressExUI* field = window.Find<CIPAddressExUI>(L"ip");
     field->SetOctets(255, 0, 3, 4);
     Play(window, {At(10), Key(VK_UP), kWheelUp, At(60), Key(VK_DOWN), kWheelDown});
-    EXPECT_EQ(std::wstring(L"255.0.3.4"), TextOf(field));
+    EXPECT_EQ(std::wstring(L"255.0.3.4"), AddressExTextOf(field));
     // Losing the focus unpicks the octet.
     window.Find(L"ip")->GetManager()->SetFocus(nullptr);
     EXPECT_EQ(0, field->GetActiveOctet());
@@ -138,14 +138,14 @@ TEST(IPAddressExTest, TheEndsOfAnOctetHold) {
     field->SetEnabled(false);
     Play(window, {At(10), Key('9')});
     EXPECT_EQ(0, field->GetActiveOctet());
-    EXPECT_EQ(std::wstring(L"255.0.3.4"), TextOf(field));
+    EXPECT_EQ(std::wstring(L"255.0.3.4"), AddressExTextOf(field));
 }
 
 // The dots at the quarters; the octets in the middle of theirs, the picked
 // one white on blue.
 TEST(IPAddressExTest, PaintsTheOctetsAndThePickedOneOnBlue) {
     skinuitest::Watchdog dog(20000, "ip address ex paint");
-    ControlWindow window(kSkin, 240, 60);
+    ControlWindow window(kAddressExSkin, 240, 60);
     CIPAddressExUI* field = window.Find<CIPAddressExUI>(L"ip");
     auto ink = [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF && (p & 0xFFFFFF) != 0x3399FF; };
     {

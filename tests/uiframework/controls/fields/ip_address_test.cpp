@@ -40,12 +40,12 @@ DWORD BlockingResolver() {
     return 0x0A000001;
 }
 
-const wchar_t kSkin[] =
+const wchar_t kAddressSkin[] =
     L"<Window><VerticalLayout inset=\"10,10,10,10\"><HorizontalLayout height=\"26\">"
     L"<IPAddress name=\"ip\" width=\"200\" height=\"26\"/><Control/></HorizontalLayout>"
     L"<Control/></VerticalLayout></Window>";
 
-std::wstring TextOf(CControlUI* control) { return control->GetText().GetData(); }
+std::wstring AddressTextOf(CControlUI* control) { return control->GetText().GetData(); }
 
 std::vector<HWND> Parts(HWND control) {
     std::vector<HWND> parts;
@@ -56,12 +56,12 @@ std::vector<HWND> Parts(HWND control) {
 }
 
 // A window with the field clicked open.
-struct OpenField {
-    ControlWindow window{kSkin, 260, 60};
+struct OpenAddress {
+    ControlWindow window{kAddressSkin, 260, 60};
     CIPAddressUI* field = nullptr;
     HWND control = nullptr;
 
-    OpenField() {
+    OpenAddress() {
         field = window.Find<CIPAddressUI>(L"ip");
         window.Click(L"ip");
         if (field->GetNativeWindow() != nullptr) control = field->GetNativeWindow()->GetHWND();
@@ -111,9 +111,9 @@ TEST(IPAddressTest, NamesAndText) {
     EXPECT_NE(nullptr, field.GetInterface(L"Label"));
     EXPECT_EQ(static_cast<UINT>(InputSetCursor), field.GetInputFlags());
     EXPECT_EQ(kStandinAddress, field.GetIP());
-    EXPECT_EQ(std::wstring(L"192.168.1.23"), TextOf(&field));
+    EXPECT_EQ(std::wstring(L"192.168.1.23"), AddressTextOf(&field));
     field.SetIP(0xFF00000A);
-    EXPECT_EQ(std::wstring(L"255.0.0.10"), TextOf(&field));
+    EXPECT_EQ(std::wstring(L"255.0.0.10"), AddressTextOf(&field));
 }
 
 // The control opens over the field with its address; moving between its
@@ -121,7 +121,7 @@ TEST(IPAddressTest, NamesAndText) {
 // hides it until the field opens it again.
 TEST(IPAddressTest, LeavingTheControlTakesItsAddress) {
     skinuitest::Watchdog dog(20000, "ip address native");
-    OpenField f;
+    OpenAddress f;
     ASSERT_NE(nullptr, f.control);
     EXPECT_TRUE(::IsWindowVisible(f.control));
     EXPECT_TRUE(::IsChild(f.control, ::GetFocus()) || ::GetFocus() == f.control);
@@ -141,7 +141,7 @@ TEST(IPAddressTest, LeavingTheControlTakesItsAddress) {
     ::SendMessageW(f.control, IPM_SETADDRESS, 0, MAKEIPADDRESS(10, 1, 2, 3));
     ::SetFocus(f.window.Hwnd());
     skinuitest::PumpMessages();
-    EXPECT_EQ(std::wstring(L"10.1.2.3"), TextOf(f.field));
+    EXPECT_EQ(std::wstring(L"10.1.2.3"), AddressTextOf(f.field));
     EXPECT_EQ(static_cast<DWORD>(MAKEIPADDRESS(10, 1, 2, 3)), f.field->GetIP());
     ASSERT_NE(nullptr, f.field->GetNativeWindow());
     EXPECT_FALSE(::IsWindowVisible(f.control));
@@ -162,17 +162,17 @@ TEST(IPAddressTest, DeleteEmptiesTheTextAndEscapeKeepsIt) {
     } cases[] = {{VK_DELETE, L""}, {VK_BACK, L""}, {VK_ESCAPE, L"192.168.1.23"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        OpenField f;
+        OpenAddress f;
         ASSERT_NE(nullptr, f.control);
         ::SendMessageW(f.control, IPM_SETADDRESS, 0, MAKEIPADDRESS(10, 9, 8, 7));
         f.KeyUp(c.key);
-        EXPECT_EQ(std::wstring(c.text), TextOf(f.field));
+        EXPECT_EQ(std::wstring(c.text), AddressTextOf(f.field));
         EXPECT_EQ(kStandinAddress, f.field->GetIP());
         EXPECT_EQ(nullptr, f.field->GetNativeWindow());
         EXPECT_FALSE(::IsWindow(f.control));
     }
     // An emptied field opens with the local address again.
-    OpenField f;
+    OpenAddress f;
     ::SetFocus(f.window.Hwnd());
     skinuitest::PumpMessages();
     f.field->SetIP(0x01020304);
@@ -189,15 +189,15 @@ TEST(IPAddressTest, TheFieldAsksForTheControlsClasses) {
     skinuitest::Watchdog dog(20000, "ip address classes");
     fieldstest::ClassRequestRecorder classes;
     {
-        OpenField f;
+        OpenAddress f;
         EXPECT_NE(nullptr, f.control);
         EXPECT_EQ(static_cast<DWORD>(ICC_INTERNET_CLASSES), classes.Asked());
     }
     classes.Refuse();
-    OpenField f;
+    OpenAddress f;
     EXPECT_EQ(nullptr, f.control);
     EXPECT_EQ(nullptr, f.field->GetNativeWindow());
-    EXPECT_EQ(std::wstring(L"192.168.1.23"), TextOf(f.field));
+    EXPECT_EQ(std::wstring(L"192.168.1.23"), AddressTextOf(f.field));
 }
 
 // Hiding the field, or a parent of it, closes the control; the address in
@@ -206,7 +206,7 @@ TEST(IPAddressTest, HidingTheFieldOrItsParentClosesTheControl) {
     skinuitest::Watchdog dog(20000, "ip address hidden");
     for (bool parent : {true, false}) {
         SCOPED_TRACE(parent ? "the parent hidden" : "the field hidden");
-        OpenField f;
+        OpenAddress f;
         ASSERT_NE(nullptr, f.control);
         ::SendMessageW(f.control, IPM_SETADDRESS, 0, MAKEIPADDRESS(10, 4, 5, 6));
         if (parent) {
@@ -217,13 +217,13 @@ TEST(IPAddressTest, HidingTheFieldOrItsParentClosesTheControl) {
         skinuitest::PumpMessages();
         EXPECT_EQ(nullptr, f.field->GetNativeWindow());
         EXPECT_FALSE(::IsWindow(f.control));
-        EXPECT_EQ(std::wstring(L"10.4.5.6"), TextOf(f.field));
+        EXPECT_EQ(std::wstring(L"10.4.5.6"), AddressTextOf(f.field));
     }
 }
 
 TEST(IPAddressTest, ADisabledFieldOpensNothing) {
     skinuitest::Watchdog dog(20000, "ip address disabled");
-    ControlWindow window(kSkin, 260, 60);
+    ControlWindow window(kAddressSkin, 260, 60);
     CIPAddressUI* field = window.Find<CIPAddressUI>(L"ip");
     field->SetEnabled(false);
     window.Click(L"ip");

@@ -67,7 +67,7 @@ public:
     }
 };
 
-uint32_t Rgb(uint32_t argb) { return argb & 0x00FFFFFFu; }
+uint32_t RgbOf(uint32_t argb) { return argb & 0x00FFFFFFu; }
 
 TEST(ListItem, RowBackgroundFollowsStateAndAlternation) {
     const DWORD bk = 0xFF102030, hot = 0xFF405060, selected = 0xFF708090, disabled = 0xFFA0B0C0, line = 0xFF0000FF;
@@ -116,8 +116,8 @@ TEST(ListItem, RowBackgroundFollowsStateAndAlternation) {
         ASSERT_TRUE(canvas.IsValid());
         const RECT all = {0, 0, 50, 16};
         row.Paint(canvas.GetDC(), all, nullptr);
-        EXPECT_EQ(Rgb(c.fill), Rgb(canvas.At(20, 6))) << c.what;
-        EXPECT_EQ(Rgb(line), Rgb(canvas.At(20, 11))) << c.what << ": the row line on the bottom pixel row";
+        EXPECT_EQ(RgbOf(c.fill), RgbOf(canvas.At(20, 6))) << c.what;
+        EXPECT_EQ(RgbOf(line), RgbOf(canvas.At(20, 11))) << c.what << ": the row line on the bottom pixel row";
         EXPECT_EQ(0, canvas.CountDifferentOutside({2, 2, 42, 12}, PixelCanvas::kSentinel)) << c.what;
     }
 }

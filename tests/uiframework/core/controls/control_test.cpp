@@ -40,7 +40,7 @@ private:
     HWND m_hwnd;
 };
 
-std::wstring Text(const CUIString& s) { return s.GetData(); }
+std::wstring TextOfUI(const CUIString& s) { return s.GetData(); }
 
 bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -342,7 +342,7 @@ TEST(ControlBaseTest, IdentityActivationAndTexts) {
     EXPECT_FALSE(control.Activate());
 
     control.SetText(L"{\\n}x{\\n}");
-    EXPECT_EQ(L"\nx\n", Text(control.GetText()));
+    EXPECT_EQ(L"\nx\n", TextOfUI(control.GetText()));
     control.SetText(nullptr);
     EXPECT_TRUE(control.GetText().IsEmpty());
 }
@@ -358,10 +358,10 @@ TEST(ControlBaseTest, ResourceTextResolvesThroughTheRegistry) {
     CControlUI control;
     control.SetText(L"ctl_greeting");
     control.SetToolTip(L"ctl_greeting");
-    EXPECT_EQ(L"ctl_greeting", Text(control.GetText()));
+    EXPECT_EQ(L"ctl_greeting", TextOfUI(control.GetText()));
     control.SetResourceText(true);
-    EXPECT_EQ(L"Hello", Text(control.GetText()));
-    EXPECT_EQ(L"Hello", Text(control.GetToolTip()));
+    EXPECT_EQ(L"Hello", TextOfUI(control.GetText()));
+    EXPECT_EQ(L"Hello", TextOfUI(control.GetToolTip()));
     CResourceRegistry::GetInstance()->SetTextQueryCallback(nullptr);
 }
 
@@ -377,8 +377,8 @@ TEST_F(ControlTest, VirtualWindowNamesComeFromTheNearestAncestor) {
     root.SetAttribute(L"virtualwnd", L"outer");
     EXPECT_TRUE(m_manager.IsUseVirtualWindows());
     middle.SetVirtualWnd(L"inner");
-    EXPECT_EQ(L"inner", Text(leaf.GetVirtualWnd()));
-    EXPECT_EQ(L"outer", Text(root.GetVirtualWnd()));
+    EXPECT_EQ(L"inner", TextOfUI(leaf.GetVirtualWnd()));
+    EXPECT_EQ(L"outer", TextOfUI(root.GetVirtualWnd()));
     leaf.SetManager(nullptr, nullptr, false);
     middle.SetManager(nullptr, nullptr, false);
     root.SetManager(nullptr, nullptr, false);

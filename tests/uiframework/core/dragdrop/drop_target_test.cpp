@@ -14,13 +14,13 @@ using skinuitest::OleScope;
 
 namespace {
 
-FORMATETC Format(CLIPFORMAT cf, DWORD tymed, DWORD aspect = DVASPECT_CONTENT) {
+FORMATETC DropFormat(CLIPFORMAT cf, DWORD tymed, DWORD aspect = DVASPECT_CONTENT) {
     return {cf, nullptr, aspect, -1, tymed};
 }
 
 // The formats a paint manager accepts, in its order.
-const FORMATETC kAccepted[] = {Format(CF_BITMAP, TYMED_GDI), Format(CF_DIB, TYMED_HGLOBAL),
-                               Format(CF_HDROP, TYMED_HGLOBAL), Format(CF_ENHMETAFILE, TYMED_ENHMF)};
+const FORMATETC kAccepted[] = {DropFormat(CF_BITMAP, TYMED_GDI), DropFormat(CF_DIB, TYMED_HGLOBAL),
+                               DropFormat(CF_HDROP, TYMED_HGLOBAL), DropFormat(CF_ENHMETAFILE, TYMED_ENHMF)};
 
 class RecordingTarget : public CIDropTarget {
 public:
@@ -92,7 +92,7 @@ TEST(DropTargetTest, EffectFollowsTheModifiersAndWhatTheSourceOffers) {
     OleScope ole;
     RecordingTarget target;
     EXPECT_FALSE(target.HasDragImageHelper());  // made by the first drag, told of every step below
-    OneFormatData data(Format(CF_DIB, TYMED_HGLOBAL));
+    OneFormatData data(DropFormat(CF_DIB, TYMED_HGLOBAL));
     const DWORD C = DROPEFFECT_COPY, M = DROPEFFECT_MOVE, L = DROPEFFECT_LINK, N = DROPEFFECT_NONE;
     struct Case {
         DWORD keys, offered, effect;
@@ -124,8 +124,8 @@ TEST(DropTargetTest, EffectFollowsTheModifiersAndWhatTheSourceOffers) {
 
 TEST(DropTargetTest, DataWithoutAnAcceptedFormatShowsNoDropAndNeverReachesOnDrop) {
     OleScope ole;
-    const FORMATETC offers[] = {Format(CF_TEXT, TYMED_HGLOBAL), Format(CF_DIB, TYMED_ISTREAM),
-                                Format(CF_BITMAP, TYMED_HGLOBAL), Format(CF_DIB, TYMED_HGLOBAL, DVASPECT_ICON)};
+    const FORMATETC offers[] = {DropFormat(CF_TEXT, TYMED_HGLOBAL), DropFormat(CF_DIB, TYMED_ISTREAM),
+                                DropFormat(CF_BITMAP, TYMED_HGLOBAL), DropFormat(CF_DIB, TYMED_HGLOBAL, DVASPECT_ICON)};
     for (const FORMATETC& offer : offers) {
         RecordingTarget target;
         OneFormatData data(offer);
@@ -168,7 +168,7 @@ TEST(DropTargetTest, DropsWorkWithoutTheDragImageService) {
     std::vector<CLIPFORMAT> drops;
     std::thread([&] {
         RecordingTarget target;
-        OneFormatData data(Format(CF_DIB, TYMED_HGLOBAL));
+        OneFormatData data(DropFormat(CF_DIB, TYMED_HGLOBAL));
         DWORD effect = DROPEFFECT_COPY;
         target.DragEnter(&data, 0, kPoint, &effect);
         target.DragOver(0, kPoint, &effect);
@@ -191,7 +191,7 @@ TEST(DropTargetTest, ReleaseOnlyCountsDownAndMissingArgumentsAreRefused) {
     EXPECT_EQ(0u, target.Release());
     EXPECT_EQ(0u, target.Release());  // the object lives on inside its owner
 
-    OneFormatData data(Format(CF_DIB, TYMED_HGLOBAL));
+    OneFormatData data(DropFormat(CF_DIB, TYMED_HGLOBAL));
     DWORD effect = DROPEFFECT_COPY;
     EXPECT_EQ(E_INVALIDARG, target.DragEnter(nullptr, 0, kPoint, &effect));
     EXPECT_EQ(E_INVALIDARG, target.DragEnter(&data, 0, kPoint, nullptr));

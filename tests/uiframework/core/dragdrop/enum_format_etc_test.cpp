@@ -9,12 +9,12 @@ using SkinUI::CEnumFormatEtc;
 
 namespace {
 
-FORMATETC Format(CLIPFORMAT cf) { return {cf, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
+FORMATETC EnumFormat(CLIPFORMAT cf) { return {cf, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
 
 // Three formats; the enumerator's copy of the first drops its device record.
 struct Enumerator {
     DVTARGETDEVICE device = {sizeof(DVTARGETDEVICE)};
-    FORMATETC formats[3] = {{CF_TEXT, &device, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, Format(CF_DIB), Format(CF_HDROP)};
+    FORMATETC formats[3] = {{CF_TEXT, &device, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, EnumFormat(CF_DIB), EnumFormat(CF_HDROP)};
     CEnumFormatEtc* e = CEnumFormatEtc::Create(formats, 3);
     Enumerator() { e->AddRef(); }
     ~Enumerator() { e->Release(); }

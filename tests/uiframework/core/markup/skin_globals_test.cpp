@@ -20,7 +20,7 @@ using namespace SkinUI;
 
 namespace {
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+std::string NarrowText(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // One <Window> attribute as written in a skin and what the manager shows
 // afterwards; "applied" false means the manager must keep its default.
@@ -63,8 +63,8 @@ TEST(SkinWindowAttributes, EachAttributeReachesTheManager) {
         const std::wstring skin = std::wstring(L"<Window ") + c.attribute + L"><Control/></Window>";
         CDialogBuilder builder;
         CControlUI* root = builder.Create(skin.c_str(), nullptr, nullptr, &pm);
-        EXPECT_NE(root, nullptr) << Narrow(c.attribute);
-        EXPECT_TRUE(c.applied(pm)) << Narrow(c.attribute);
+        EXPECT_NE(root, nullptr) << NarrowText(c.attribute);
+        EXPECT_TRUE(c.applied(pm)) << NarrowText(c.attribute);
         delete root;
     }
 }

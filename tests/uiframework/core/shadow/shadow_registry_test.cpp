@@ -26,7 +26,7 @@ TEST(ShadowRegistryTest, OneShadowPerWindowAndOnlyItsOwnEntryIsRemoved) {
     EXPECT_EQ(FindShadowOfWindow(window), nullptr);
 }
 
-const int kThreads = 4;
+const int kRegistryThreads = 4;
 const int kEntries = 64;
 const int kRounds = 3000;
 
@@ -49,13 +49,13 @@ DWORD WINAPI ChurnRegistry(void* param) {
 
 TEST(ShadowRegistryTest, ThreadsAddFindAndRemoveTheirEntriesAtOnce) {
     skinuitest::Watchdog watchdog(60000, "the shadow registry on several threads");
-    HANDLE threads[kThreads] = {};
-    for (int i = 0; i < kThreads; ++i)
+    HANDLE threads[kRegistryThreads] = {};
+    for (int i = 0; i < kRegistryThreads; ++i)
         threads[i] = CreateThread(nullptr, 0, ChurnRegistry, reinterpret_cast<void*>(static_cast<ULONG_PTR>(i)), 0,
                                   nullptr);
     for (HANDLE thread : threads) ASSERT_NE(thread, nullptr);
-    EXPECT_EQ(WaitForMultipleObjects(kThreads, threads, TRUE, INFINITE), WAIT_OBJECT_0);
-    for (int i = 0; i < kThreads; ++i) {
+    EXPECT_EQ(WaitForMultipleObjects(kRegistryThreads, threads, TRUE, INFINITE), WAIT_OBJECT_0);
+    for (int i = 0; i < kRegistryThreads; ++i) {
         DWORD failures = 1;
         GetExitCodeThread(threads[i], &failures);
         EXPECT_EQ(failures, 0u) << "thread " << i;
