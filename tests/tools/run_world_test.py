@@ -70,6 +70,9 @@ class Verdict(unittest.TestCase):
             self.assertEqual(got, status, text)
             self.assertIn(words, text)
             self.assertIn("close type %s" % close if close else "no track report", text)
+        self.assertIn("as a privacy-mode run ends", run_world.verdict(False, 0, "0", True, True, False, True)[1])
+        self.assertIn("not as a failing privacy-mode run ends",
+                      run_world.verdict(True, 0, "0", True, True, False, True)[1])
 
 
 class ScreenShots(unittest.TestCase):

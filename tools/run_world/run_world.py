@@ -87,7 +87,7 @@ def expected_end(fail):
     return ("9", False) if fail else ("0", True)
 
 
-def verdict(fail, installer_exit, close_type, installed, started, interrupted):
+def verdict(fail, installer_exit, close_type, installed, started, interrupted, privacy=False):
     """How the run ended, in words, and the run command's exit status."""
     got = "close type %s (%s)" % (close_type, CLOSE_TYPES.get(close_type, "unknown")) if close_type is not None \
         else "no track report"
@@ -99,7 +99,7 @@ def verdict(fail, installer_exit, close_type, installed, started, interrupted):
         why = DRIVER_EXITS.get(installer_exit, "the installer crashed or was ended")
         return installer_exit, "the installer exited with %d: %s; %s, %s" % (installer_exit, why, product, got)
     want_close, want_installed = expected_end(fail)
-    meant = "a failing run" if fail else "an ordinary run"
+    meant = ("a failing " if fail else "an ordinary " if not privacy else "a ") + ("privacy-mode run" if privacy else "run")
     if close_type == want_close and installed == want_installed:
         return RESULT_AS_MEANT, "the installer exited with 0; %s, %s: as %s ends" % (product, got, meant)
     return RESULT_OTHERWISE, "the installer exited with 0, but not as %s ends (close type %s, %s): %s, %s" % (
@@ -307,7 +307,7 @@ def summary(args):
     if args.log:
         print("[run] installer log: %s" % args.log)
     code, text = verdict(args.fail, args.installer_exit, close_types[-1] if close_types else None, installed,
-                         launched, args.interrupted)
+                         launched, args.interrupted, args.privacy)
     print("[run] result: %s" % text)
     return code
 
