@@ -299,8 +299,10 @@ bool Autopilot::TryStep(const AutopilotStep& step, std::string& pending, std::st
                 pending = "the picker does not show " + Utf8(folder);
                 return false;
             }
-            // The picker with the folder chosen, as the user sees it before OK.
-            if (m_stepWindow != picker) Picture(picker, L"folder_picker");
+            // The picker with the folder chosen, as the user sees it before
+            // OK, for the run command's pictures of the screen (a run that
+            // keeps to the windows' own pictures goes on at once).
+            if (m_screenShots && m_stepWindow != picker) Picture(picker, L"folder_picker");
             m_stepWindow = picker;
             if (!Answer(picker, L"OK", pending)) return false;
             Log("picked " + Utf8(folder));
