@@ -138,17 +138,15 @@ fi
 world_env=$(python3 tools/run_world/run_world.py prepare --build "$build" --state "$state" --run "$run" \
     --size-mib "${RUN_SIZE_MIB:-48}" --rate "${RUN_RATE:-393216}" "${options[@]}")
 plan=$(sed -n 's/^IXO_FAKE_INSTALLER_PLAN=//p' <<<"$world_env")
-browser_key=$(sed -n 's/^IXO_BROWSER_KEY=//p' <<<"$world_env")
-browser=$(sed -n 's/^IXO_BROWSER_PATH=//p' <<<"$world_env")
+registry=$(sed -n 's/^IXO_REGISTRY_FILE=//p' <<<"$world_env")
 
 wine=("$build/wine-run.sh")
 # The browser the installer opens its pages in records them in the run folder;
 # the sample product of an earlier run is forgotten, so the run installs anew.
-"${wine[@]}" reg add "$browser_key" /ve /d "$browser" /f /reg:64 >/dev/null 2>&1
-for view in 64 32; do
-    "${wine[@]}" reg delete 'HKLM\Software\Talvenor\Quillory' /f "/reg:$view" >/dev/null 2>&1 || true
-    "${wine[@]}" reg delete 'HKLM\Software\Talvenor\QuilloryHelper' /f "/reg:$view" >/dev/null 2>&1 || true
-done
+if ! "${wine[@]}" reg import "$registry" /reg:64 >/dev/null 2>&1; then
+    echo "[run] the run's registry entries could not be written ($registry)" >&2
+    exit 1
+fi
 
 if [ ${#autopilot[@]} -gt 0 ]; then
     # The autopilot's pictures of the whole screen come from outside Wine.

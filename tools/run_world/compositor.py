@@ -19,7 +19,11 @@ import time
 
 
 def _x11():
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    try:
+        x11 = ctypes.CDLL("libX11.so.6")
+    except OSError:
+        # Looking the library up asks the system's linker tools: seconds on a busy machine.
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XDefaultScreen.restype = ctypes.c_int

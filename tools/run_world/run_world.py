@@ -6,11 +6,12 @@ played by the project's test server, and a run folder for the window driver
   run_world.py prepare --build <build dir> --state <server state dir> --run <run folder>
                        [--size-mib N] [--rate BYTES_PER_SECOND]
       Writes the run folder (product.xml, settings.txt, the fake installer's
-      plan, a recording browser) and the packages (copies of the fake product
-      installer; the product's padded to N MiB so that its download takes a
-      while), and scripts the running server: the packages, the runtime
-      configuration with their MD5s, the relation ids. Prints the shell lines
-      the driver's environment needs (the plan file, the browser key).
+      plan, a recording browser, registry.reg for the 64-bit view) and the
+      packages (copies of the fake product installer; the product's padded
+      to N MiB so that its download takes a while), and scripts the running
+      server: the packages, the runtime configuration with their MD5s, the
+      relation ids. Prints the shell lines the driver's environment needs
+      (the plan file, the browser key, the registry file).
   run_world.py script [--privacy] [--fail]
       Prints the autopilot script of the run's variant (scripts/): an
       ordinary run needs none (the driver's default script), a privacy-mode
@@ -30,6 +31,7 @@ import argparse
 import hashlib
 import json
 import os
+import random
 import shutil
 import sys
 import time
@@ -135,13 +137,10 @@ def cache_value(build, name):
 
 
 def padding(count):
-    """Bytes that no range mix-up keeps in place."""
-    out = bytearray(count)
-    state = 0x9E3779B9
-    for i in range(count):
-        state = (state * 1664525 + 1013904223) & 0xFFFFFFFF
-        out[i] = state >> 24
-    return bytes(out)
+    """Bytes that no range mix-up keeps in place: no block repeats, so a
+    segment written at the wrong offset changes the file's MD5. The same
+    bytes every run."""
+    return random.Random(0x9E3779B9).randbytes(count)
 
 
 def prepare(args):
@@ -258,8 +257,19 @@ install_path={run_win}Programs\\
         out.write(world + "\n")
     # For the driver's environment and the browser's registration.
     print("IXO_FAKE_INSTALLER_PLAN=%s" % (run_win + "install.plan"))
+    # The registry as the run needs it, in one import (each start of Wine's
+    # reg costs most of a second): the recording browser registered, the
+    # sample product of an earlier run forgotten in both registry views.
+    browser = run_win + "browsers\\chrome.exe"
+    keys = ["[HKEY_LOCAL_MACHINE\\%schrome.exe]" % app_paths, '@="%s"' % browser.replace("\\", "\\\\"), ""]
+    for view in ("", "Wow6432Node\\"):
+        for name in ("Quillory", "QuilloryHelper"):
+            keys += ["[-HKEY_LOCAL_MACHINE\\Software\\%s%s\\%s]" % (view, BRAND, name), ""]
+    with open(os.path.join(run, "registry.reg"), "w", encoding="utf-16", newline="\r\n") as out:
+        out.write("Windows Registry Editor Version 5.00\n\n" + "\n".join(keys))
     print("IXO_BROWSER_KEY=HKLM\\%schrome.exe" % app_paths)
-    print("IXO_BROWSER_PATH=%sbrowsers\\chrome.exe" % run_win)
+    print("IXO_BROWSER_PATH=%s" % browser)
+    print("IXO_REGISTRY_FILE=%sregistry.reg" % run_win)
 
 
 def journal(ports, match):
