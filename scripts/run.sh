@@ -100,9 +100,19 @@ if [ -z "${DISPLAY:-}" ]; then
     tests/harness/display.sh start "$world"
     started_display=1
     export DISPLAY=":$(cat "$world/xvfb.display")"
-    setsid xcompmgr -d "$DISPLAY" </dev/null >"$world/xcompmgr.log" 2>&1 &
-    compositor_pid=$!
-    if ! python3 tools/run_world/compositor.py wait --display "$DISPLAY" --timeout 30; then
+    # A display that has just lost its last client resets and turns new
+    # clients away for a moment: a compositing manager that could not
+    # connect is started again.
+    : >"$world/xcompmgr.log"
+    for attempt in 1 2 3; do
+        setsid xcompmgr -d "$DISPLAY" </dev/null >>"$world/xcompmgr.log" 2>&1 &
+        compositor_pid=$!
+        python3 tools/run_world/compositor.py wait --display "$DISPLAY" --timeout 30 --pid "$compositor_pid" \
+            2>>"$world/xcompmgr.log" && break
+        kill "$compositor_pid" 2>/dev/null || true
+        compositor_pid=
+    done
+    if [ -z "$compositor_pid" ]; then
         echo "[run] the compositing manager did not start (see $world/xcompmgr.log)" >&2
         exit 1
     fi

@@ -90,8 +90,10 @@ class OnADisplay(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp()
         read, write = os.pipe()
+        # Without -noreset the server resets when its last client leaves
+        # (each check is one) and turns away who connects meanwhile.
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "320x240x24",
-                                      "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                      "-nolisten", "tcp", "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as number:
@@ -109,12 +111,30 @@ class OnADisplay(unittest.TestCase):
     def test_a_compositing_manager_is_seen_once_it_runs(self):
         self.assertFalse(compositor.has_compositor(self.display))
         self.compositor = subprocess.Popen(["xcompmgr", "-d", self.display], stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.DEVNULL)
+                                           stderr=subprocess.PIPE)
         deadline = time.monotonic() + 60
-        while not compositor.has_compositor(self.display):
-            self.assertLess(time.monotonic(), deadline, "xcompmgr took no compositing selection within 60 s")
+        while True:
+            found = compositor.has_compositor(self.display)
+            if found:
+                break
+            if time.monotonic() > deadline or self.compositor.poll() is not None:
+                self.compositor.kill()
+                self.fail("xcompmgr took no compositing selection within 60 s (display %s %s; xcompmgr: %s)" % (
+                    self.display, "open" if found is not None else "cannot be opened",
+                    self.compositor.communicate()[1].decode(errors="replace").strip()))
             time.sleep(0.05)
         self.assertIsNone(compositor.has_compositor(":999"), "a display that cannot be opened")
+
+    def test_waiting_ends_when_the_compositing_manager_being_started_ends(self):
+        ended = subprocess.Popen(["true"])
+        ended.wait()
+        script = os.path.join(SOURCE, "tools", "run_world", "compositor.py")
+        started = time.monotonic()
+        waited = subprocess.run([sys.executable, script, "wait", "--display", self.display, "--timeout", "60",
+                                 "--pid", str(ended.pid)], capture_output=True, text=True)
+        self.assertEqual(waited.returncode, 1)
+        self.assertIn("ended", waited.stderr)
+        self.assertLess(time.monotonic() - started, 30, "the wait gave up at once, not at its limit")
 
     def test_a_request_is_answered_with_the_screen_and_the_window_and_removed(self):
         request = os.path.join(self.folder, "04-page-start.screen.request")

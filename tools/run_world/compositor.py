@@ -6,7 +6,9 @@ mask over the download page, the boxes' shadows) unblended: what should be
 nearly clear is black.
 
   compositor.py check [--display D]             exit 0: one runs; 1: none; 2: no display
-  compositor.py wait --display D [--timeout S]  until one runs (exit 0) or S seconds pass (1)
+  compositor.py wait --display D [--timeout S] [--pid P]
+      until one runs (exit 0), or S seconds pass or process P (the
+      compositing manager being started) ends (1)
 
 The display is D or $DISPLAY. Uses the system's libX11 through ctypes."""
 
@@ -51,11 +53,27 @@ def has_compositor(display):
         x11.XCloseDisplay(connection)
 
 
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        return True
+    # A child that has ended but was not waited for yet counts as ended.
+    try:
+        with open("/proc/%d/stat" % pid, encoding="ascii") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("command", choices=("check", "wait"))
     parser.add_argument("--display", default=os.environ.get("DISPLAY", ""))
     parser.add_argument("--timeout", type=float, default=20.0)
+    parser.add_argument("--pid", type=int)
     args = parser.parse_args()
     if not args.display:
         print("compositor: no display given and DISPLAY is not set", file=sys.stderr)
@@ -68,6 +86,9 @@ def main():
             return 2
         if found:
             return 0
+        if args.command == "wait" and args.pid and not alive(args.pid):
+            print("compositor: the compositing manager (process %d) ended" % args.pid, file=sys.stderr)
+            return 1
         if time.monotonic() >= deadline:
             if args.command == "wait":
                 print("compositor: no compositing manager on %s within %g s" % (args.display, args.timeout),
