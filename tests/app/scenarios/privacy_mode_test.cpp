@@ -18,8 +18,8 @@ TEST(Scenario, PrivacyModeCloseOffersTheRedeemBoxAndTheRunGoesOn)
     WorldOptions options;
     options.privacyMode = true;
     // Slow enough that the close comes well before the install phase (80 %),
-    // also where the folder picker takes seconds (common controls 6 on a
-    // busy machine): about 25 s to the install phase.
+    // also where the folder picker takes seconds on a busy machine: about
+    // 25 s to the install phase.
     options.productPadding = 24 << 20;
     options.productRate = 3 << 16;
     RunWorld world(options);
