@@ -36,8 +36,8 @@ process.
 Every run has a temporary folder of its own (TEMP of the measured program),
 so its logs start empty: the script counts the lines that the framework log
 and the program log write during the start and during the close, and the
-probe times one line written as the framework log writes its lines (under a
-Win32 mutex, with the local time, the file opened, appended to and closed).
+probe times one line written by the framework log's own writer on a scratch
+file (its lock, the local time, one write to the file it keeps open).
 
 Goals: the start at most 1.3 times the native program's; the close at most
 1 s.
@@ -214,8 +214,8 @@ def main():
     print("  close click to box painted %.1f ms (not part of the close: the box waits for the user)"
           % median_of(ours, "close_click_to_box_ms"))
     line_ms = median_of(ours + native, "line_append_ms")
-    print("logs of the installer (medians); one line written as the framework log writes it (lock, clock, open,\n"
-          "append, close) takes %.3f ms here:" % line_ms)
+    print("logs of the installer (medians); one line written by the framework log's writer (lock, clock, one\n"
+          "write to the file it keeps open) takes %.3f ms here:" % line_ms)
     for label, log in (("framework log", FRAMEWORK_LOG), ("program log", PROGRAM_LOG)):
         start_lines = median_of(ours, "lines_at_paint " + log)
         close_lines = median_of(ours, "close_lines " + log)

@@ -25,7 +25,7 @@ install_packages() {
     fi
     local pkgs=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
                 libz-mingw-w64-dev wine wine64 xvfb xauth googletest libstb-dev cmake ninja-build
-                python3 openssl fonts-liberation imagemagick dpkg-dev nginx aria2 file mono-mcs)
+                python3 openssl fonts-liberation imagemagick dpkg-dev nginx aria2 file mono-mcs xcompmgr)
     local missing=()
     for p in "${pkgs[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

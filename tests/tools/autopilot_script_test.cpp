@@ -82,12 +82,45 @@ TEST(AutopilotScript, RefusesALineThatIsNoStepAndNamesIt)
     }
 }
 
-TEST(AutopilotScript, DefaultScriptChoosesTheFolderAgreesInstallsAndWaits)
+// The install folder the start page offers is the run folder's already: the
+// default script never opens the shell's folder picker, whose tree may not
+// reach the folder in time on a busy machine.
+TEST(AutopilotScript, DefaultScriptAgreesInstallsAndWaitsWithoutThePicker)
 {
     std::vector<std::string> described;
     for (const AutopilotStep& step : DefaultAutopilotScript()) described.push_back(DescribeStep(step));
     const std::vector<std::string> expected = {"on ixo_privacybox btn_agree_install", "wait page start",
-                                               "click btn_settings", "click btn_select_dir", "pick",
                                                "click cbx_agree", "click btn_install", "wait end"};
     EXPECT_EQ(described, expected);
+}
+
+// A step that gives up says in words what it waited for.
+TEST(AutopilotScript, EveryWaitNamesWhatItWaitsFor)
+{
+    struct Case {
+        const char* line;
+        const char* waited;
+    };
+    const Case cases[] = {
+        {"click btn_install", "the control btn_install of the main window to be shown and enabled"},
+        {"click ixo_redeembox:btn_ok", "the control btn_ok of a window ixo_redeembox to be shown and enabled"},
+        {"type edit_contact a@b.test", "the control edit_contact of the main window to take the text \"a@b.test\""},
+        {"answer ixo_messagebox btn_ok", "a box ixo_messagebox to be answered with btn_ok and close"},
+        {"pick", "the folder picker to show the install folder and close with OK"},
+        {"pick C:\\Quillory", "the folder picker to show C:\\Quillory and close with OK"},
+        {"wait page failed 300", "the main window to show the failed page"},
+        {"wait box ixo_redeembox", "a box ixo_redeembox to be shown"},
+        {"wait progress 35", "the download's progress to reach 35%"},
+        {"wait end", "the installer to end"},
+        {"shot settings ixo_privacybox", "a window ixo_privacybox to be shown for the picture settings"},
+        {"close", "the main window to be shown for the system close"},
+    };
+    for (const Case& c : cases) {
+        std::vector<AutopilotStep> steps;
+        std::string error;
+        ASSERT_TRUE(ParseAutopilotScript(c.line, steps, error)) << error;
+        ASSERT_EQ(steps.size(), 1u) << c.line;
+        EXPECT_EQ(DescribeWait(steps[0]), c.waited) << c.line;
+        EXPECT_GT(steps[0].limitMs, 0u) << c.line << ": every wait gives up some time";
+    }
 }

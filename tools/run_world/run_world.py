@@ -6,15 +6,23 @@ played by the project's test server, and a run folder for the window driver
   run_world.py prepare --build <build dir> --state <server state dir> --run <run folder>
                        [--size-mib N] [--rate BYTES_PER_SECOND]
       Writes the run folder (product.xml, settings.txt, the fake installer's
-      plan, a recording browser) and the packages (copies of the fake product
-      installer; the product's padded to N MiB so that its download takes a
-      while), and scripts the running server: the packages, the runtime
-      configuration with their MD5s, the relation ids. Prints the shell lines
-      the driver's environment needs (the plan file, the browser key).
+      plan, a recording browser, registry.reg for the 64-bit view) and the
+      packages (copies of the fake product installer; the product's padded
+      to N MiB so that its download takes a while), and scripts the running
+      server: the packages, the runtime configuration with their MD5s, the
+      relation ids. Prints the shell lines the driver's environment needs
+      (the plan file, the browser key, the registry file).
+  run_world.py script [--privacy] [--fail]
+      Prints the autopilot script of the run's variant (scripts/): an
+      ordinary run needs none (the driver's default script), a privacy-mode
+      run and a failing run have their own.
   run_world.py summary --state <server state dir> --run <run folder>
+                       [--privacy] [--fail] [--installer-exit N] [--interrupted] [--log FILE]
       Prints what the run left: where the product was installed, whether it
       was started, the close type of its track report, the analytics records
-      and the pictures of the autopilot.
+      and the pictures of the autopilot; then, as its last line, how the run
+      ended against what its variant means, and exits with the run command's
+      status (see RESULT_CODES).
 
 The server must be running (testserver.py start --state-dir <state dir>).
 Everything stays on loopback addresses and inside the run folder."""
@@ -23,6 +31,7 @@ import argparse
 import hashlib
 import json
 import os
+import random
 import shutil
 import sys
 import time
@@ -34,6 +43,69 @@ DEPENDENT_PID = 10483
 PRODUCT_FILE = "QuilloryInstall.exe"
 DEPENDENT_FILE = "QuilloryHelper.exe"
 BRAND = "Talvenor"
+
+
+SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "scripts")
+
+# The run command's exit status, beside the installer's own non-zero exit.
+RESULT_AS_MEANT = 0
+RESULT_OTHERWISE = 4  # the installer ended (exit 0), but not as the variant means
+RESULT_INTERRUPTED = 130
+
+# The track report's close types: how a run of the installer ended.
+CLOSE_TYPES = {
+    "0": "the product was installed and started",
+    "1": "ended from the tray or without a window",
+    "2": "closed on a page other than the start page",
+    "3": "closed on the start page or during the download",
+    "5": "the installer crashed",
+    "8": "the full installer's download page was opened",
+    "9": "the failed page was closed",
+    "10": "an error report was sent from the failed page",
+    "11": "the download was cancelled",
+    "12": "refused on a 32-bit system",
+    "13": "the privacy-mode download was cancelled",
+}
+
+# The window driver's own exit codes (tools/window_run/README.md).
+DRIVER_EXITS = {
+    1: "the framework could not load the skin",
+    2: "the driver refused its run folder, an option or the script",
+    3: "the autopilot could not do a step of its script in time (see autopilot.log)",
+    255: "the installer refused to start (-1)",
+}
+
+
+def variant_script(privacy, fail):
+    """The autopilot script of a variant; None for an ordinary run (the
+    driver's default script)."""
+    name = {(False, False): None, (True, False): "privacy.txt", (False, True): "failed.txt",
+            (True, True): "privacy_failed.txt"}[(bool(privacy), bool(fail))]
+    return os.path.join(SCRIPTS, name) if name else None
+
+
+def expected_end(fail):
+    """What a variant's run means: (close type, installed)."""
+    return ("9", False) if fail else ("0", True)
+
+
+def verdict(fail, installer_exit, close_type, installed, started, interrupted, privacy=False):
+    """How the run ended, in words, and the run command's exit status."""
+    got = "close type %s (%s)" % (close_type, CLOSE_TYPES.get(close_type, "unknown")) if close_type is not None \
+        else "no track report"
+    product = ("installed and started" if started else "installed, not started") if installed else "nothing installed"
+    if interrupted:
+        return RESULT_INTERRUPTED, "interrupted: the installer and the local world were stopped; %s, %s" % (
+            product, got)
+    if installer_exit != 0:
+        why = DRIVER_EXITS.get(installer_exit, "the installer crashed or was ended")
+        return installer_exit, "the installer exited with %d: %s; %s, %s" % (installer_exit, why, product, got)
+    want_close, want_installed = expected_end(fail)
+    meant = ("a failing " if fail else "an ordinary " if not privacy else "a ") + ("privacy-mode run" if privacy else "run")
+    if close_type == want_close and installed == want_installed:
+        return RESULT_AS_MEANT, "the installer exited with 0; %s, %s: as %s ends" % (product, got, meant)
+    return RESULT_OTHERWISE, "the installer exited with 0, but not as %s ends (close type %s, %s): %s, %s" % (
+        meant, want_close, "installed" if want_installed else "nothing installed", product, got)
 
 
 def wine_path(path):
@@ -65,13 +137,10 @@ def cache_value(build, name):
 
 
 def padding(count):
-    """Bytes that no range mix-up keeps in place."""
-    out = bytearray(count)
-    state = 0x9E3779B9
-    for i in range(count):
-        state = (state * 1664525 + 1013904223) & 0xFFFFFFFF
-        out[i] = state >> 24
-    return bytes(out)
+    """Bytes that no range mix-up keeps in place: no block repeats, so a
+    segment written at the wrong offset changes the file's MD5. The same
+    bytes every run."""
+    return random.Random(0x9E3779B9).randbytes(count)
 
 
 def prepare(args):
@@ -188,8 +257,19 @@ install_path={run_win}Programs\\
         out.write(world + "\n")
     # For the driver's environment and the browser's registration.
     print("IXO_FAKE_INSTALLER_PLAN=%s" % (run_win + "install.plan"))
+    # The registry as the run needs it, in one import (each start of Wine's
+    # reg costs most of a second): the recording browser registered, the
+    # sample product of an earlier run forgotten in both registry views.
+    browser = run_win + "browsers\\chrome.exe"
+    keys = ["[HKEY_LOCAL_MACHINE\\%schrome.exe]" % app_paths, '@="%s"' % browser.replace("\\", "\\\\"), ""]
+    for view in ("", "Wow6432Node\\"):
+        for name in ("Quillory", "QuilloryHelper"):
+            keys += ["[-HKEY_LOCAL_MACHINE\\Software\\%s%s\\%s]" % (view, BRAND, name), ""]
+    with open(os.path.join(run, "registry.reg"), "w", encoding="utf-16", newline="\r\n") as out:
+        out.write("Windows Registry Editor Version 5.00\n\n" + "\n".join(keys))
     print("IXO_BROWSER_KEY=HKLM\\%schrome.exe" % app_paths)
-    print("IXO_BROWSER_PATH=%sbrowsers\\chrome.exe" % run_win)
+    print("IXO_BROWSER_PATH=%s" % browser)
+    print("IXO_REGISTRY_FILE=%sregistry.reg" % run_win)
 
 
 def journal(ports, match):
@@ -223,28 +303,52 @@ def summary(args):
     records = sum(1 for _, notes in journal(ports, "/sa") for note in notes if note.startswith("record ")
                   and world in note)
     print("[run] analytics records received: %d" % records)
-    pictures = sorted(os.listdir(os.path.join(run, "pictures")))
-    print("[run] pictures: %s" % (", ".join(pictures) if pictures else "none"))
-    print("[run] pictures folder: %s" % os.path.join(run, "pictures"))
+    pictures = sorted(name for name in os.listdir(os.path.join(run, "pictures")) if name.endswith(".png"))
+    screens = [name for name in pictures if name.endswith(".screen.png")]
+    print("[run] pictures: %d of the windows, %d of the whole screen, in %s" % (
+        sum(1 for name in pictures if not name.endswith((".screen.png", ".window.png"))), len(screens),
+        os.path.join(run, "pictures")))
+    autopilot_log = os.path.join(run, "autopilot.log")
+    if os.path.isfile(autopilot_log):
+        with open(autopilot_log, encoding="utf-8", errors="replace") as lines:
+            failures = [line.rstrip() for line in lines if " failed: " in line or "ended before step" in line]
+        for line in failures:
+            print("[run] autopilot: %s" % line)
+    if args.log:
+        print("[run] installer log: %s" % args.log)
+    code, text = verdict(args.fail, args.installer_exit, close_types[-1] if close_types else None, installed,
+                         launched, args.interrupted, args.privacy)
+    print("[run] result: %s" % text)
+    return code
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("command", choices=("prepare", "summary"))
+    parser.add_argument("command", choices=("prepare", "script", "summary"))
     parser.add_argument("--build")
-    parser.add_argument("--state", required=True)
-    parser.add_argument("--run", required=True)
+    parser.add_argument("--state")
+    parser.add_argument("--run")
+    parser.add_argument("--installer-exit", type=int, default=0)
+    parser.add_argument("--interrupted", action="store_true")
+    parser.add_argument("--log")
     parser.add_argument("--size-mib", type=int, default=48)
     parser.add_argument("--rate", type=int, default=384 * 1024)
     parser.add_argument("--privacy", action="store_true")
     parser.add_argument("--fail", action="store_true")
     args = parser.parse_args()
+    if args.command == "script":
+        script = variant_script(args.privacy, args.fail)
+        if script:
+            print(script)
+        return 0
+    if not args.state or not args.run:
+        parser.error("%s needs --state and --run" % args.command)
     if args.command == "prepare":
         if not args.build:
             parser.error("prepare needs --build")
         prepare(args)
-    else:
-        summary(args)
+        return 0
+    return summary(args)
 
 
 if __name__ == "__main__":

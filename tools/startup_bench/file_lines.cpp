@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "tools/startup_bench/probe_clock.h"
+#include "uiframework/core/base/framework_log.h"
+#include "uiframework/core/base/text_conversion.h"
 
 namespace startupbench {
 
@@ -28,27 +30,34 @@ double TimeLineAppends(const std::wstring& folder, int lines)
     std::wstring path = folder;
     if (!path.empty() && path.back() != L'\\') path.push_back(L'\\');
     path += L"startup_probe_lines.log";
-    HANDLE lock = CreateMutexW(nullptr, FALSE, nullptr);
-    if (!lock) return 0;
-    bool written = true;
-    const double start = NowMs();
-    for (int i = 0; i < lines && written; ++i) {
-        WaitForSingleObject(lock, INFINITE);
-        SYSTEMTIME now;
-        GetLocalTime(&now);
-        FILE* file = _wfopen(path.c_str(), L"a");
-        written = file != nullptr;
-        if (file) {
-            std::fprintf(file, "[%4d-%02d-%02d %d:%02d:%02d] [INFO] %lu - startup probe line %d\n", now.wYear,
-                         now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, GetCurrentThreadId(), i);
-            std::fclose(file);
-        }
-        ReleaseMutex(lock);
+    // The framework log itself, on a scratch file: a line costs here what it
+    // costs the installer's windows.
+    const std::string name = SkinUI::WideToAnsi(path.c_str());
+    double perLine = 0;
+    {
+        SkinUI::FrameworkLog log(name);
+        log.Start();
+        const double start = NowMs();
+        for (int i = 0; i < lines; ++i)
+            SkinUI::FrameworkLog::Write(&log, 3, "[INFO] %lu - startup probe line %d", GetCurrentThreadId(), i);
+        perLine = (NowMs() - start) / lines;
     }
-    const double perLine = (NowMs() - start) / lines;
-    CloseHandle(lock);
+    // Every line must have reached the file, or the figure means nothing.
+    const bool written = CountLines(path) == lines;
+    // The closed log moved its lines to a dated archive beside it.
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((path + L".*").c_str(), &found);
+    long archived = 0;
+    if (search != INVALID_HANDLE_VALUE) {
+        const std::wstring dir = path.substr(0, path.find_last_of(L'\\') + 1);
+        do {
+            archived += CountLines(dir + found.cFileName);
+            DeleteFileW((dir + found.cFileName).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
     DeleteFileW(path.c_str());
-    return written ? perLine : 0;
+    return written || archived == lines ? perLine : 0;
 }
 
 }  // namespace startupbench

@@ -1,8 +1,8 @@
 #pragma once
 // The logs' share of the start-up benchmark's figures: how many lines a log
-// file holds at a moment, and what one line costs when it is written as the
-// framework log writes each of its lines (under a Win32 mutex, with the local
-// time, opening, appending to and closing the file).
+// file holds at a moment, and what one line costs the framework log (its own
+// writer on a scratch file: the lock, the clock, one write to the file it
+// keeps open).
 #include <string>
 
 namespace startupbench {
@@ -11,8 +11,8 @@ namespace startupbench {
 long CountLines(const std::wstring& path);
 
 // Milliseconds per line for `lines` lines written so to a scratch file in
-// the folder; the file is removed afterwards. 0 when the folder cannot be
-// written.
+// the folder; the file and its archive are removed afterwards. 0 when not
+// every line reached the file.
 double TimeLineAppends(const std::wstring& folder, int lines);
 
 }  // namespace startupbench

@@ -20,6 +20,11 @@ const DWORD kFinishWaitMs = 10000;
 const ULONGLONG kReclickMs = 3000;
 // Typed characters reach the control this long after the click that gave it the focus.
 const ULONGLONG kFocusMs = 300;
+// A screen shot waits this long for the window to reach the screen once it
+// has painted (the compositing manager draws it on its next frame), and at
+// most the second figure for the shot taker, which starts a program per shot.
+const DWORD kScreenSettleMs = 250;
+const ULONGLONG kScreenShotWaitMs = 20000;
 const wchar_t kSystemBox[] = L"#32770";
 const wchar_t kMask[] = L"ixo_mask";
 
@@ -42,6 +47,12 @@ std::wstring FileLabel(const std::wstring& className)
 POINT Centre(const RECT& rc)
 {
     return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+// Where a step comes from, for the log.
+std::string ScriptLine(const AutopilotStep& step)
+{
+    return step.line > 0 ? "line " + std::to_string(step.line) : std::string("default script");
 }
 
 bool EndsWith(const std::wstring& text, const std::wstring& tail)
@@ -91,7 +102,8 @@ int Autopilot::Finish(int exitCode)
 {
     m_ended = true;
     if (m_thread && WaitForSingleObject(m_thread, kFinishWaitMs) != WAIT_OBJECT_0) {
-        Log("the autopilot did not stop");
+        Log("the autopilot did not stop within " + std::to_string(kFinishWaitMs / 1000) +
+            " s of the installer's end (a window it asked does not answer)");
         return kAutopilotFailed;
     }
     // A box answered in the thread's last round may have ended the run
@@ -106,7 +118,7 @@ int Autopilot::Finish(int exitCode)
     for (size_t i = m_next; i < m_steps.size(); ++i) {
         if (m_steps[i].kind == AutopilotStep::kWaitEnd) break;
         if (m_steps[i].kind == AutopilotStep::kOn) continue;
-        Log("the installer ended before step " + std::to_string(i + 1) + " (line " + std::to_string(m_steps[i].line) +
+        Log("the installer ended before step " + std::to_string(i + 1) + " (" + ScriptLine(m_steps[i]) +
             "): " + DescribeStep(m_steps[i]));
         done = false;
         break;
@@ -145,8 +157,8 @@ void Autopilot::Run()
             } else if (!failure.empty()) {
                 Fail(step, failure);
             } else if (step.limitMs > 0 && GetTickCount64() - m_stepStarted > step.limitMs && !m_ended) {
-                Fail(step, "not done within " + std::to_string(step.limitMs / 1000) + " s" +
-                               (pending.empty() ? std::string() : " (" + pending + ")"));
+                Fail(step, "gave up after " + std::to_string(step.limitMs / 1000) + " s waiting for " +
+                               DescribeWait(step) + (pending.empty() ? std::string() : "; " + pending));
             }
         }
         Sleep(kPollMs);
@@ -287,6 +299,11 @@ bool Autopilot::TryStep(const AutopilotStep& step, std::string& pending, std::st
                 pending = "the picker does not show " + Utf8(folder);
                 return false;
             }
+            // The picker with the folder chosen, as the user sees it before
+            // OK, for the run command's pictures of the screen (a run that
+            // keeps to the windows' own pictures goes on at once).
+            if (m_screenShots && m_stepWindow != picker) Picture(picker, L"folder_picker");
+            m_stepWindow = picker;
             if (!Answer(picker, L"OK", pending)) return false;
             Log("picked " + Utf8(folder));
             m_stepWindow = picker;
@@ -301,7 +318,7 @@ bool Autopilot::TryStep(const AutopilotStep& step, std::string& pending, std::st
         const HWND main = MainWindow();
         std::wstring page;
         if (main && ReadPage(main, page) && page == step.control) return true;
-        pending = main ? "the page is \"" + Utf8(page) + "\"" : "no main window";
+        pending = !main ? "no main window" : page.empty() ? "no page is shown" : "the page is \"" + Utf8(page) + "\"";
         return false;
     }
     case AutopilotStep::kWaitBox:
@@ -347,8 +364,8 @@ bool Autopilot::TryStep(const AutopilotStep& step, std::string& pending, std::st
 
 void Autopilot::Fail(const AutopilotStep& step, const std::string& reason)
 {
-    Log("step " + std::to_string(m_next + 1) + " (line " + std::to_string(step.line) + ") failed: " +
-        DescribeStep(step) + ": " + reason);
+    Log("step " + std::to_string(m_next + 1) + " (" + ScriptLine(step) + ") failed: " + DescribeStep(step) + ": " +
+        reason);
     for (const InstallerWindow& window : ListInstallerWindows()) {
         if (window.visible && IsInstallerClass(window.className) && window.className != kMask) {
             Picture(window.hwnd, L"failure");
@@ -387,7 +404,47 @@ std::wstring Autopilot::Picture(HWND hwnd, const std::wstring& what)
         return std::wstring();
     }
     Log("picture " + Utf8(name) + " (" + std::to_string(width) + "x" + std::to_string(height) + ")");
+    if (m_screenShots) ScreenShot(hwnd, name.substr(0, name.size() - 4));
     return name;
+}
+
+void Autopilot::ScreenShot(HWND hwnd, const std::wstring& base)
+{
+    // What is left to paint is painted now, on the window's own thread.
+    CallOnWindowThread(
+        hwnd,
+        [hwnd] {
+            UpdateWindow(hwnd);
+            GdiFlush();
+        },
+        3000);
+    Sleep(kScreenSettleMs);
+    RECT rc = {};
+    GetWindowRect(hwnd, &rc);
+    const std::wstring request = m_folder + L"pictures\\" + base + L".screen.request";
+    const std::string rectangle = std::to_string(rc.left) + " " + std::to_string(rc.top) + " " +
+                                  std::to_string(rc.right - rc.left) + " " + std::to_string(rc.bottom - rc.top) + "\n";
+    FILE* file = _wfopen((request + L".part").c_str(), L"wb");
+    const bool written = file != nullptr && fwrite(rectangle.data(), 1, rectangle.size(), file) == rectangle.size();
+    if (file != nullptr) fclose(file);
+    // The taker only sees a complete request.
+    if (!written || !MoveFileExW((request + L".part").c_str(), request.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        Log("screen shot " + Utf8(base) + " could not be asked for (" + Utf8(request) + ")");
+        return;
+    }
+    const ULONGLONG asked = GetTickCount64();
+    while (GetFileAttributesW(request.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (GetTickCount64() - asked > kScreenShotWaitMs) {
+            DeleteFileW(request.c_str());
+            Log("screen shot " + Utf8(base) + " not taken: no shot taker answered within " +
+                std::to_string(kScreenShotWaitMs / 1000) + " s");
+            return;
+        }
+        Sleep(kPollMs);
+    }
+    const std::wstring screen = base + L".screen.png";
+    const bool taken = GetFileAttributesW((m_folder + L"pictures\\" + screen).c_str()) != INVALID_FILE_ATTRIBUTES;
+    Log(taken ? "screen " + Utf8(screen) : "screen shot " + Utf8(base) + " failed (the shot taker made no picture)");
 }
 
 bool Autopilot::Pictured(HWND hwnd) const

@@ -12,6 +12,7 @@
 //   autopilot.log          one line per thing done or seen, with the time
 //                          since the start in seconds; also on stdout
 //   pictures\NN-<what>.png one picture per page, box and "shot", numbered
+//                          (and the screen with it, see TakeScreenShots)
 // A step that cannot be done within its limit ends the process with
 // kAutopilotFailed after a last picture.
 #include <windows.h>
@@ -34,6 +35,16 @@ public:
     ~Autopilot();
     Autopilot(const Autopilot&) = delete;
     Autopilot& operator=(const Autopilot&) = delete;
+
+    // Before Start: with every picture, also ask for a picture of the whole
+    // screen, which the run command's shot taker makes outside Wine
+    // (tools/run_world/screen_shots.py): what a person sees, blended by the
+    // display's compositing manager. The request is the file
+    // pictures\NN-<what>.screen.request holding the window's screen
+    // rectangle ("left top width height"); the taker writes
+    // NN-<what>.screen.png (the screen) and NN-<what>.window.png (the
+    // window's part of it), then removes the request.
+    void TakeScreenShots() { m_screenShots = true; }
 
     // Starts the thread; false (with the reason on stderr) when its files
     // cannot be written.
@@ -62,6 +73,8 @@ private:
 
     void Log(const std::string& text);
     std::wstring Picture(HWND hwnd, const std::wstring& what);
+    // The whole screen with the window painted, as the picture named base.
+    void ScreenShot(HWND hwnd, const std::wstring& base);
     HWND FindShown(const std::wstring& className) const;
     // Whether the box has been seen, logged and pictured: no step acts on a
     // box before that.
@@ -79,6 +92,7 @@ private:
     std::atomic<bool> m_ended{false};
     std::atomic<bool> m_done{false};  // every step done
     int m_pictures = 0;
+    bool m_screenShots = false;
 
     // The thread's own state.
     std::map<HWND, Seen> m_seen;

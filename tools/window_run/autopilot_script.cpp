@@ -206,15 +206,37 @@ std::vector<AutopilotStep> DefaultAutopilotScript()
     std::string error;
     ParseAutopilotScript("on ixo_privacybox btn_agree_install\n"
                          "wait page start\n"
-                         "click btn_settings\n"
-                         "click btn_select_dir\n"
-                         "pick\n"
                          "click cbx_agree\n"
                          "click btn_install\n"
                          "wait end\n",
                          steps, error);
     for (AutopilotStep& step : steps) step.line = 0;
     return steps;
+}
+
+std::string DescribeWait(const AutopilotStep& step)
+{
+    const std::string window = WideToUtf8(step.window);
+    const std::string control = WideToUtf8(step.control);
+    const std::string on = step.window == kMainWindowClass ? "the main window" : "a window " + window;
+    switch (step.kind) {
+    case AutopilotStep::kClick: return "the control " + control + " of " + on + " to be shown and enabled";
+    case AutopilotStep::kType:
+        return "the control " + control + " of " + on + " to take the text \"" + WideToUtf8(step.text) + "\"";
+    case AutopilotStep::kAnswer: return "a box " + window + " to be answered with " + control + " and close";
+    case AutopilotStep::kOn: return "nothing";
+    case AutopilotStep::kPick:
+        return "the folder picker to show " + (step.text.empty() ? std::string("the install folder") : WideToUtf8(step.text)) +
+               " and close with OK";
+    case AutopilotStep::kWaitPage: return "the main window to show the " + control + " page";
+    case AutopilotStep::kWaitBox: return "a box " + window + " to be shown";
+    case AutopilotStep::kWaitProgress: return "the download's progress to reach " + std::to_string(step.number) + "%";
+    case AutopilotStep::kWaitEnd: return "the installer to end";
+    case AutopilotStep::kShot: return "a window " + window + " to be shown for the picture " + control;
+    case AutopilotStep::kClose: return "the main window to be shown for the system close";
+    case AutopilotStep::kSleep: return std::to_string(step.number) + " ms to pass";
+    }
+    return "?";
 }
 
 std::string DescribeStep(const AutopilotStep& step)

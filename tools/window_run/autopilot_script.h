@@ -50,10 +50,15 @@ extern const wchar_t kMainWindowClass[];
 // line is no step of the list above.
 bool ParseAutopilotScript(const std::string& text, std::vector<AutopilotStep>& steps, std::string& error);
 
-// What a user does when nothing else is asked: choose the install folder in
-// the settings area (the run folder's), tick the agreement (or agree in the
-// privacy box, should it come), install, and wait for the end.
+// What a user does when nothing else is asked: tick the agreement (or agree
+// in the privacy box, should it come), install into the folder the start page
+// offers (the run folder's, from the product configuration), and wait for
+// the end. Nothing in it waits on the shell's folder picker, whose tree walks
+// the machine's folders and may take minutes on a busy machine.
 std::vector<AutopilotStep> DefaultAutopilotScript();
 
 // A step as one line of text, for the log.
 std::string DescribeStep(const AutopilotStep& step);
+// What the step waits for, in words ("the main window to show the start
+// page"), for the log line of a step that gives up.
+std::string DescribeWait(const AutopilotStep& step);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tools/window_kit/dib_canvas.h"
 #include "tools/window_kit/window_picture.h"
 #include "uiframework/controls/progress.h"
 #include "uiframework/core/controls/control.h"
@@ -228,6 +229,35 @@ HWND FindSystemBoxButton(HWND box, const std::wstring& text)
     return nullptr;
 }
 
+namespace {
+
+// A system box as the screen shows it: its child controls (the folder
+// picker's tree among them) do not all draw themselves into PrintWindow's
+// picture under Wine, while the box, modal and on top, is whole on the
+// screen. PrintWindow's picture when the screen cannot be read.
+windowkit::WindowPixels CaptureFromScreen(HWND hwnd)
+{
+    RECT rc = {};
+    if (!GetWindowRect(hwnd, &rc) || rc.right <= rc.left || rc.bottom <= rc.top) return windowkit::WindowPixels();
+    UpdateWindow(hwnd);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    windowkit::WindowPixels capture;
+    const int width = rc.right - rc.left;
+    const int height = rc.bottom - rc.top;
+    windowkit::DibCanvas target(width, height, 0xFF000000u);
+    const HDC screen = GetDC(nullptr);
+    const bool copied = screen != nullptr && target.IsValid() &&
+                        BitBlt(target.Dc(), 0, 0, width, height, screen, rc.left, rc.top, SRCCOPY) != FALSE;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    if (!copied) return windowkit::CaptureWindow(hwnd);
+    capture.width = width;
+    capture.height = height;
+    capture.pixels = target.Pixels(true);
+    return capture;
+}
+
+}  // namespace
+
 bool SaveWindowPicture(HWND hwnd, const std::wstring& path, bool keepAlpha, int& width, int& height)
 {
     windowkit::WindowPixels picture;
@@ -236,7 +266,7 @@ bool SaveWindowPicture(HWND hwnd, const std::wstring& path, bool keepAlpha, int&
         hwnd,
         [&] {
             if (system) {
-                picture = windowkit::CaptureWindow(hwnd);
+                picture = CaptureFromScreen(hwnd);
             } else if (SkinnedWindow(hwnd) != nullptr) {
                 picture = keepAlpha ? windowkit::CaptureClient(hwnd, 0, false) : windowkit::CaptureClient(hwnd);
             }

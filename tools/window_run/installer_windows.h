@@ -52,7 +52,8 @@ HWND FindSystemBoxButton(HWND box, const std::wstring& text);
 
 // Writes a PNG of the window: a skinned window as it paints itself (with its
 // transparency when keepAlpha, for a window laid over another), a system box
-// as PrintWindow sees it. False when nothing could be taken.
+// as the screen shows it (PrintWindow's picture when the screen cannot be
+// read). False when nothing could be taken.
 bool SaveWindowPicture(HWND hwnd, const std::wstring& path, bool keepAlpha, int& width, int& height);
 
 // A user's left click at a point of the window's client area: the cursor

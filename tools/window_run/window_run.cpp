@@ -13,6 +13,9 @@
 //                          end. It writes autopilot.log and pictures\ into
 //                          the run folder.
 //   --autopilot=<script>   the same with a script file (autopilot_script.h).
+//   --screen-shots         with the autopilot: every picture also asks the
+//                          run command's shot taker for the whole screen
+//                          (Autopilot::TakeScreenShots).
 //   --crash=<mode>         a worker thread crashes once the start page is
 //                          prepared (crash_worker.h).
 //   --show=hide            the installer's show command is SW_HIDE, as some
@@ -70,6 +73,7 @@ int wmain(int argc, wchar_t** argv)
 {
     std::wstring runFolder;
     bool autopilot = false;
+    bool screenShots = false;
     std::wstring scriptPath;
     std::wstring crashMode;
     int showCommand = SW_SHOWNORMAL;
@@ -79,6 +83,8 @@ int wmain(int argc, wchar_t** argv)
             SetAdminCheckFn(&NotAdministrator);
         } else if (wcscmp(arg, L"--autopilot") == 0) {
             autopilot = true;
+        } else if (wcscmp(arg, L"--screen-shots") == 0) {
+            screenShots = true;
         } else if (StartsWith(arg, L"--autopilot=")) {
             autopilot = true;
             scriptPath = arg + wcslen(L"--autopilot=");
@@ -99,8 +105,8 @@ int wmain(int argc, wchar_t** argv)
         if (length > 0 && length < MAX_PATH) runFolder = inherited;
     }
     if (runFolder.empty()) {
-        return Refuse("usage: window_run [--not-admin] [--autopilot[=<script>]] [--crash=<mode>] [--show=hide] "
-                      "<run folder> [KEY=VALUE ...]");
+        return Refuse("usage: window_run [--not-admin] [--autopilot[=<script>]] [--screen-shots] [--crash=<mode>] "
+                      "[--show=hide] <run folder> [KEY=VALUE ...]");
     }
     if (runFolder.back() != L'\\') runFolder += L'\\';
 
@@ -123,6 +129,9 @@ int wmain(int argc, wchar_t** argv)
             if (!ParseAutopilotScript(text, steps, error)) return Refuse(error);
         }
         pilot.reset(new Autopilot(settings.runFolder, settings.installPath, std::move(steps), name));
+        if (screenShots) pilot->TakeScreenShots();
+    } else if (screenShots) {
+        return Refuse("--screen-shots needs --autopilot");
     }
 
     SetEnvironmentVariableW(kRunFolderVariable, settings.runFolder.c_str());

@@ -17,9 +17,11 @@ TEST(Scenario, PrivacyModeCloseOffersTheRedeemBoxAndTheRunGoesOn)
 {
     WorldOptions options;
     options.privacyMode = true;
-    // Slow enough that the close comes well before the install phase (80 %).
+    // Slow enough that the close comes well before the install phase (80 %),
+    // also where the folder picker takes seconds on a busy machine: about
+    // 25 s to the install phase.
     options.productPadding = 24 << 20;
-    options.productRate = 1 << 20;
+    options.productRate = 3 << 16;
     RunWorld world(options);
     WindowRun run(world);
     const int code = run.Run("on ixo_privacybox btn_agree_install\n"

@@ -1,0 +1,160 @@
+"""The run command's world tools (tools/run_world): the script each variant
+runs, how a run's end is judged and reported, the compositing manager's
+detection and the whole-screen shots.  python3 run_world_test.py"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(SOURCE, "tools", "run_world"))
+import compositor  # noqa: E402
+import run_world  # noqa: E402
+import screen_shots  # noqa: E402
+
+
+def steps(path):
+    with open(path, encoding="utf-8") as script:
+        return [line.strip() for line in script if line.strip() and not line.lstrip().startswith("#")]
+
+
+class VariantScripts(unittest.TestCase):
+    def test_each_variant_brings_the_script_that_ends_it_as_it_means(self):
+        cases = [  # privacy, fail, script, the steps that end it
+            (False, False, None, None),
+            (True, False, "privacy.txt", ["wait end"]),
+            (False, True, "failed.txt", ["click btn_close", "wait end"]),
+            (True, True, "privacy_failed.txt", ["click btn_close", "wait end"]),
+        ]
+        for privacy, fail, name, ending in cases:
+            script = run_world.variant_script(privacy, fail)
+            if name is None:
+                self.assertIsNone(script, "an ordinary run uses the driver's default script")
+                continue
+            self.assertEqual(os.path.basename(script), name)
+            lines = steps(script)
+            self.assertEqual(lines[-len(ending):], ending, name)
+            # Privacy mode shows no start page to wait for.
+            self.assertEqual("wait page start" in lines, not privacy, name)
+            if fail:
+                self.assertIn("wait page failed 300", lines, name)
+
+    def test_no_script_of_a_run_waits_on_the_folder_picker_but_the_one_that_pictures_it(self):
+        folder = os.path.join(SOURCE, "tools", "run_world", "scripts")
+        for name in sorted(os.listdir(folder)):
+            picks = [line for line in steps(os.path.join(folder, name)) if line.split()[0] == "pick"]
+            self.assertEqual(bool(picks), name == "start_and_download.txt", name)
+
+
+class Verdict(unittest.TestCase):
+    def test_the_status_and_the_words_say_how_the_run_ended(self):
+        cases = [  # fail, installer exit, close type, installed, started, interrupted, status, words
+            (False, 0, "0", True, True, False, 0, "installed and started, close type 0"),
+            (True, 0, "9", False, False, False, 0, "nothing installed, close type 9 (the failed page was closed)"),
+            (False, 0, "3", False, False, False, 4, "not as an ordinary run ends"),
+            (False, 0, None, False, False, False, 4, "no track report"),
+            (True, 0, "0", True, True, False, 4, "not as a failing run ends"),
+            (False, 0, "0", False, False, False, 4, "nothing installed"),
+            (False, 3, None, False, False, False, 3, "the autopilot could not do a step"),
+            (False, 255, None, False, False, False, 255, "refused to start"),
+            (False, 0, "3", False, False, True, 130, "interrupted"),
+            (True, 3, "9", False, False, True, 130, "interrupted"),
+            (False, 0xC5, "5", False, False, False, 0xC5, "crashed or was ended"),
+        ]
+        for fail, code, close, installed, started, interrupted, status, words in cases:
+            got, text = run_world.verdict(fail, code, close, installed, started, interrupted)
+            self.assertEqual(got, status, text)
+            self.assertIn(words, text)
+            self.assertIn("close type %s" % close if close else "no track report", text)
+        self.assertIn("as a privacy-mode run ends", run_world.verdict(False, 0, "0", True, True, False, True)[1])
+        self.assertIn("not as a failing privacy-mode run ends",
+                      run_world.verdict(True, 0, "0", True, True, False, True)[1])
+
+
+class ScreenShots(unittest.TestCase):
+    def test_the_window_is_cut_from_the_screen_with_its_shadow_inside_the_screen(self):
+        screen = (1024, 768)
+        self.assertEqual(screen_shots.crop_box((212, 184, 600, 400), screen), (196, 168, 632, 432))
+        self.assertEqual(screen_shots.crop_box((-30, -5, 100, 50), screen), (0, 0, 86, 61))
+        self.assertEqual(screen_shots.crop_box((1000, 700, 100, 100), screen), (984, 684, 40, 84))
+        self.assertIsNone(screen_shots.crop_box((2000, 10, 100, 100), screen))
+
+
+@unittest.skipUnless(shutil.which("Xvfb") and shutil.which("xcompmgr") and shutil.which("import"),
+                     "needs Xvfb, xcompmgr and ImageMagick (scripts/setup.sh)")
+class OnADisplay(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        read, write = os.pipe()
+        # Without -noreset the server resets when its last client leaves
+        # (each check is one) and turns away who connects meanwhile.
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "320x240x24",
+                                      "-nolisten", "tcp", "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as number:
+            self.display = ":" + number.readline().strip()
+        self.assertNotEqual(self.display, ":", "Xvfb gave no display number")
+        self.compositor = None
+
+    def tearDown(self):
+        for process in (self.compositor, self.xvfb):
+            if process:
+                process.terminate()
+                process.wait(timeout=30)
+        shutil.rmtree(self.folder)
+
+    def test_a_compositing_manager_is_seen_once_it_runs(self):
+        self.assertFalse(compositor.has_compositor(self.display))
+        self.compositor = subprocess.Popen(["xcompmgr", "-d", self.display], stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 60
+        while True:
+            found = compositor.has_compositor(self.display)
+            if found:
+                break
+            if time.monotonic() > deadline or self.compositor.poll() is not None:
+                self.compositor.kill()
+                self.fail("xcompmgr took no compositing selection within 60 s (display %s %s; xcompmgr: %s)" % (
+                    self.display, "open" if found is not None else "cannot be opened",
+                    self.compositor.communicate()[1].decode(errors="replace").strip()))
+            time.sleep(0.05)
+        self.assertIsNone(compositor.has_compositor(":999"), "a display that cannot be opened")
+
+    def test_waiting_ends_when_the_compositing_manager_being_started_ends(self):
+        ended = subprocess.Popen(["true"])
+        ended.wait()
+        script = os.path.join(SOURCE, "tools", "run_world", "compositor.py")
+        started = time.monotonic()
+        waited = subprocess.run([sys.executable, script, "wait", "--display", self.display, "--timeout", "60",
+                                 "--pid", str(ended.pid)], capture_output=True, text=True)
+        self.assertEqual(waited.returncode, 1)
+        self.assertIn("ended", waited.stderr)
+        self.assertLess(time.monotonic() - started, 30, "the wait gave up at once, not at its limit")
+
+    def test_a_request_is_answered_with_the_screen_and_the_window_and_removed(self):
+        request = os.path.join(self.folder, "04-page-start.screen.request")
+        with open(request, "w", encoding="ascii") as out:
+            out.write("50 40 100 80\n")
+        screen_shots.answer(request, self.display)
+        self.assertFalse(os.path.exists(request), "the request is removed, which lets the autopilot go on")
+        sizes = {}
+        for name in ("04-page-start.screen.png", "04-page-start.window.png"):
+            sizes[name] = screen_shots.screen_size(os.path.join(self.folder, name))
+        self.assertEqual(sizes["04-page-start.screen.png"], (320, 240))
+        self.assertEqual(sizes["04-page-start.window.png"], (132, 112))
+
+    def test_a_bad_request_is_removed_and_leaves_no_picture(self):
+        request = os.path.join(self.folder, "05-box.screen.request")
+        with open(request, "w", encoding="ascii") as out:
+            out.write("no rectangle\n")
+        screen_shots.answer(request, self.display)
+        self.assertEqual(os.listdir(self.folder), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
