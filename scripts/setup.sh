@@ -115,6 +115,15 @@ install_packages
 # Keyed by the versions that go into the build (known once googletest is installed).
 deps_key=curl-${curl_version}_zlib-1.2.13_gtest-$(dpkg-query -W -f='${Version}' googletest)_v1
 fetch_sources
-build_target x86_64-w64-mingw32
-build_target i686-w64-mingw32
+# The two targets side by side: much of a dependency's build is its
+# configuration's checks, one compiler run after another, which leave the
+# other cores idle.
+build_target x86_64-w64-mingw32 &
+x86_64_build=$!
+build_target i686-w64-mingw32 &
+i686_build=$!
+status=0
+wait "$x86_64_build" || status=1
+wait "$i686_build" || status=1
+[ "$status" -eq 0 ] || { log "a dependency build failed"; exit 1; }
 log "done; dependencies under $deps_root"
