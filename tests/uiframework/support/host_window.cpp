@@ -27,6 +27,9 @@ HostWindow::HostWindow(SkinUI::CPaintManagerUI& pm, int width, int height, DWORD
         return RegisterClassW(&wc);
     }();
     (void)atom;
+    // A window that appears under the cursor (left anywhere by the test
+    // before) gets a mouse move at once, which the test has not asked for.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     m_hwnd = CreateWindowExW(exStyle, kClassName, L"host", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&pm));
