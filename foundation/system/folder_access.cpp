@@ -114,14 +114,21 @@ bool FolderExists(const std::wstring& folder) {
 
 }  // namespace
 
-bool IsDescriptorChangeableOnlyByTrusted(PSECURITY_DESCRIPTOR descriptor, PSID currentUser, std::string* reason) {
+namespace {
+
+// Whether only trusted accounts hold any of `rights` on the object: its owner
+// (who may always rewrite the access list) and every allowing entry. Entries
+// that only pass on to new objects count when `countInheritOnly` is set (for
+// a folder whose files are judged with it). `what` names an entry's rights
+// in the reason ("writable", "changeable").
+bool OnlyTrustedHold(PSECURITY_DESCRIPTOR descriptor, PSID currentUser, ACCESS_MASK rights, bool countInheritOnly,
+                     const char* what, std::string* reason) {
     PSID owner = nullptr;
     BOOL ownerDefaulted = FALSE;
     if (!descriptor || !GetSecurityDescriptorOwner(descriptor, &owner, &ownerDefaulted) || !owner) {
         SetReason(reason, "no owner");
         return false;
     }
-    // The owner may always rewrite the access list.
     if (!IsTrustedAccount(owner, currentUser)) {
         SetReason(reason, "owner=[" + SidText(owner) + "]");
         return false;
@@ -140,6 +147,7 @@ bool IsDescriptorChangeableOnlyByTrusted(PSECURITY_DESCRIPTOR descriptor, PSID c
             return false;
         }
         const ACE_HEADER* header = static_cast<const ACE_HEADER*>(entry);
+        if (!countInheritOnly && (header->AceFlags & INHERIT_ONLY_ACE)) continue;
         // Denying entries only take rights away.
         if (header->AceType == ACCESS_DENIED_ACE_TYPE || header->AceType == ACCESS_DENIED_CALLBACK_ACE_TYPE ||
             header->AceType == SYSTEM_AUDIT_ACE_TYPE || header->AceType == SYSTEM_ALARM_ACE_TYPE)
@@ -151,17 +159,15 @@ bool IsDescriptorChangeableOnlyByTrusted(PSECURITY_DESCRIPTOR descriptor, PSID c
         // Both allowing types begin with the header, the mask and the SID.
         const ACCESS_ALLOWED_ACE* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
         PSID sid = const_cast<DWORD*>(&allowed->SidStart);
-        if ((allowed->Mask & kChangeRights) && !IsTrustedEntryAccount(sid, currentUser)) {
+        if ((allowed->Mask & rights) && !IsTrustedEntryAccount(sid, currentUser)) {
             char mask[16];
             snprintf(mask, sizeof mask, "0x%lx", static_cast<unsigned long>(allowed->Mask));
-            SetReason(reason, "writable by=[" + SidText(sid) + "], rights=[" + mask + "]");
+            SetReason(reason, std::string(what) + " by=[" + SidText(sid) + "], rights=[" + mask + "]");
             return false;
         }
     }
     return true;
 }
-
-namespace {
 
 // Rights on a folder of the road that would let an account replace the next
 // level: renaming or deleting the folder itself or an entry in it, rewriting
@@ -172,51 +178,18 @@ const ACCESS_MASK kAncestorRights = DELETE | FILE_DELETE_CHILD | WRITE_DAC | WRI
 // holds count there.
 const ACCESS_MASK kRootRights = FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
 
+}  // namespace
+
+bool IsDescriptorChangeableOnlyByTrusted(PSECURITY_DESCRIPTOR descriptor, PSID currentUser, std::string* reason) {
+    return OnlyTrustedHold(descriptor, currentUser, kChangeRights, true, "writable", reason);
+}
+
+namespace {
+
 bool IsAncestorDescriptorKept(PSECURITY_DESCRIPTOR descriptor, PSID currentUser, ACCESS_MASK rights,
                               std::string* reason) {
-    PSID owner = nullptr;
-    BOOL ownerDefaulted = FALSE;
-    if (!descriptor || !GetSecurityDescriptorOwner(descriptor, &owner, &ownerDefaulted) || !owner) {
-        SetReason(reason, "no owner");
-        return false;
-    }
-    if (!IsTrustedAccount(owner, currentUser)) {
-        SetReason(reason, "owner=[" + SidText(owner) + "]");
-        return false;
-    }
-    BOOL present = FALSE;
-    BOOL defaulted = FALSE;
-    PACL dacl = nullptr;
-    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || !dacl) {
-        SetReason(reason, "no access list: everyone may change it");
-        return false;
-    }
-    for (DWORD index = 0; index < dacl->AceCount; ++index) {
-        void* entry = nullptr;
-        if (!GetAce(dacl, index, &entry)) {
-            SetReason(reason, "unreadable access entry");
-            return false;
-        }
-        const ACE_HEADER* header = static_cast<const ACE_HEADER*>(entry);
-        if (header->AceFlags & INHERIT_ONLY_ACE) continue;
-        if (header->AceType == ACCESS_DENIED_ACE_TYPE || header->AceType == ACCESS_DENIED_CALLBACK_ACE_TYPE ||
-            header->AceType == SYSTEM_AUDIT_ACE_TYPE || header->AceType == SYSTEM_ALARM_ACE_TYPE)
-            continue;
-        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE && header->AceType != ACCESS_ALLOWED_CALLBACK_ACE_TYPE) {
-            SetReason(reason, "access entry of type " + std::to_string(header->AceType));
-            return false;
-        }
-        const ACCESS_ALLOWED_ACE* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
-        PSID sid = const_cast<DWORD*>(&allowed->SidStart);
-        // Creator entries that apply to the folder itself stand for nobody.
-        if ((allowed->Mask & rights) && !IsTrustedEntryAccount(sid, currentUser)) {
-            char mask[16];
-            snprintf(mask, sizeof mask, "0x%lx", static_cast<unsigned long>(allowed->Mask));
-            SetReason(reason, "changeable by=[" + SidText(sid) + "], rights=[" + mask + "]");
-            return false;
-        }
-    }
-    return true;
+    // Creator entries that apply to the folder itself stand for nobody.
+    return OnlyTrustedHold(descriptor, currentUser, rights, false, "changeable", reason);
 }
 
 // Reads the owner and access list of one level and judges it.

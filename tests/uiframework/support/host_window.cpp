@@ -29,7 +29,13 @@ HostWindow::HostWindow(SkinUI::CPaintManagerUI& pm, int width, int height, DWORD
     (void)atom;
     // A window that appears under the cursor (left anywhere by the test
     // before) gets a mouse move at once, which the test has not asked for.
+    // The move to the corner itself comes as a mouse message to whichever
+    // window of this thread was under the cursor: it is dropped here, before
+    // a pump can hand it to the new window.
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    MSG pending;
+    while (PeekMessageW(&pending, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
     m_hwnd = CreateWindowExW(exStyle, kClassName, L"host", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&pm));
