@@ -150,6 +150,23 @@ TEST(GetSaveFolder, ReusesAnExistingFolderButLeavesTheSystemDriveForALargerOne) 
 
 // The program's own folder, where the maker work folder goes second: the
 // entry of that name is removed afterwards, whether folder or file.
+// The program's folder stands in for a folder of the fallback chain only
+// where its road is kept from other users: a build under a folder that every
+// account may change (such as /tmp, which Wine shows as open to Everyone) is
+// rightly passed by, so the rows that expect it cannot hold there.
+bool ProgramFolderRoadIsKept(std::string& reason) {
+    const std::wstring exe = GetExePath();
+    return IsFolderPathChangeableOnlyByTrusted(exe.substr(0, exe.find_last_of(L'\\') + 1), &reason);
+}
+
+#define SKIP_UNLESS_PROGRAM_FOLDER_ROAD_IS_KEPT()                                                      \
+    do {                                                                                               \
+        std::string why;                                                                               \
+        if (!ProgramFolderRoadIsKept(why))                                                             \
+            GTEST_SKIP() << "the test program's folder is open to other users (" << why                \
+                         << "): build in a folder whose parents only trusted accounts may change";     \
+    } while (0)
+
 class ExeFolderEntry {
 public:
     explicit ExeFolderEntry(const std::wstring& name) {
@@ -178,6 +195,7 @@ private:
 // A folder is made unusable by a file standing where it should be: the tests
 // run with rights that no read-only mark or permission stops.
 TEST(GetSaveFolder, FallsBackToTheProgramsFolderThenToTheTemporaryFolder) {
+    SKIP_UNLESS_PROGRAM_FOLDER_ROAD_IS_KEPT();
     struct Case {
         const char* name;
         bool blockExe, blockTemp;
@@ -238,6 +256,7 @@ bool IsEmptyFolder(const std::wstring& folder) {
 // the next folder of the chain is taken, and the folder itself is left as it
 // was. When even the temporary one is open, a new private folder is made.
 TEST(GetSaveFolder, PassesByFoldersThatOtherUsersCanChange) {
+    SKIP_UNLESS_PROGRAM_FOLDER_ROAD_IS_KEPT();
     struct Case {
         const char* name;
         bool openExe, openTemp;
@@ -304,6 +323,7 @@ TEST(GetSaveFolder, PassesByFoldersThatOtherUsersCanChange) {
 // the program's folder is taken instead, and the probe file is never written
 // through them.
 TEST(GetSaveFolder, JudgesEveryLevelOfTheRoadFromTheDrivesRoot) {
+    SKIP_UNLESS_PROGRAM_FOLDER_ROAD_IS_KEPT();
     struct Case {
         const char* name;
         bool openBrand;
