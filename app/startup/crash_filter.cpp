@@ -20,21 +20,21 @@ namespace {
 const DWORD kLockWaitMs = 200;
 // Time for the analytics worker to send the crash event.
 const DWORD kAnalyticsSendMs = 5000;
-// From the crash to the end of the process, whatever the reports do: the
-// track report's own time-out is 10 s.
-const DWORD kCrashDeadlineMs = 30000;
 const int kCloseTypeCrash = 5;
 
 // The thread inside the filter, 0 before any crash.
 volatile LONG g_filterThread = 0;
 volatile DWORD g_crashCode = 0;
 HANDLE g_crashBegan = nullptr;
+HANDLE g_dumpEnded = nullptr;
+CrashDeadlines g_deadlines;
 
 // Started with the filter, so that it needs nothing that a crash may hold:
 // no thread start, no loader lock, no heap.
 DWORD WINAPI CrashDeadlineThread(void*) {
     WaitForSingleObject(g_crashBegan, INFINITE);
-    Sleep(kCrashDeadlineMs);
+    WaitForSingleObject(g_dumpEnded, g_deadlines.dumpMs);
+    Sleep(g_deadlines.reportsMs);
     TerminateProcess(GetCurrentProcess(), g_crashCode);
     return 0;
 }
@@ -43,10 +43,14 @@ std::string Utf8(const std::wstring& text) { return WideToUtf8(text); }
 
 }  // namespace
 
-void InstallCrashFilter() {
+void InstallCrashFilter(const CrashDeadlines& deadlines) {
     if (g_crashBegan == nullptr) {
+        g_deadlines = deadlines;
         g_crashBegan = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        HANDLE deadline = g_crashBegan ? CreateThread(nullptr, 0, CrashDeadlineThread, nullptr, 0, nullptr) : nullptr;
+        g_dumpEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE deadline = g_crashBegan && g_dumpEnded
+                              ? CreateThread(nullptr, 0, CrashDeadlineThread, nullptr, 0, nullptr)
+                              : nullptr;
         if (deadline != nullptr) {
             CloseHandle(deadline);
         } else if (g_simpleLog) {
@@ -77,6 +81,7 @@ LONG WINAPI IxoUnhandledExceptionFilter(EXCEPTION_POINTERS* pointers) {
     // The dump first: it needs no lock of the program and no heap, and it is
     // what is left when everything after it fails.
     const bool dumped = WriteCrashDump(pointers);
+    if (g_dumpEnded != nullptr) SetEvent(g_dumpEnded);
 
     CrashInfo crash;
     crash.crashed = 1;

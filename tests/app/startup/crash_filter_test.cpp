@@ -56,7 +56,11 @@ TEST(CrashFilterChild, FaultsOnAWorkerThread) {
     const std::wstring mode = startuptest::ChildMode();
     if (mode != L"crash" && mode != L"crash-holding-track-lock") GTEST_SKIP() << "runs only as a child";
     InitLogFile(L"vqIXO.log");
-    InstallCrashFilter();
+    // The reports' time is short, and counts from the end of the dump: a dump
+    // that takes longer (seconds under Wine) must not cost them.
+    CrashDeadlines deadlines;
+    deadlines.reportsMs = 4000;
+    InstallCrashFilter(deadlines);
     g_isJoinExp = true;
     SetTrackString("client_sign", L"{c0ffee00-0000-4000-8000-000000000001}");
     SetTrackString("product_id", kProductId);
@@ -86,8 +90,8 @@ TEST(CrashFilter, WritesTheDumpFirstAndEndsTheProcessEvenWithATrackLockHeld) {
         testsupport::ScopedEnvironment tmp(L"TMP", temp.Path().c_str());
         testsupport::ScopedEnvironment tempVariable(L"TEMP", temp.Path().c_str());
 
-        // The deadline thread would end a hung filter after 30 s; the child
-        // must end well before it, by the filter's own hand.
+        // The deadline thread would end a hung filter 4 s after the dump; the
+        // child must end before it, by the filter's own hand.
         const startuptest::ChildRun run =
             startuptest::RunChild(c.mode, L"CrashFilterChild.*", L"", 120000);
         ASSERT_TRUE(run.started) << what;

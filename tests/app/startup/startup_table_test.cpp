@@ -28,7 +28,7 @@ using testsupport::WaitUntil;
 
 namespace {
 
-const DWORD kRunTimeoutMs = 120000;
+const DWORD kRunTimeoutMs = 240000;
 const wchar_t kSemaphore[] = L"Quillory_ixo";
 
 struct WindowSearch {
