@@ -19,17 +19,32 @@ if scripts/can-run-32bit.sh; then run32=1; fi
 
 # The x86_64 twin with every test program. The i686 build makes the shipped
 # program (so all of the product's code passes the 32-bit compiler); its test
-# programs and tools are built only where this machine can run them.
+# programs and tools are built only where this machine can run them. The
+# suite spends most of its time waiting for windows, processes and servers:
+# the i686 build compiles beside the x86_64 suite, at a lower priority, with
+# its output kept in build/i686-build.log.
 scripts/build.sh x86_64
-if [ "$run32" -eq 1 ]; then
-    scripts/build.sh i686
-else
-    IXO_BUILD_TARGETS=QuilloryInstaller scripts/build.sh i686
-fi
+mkdir -p build
+i686_log=build/i686-build.log
+i686_targets=
+[ "$run32" -eq 1 ] || i686_targets=QuilloryInstaller
+# In a session of its own, so that an interrupted run ends all of it.
+IXO_BUILD_TARGETS=$i686_targets setsid nice -n 10 scripts/build.sh i686 >"$i686_log" 2>&1 &
+builder=$!
+trap 'kill -- -"$builder" 2>/dev/null || true' EXIT
 
 jobs=${IXO_TEST_JOBS:-$(nproc)}
 status=0
 (cd build/x86_64 && ctest --output-on-failure --timeout 900 -j "$jobs") || status=1
+
+if wait "$builder"; then
+    tail -n 3 "$i686_log"
+else
+    cat "$i686_log"
+    echo "[test] the i686 build failed" >&2
+    exit 1
+fi
+trap - EXIT
 
 if [ "$run32" -eq 1 ]; then
     if ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
