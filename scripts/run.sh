@@ -34,13 +34,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 began=$(date +%s)
-[ "$(id -u)" -ne 0 ] || scripts/setup.sh
-
 arch=${RUN_ARCH:-}
 if [ -z "$arch" ]; then
     if scripts/can-run-32bit.sh && [ -x /usr/lib/wine/wine ]; then arch=i686; else arch=x86_64; fi
 fi
 case "$arch" in i686|x86_64) ;; *) echo "[run] RUN_ARCH must be i686 or x86_64" >&2; exit 2 ;; esac
+# The dependencies of the target it runs only.
+[ "$(id -u)" -ne 0 ] || scripts/setup.sh "$arch"
 build=$here/build/$arch
 
 # Only what the run runs. A build folder configured before is used as it is

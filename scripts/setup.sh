@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prepares a Debian 12 machine (as root) to build and test the installer:
 # system packages, then libcurl, minizip and GoogleTest cross-built for both
-# Windows targets. What it builds goes under $IXO_DEPS (outside the work tree),
-# one prefix per target, keyed by versions, so a second run skips it.
+# Windows targets, or for those named (setup.sh x86_64, setup.sh i686). What
+# it builds goes under $IXO_DEPS (outside the work tree), one prefix per
+# target, keyed by versions, so a second run skips it.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -98,6 +99,11 @@ build_target() {
     ln -sfn "$prefix" "$deps_root/$triplet/current"
 }
 
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(x86_64 i686)
+for arch in "${targets[@]}"; do
+    case "$arch" in x86_64|i686) ;; *) echo "setup.sh: unknown target $arch (x86_64 or i686)" >&2; exit 2 ;; esac
+done
 if [ "$(id -u)" -ne 0 ]; then
     echo "setup.sh installs system packages: run it as root" >&2
     exit 1
@@ -118,12 +124,14 @@ fetch_sources
 # The two targets side by side: much of a dependency's build is its
 # configuration's checks, one compiler run after another, which leave the
 # other cores idle.
-build_target x86_64-w64-mingw32 &
-x86_64_build=$!
-build_target i686-w64-mingw32 &
-i686_build=$!
+builders=()
+for arch in "${targets[@]}"; do
+    build_target "$arch-w64-mingw32" &
+    builders+=($!)
+done
 status=0
-wait "$x86_64_build" || status=1
-wait "$i686_build" || status=1
+for builder in "${builders[@]}"; do
+    wait "$builder" || status=1
+done
 [ "$status" -eq 0 ] || { log "a dependency build failed"; exit 1; }
 log "done; dependencies under $deps_root"
