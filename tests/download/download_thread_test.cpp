@@ -441,10 +441,12 @@ TEST(DownloadThreadTest, ACancelKeepsTheTemporaryFileAndALaterRunResumesIt)
         ThreadObserver events;
         ThreadProbe downloader(&events);
         downloader.SetDownloadConfig(config);
-        // Each range's body is held after 600,000 bytes until released: the
-        // cancel comes before the download can end, however busy the machine.
-        const std::string hold = testsupport::UniqueToken("dt-cancel");
-        ASSERT_TRUE(downloader.StartDownload(1, HttpUrl("/x/id=" + hold + "/dl/holdat/600000/" + hold + "/4194304"),
+        // The server pauses every body at 2 MiB of the file until the pause
+        // is lifted: the cancel comes before the download can end, however
+        // busy the machine.
+        const std::string pause = testsupport::UniqueToken("dt-cancel");
+        ASSERT_TRUE(LocalServer::Get().PauseAt(pause, 2 * 1048576));
+        ASSERT_TRUE(downloader.StartDownload(1, HttpUrl("/x/id=" + pause + ",pause=" + pause + "/bytes/4194304"),
                                              Narrow(dir.Path())));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (downloader.GetDownloadedBytes() < 1048576 && std::chrono::steady_clock::now() < deadline) {
@@ -452,7 +454,7 @@ TEST(DownloadThreadTest, ACancelKeepsTheTemporaryFileAndALaterRunResumesIt)
         }
         ASSERT_GE(downloader.GetDownloadedBytes(), 1048576) << "1 MiB did not arrive within 60 s";
         downloader.Cancel();
-        ASSERT_TRUE(LocalServer::Get().Control("/_ctl/release?name=" + hold));
+        ASSERT_TRUE(LocalServer::Get().LiftPause(pause));
         ASSERT_TRUE(events.WaitForFinished(60)) << "the cancelled download did not end within 60 s";
         EXPECT_EQ(events.OfType(ns_FYR::TASK_EVT_FINISHED)[0].number, DOWNLOAD_CANCELED);
         EXPECT_EQ(events.OfType(ns_FYR::TASK_EVT_RETRY).size(), 1u);

@@ -373,7 +373,7 @@ TEST(DownloaderManagerShutdown, EndsRunningDownloadsBeforeItReturns) {
         // one waits its turn (seconds), then fetches the whole file, which
         // the server pauses past the first attempt's ranges: it never ends
         // by itself.
-        ASSERT_TRUE(testsupport::LocalServer::Get().Control("/_ctl/pause?name=" + token + "&at=2097152"));
+        ASSERT_TRUE(testsupport::LocalServer::Get().PauseAt(token, 2097152));
         ASSERT_EQ(manager.AddTask(url(",norange,pause=" + token + ",holdmax=600/bytes/3145745").c_str(),
                                   dir.Path().c_str(), L"", 32, L"1.0", L"", 0, 1, 2, 2),
                   32);
@@ -388,7 +388,7 @@ TEST(DownloaderManagerShutdown, EndsRunningDownloadsBeforeItReturns) {
         // left once more: what ended, ended within Shutdown.
         calls = callBack.Snapshot();
     }
-    testsupport::LocalServer::Get().Control("/_ctl/pause?name=" + token);
+    testsupport::LocalServer::Get().LiftPause(token);
     EXPECT_EQ(callBack.Snapshot(), calls) << "a callback arrived after Shutdown returned";
     for (int id : {31, 32}) {
         std::vector<std::string> finals;

@@ -215,12 +215,12 @@ std::string RunWorld::DependentPath() const
 
 bool RunWorld::PauseProductAt(int64_t offset) const
 {
-    return LocalServer::Get().Control("/_ctl/pause?name=" + m_id + "&at=" + std::to_string(offset));
+    return LocalServer::Get().PauseAt(m_id, offset);
 }
 
 bool RunWorld::LiftProductPause() const
 {
-    return LocalServer::Get().Control("/_ctl/pause?name=" + m_id);
+    return LocalServer::Get().LiftPause(m_id);
 }
 
 void RunWorld::WritePackages(const WorldOptions& options)

@@ -2,10 +2,6 @@
 
 /dl/hang/<n>/<seconds>/<size>   the pattern file of <size> bytes (ranges as
     /bytes/); the answer's body stops after n bytes for <seconds>, then goes on.
-/dl/holdat/<n>/<name>/<size>    the same, but the body stops after n bytes
-    until /_ctl/release?name=<name> (or holdmax seconds, default 60): a test
-    knows how much has arrived, however slow the machine is, and lets the
-    rest come when it is ready for it.
 /dl/total/<claimed>/<size>      the pattern file, but every 206 names <claimed>
     as the file's total size (the file changed between requests).
 /dl/bylocal/<token>?sizes=a,b,...   the pattern file whose size depends on
@@ -35,22 +31,6 @@ def hang(req):
     if len(parts) != 3 or not all(p.isdigit() for p in parts):
         return req.send(400, "n/seconds/size expected\n")
     n, seconds, size = (int(p) for p in parts)
-    _send_pausing(req, n, lambda: core.time.sleep(seconds), size)
-
-
-@route("/dl/holdat/")
-def hold_at(req):
-    parts = req.path[len("/dl/holdat/"):].split("/")
-    if len(parts) != 3 or not parts[0].isdigit() or not parts[1] or not parts[2].isdigit():
-        return req.send(400, "n/name/size expected\n")
-    n, name, size = int(parts[0]), parts[1], int(parts[2])
-    limit = float(req.fault("holdmax", "60"))
-    _send_pausing(req, n, lambda: req.state.hold(name).wait(limit), size)
-
-
-def _send_pausing(req, n, pause, size):
-    """The pattern file of size bytes (ranges honoured), whose body stops
-    after n bytes for as long as pause() takes."""
     data = _data(size)
     first, last = 0, size - 1
     status, headers = 200, [("Accept-Ranges", "bytes")]
@@ -73,10 +53,8 @@ def _send_pausing(req, n, pause, size):
     try:
         h.wfile.write(body[:n])
         h.wfile.flush()
-        if n >= len(body):
-            return
-        req.note("paused after %d bytes" % n)
-        pause()
+        req.note("paused after %d bytes" % min(n, len(body)))
+        core.time.sleep(seconds)
         h.wfile.write(body[n:])
         h.wfile.flush()
     except OSError:

@@ -120,32 +120,6 @@ class Answers(unittest.TestCase):
         statuses = [self.request("GET", "/x/id=ff,failfirst=2/bytes/3")[0] for _ in range(4)]
         self.assertEqual(statuses, [500, 500, 200, 200])
 
-    def test_a_held_body_stops_after_n_bytes_until_released(self):
-        data = bytes(i % 251 for i in range(1000))
-        with socket.create_connection(self.address, timeout=60) as sock:
-            sock.sendall(b"GET /dl/holdat/300/selftest-hold/1000 HTTP/1.1\r\nHost: localhost\r\n"
-                         b"Range: bytes=100-\r\nConnection: close\r\n\r\n")
-            received = b""
-            while b"\r\n\r\n" not in received or len(received.partition(b"\r\n\r\n")[2]) < 300:
-                chunk = sock.recv(65536)
-                self.assertTrue(chunk, "the connection closed before 300 bytes of the body")
-                received += chunk
-            head, _, body = received.partition(b"\r\n\r\n")
-            self.assertTrue(head.startswith(b"HTTP/1.1 206"), head)
-            self.assertIn(b"Content-Length: 900", head)
-            self.assertEqual(body, data[100:400])
-            self.assertEqual(select.select([sock], [], [], 1)[0], [], "more than 300 bytes came before the release")
-            self.assertEqual(self.request("GET", "/_ctl/release?name=selftest-hold")[0], 200)
-            while True:
-                chunk = sock.recv(65536)
-                if not chunk:
-                    break
-                body += chunk
-            self.assertEqual(body, data[100:])
-        # Once released, the name holds nothing; a body shorter than n never waits.
-        self.assertEqual(self.request("GET", "/dl/holdat/300/selftest-hold/1000")[2], data)
-        self.assertEqual(self.request("GET", "/dl/holdat/5000/never-released/1000")[2], data)
-
     def test_a_paused_body_stops_before_the_offset_until_the_pause_moves(self):
         data = bytes(i % 251 for i in range(1000))
         self.assertEqual(self.request("GET", "/_ctl/pause?name=selftest-pause&at=600")[0], 200)
