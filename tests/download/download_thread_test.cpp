@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -440,14 +441,21 @@ TEST(DownloadThreadTest, ACancelKeepsTheTemporaryFileAndALaterRunResumesIt)
         ThreadObserver events;
         ThreadProbe downloader(&events);
         downloader.SetDownloadConfig(config);
-        ASSERT_TRUE(downloader.StartDownload(1, HttpUrl("/x/rate=150000/bytes/4194304"), Narrow(dir.Path())));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        // The server pauses every body at 2 MiB of the file until the pause
+        // is lifted: the cancel comes before the download can end, however
+        // busy the machine.
+        const std::string pause = testsupport::UniqueToken("dt-cancel");
+        ASSERT_TRUE(LocalServer::Get().PauseAt(pause, 2 * 1048576));
+        ASSERT_TRUE(downloader.StartDownload(1, HttpUrl("/x/id=" + pause + ",pause=" + pause + "/bytes/4194304"),
+                                             Narrow(dir.Path())));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (downloader.GetDownloadedBytes() < 1048576 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        ASSERT_GE(downloader.GetDownloadedBytes(), 1048576);
+        ASSERT_GE(downloader.GetDownloadedBytes(), 1048576) << "1 MiB did not arrive within 60 s";
         downloader.Cancel();
-        ASSERT_TRUE(events.WaitForFinished(30));
+        ASSERT_TRUE(LocalServer::Get().LiftPause(pause));
+        ASSERT_TRUE(events.WaitForFinished(60)) << "the cancelled download did not end within 60 s";
         EXPECT_EQ(events.OfType(ns_FYR::TASK_EVT_FINISHED)[0].number, DOWNLOAD_CANCELED);
         EXPECT_EQ(events.OfType(ns_FYR::TASK_EVT_RETRY).size(), 1u);
         EXPECT_EQ(events.OfType(ns_FYR::TASK_EVT_DOWNLOAD_END)[0].value2, DOWNLOAD_CANCELED);
@@ -511,7 +519,9 @@ TEST(DownloadThreadFaultTest, FaultsThatCannotBeOvercomeNeverPassForSuccess)
     } cases[] = {
         {"/dl/total/4000000/3145745", 3145745, DOWNLOAD_OTHER_TRANSFER_ERROR, 2}, // the file changed size
         {"/dl/lenlie/8000000/3145745", 8000000, -1, 2}, // a lying Content-Length: 416s and other totals
-        {"/dl/hang/100000/12/3145745", 3145745, DOWNLOAD_STALLED, 1}, // a stall after the first data
+        // A stall after the first data: no byte for 30 s, far past the 10 s
+        // after which a connection counts as stalled, however late its check runs.
+        {"/dl/hang/100000/30/3145745", 3145745, DOWNLOAD_STALLED, 1},
     };
     for (const Case& c : cases) {
         DownloadRun run;
@@ -611,12 +621,15 @@ TEST(DownloadThreadTest, ACancelEndsASizeQueryThatGetsNoAnswer)
     CapturedLog log(dir);
     ThreadObserver events;
     ThreadProbe downloader(&events);
-    std::thread canceller([&downloader] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::atomic<bool> connected{false};
+    std::thread canceller([&] {
+        // The cancel comes once the query's request is under way.
+        connected = server.WaitForConnection(60000);
         downloader.Cancel();
     });
     EXPECT_EQ(downloader.QueryFileSize(server.Url()), 0);
     canceller.join();
+    EXPECT_TRUE(connected) << "the size query did not connect to the silent address within 60 s";
     EXPECT_LE(log.Count("[ERROR] multi, curl_easy_perform failed!"), 1u) << log.Text();
 }
 

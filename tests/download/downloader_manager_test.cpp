@@ -360,6 +360,7 @@ TEST(DownloaderManagerShutdown, EndsRunningDownloadsBeforeItReturns) {
     };
     RecordingCallBack callBack;
     std::vector<std::string> calls;
+    size_t shutdownAsked = 0;
     {
         DownloaderManager manager;
         manager.SetCallBack(&callBack);
@@ -368,29 +369,41 @@ TEST(DownloaderManagerShutdown, EndsRunningDownloadsBeforeItReturns) {
         ASSERT_EQ(manager.AddTask(url(",rate=20000/bytes/16777216").c_str(), dir.Path().c_str(), L"", 31, L"1.0",
                                   L"", 0, 1, 2, 2),
                   31);
-        // Ranges are refused: each attempt fails at once and the next one
-        // waits its turn.
-        ASSERT_EQ(manager.AddTask(url(",norange/bytes/3145745").c_str(), dir.Path().c_str(), L"", 32, L"1.0", L"", 0,
-                                  1, 2, 2),
+        // Ranges are refused: the first attempt fails at once and the next
+        // one waits its turn (seconds), then fetches the whole file, which
+        // the server pauses past the first attempt's ranges: it never ends
+        // by itself.
+        ASSERT_TRUE(testsupport::LocalServer::Get().PauseAt(token, 2097152));
+        ASSERT_EQ(manager.AddTask(url(",norange,pause=" + token + ",holdmax=600/bytes/3145745").c_str(),
+                                  dir.Path().c_str(), L"", 32, L"1.0", L"", 0, 1, 2, 2),
                   32);
         ASSERT_TRUE(callBack.WaitForCall("OnProgress 31 "));
         ASSERT_TRUE(callBack.WaitForCall("OnDownloadEnd 32 0 "));
+        // On a busy machine the next attempt may have begun by now; none may
+        // begin once Shutdown is asked.
+        shutdownAsked = callBack.Snapshot().size();
         EXPECT_TRUE(manager.Shutdown());
         EXPECT_EQ(manager.GetTaskCount(), 0);
         // Taken before the manager's destructor, which would remove any task
         // left once more: what ended, ended within Shutdown.
         calls = callBack.Snapshot();
     }
+    testsupport::LocalServer::Get().LiftPause(token);
     EXPECT_EQ(callBack.Snapshot(), calls) << "a callback arrived after Shutdown returned";
     for (int id : {31, 32}) {
         std::vector<std::string> finals;
         int retries = 0;
-        for (const auto& line : calls) {
+        int laterRetries = 0;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const std::string& line = calls[i];
             if (RecordingCallBack::IsFinal(line, id)) finals.push_back(line);
-            retries += line.rfind("OnRetry " + std::to_string(id) + " ", 0) == 0;
+            const bool retry = line.rfind("OnRetry " + std::to_string(id) + " ", 0) == 0;
+            retries += retry;
+            laterRetries += retry && i >= shutdownAsked;
         }
         EXPECT_EQ(finals, std::vector<std::string>{"OnFailed " + std::to_string(id) + " 13"});
-        EXPECT_EQ(retries, 1) << id;
+        EXPECT_GE(retries, 1) << id;
+        EXPECT_EQ(laterRetries, 0) << id << ": an attempt began after Shutdown was asked";
     }
     // The transferring download keeps its temporary file with a trailer.
     const std::string partial = testsupport::ReadFileBytes(dir.File(L"16777216.~P2S"));

@@ -264,6 +264,18 @@ public:
 
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/package.bin"; }
 
+    // True once a client's connection waits in the listener's queue (it is
+    // never taken, so it stays there): the client's request is under way.
+    // False when none came within the limit.
+    bool WaitForConnection(DWORD limitMs) const
+    {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(m_socket, &readable);
+        timeval limit = {static_cast<long>(limitMs / 1000), static_cast<long>(limitMs % 1000) * 1000};
+        return m_socket != INVALID_SOCKET && select(0, &readable, nullptr, nullptr, &limit) == 1;
+    }
+
 private:
     bool m_started = false;
     SOCKET m_socket = INVALID_SOCKET;

@@ -215,13 +215,16 @@ TEST(HostIpCacheTest, ACancelEndsTheProbeOfAnAddressThatNeverAnswers)
     const std::wstring url = Wide("http://" + host + ":" + port + "/package.bin");
 
     std::atomic<bool> cancel{false};
-    std::thread canceller([&cancel] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::atomic<bool> connected{false};
+    std::thread canceller([&] {
+        // The cancel comes once the probe's request is under way.
+        connected = silent.WaitForConnection(60000);
         cancel.store(true);
     });
     CHostIpCache* cache = CHostIpCache::GetInstance();
     EXPECT_FALSE(cache->InitHost(url, &cancel));
     canceller.join();
+    ASSERT_TRUE(connected) << "the probe did not connect to the silent address within 60 s";
 
     EXPECT_EQ(log.Count("[ERROR] curl request, curl easy perform failed, code=[42]."), 1u) << log.Text();
     EXPECT_EQ(log.Count("code=[28]"), 0u) << log.Text();

@@ -408,15 +408,21 @@ TEST(RangeConnection, ALoweredEndStopsTheWritesThere)
         const int64_t total = 4000000;
         MemoryFile file(static_cast<size_t>(total));
         CRangeConnection connection;
-        // A buffer larger than the file: nothing is written before the end.
+        // The server pauses the body at receivedFirst until the pause is
+        // lifted: the end is lowered with exactly those bytes taken, however
+        // busy the machine, and the rest arrives after it. A buffer larger
+        // than the file: nothing is written before the end.
+        const std::string pause = UniqueToken("rc-split");
+        ASSERT_TRUE(RangeServer().PauseAt(pause, c.receivedFirst)) << c.name;
         ASSERT_TRUE(StartConnection(connection, file,
-                                    Url("http", "/x/" + UniqueToken("id=rc-split") + ",rate=2000000/bytes/4000000"), 0,
-                                    total - 1, total, std::string(), CRangeConnection::kDefaultBufferSize))
+                                    Url("http", "/x/id=" + pause + ",pause=" + pause + "/bytes/" + std::to_string(total)),
+                                    0, total - 1, total, std::string(), CRangeConnection::kDefaultBufferSize))
             << c.name;
         ASSERT_TRUE(WaitReceived(connection, c.receivedFirst)) << c.name;
-        ASSERT_LT(connection.GetReceived(), total) << c.name;
+        ASSERT_EQ(connection.GetReceived(), c.receivedFirst) << c.name;
         connection.SetLast(c.newLast);
         EXPECT_LE(connection.GetReceived(), c.newLast + 1) << c.name;
+        ASSERT_TRUE(RangeServer().LiftPause(pause)) << c.name;
         ASSERT_TRUE(WaitEnded(connection)) << c.name;
         EXPECT_EQ(connection.GetState(), ns_FYR::RANGE_DONE) << c.name;
         EXPECT_EQ(connection.GetSaved(), c.newLast + 1) << c.name;

@@ -146,10 +146,14 @@ TEST(MultiTaskManager, UnknownIdsAreRefusedAndAnAddReplacesTheSameId) {
 TEST(MultiTaskManager, AReplacedOrStoppedDownloadReportsNothingMore) {
     CurlGlobal curl;
     testsupport::ScratchDir dir5, dir6;
-    // A slow download at the local server: its connections run when the
-    // commands come.
+    // A download the local server pauses at 1 MiB of the file until the
+    // pause is lifted: its connections run when the commands come, however
+    // busy the machine.
+    const std::string pause = testsupport::UniqueToken("tm-replace");
+    ASSERT_TRUE(testsupport::LocalServer::Get().PauseAt(pause, 1048576));
+    const std::string path = "/x/id=" + pause + ",pause=" + pause + "/bytes/4194304";
     const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(testsupport::LocalServer::Get().Port("http")) +
-                             L"/x/rate=100000/bytes/4194304";
+                             std::wstring(path.begin(), path.end());
     ListObserver observer;
     CMultiTaskManager tasks;
     tasks.SetObserver(&observer);
@@ -171,6 +175,7 @@ TEST(MultiTaskManager, AReplacedOrStoppedDownloadReportsNothingMore) {
 
     EXPECT_TRUE(tasks.RemoveTask(5));
     EXPECT_EQ(observer.Finals(5), std::vector<std::string>{"5:2:13"});
+    testsupport::LocalServer::Get().LiftPause(pause);
 }
 
 TEST(MultiTaskManager, FlagBitZeroGivesTheWeakNetworkConfiguration) {

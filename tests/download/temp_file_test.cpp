@@ -527,7 +527,12 @@ TEST(WriteResumeTrailerTest, WritesAndTrailersBeyondFourGiB)
 TEST(ResumeTest, ARangeCutBelowItsBufferedBytesLeavesAnExactTrailer)
 {
     const int64_t total = 8 * kMiB;
-    FileFixture fixture(PatternUrl(",rate=2000000", total), total);
+    // The server pauses the body at 1.5 MiB until the pause is lifted: the
+    // connection has exactly that in its 5 MiB buffer when its end is
+    // lowered, however busy the machine.
+    const std::string pause = UniqueToken("tf-cut");
+    ASSERT_TRUE(LocalServer::Get().PauseAt(pause, 3 * kMiB / 2));
+    FileFixture fixture(PatternUrl(",pause=" + pause, total), total);
     FileDownloader& downloader = fixture.downloader;
     downloader.m_connectionCount = 2;
     bool resumed = true;
@@ -536,6 +541,7 @@ TEST(ResumeTest, ARangeCutBelowItsBufferedBytesLeavesAnExactTrailer)
     ns_FYR::CRangeConnection* connection = downloader.m_connections[0].get();
     ASSERT_TRUE(WaitUntil([&] { return connection->GetReceived() >= 3 * kMiB / 2; }, 120000))
         << "the connection did not receive 1.5 MiB";
+    ASSERT_EQ(connection->GetReceived(), 3 * kMiB / 2);
     ASSERT_EQ(connection->GetSaved(), 0);
     {
         // The split-off range, recorded as not yet started.
@@ -543,6 +549,7 @@ TEST(ResumeTest, ARangeCutBelowItsBufferedBytesLeavesAnExactTrailer)
         downloader.m_pending.assign({{kMiB, total - 1}});
     }
     connection->SetLast(kMiB - 1);
+    ASSERT_TRUE(LocalServer::Get().LiftPause(pause));
     ASSERT_TRUE(WaitConnectionsEnded(downloader));
     EXPECT_EQ(connection->GetState(), ns_FYR::RANGE_DONE);
     EXPECT_EQ(connection->GetSaved(), kMiB);
@@ -649,7 +656,12 @@ TEST(ResumeTest, FewRecordedRangesAreSpreadOverTheConnections)
 TEST(ResumeTest, FailedConnectionsAndPendingSegmentsStayOnRecord)
 {
     const int64_t total = 8 * kMiB;
-    FileFixture fixture(PatternUrl(",rate=1000000", total), total);
+    // The server pauses the body at 512 KiB until the pause is lifted: the
+    // running connection has saved part of its range, and not all of it,
+    // when the download is cancelled, however busy the machine.
+    const std::string pause = UniqueToken("tf-pending");
+    ASSERT_TRUE(LocalServer::Get().PauseAt(pause, kMiB / 2));
+    FileFixture fixture(PatternUrl(",pause=" + pause, total), total);
     FileDownloader& downloader = fixture.downloader;
     downloader.m_connectionCount = 1;
     downloader.m_bufferSize = 262144;
@@ -681,7 +693,9 @@ TEST(ResumeTest, FailedConnectionsAndPendingSegmentsStayOnRecord)
     ASSERT_TRUE(WaitUntil([&] { return downloader.m_connections[0]->GetSaved() > 0; }, 120000))
         << "the running connection saved nothing";
     ASSERT_TRUE(downloader.Cancel());
+    ASSERT_TRUE(LocalServer::Get().LiftPause(pause));
     ASSERT_TRUE(WaitConnectionsEnded(downloader));
+    ASSERT_LT(downloader.m_connections[0]->GetSaved(), 2 * kMiB);
     ASSERT_TRUE(downloader.WriteResumeTrailer());
     downloader.CloseTempFile();
 

@@ -86,6 +86,14 @@ bool LocalServer::Control(const std::string& pathAndQuery) const {
     return ControlGet(Port("http"), pathAndQuery, &body);
 }
 
+bool LocalServer::PauseAt(const std::string& name, int64_t offset) const {
+    return Control("/_ctl/pause?name=" + Escape(name) + "&at=" + std::to_string(offset));
+}
+
+bool LocalServer::LiftPause(const std::string& name) const {
+    return Control("/_ctl/pause?name=" + Escape(name));
+}
+
 std::vector<JournalEntry> LocalServer::Journal(const std::string& match, const std::string& listener) const {
     std::string text;
     std::vector<JournalEntry> entries;

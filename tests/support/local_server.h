@@ -3,6 +3,7 @@
 // ports (from the state folder the test run's fixture fills), its control
 // routes and its journal. Control requests use libcurl directly, never the
 // code under test.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ public:
 
     // A control route, e.g. "/_ctl/doh?name=..."; false when it does not answer 200.
     bool Control(const std::string& pathAndQuery) const;
+    // Bodies of URLs with the fault pause=<name> stop before the file offset
+    // from now on, however busy the machine, until the pause moves or is
+    // lifted; false when the server did not take it.
+    bool PauseAt(const std::string& name, int64_t offset) const;
+    bool LiftPause(const std::string& name) const;
     // Requests whose target contains match (and of the listener, when given).
     std::vector<JournalEntry> Journal(const std::string& match, const std::string& listener = "") const;
 

@@ -152,6 +152,7 @@ RunWorld::~RunWorld()
         if (GetRunningProcesses(folder, ids)) TerminateAllRunningProcesses(ids);
     }
     SetEnvironmentVariableW(kPlanVariable, nullptr);
+    LiftProductPause();
     DeleteRegistryTree(L"Software", m_brand);
     if (m_companion) DeleteRegistryTree(L"Software\\Talvenor", kCompanionKey);
     DeleteRegistryTree(kAppPathsRoot, Wide(m_id));
@@ -212,6 +213,16 @@ std::string RunWorld::DependentPath() const
     return "/packages/" + m_id + "/" + Narrow(DependentFileName());
 }
 
+bool RunWorld::PauseProductAt(int64_t offset) const
+{
+    return LocalServer::Get().PauseAt(m_id, offset);
+}
+
+bool RunWorld::LiftProductPause() const
+{
+    return LocalServer::Get().LiftPause(m_id);
+}
+
 void RunWorld::WritePackages(const WorldOptions& options)
 {
     const std::wstring installer = testsupport::WinePath(IXO_FAKE_INSTALLER);
@@ -243,6 +254,9 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
     // meets the same limit.
     std::string productFaults = "id=" + m_id;
     if (options.productRate > 0) productFaults += ",rate=" + std::to_string(options.productRate);
+    // A paused body waits as long as the test takes (the world lifts the
+    // pause when it goes).
+    if (options.pausableProduct) productFaults += ",pause=" + m_id + ",holdmax=3600";
     const std::string productUrl = Narrow(server.Url("http", "/x/" + productFaults + ProductPath()));
     const std::string dependentUrl = Narrow(server.Url("http", "/x/id=" + m_id + DependentPath()));
     const std::string extraUrl = Narrow(server.Url("http", "/x/id=" + m_id + "/packages/" + m_id + "/QuilloryExtra.exe"));

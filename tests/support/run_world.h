@@ -12,6 +12,7 @@
 // "downloader_url".
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,6 +58,10 @@ private:
 struct WorldOptions {
     size_t productPadding = 0;    // bytes appended to the product package
     int productRate = 0;          // bytes per second per connection for the product package; 0: no limit
+    // The product package's bodies can be stopped before a file offset
+    // (RunWorld::PauseProductAt): how much of it arrives does not depend on
+    // how busy the machine is.
+    bool pausableProduct = false;
     bool keepPackages = false;    // IsDelInstaller "1": the packages stay after the install
     int dependentExitCode = 3;    // the dependent's installer exits with it, its product recorded
     int productExitCode = 0;      // other than 0: the product's installer fails with it, recording nothing
@@ -145,6 +150,12 @@ public:
     // URL paths (without the fault prefix) of the two packages.
     std::string ProductPath() const;
     std::string DependentPath() const;
+
+    // With WorldOptions::pausableProduct: the product package's bodies stop
+    // before the file offset from now on, until the pause moves or is
+    // lifted. False when the server did not take it.
+    bool PauseProductAt(int64_t offset) const;
+    bool LiftProductPause() const;
 
     // The run's requests, oldest first.
     std::vector<testsupport::JournalEntry> Journal() const;

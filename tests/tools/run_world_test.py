@@ -134,7 +134,9 @@ class OnADisplay(unittest.TestCase):
                                  "--pid", str(ended.pid)], capture_output=True, text=True)
         self.assertEqual(waited.returncode, 1)
         self.assertIn("ended", waited.stderr)
-        self.assertLess(time.monotonic() - started, 30, "the wait gave up at once, not at its limit")
+        # A wait that sat out its limit took 60 s or more by the clock: below
+        # that, a busy machine has all the room it needs.
+        self.assertLess(time.monotonic() - started, 50, "the wait gave up at once, not at its limit")
 
     def test_a_request_is_answered_with_the_screen_and_the_window_and_removed(self):
         request = os.path.join(self.folder, "04-page-start.screen.request")

@@ -78,13 +78,25 @@ class State:
         self.doh_answers = {}       # (listener, host name) -> behaviour text
         self.counters = {}          # fault key -> requests seen
         self.holds = {}             # hold name -> threading.Event, set on release
+        self.pauses = {}            # pause name -> file offset the bodies stop before
         self.lock = threading.Lock()
+        self.pause_changed = threading.Condition(self.lock)
 
     def hold(self, name):
         """The event that /_ctl/release?name=<name> sets (made on first use,
         so a release that comes first lets the request pass at once)."""
         with self.lock:
             return self.holds.setdefault(name, threading.Event())
+
+    def set_pause(self, name, at):
+        """Bodies with the fault pause=<name> stop before file offset at
+        (None: they go on)."""
+        with self.lock:
+            if at is None:
+                self.pauses.pop(name, None)
+            else:
+                self.pauses[name] = at
+            self.pause_changed.notify_all()
 
     def count(self, key):
         with self.lock:
@@ -123,6 +135,7 @@ class Request:
         self.query = query
         self.body = body
         self.headers = handler.headers
+        self.body_first = 0  # file offset of the body's first byte (ranges)
 
     def note(self, text):
         self.entry["notes"].append(text)
@@ -171,8 +184,11 @@ class Request:
             payload = b"".join(b"%x\r\n%s\r\n" % (len(piece), piece) for piece in pieces)
             if limit == len(body):
                 payload += b"0\r\n\r\n"
+        pause = self.fault("pause")
         try:
-            if rate:
+            if pause is not None and not chunked:
+                self.write_pausing(payload, pause, int(rate) if rate else 0)
+            elif rate:
                 write_throttled(h.wfile, payload, int(rate))
             else:
                 h.wfile.write(payload)
@@ -186,6 +202,37 @@ class Request:
         elif cut is not None and limit < len(body):
             h.close_connection = True
 
+    def write_pausing(self, payload, name, rate):
+        """Writes the body, which starts at file offset self.body_first, never
+        past the offset that /_ctl/pause?name=<name>&at=<offset> sets: there it
+        waits until the pause moves on or is lifted (or holdmax seconds,
+        default 60, have passed in all). The pause is looked at before every
+        64 KiB."""
+        state = self.state
+        deadline = time.monotonic() + float(self.fault("holdmax", "60"))
+        sent = 0
+        noted = False
+        while sent < len(payload):
+            with state.lock:
+                while True:
+                    at = state.pauses.get(name)
+                    end = len(payload) if at is None else min(len(payload), at - self.body_first)
+                    left = deadline - time.monotonic()
+                    if end > sent or left <= 0:
+                        break
+                    if not noted:
+                        self.note("paused at %d" % (self.body_first + sent))
+                        noted = True
+                    state.pause_changed.wait(left)
+            if end <= sent:
+                end = len(payload)  # held for holdmax seconds: goes on
+            end = min(end, sent + 65536)
+            if rate:
+                write_throttled(self.handler.wfile, payload[sent:end], rate)
+            else:
+                self.handler.wfile.write(payload[sent:end])
+            sent = end
+
     def send_data(self, data, content_type="application/octet-stream"):
         """A file: HEAD, "bytes=a-b" and "bytes=a-" ranges (206, 416 past the
         end), unless the fault "norange" makes the server ignore Range."""
@@ -198,6 +245,7 @@ class Request:
         if first is None:
             return self.send(416, b"", [("Content-Range", "bytes */%d" % size)])
         headers.append(("Content-Range", "bytes %d-%d/%d" % (first, last, size)))
+        self.body_first = first
         return self.send(206, data[first:last + 1], headers)
 
 

@@ -3,6 +3,8 @@ later download tests rely on.  python3 test_testserver.py <ca-dir>"""
 
 import http.client
 import os
+import select
+import socket
 import subprocess
 import sys
 import tempfile
@@ -45,10 +47,12 @@ class LifeCycle(unittest.TestCase):
             self.assertEqual(starter.returncode, 0)
             with open(os.path.join(state, "pid")) as f:
                 pid = int(f.read())
-            deadline = time.time() + 5
-            while alive(pid) and time.time() < deadline:
+            # It looks for its test run every half second; a busy machine may
+            # take a while longer to let it end.
+            deadline = time.monotonic() + 60
+            while alive(pid) and time.monotonic() < deadline:
                 time.sleep(0.1)
-            self.assertFalse(alive(pid), "the server outlived its test run")
+            self.assertFalse(alive(pid), "the server outlived its test run by 60 s")
 
     def test_listens_on_loopback_only(self):
         with tempfile.TemporaryDirectory() as state:
@@ -115,6 +119,40 @@ class Answers(unittest.TestCase):
         self.assertTrue(body.startswith(b"<html>"))
         statuses = [self.request("GET", "/x/id=ff,failfirst=2/bytes/3")[0] for _ in range(4)]
         self.assertEqual(statuses, [500, 500, 200, 200])
+
+    def test_a_paused_body_stops_before_the_offset_until_the_pause_moves(self):
+        data = bytes(i % 251 for i in range(1000))
+        self.assertEqual(self.request("GET", "/_ctl/pause?name=selftest-pause&at=600")[0], 200)
+        with socket.create_connection(self.address, timeout=60) as sock:
+            # A range from 100: it may go up to offset 600, 500 bytes of it.
+            sock.sendall(b"GET /x/pause=selftest-pause/bytes/1000 HTTP/1.1\r\nHost: localhost\r\n"
+                         b"Range: bytes=100-\r\nConnection: close\r\n\r\n")
+            received = b""
+            while b"\r\n\r\n" not in received or len(received.partition(b"\r\n\r\n")[2]) < 500:
+                chunk = sock.recv(65536)
+                self.assertTrue(chunk, "the connection closed before offset 600")
+                received += chunk
+            body = received.partition(b"\r\n\r\n")[2]
+            self.assertEqual(body, data[100:600])
+            self.assertEqual(select.select([sock], [], [], 1)[0], [], "bytes past the pause came")
+            self.assertEqual(self.request("GET", "/_ctl/pause?name=selftest-pause&at=700")[0], 200)
+            while len(body) < 600:
+                chunk = sock.recv(65536)
+                self.assertTrue(chunk, "the connection closed before offset 700")
+                body += chunk
+            self.assertEqual(body, data[100:700])
+            self.assertEqual(select.select([sock], [], [], 1)[0], [], "bytes past the moved pause came")
+            self.assertEqual(self.request("GET", "/_ctl/pause?name=selftest-pause")[0], 200)
+            while True:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    break
+                body += chunk
+            self.assertEqual(body, data[100:])
+        # Lifted: nothing stops; a pause set for another name stops nothing here.
+        self.assertEqual(self.request("GET", "/_ctl/pause?name=elsewhere&at=0")[0], 200)
+        self.assertEqual(self.request("GET", "/x/pause=selftest-pause/bytes/1000")[2], data)
+        self.assertEqual(self.request("GET", "/_ctl/pause?name=selftest-pause&at=x")[0], 400)
 
     def test_generated_files_match_the_manifest(self):
         import hashlib

@@ -77,6 +77,17 @@ def release(state, query):
     return 200, "released\n"
 
 
+@core.control("/_ctl/pause")
+def pause(state, query):
+    """?name=<name>&at=<offset>: bodies with the fault pause=<name> stop
+    before that file offset; without at they go on."""
+    at = query.get("at", "")
+    if at and not at.isdigit():
+        return 400, "at: a file offset expected\n"
+    state.set_pause(query.get("name", ""), int(at) if at else None)
+    return 200, "paused at %s\n" % at if at else "pause lifted\n"
+
+
 def load_routes():
     for path in sorted(glob.glob(os.path.join(HERE, "routes_*.py"))):
         importlib.import_module(os.path.splitext(os.path.basename(path))[0])

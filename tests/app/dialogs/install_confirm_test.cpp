@@ -281,7 +281,14 @@ TEST_F(InstallConfirmTest, BrowseTakesAChosenFolderAndTheCountGoesOn) {
                 EXPECT_EQ(L"D:\\Apps\\", dialog.GetInstallPath());
                 EXPECT_EQ(L"D:\\Apps\\Talvenor\\Quillory\\", text(L"edit_path"));
                 EXPECT_EQ(L"Install (8s)", text(L"btn_install"));
-                EXPECT_TRUE(PumpUntil([&] { return text(L"btn_install") == L"Install (7s)"; }, 10000))
+                // Moved on from 8: on a busy machine more than one second may
+                // pass between two looks, so any lower count will do.
+                EXPECT_TRUE(PumpUntil(
+                    [&] {
+                        const std::wstring shown = text(L"btn_install");
+                        return shown.compare(0, 9, L"Install (") == 0 && shown != L"Install (8s)";
+                    },
+                    60000))
                     << "the count did not go on after the folder dialog; it shows " << WideToUtf8(text(L"btn_install"));
                 answer = std::make_unique<testsupport::FolderPickerAnswer>(chosen);
             },

@@ -121,7 +121,7 @@ inline void CALLBACK RunNextStep(HWND, UINT, UINT_PTR, DWORD) {
 // timer runs one step every few milliseconds (a step may open a nested modal
 // loop of its own). A modal closer ends a loop the script fails to end; the
 // result is ShowModal's (ModalCloser::kTimedOutResult then).
-inline UINT RunModalScript(SkinUI::CWindowWnd& window, std::vector<ModalStep> steps, DWORD limitMs = 15000) {
+inline UINT RunModalScript(SkinUI::CWindowWnd& window, std::vector<ModalStep> steps, DWORD limitMs = 60000) {
     detail::ModalScriptState state;
     state.hwnd = window.GetHWND();
     state.steps = std::move(steps);

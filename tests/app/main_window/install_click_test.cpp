@@ -4,6 +4,7 @@
 // to the download page).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,10 +12,12 @@
 
 #include "foundation/system/registry.h"
 #include "foundation/system/text_convert.h"
+#include "installer/running_processes.h"
 #include "tests/app/main_window/main_window_fixture.h"
 #include "tests/app/main_window/results_fixture.h"
 #include "tests/support/folder_picker_answer.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/wait_until.h"
 
 namespace mainwindowtest {
 namespace {
@@ -54,9 +57,15 @@ public:
         // The child's own test report would mix with this program's.
         startup.dwFlags = STARTF_USESTDHANDLES;
         CreateProcessW(self.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &m_process);
-        // Running once it can be found among the processes.
-        if (m_process.hProcess) WaitForInputIdle(m_process.hProcess, 2000);
-        Sleep(300);
+        // Running once the installer's own search finds it among the processes.
+        m_found = m_process.hProcess && testsupport::WaitUntil(
+                                            [&] {
+                                                std::vector<DWORD> ids;
+                                                GetRunningProcesses(self, ids);
+                                                return std::find(ids.begin(), ids.end(), m_process.dwProcessId) !=
+                                                       ids.end();
+                                            },
+                                            60000);
     }
     ~RunningCopy()
     {
@@ -66,11 +75,13 @@ public:
         CloseHandle(m_process.hThread);
         CloseHandle(m_process.hProcess);
     }
-    bool Started() const { return m_process.hProcess != nullptr; }
+    // Started, and found among the running processes within 60 s.
+    bool Started() const { return m_found; }
     bool Running() const { return WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT; }
 
 private:
     PROCESS_INFORMATION m_process = {};
+    bool m_found = false;
 };
 
 // An installation of the test product recorded as the installer core reads
@@ -136,7 +147,7 @@ protected:
     void ExpectOutcome(bool goesOn)
     {
         if (goesOn) {
-            EXPECT_TRUE(PumpUntil([this] { return OnDownloadPage(); }, 5000)) << "the download page did not come";
+            EXPECT_TRUE(PumpUntil([this] { return OnDownloadPage(); }, 60000)) << "the download page did not come";
         } else {
             Pump(500);
             EXPECT_TRUE(C().layBefore->IsVisible()) << "left the start page";
@@ -326,6 +337,7 @@ TEST_F(InstallClickTest, InPrivacyModeOnlyTheExplicitButtonEndsARunningProduct)
 TEST_F(InstallClickTest, ARunningProductIsLeftAloneWhenInstallingBesideItIsAllowed)
 {
     RunningCopy product;
+    ASSERT_TRUE(product.Started());
     InstalledRecord installed(L"Talvenor", L"1.0.0.0", SelfPath());
     Open({{"AllowRunTimeInstall", "1"}});
     mgr->serverConfig.version = L"2.0.0.0";

@@ -106,8 +106,9 @@ protected:
 
     // Delivers what is queued, for about ms (at least once).
     void Pump(DWORD ms = 0);
-    // Pumps until the condition holds; false after limitMs.
-    bool PumpUntil(const std::function<bool()>& condition, DWORD limitMs = 10000);
+    // Pumps until the condition holds; false after limitMs (a guard against
+    // hanging, generous for a busy machine).
+    bool PumpUntil(const std::function<bool()>& condition, DWORD limitMs = 60000);
 
     // A real left click (cursor moved there first) on the named control of the
     // main window; the control must be visible. Runs on this thread: a box the

@@ -99,7 +99,7 @@ TEST_F(PrivacyModeTest, TheConfirmationIsTrackedApartFromTheBoxesOfOtherThreads)
     std::thread watcher([&] {
         HWND confirmation = nullptr;
         testsupport::WaitUntil([&] { return (confirmation = FindProcessWindow(L"ixo_messagebox")) != nullptr; },
-                               10000);
+                               60000);
         if (!confirmation) return;
         worker = std::thread([&] {
             workerResult = Window().ShowMessageBox(1, std::wstring(), workerText, L"OK", std::wstring(), false, 2);
@@ -117,7 +117,7 @@ TEST_F(PrivacyModeTest, TheConfirmationIsTrackedApartFromTheBoxesOfOtherThreads)
         }
         // The download passes the threshold while both are open.
         engine->Report([](IxoMgr& m) { m.OnProgress(kProduct, 50 * 1024 * 1024, 100 * 1024 * 1024, 1000); });
-        confirmationClosed = testsupport::WaitUntil([confirmation] { return !IsWindow(confirmation); }, 10000);
+        confirmationClosed = testsupport::WaitUntil([confirmation] { return !IsWindow(confirmation); }, 60000);
         if (!confirmationClosed) ClickIn(confirmation, L"btn_gray");
         Sleep(600);  // a further pass of the progress check
         workerBoxOpenAfter = IsWindow(workerBox) && IsWindowVisible(workerBox);
@@ -324,11 +324,11 @@ TEST_F(PrivacyModeTest, TheConfirmationClosesItselfAtTheInstallPhaseAndTheRunGoe
     std::atomic<bool> closedByItself{false};
     std::thread watcher([&] {
         HWND box = nullptr;
-        testsupport::WaitUntil([&] { return (box = FindProcessWindow(L"ixo_messagebox")) != nullptr; }, 10000);
+        testsupport::WaitUntil([&] { return (box = FindProcessWindow(L"ixo_messagebox")) != nullptr; }, 60000);
         if (!box) return;
         // The download passes the threshold while the user thinks.
         engine->Report([](IxoMgr& m) { m.OnProgress(kProduct, 50 * 1024 * 1024, 100 * 1024 * 1024, 1000); });
-        closedByItself = testsupport::WaitUntil([box] { return !IsWindow(box); }, 10000);
+        closedByItself = testsupport::WaitUntil([box] { return !IsWindow(box); }, 60000);
         if (!closedByItself) ClickIn(box, L"btn_gray");
     });
     RequestClose();

@@ -50,7 +50,7 @@ public:
     // report, and waits for it without delivering this thread's messages:
     // false when it did not return within limitMs (it waited for the window's
     // thread).
-    bool Report(const std::function<void(IxoMgr&)>& report, DWORD limitMs = 10000);
+    bool Report(const std::function<void(IxoMgr&)>& report, DWORD limitMs = 60000);
     // A running download of the task ends with the code.
     bool Fail(int pid, int code);
     // The task's running download succeeds now, with the package planned as

@@ -451,7 +451,7 @@ TEST_F(StartPageTest, TheCompanionOfferOpensTheSettingsAreaAt472)
         "<Url_Down>https://127.0.0.1:9/lhb.exe</Url_Down><ForkInstall>1</ForkInstall></item>";
     OpenWindow({{{"FoldBottom", "0"}, {"Dependent", companion}}});
     ASSERT_TRUE(mgr->NeedForkInstall());
-    EXPECT_TRUE(PumpUntil([this] { return Window().CurrentHeight() == 472; }, 5000));
+    EXPECT_TRUE(PumpUntil([this] { return Window().CurrentHeight() == 472; }, 60000));
     const AreaState offer{472, true, false, true};
     ExpectArea(Hwnd(), C(), offer);
     EXPECT_EQ(TextOf(C().cbxExtInstall), lang->GetString(L"Lbl_Install_Lhb"));

@@ -136,7 +136,7 @@ TEST_F(TrayTaskbarTest, TheRightButtonOpensTheMenuWhoseOneItemOpensTheWindow)
     int itemCount = -1;
     std::thread user([&] {
         HWND menu = nullptr;
-        testsupport::WaitUntil([&] { return (menu = FindProcessWindow(L"#32768")) != nullptr; }, 10000);
+        testsupport::WaitUntil([&] { return (menu = FindProcessWindow(L"#32768")) != nullptr; }, 60000);
         if (!menu) return;
         HMENU items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
         itemCount = GetMenuItemCount(items);
@@ -153,7 +153,7 @@ TEST_F(TrayTaskbarTest, TheRightButtonOpensTheMenuWhoseOneItemOpensTheWindow)
     EXPECT_EQ(itemCount, 1);
     EXPECT_EQ(itemText, lang->GetString(L"TrayMenuOpenTxt"));
     EXPECT_EQ(itemId, static_cast<UINT>(IDM_TRAY_OPEN));
-    EXPECT_TRUE(PumpUntil([this] { return IsWindowVisible(Hwnd()) != FALSE; }, 5000));
+    EXPECT_TRUE(PumpUntil([this] { return IsWindowVisible(Hwnd()) != FALSE; }, 60000));
 }
 
 TEST_F(TrayTaskbarTest, TheDownloadPagesBalloonKeepsTheHighestPercentage)

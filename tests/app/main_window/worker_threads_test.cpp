@@ -40,11 +40,11 @@ TEST_F(WorkerThreadsTest, ThePrepareThreadsChangesWaitForTheUiThread)
     // of the combo arrives as a message and waits there.
     bool queued = false;
     MSG msg;
-    for (int i = 0; i < 500 && !queued; ++i) {
+    for (int i = 0; i < 3000 && !queued; ++i) {
         Sleep(20);
         queued = PeekMessageW(&msg, Hwnd(), WM_RUN_ON_UI, WM_RUN_ON_UI, PM_NOREMOVE) != FALSE;
     }
-    ASSERT_TRUE(queued) << "the prepare thread handed nothing to the UI thread";
+    ASSERT_TRUE(queued) << "within 60 s the prepare thread handed nothing to the UI thread";
     Sleep(300);
     EXPECT_EQ(ComboItems(C().cmbLanguage), before);
     EXPECT_EQ(lang->GetCurLangName(), L"English");
@@ -52,7 +52,7 @@ TEST_F(WorkerThreadsTest, ThePrepareThreadsChangesWaitForTheUiThread)
 
     // Once the UI thread delivers, the window ends as the server said.
     EXPECT_TRUE(PumpUntil([this] { return ComboItems(C().cmbLanguage) == std::vector<std::wstring>{L"Deutsch"}; }));
-    EXPECT_TRUE(Window().WaitForPrepare(10000));
+    EXPECT_TRUE(Window().WaitForPrepare(60000));
     EXPECT_EQ(SelectedItem(C().cmbLanguage), L"Deutsch");
     EXPECT_EQ(lang->GetCurLangName(), L"Deutsch");
     EXPECT_EQ(mgr->GetRunConfig().SelectLang, L"Deutsch");
@@ -72,7 +72,7 @@ TEST_F(WorkerThreadsTest, ABoxOfThePrepareThreadWorksWhileTheUiThreadWaitsForIt)
     Pump();  // WM_PREPARE_START
     // The install click's wait: it must keep the window's messages going,
     // or the box could not even be made.
-    EXPECT_TRUE(Window().WaitForPrepare(5000)) << "the wait blocked the prepare thread's box";
+    EXPECT_TRUE(Window().WaitForPrepare(60000)) << "the wait blocked the prepare thread's box";
     ASSERT_EQ(box.Answered(), 1);
     EXPECT_NE(box.Threads()[0], GetCurrentThreadId());
     EXPECT_EQ(box.Texts()[0], lang->GetString(L"tipmsg_adminpath"));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/app/scenarios/window_run.h"
+#include "tests/support/wait_until.h"
 
 using runtest::RunWorld;
 using runtest::WorldOptions;
@@ -17,26 +18,36 @@ TEST(Scenario, PrivacyModeCloseOffersTheRedeemBoxAndTheRunGoesOn)
 {
     WorldOptions options;
     options.privacyMode = true;
-    // Slow enough that the close comes well before the install phase (80 %),
-    // also where the folder picker takes seconds on a busy machine: about
-    // 25 s to the install phase.
+    // The close must come before the install phase (the bar at 80 %, once
+    // 40 % of the downloads have arrived): the package stops at 30 % until
+    // the redeem box has been answered, however long the folder picker takes
+    // on a busy machine.
     options.productPadding = 24 << 20;
     options.productRate = 3 << 16;
+    options.pausableProduct = true;
     RunWorld world(options);
+    ASSERT_TRUE(world.PauseProductAt(static_cast<int64_t>(world.ProductBytes().size()) * 3 / 10));
     WindowRun run(world);
-    const int code = run.Run("on ixo_privacybox btn_agree_install\n"
-                             "wait page download\n"
-                             "click btn_settingPrivacy\n"
-                             "click btn_change_path_download\n"
-                             "pick\n"
-                             "shot install_area\n"
-                             "click btn_close\n"
-                             "wait box ixo_redeembox\n"
-                             "type ixo_redeembox:edit_email someone@example.test\n"
-                             "shot redeem_box ixo_redeembox\n"
-                             "answer ixo_redeembox btn_ok\n"
-                             "wait end\n",
-                             "privacy_mode");
+    runtest::DriverProcess driver = run.Start("on ixo_privacybox btn_agree_install\n"
+                                              "wait page download\n"
+                                              "click btn_settingPrivacy\n"
+                                              "click btn_change_path_download\n"
+                                              "pick\n"
+                                              "shot install_area\n"
+                                              "click btn_close\n"
+                                              "wait box ixo_redeembox\n"
+                                              "type ixo_redeembox:edit_email someone@example.test\n"
+                                              "shot redeem_box ixo_redeembox\n"
+                                              "answer ixo_redeembox btn_ok\n"
+                                              "wait end\n");
+    ASSERT_TRUE(driver.Started());
+    // The last step begins once the box is answered (or the run is over).
+    testsupport::WaitUntil(
+        [&] { return world.AutopilotLog().find("step 12: wait end") != std::string::npos || !driver.Running(); },
+        600000);
+    ASSERT_TRUE(world.LiftProductPause());
+    const int code = driver.Wait(180000);
+    world.KeepPictures("scenarios/privacy_mode");
     ASSERT_EQ(code, 0) << run.Explain();
     EXPECT_EQ(world.AutopilotLog().find("] page start"), std::string::npos) << "no start page in privacy mode";
 

@@ -22,11 +22,13 @@ using testsupport::JournalEntry;
 
 namespace {
 
-// Bytes the engine asked for of the package in the journal's entries from
-// index from on.
-int64_t RequestedBytes(const std::vector<JournalEntry>& journal, const std::string& path, size_t from)
+// The ranges the engine asked for of the package in the journal's entries
+// from index from on. A range split while it ran is asked for again in two
+// parts (its first request still names the whole): the parts overlap.
+std::vector<std::pair<int64_t, int64_t>> RequestedRanges(const std::vector<JournalEntry>& journal,
+                                                         const std::string& path, size_t from)
 {
-    int64_t bytes = 0;
+    std::vector<std::pair<int64_t, int64_t>> ranges;
     for (size_t i = from; i < journal.size(); ++i) {
         const JournalEntry& entry = journal[i];
         int64_t first = 0;
@@ -34,9 +36,18 @@ int64_t RequestedBytes(const std::vector<JournalEntry>& journal, const std::stri
         if (entry.method != "GET" || entry.target.find(path) == std::string::npos || runtest::IsProbe(entry) ||
             !runtest::ParseRange(entry, first, last))
             continue;
-        bytes += last - first + 1;
+        ranges.emplace_back(first, last);
     }
-    return bytes;
+    return ranges;
+}
+
+// Whether the range lies wholly in one of the gaps.
+bool InsideAGap(const std::pair<int64_t, int64_t>& range, const std::vector<std::pair<int64_t, int64_t>>& gaps)
+{
+    for (const auto& gap : gaps) {
+        if (range.first >= gap.first && range.second <= gap.second) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -45,9 +56,12 @@ TEST(Scenario, RunEndedDuringItsDownloadResumesAtTheNextStart)
 {
     WorldOptions options;
     // The resume trailer is written every 30 MiB: the package holds one
-    // with room to spare and arrives slowly enough to be ended after it.
+    // with room to spare. The first start gets no further than 36 MiB of it,
+    // so that it is ended after its trailer and before its end, however
+    // busy the machine.
     options.productPadding = 40 << 20;
     options.productRate = 2 << 20;
+    options.pausableProduct = true;
     options.keepPackages = true;
     options.dependentExitCode = 0;  // its package kept as served
     RunWorld world(options);
@@ -58,6 +72,7 @@ TEST(Scenario, RunEndedDuringItsDownloadResumesAtTheNextStart)
     // The first start: the user installs; the run is ended once the
     // package's first resume trailer is on disk.
     std::vector<std::pair<int64_t, int64_t>> missing;
+    ASSERT_TRUE(world.PauseProductAt(36 << 20));
     {
         runtest::DriverProcess driver = run.Start(std::string(kChooseFolder) +
                                                   "click cbx_agree\nclick btn_install\nwait end\n");
@@ -67,6 +82,7 @@ TEST(Scenario, RunEndedDuringItsDownloadResumesAtTheNextStart)
             << run.Explain();
         driver.Kill();
     }
+    ASSERT_TRUE(world.LiftProductPause());
     world.KeepPictures("scenarios/resumed_run/first");
     EXPECT_NE(world.AutopilotLog().find("] page download"), std::string::npos) << run.Explain();
     ASSERT_TRUE(runtest::ReadResumeTrailer(temporary, total, missing));
@@ -77,11 +93,12 @@ TEST(Scenario, RunEndedDuringItsDownloadResumesAtTheNextStart)
     ASSERT_EQ(code, 0) << run.Explain();
     EXPECT_EQ(world.AutopilotLog().find("] page start"), std::string::npos) << run.Explain();
 
-    int64_t gaps = 0;
-    for (const auto& gap : missing) gaps += gap.second - gap.first + 1;
-    const int64_t asked = RequestedBytes(world.Journal(), world.ProductPath(), from);
-    EXPECT_GT(asked, 0);
-    EXPECT_LE(asked, gaps) << "the kept bytes are not asked for again";
+    const std::vector<std::pair<int64_t, int64_t>> asked = RequestedRanges(world.Journal(), world.ProductPath(), from);
+    EXPECT_FALSE(asked.empty());
+    for (const auto& range : asked) {
+        EXPECT_TRUE(InsideAGap(range, missing))
+            << "the kept bytes are not asked for again: " << range.first << "-" << range.second;
+    }
 
     EXPECT_TRUE(testsupport::ReadFileBytes(world.SaveFolder() + RunWorld::ProductFileName()) == world.ProductBytes())
         << "the product package differs";

@@ -36,7 +36,7 @@ TEST(Scenario, AStartWithSwHideShowsTheWindow)
 {
     RunWorld world;
     WindowRun run(world);
-    const int code = run.Run("wait page start 30\n"
+    const int code = run.Run("wait page start\n"
                              "click btn_close\n"
                              "wait box ixo_redeembox\n"
                              "answer ixo_redeembox btn_cancel\n"

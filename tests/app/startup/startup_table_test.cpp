@@ -100,7 +100,7 @@ public:
                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         ASSERT_TRUE(m_cover);
         SetForegroundWindow(m_cover);
-        ASSERT_TRUE(WaitUntil([this] { return GetForegroundWindow() == m_cover; }, 5000));
+        ASSERT_TRUE(WaitUntil([this] { return GetForegroundWindow() == m_cover; }, 60000));
     }
     ~FirstInstance()
     {

@@ -93,8 +93,9 @@ TEST(CurlRequest, ReportsTransferFailuresAndKeepsWhatArrivedBeforeThem) {
     } cases[] = {
         {"empty", 10, CURLE_GOT_NOTHING, false},
         {"cut=100", 10, CURLE_PARTIAL_FILE, true},
-        // Headers arrive at once, the body trickles past the time-out.
-        {"rate=20", 1, CURLE_OPERATION_TIMEDOUT, true},
+        // Headers arrive at once (well within the time-out, however busy the
+        // machine), the body trickles past it: 400 bytes take 20 s.
+        {"rate=20", 5, CURLE_OPERATION_TIMEDOUT, true},
         // An error page is a transfer that worked: the status is not looked at.
         {"status=404,bodylen=30", 10, CURLE_OK, true},
     };

@@ -1,6 +1,7 @@
 #include "foundation/http/remote_file_size.h"
 
 #include "tests/support/local_server.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -76,12 +77,15 @@ TEST(GetRemoteFileSize, TheGetTryStopsAtTheFirstBodyByte) {
     std::string tag = UniqueToken("id=big");
     int64_t size = GetRemoteFileSize(SizeServer().Url("http", "/x/" + tag + ",nohead/files/large.bin"), L"");
     EXPECT_EQ(size, 32505859);
-    bool hungUp = false;
-    for (int i = 0; i < 50 && !hungUp; ++i, Sleep(100)) {
-        std::vector<JournalEntry> journal = SizeServer().Journal(tag);
-        hungUp = journal.size() == 2 && journal[1].HasNote("client hung up");
-    }
-    EXPECT_TRUE(hungUp) << "the server could send the whole body";
+    // The server notes the hang-up when its next write fails; on a busy
+    // machine that may take a while.
+    const bool hungUp = testsupport::WaitUntil(
+        [&] {
+            std::vector<JournalEntry> journal = SizeServer().Journal(tag);
+            return journal.size() == 2 && journal[1].HasNote("client hung up");
+        },
+        60000);
+    EXPECT_TRUE(hungUp) << "within 60 s the server noted no hang-up: it could send the whole body";
 }
 
 TEST(GetRemoteFileSize, ProbesAChosenAddressUnderTheHostsName) {

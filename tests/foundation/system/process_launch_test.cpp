@@ -178,7 +178,9 @@ TEST(RunProcessAndWaitTest, EndsAChildThatOutlivesTheWaitLimit) {
     DWORD pid = static_cast<DWORD>(std::strtoul(pidText.c_str(), nullptr, 10));
     HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (child) {
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child, 0)) << "the child still runs";
+        // Terminated: it ends soon, if not always within the launcher's own
+        // short wait on a busy machine. Unended, it would sleep on for minutes.
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child, 30000)) << "the child still runs 30 s after the time-out";
         DWORD exitCode = 0;
         EXPECT_TRUE(GetExitCodeProcess(child, &exitCode));
         EXPECT_EQ(static_cast<DWORD>(-1), exitCode);

@@ -159,7 +159,7 @@ bool NothingLeftRunning(const RunWorld& world)
             std::vector<DWORD> ids;
             return !GetRunningProcesses(world.SaveFolder(), ids) && !GetRunningProcesses(world.ProductFolder(), ids);
         },
-        10000);
+        60000);
 }
 
 // What an installed run leaves below the install folder: the product that
@@ -359,9 +359,12 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
 {
     WorldOptions options;
     // The trailer is written every 30 MiB: the package holds two of them
-    // with room to spare, and arrives slowly enough to be ended in between.
+    // with room to spare. Each start gets only as far into it as the server
+    // lets it (PauseProductAt), so that it is ended at its moment however
+    // busy the machine.
     options.productPadding = 60 * kMiB;
     options.productRate = 2 * kMiB;
+    options.pausableProduct = true;
     options.keepPackages = true;
     // An installer that says 0: its package is kept as served (one that
     // fails and counts as installed by its version loses its package).
@@ -376,7 +379,9 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
     auto nothingLeftRunning = [&] { return NothingLeftRunning(world); };
 
     // 1. Early: the ranged requests have begun and the run-config file
-    //    names the temporary package; no trailer is written yet.
+    //    names the temporary package; no trailer is written yet (8 MiB of
+    //    the package at most, past the bandwidth probe's first MiBs).
+    ASSERT_TRUE(world.PauseProductAt(8 * kMiB));
     size_t from = world.Journal().size();
     auto marked = [&] {
         const std::string text = RunConfigText(world);
@@ -395,7 +400,9 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
     EXPECT_NE(RunConfigText(world).find(tmpPath), std::string::npos) << RunConfigText(world);
 
     // 2. A resumed start without a trailer downloads the package from its
-    //    first byte; it is ended once its first trailer is on disk.
+    //    first byte; it is ended once its first trailer is on disk (40 MiB
+    //    of the package at most: past the first trailer, short of the end).
+    ASSERT_TRUE(world.PauseProductAt(40 * kMiB));
     from = world.Journal().size();
     {
         DriverProcess driver = world.Start();
@@ -418,7 +425,8 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
     EXPECT_NE(RunConfigText(world).find(runConfigStarted), std::string::npos);
 
     // 3. Ended once the resumed start has asked for every missing byte: the
-    //    trailer stays.
+    //    trailer stays (8 MiB of the package at most: far from another 30).
+    ASSERT_TRUE(world.PauseProductAt(8 * kMiB));
     from = world.Journal().size();
     {
         DriverProcess driver = world.Start();
@@ -433,6 +441,7 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
     EXPECT_EQ(missing, afterTrailer);
 
     // 4. To the end: only the missing bytes are asked for.
+    ASSERT_TRUE(world.LiftProductPause());
     from = world.Journal().size();
     DriverProcess driver = world.Start();
     ASSERT_EQ(driver.Wait(kRunTimeoutMs), 0) << testsupport::ReadFileBytes(world.RunFolder() + L"vqIXO.log");
@@ -717,10 +726,11 @@ TEST(HeadlessRun, InstallsEveryKindOfTaskIntoTheSystemDrivesFolder)
         << testsupport::ReadFileBytes(forkLog);
     std::vector<DWORD> ids;
     EXPECT_TRUE(WaitUntil([&] { return !GetRunningProcesses(runtest::DriverProgram(runtest::Driver::kHeadless), ids); },
-                          10000))
-        << "the fork instance ended";
+                          60000))
+        << "the fork instance did not end within 60 s";
     EXPECT_TRUE(NothingLeftRunning(world));
-    EXPECT_TRUE(WaitUntil([&] { return !GetRunningProcesses(world.SystemSaveFolder(), ids); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return !GetRunningProcesses(world.SystemSaveFolder(), ids); }, 60000))
+        << "a program of the save folder still ran after 60 s";
 
     const std::string log = ProgramLog(world);
     size_t forks = 0;

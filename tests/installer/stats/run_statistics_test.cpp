@@ -142,12 +142,15 @@ TEST_F(RunStatisticsTest, CopiesTheTasksOutcomeAndTheRunsTimesAndSpeed)
 
 TEST_F(RunStatisticsTest, ARunClosedDuringItsDownloadOrInstallCountsUpToTheReport)
 {
+    // The report counts up to its own moment, which lies between the two
+    // readings of the clock around it, however long the call takes.
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
     m_mgr.tasks = {Task(1021, PT_PRODUCT, now - 30, 0, 0, 0, 3000), Task(7101, PT_DEPENDENT, now - 40, 0, 0, 0, 0)};
     ASSERT_TRUE(m_mgr.ReportRunStatistics());
+    int64_t after = static_cast<int64_t>(std::time(nullptr));
     const int64_t downTime = std::stoll(GetTrackValue("downtime"));
     ASSERT_GE(downTime, 40);
-    EXPECT_LE(downTime, 40 + 10);
+    EXPECT_LE(downTime, 40 + (after - now));
     EXPECT_EQ(GetTrackValue("downspeed"), std::to_string(3000 / downTime));
     EXPECT_EQ(GetTrackValue("installtime"), "0");
     // The task's own record still says it has not ended.
@@ -155,10 +158,11 @@ TEST_F(RunStatisticsTest, ARunClosedDuringItsDownloadOrInstallCountsUpToTheRepor
 
     m_mgr.tasks = {Task(1021, PT_PRODUCT, now - 60, now - 50, now - 20, 0, 3000)};
     ASSERT_TRUE(m_mgr.ReportRunStatistics());
+    after = static_cast<int64_t>(std::time(nullptr));
     EXPECT_EQ(GetTrackValue("downtime"), "10");
     const int64_t installTime = std::stoll(GetTrackValue("installtime"));
     EXPECT_GE(installTime, 20);
-    EXPECT_LE(installTime, 20 + 10);
+    EXPECT_LE(installTime, 20 + (after - now));
 }
 
 TEST_F(RunStatisticsTest, ARunWithoutTasksReportsOnlyZeroTimesAndSpeed)

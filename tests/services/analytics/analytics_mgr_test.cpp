@@ -263,8 +263,11 @@ TEST_F(AnalyticsMgrTest, TeardownEndsWhileTheCollectorNeverAnswers) {
     HANDLE teardown = CreateThread(nullptr, 0, &DestroyManager, mgr, 0, nullptr);
     ASSERT_NE(nullptr, teardown);
     // The closing sequence fixed the exit's deadline: the destruction waits
-    // no longer than the batch's cut-off, far from the exit's own 10 s.
-    const DWORD withinBudget = WaitForSingleObject(teardown, 5000);
+    // no longer than the batch's cut-off (1.5 s and the work around it). One
+    // that waited out the exit's own 10 s would take at least the 8.5 s before
+    // its cut-off, by the clock, however idle or busy the machine: the
+    // budget stays below that and leaves the rest to a busy machine.
+    const DWORD withinBudget = WaitForSingleObject(teardown, 8000);
     // Far beyond the exit's bound: only a hang gets here.
     ASSERT_EQ(WAIT_OBJECT_0, withinBudget == WAIT_OBJECT_0 ? withinBudget : WaitForSingleObject(teardown, 30000))
         << "the manager's destruction hangs";

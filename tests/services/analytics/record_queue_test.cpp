@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "tests/support/local_server.h"
 #include "tests/services/analytics/collector_helper.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/wait_until.h"
 
 using analytics_sdk::RecordQueue;
 using analyticstest::CollectedRecords;
@@ -166,21 +166,36 @@ TEST_F(RecordQueueTest, ABatchNoServerTakesGoesBackToTheFront) {
 }
 
 TEST_F(RecordQueueTest, RecordsArrivingDuringAFailedSendLeaveRoomForTheNewestOfTheBatch) {
-    const std::string token = testsupport::UniqueToken("an-room");
-    // The server waits a second before refusing: the records arrive meanwhile.
-    RecordQueue queue(StagingPath(), {CollectorUrl(token, "stall=2,status=500,bodylen=40")});
-    AddAll(queue, Records(0, 30));
-    bool result = true;
-    std::thread flusher([&] { result = queue.Flush(); });
-    while (!queue.Empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    AddAll(queue, Records(100, 80));
-    flusher.join();
-    EXPECT_FALSE(result);
-    std::vector<std::string> expected = Records(10, 20);
-    const std::vector<std::string> fresh = Records(100, 80);
-    expected.insert(expected.end(), fresh.begin(), fresh.end());
-    EXPECT_EQ(expected, queue.Records());
-    ASSERT_EQ(1u, CollectorRequests(token).size());
+    // The server holds the batch until the new records are in, then refuses
+    // it. The send's own 3 s time-out bounds the hold: where the machine kept
+    // this thread from adding them for that long, the send had ended first,
+    // and the case is tried again.
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        const std::string token = testsupport::UniqueToken("an-room");
+        RecordQueue queue(StagingPath(), {CollectorUrl(token, "hold=" + token + ",status=500,bodylen=40")});
+        AddAll(queue, Records(0, 30));
+        bool result = true;
+        std::atomic<bool> sent{false};
+        std::thread flusher([&] {
+            result = queue.Flush();
+            sent = true;
+        });
+        const bool taken = testsupport::WaitUntil([&] { return queue.Empty(); }, 60000);
+        AddAll(queue, Records(100, 80));
+        const bool arrivedInFlight = !sent;
+        testsupport::LocalServer::Get().Control("/_ctl/release?name=" + token);
+        flusher.join();
+        ASSERT_TRUE(taken) << "the flush did not take the batch within 60 s";
+        if (!arrivedInFlight) continue;
+        EXPECT_FALSE(result);
+        std::vector<std::string> expected = Records(10, 20);
+        const std::vector<std::string> fresh = Records(100, 80);
+        expected.insert(expected.end(), fresh.begin(), fresh.end());
+        EXPECT_EQ(expected, queue.Records());
+        ASSERT_EQ(1u, CollectorRequests(token).size());
+        return;
+    }
+    FAIL() << "in 5 tries the send always ended (its 3 s time-out) before the new records were added";
 }
 
 // Events are added on the threads that track them while the worker flushes:

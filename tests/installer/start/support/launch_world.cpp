@@ -115,7 +115,7 @@ std::vector<std::wstring> Recorders::WaitForCalls(const std::wstring& path, size
             lines.push_back(FromUtf8(text.substr(start, end - start)));
             start = end + 1;
         }
-        if (lines.size() >= count || waited >= 20000) return lines;
+        if (lines.size() >= count || waited >= 60000) return lines;
         Sleep(50);
     }
 }

@@ -292,7 +292,7 @@ TEST(PaintManagerMessagesTest, RunMessageLoopFiltersQueuedKeysAndEndsAtQuit) {
     skinuitest::PostKey(scene.host.Get(), VK_TAB);
     PostQuitMessage(0);
     {
-        skinuitest::Watchdog watchdog(5000, "RunMessageLoop");
+        skinuitest::Watchdog watchdog(60000, "RunMessageLoop");
         CPaintManagerUI::RunMessageLoop();
     }
     EXPECT_EQ(scene.children[1], scene.pm.GetFocus());

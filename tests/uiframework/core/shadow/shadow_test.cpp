@@ -172,7 +172,7 @@ TEST_F(ShadowCreateTest, ASecondCreateForTheSameWindowDoesNothing) {
 
     // The window's messages still pass once through the shadow: a taken
     // over procedure that called itself would never return.
-    skinuitest::Watchdog watchdog(10000, "a message to the shadowed window");
+    skinuitest::Watchdog watchdog(60000, "a message to the shadowed window");
     SetWindowPos(m_host->Get(), nullptr, 150, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT rc = {};
     GetWindowRect(first, &rc);

@@ -555,11 +555,11 @@ TEST(SkinFailureTest, AMissingSkinShowsTheMessageBoxAndEndsTheProcessWithOne) {
     }
     // The box says what failed; its icon is the error icon.
     TTextSearch text = {std::wstring(L"\u52A0\u8F7D\u8D44\u6E90\u6587\u4EF6\u5931\u8D25\uFF1A") + kMissingSkin, false};
-    for (int i = 0; i < 50 && !text.found; ++i) {
+    for (int i = 0; i < 1200 && !text.found; ++i) {
         EnumChildWindows(search.found, FindBoxText, reinterpret_cast<LPARAM>(&text));
         if (!text.found) Sleep(50);
     }
-    EXPECT_TRUE(text.found) << "no text of the box reads the expected message";
+    EXPECT_TRUE(text.found) << "within 60 s no text of the box read the expected message";
     EXPECT_EQ(GetWindow(search.found, GW_OWNER), nullptr);
     // Dismissed as a user would: its OK button.
     PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
