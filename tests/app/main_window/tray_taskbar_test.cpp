@@ -23,6 +23,17 @@ protected:
         Pump(100);
     }
 
+    // A privacy-mode run, which goes to the download page at once: its mask
+    // once the product's download is added, or null.
+    HWND OpenPrivacyDownloadPage()
+    {
+        WindowOptions options;
+        options.product["PrivacyPost"] = "1";
+        OpenWithEngine(options);
+        if (!PumpUntil([this] { return engine->Adds(kProduct) == 1; })) return nullptr;
+        return FindProcessWindow(L"ixo_mask");
+    }
+
     ShellCallRecorder shell;
 };
 
@@ -158,12 +169,8 @@ TEST_F(TrayTaskbarTest, TheRightButtonOpensTheMenuWhoseOneItemOpensTheWindow)
 
 TEST_F(TrayTaskbarTest, TheDownloadPagesBalloonKeepsTheHighestPercentage)
 {
-    WindowOptions options;
-    options.product["PrivacyPost"] = "1";
-    OpenWithEngine(options);
-    ASSERT_TRUE(PumpUntil([this] { return engine->Adds(kProduct) == 1; }));
-    const HWND mask = FindProcessWindow(L"ixo_mask");
-    ASSERT_NE(mask, nullptr);
+    const HWND mask = OpenPrivacyDownloadPage();
+    ASSERT_NE(mask, nullptr) << "no download page with its mask";
     DownloadedThenTick(23);  // shown progress 57
     ClickIn(mask, L"btn_minimal");
     Pump(100);
@@ -186,12 +193,8 @@ TEST_F(TrayTaskbarTest, TheDownloadPagesBalloonKeepsTheHighestPercentage)
 // and so does the balloon: it shows at most 90.
 TEST_F(TrayTaskbarTest, TheBalloonIsHeldAt90WhileTheFolderDialogIsBusy)
 {
-    WindowOptions options;
-    options.product["PrivacyPost"] = "1";
-    OpenWithEngine(options);
-    ASSERT_TRUE(PumpUntil([this] { return engine->Adds(kProduct) == 1; }));
-    const HWND mask = FindProcessWindow(L"ixo_mask");
-    ASSERT_NE(mask, nullptr);
+    const HWND mask = OpenPrivacyDownloadPage();
+    ASSERT_NE(mask, nullptr) << "no download page with its mask";
     mgr->installTimeEstimate = 1;  // the creep after the download takes its whole step at once
     DownloadedThenTick(100);       // shown progress 99
     struct Case {

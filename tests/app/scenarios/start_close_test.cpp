@@ -11,16 +11,23 @@
 using runtest::RunWorld;
 using scenariotest::WindowRun;
 
+namespace {
+
+// The close button on the start page, the member benefits given up.
+const char kCloseAndGiveUp[] =
+    "wait page start\n"
+    "click btn_close\n"
+    "wait box ixo_redeembox\n"
+    "answer ixo_redeembox btn_cancel\n"
+    "wait end\n";
+
+}  // namespace
+
 TEST(Scenario, CloseOnTheStartPageOffersTheBenefitsAndEndsWhenGivenUp)
 {
     RunWorld world;
     WindowRun run(world);
-    const int code = run.Run("wait page start\n"
-                             "click btn_close\n"
-                             "wait box ixo_redeembox\n"
-                             "answer ixo_redeembox btn_cancel\n"
-                             "wait end\n",
-                             "start_close");
+    const int code = run.Run(kCloseAndGiveUp, "start_close");
     ASSERT_EQ(code, 0) << run.Explain();
     auto report = world.OnlyTrackReport();
     EXPECT_EQ(report["closetype"], "3");
@@ -36,12 +43,7 @@ TEST(Scenario, AStartWithSwHideShowsTheWindow)
 {
     RunWorld world;
     WindowRun run(world);
-    const int code = run.Run("wait page start\n"
-                             "click btn_close\n"
-                             "wait box ixo_redeembox\n"
-                             "answer ixo_redeembox btn_cancel\n"
-                             "wait end\n",
-                             "start_hidden_close", {L"--show=hide"});
+    const int code = run.Run(kCloseAndGiveUp, "start_hidden_close", {L"--show=hide"});
     ASSERT_EQ(code, 0) << run.Explain();
     auto report = world.OnlyTrackReport();
     EXPECT_EQ(report["closetype"], "3");
