@@ -29,28 +29,26 @@ struct SidHolder {
     PSID sid = nullptr;
 };
 
-// Judges a descriptor written as SDDL, for the user kUser.
-bool Judge(const std::string& sddl, std::string* reason) {
+// Judges a descriptor written as SDDL, for the user kUser, with one of the
+// two judgements (the folder used, or a level above it).
+bool JudgeWith(bool (*judgement)(PSECURITY_DESCRIPTOR, PSID, std::string*), const std::string& sddl,
+               std::string* reason) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     EXPECT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor,
                                                                       nullptr))
         << sddl;
     SidHolder user(kUser);
-    const bool trusted = IsDescriptorChangeableOnlyByTrusted(descriptor, user.sid, reason);
+    const bool trusted = judgement(descriptor, user.sid, reason);
     LocalFree(descriptor);
     return trusted;
 }
 
-// The judgement of a level above the folder used, for the user kUser.
+bool Judge(const std::string& sddl, std::string* reason) {
+    return JudgeWith(IsDescriptorChangeableOnlyByTrusted, sddl, reason);
+}
+
 bool JudgeAncestor(const std::string& sddl, std::string* reason) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    EXPECT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor,
-                                                                      nullptr))
-        << sddl;
-    SidHolder user(kUser);
-    const bool kept = IsAncestorDescriptorKeptByTrusted(descriptor, user.sid, reason);
-    LocalFree(descriptor);
-    return kept;
+    return JudgeWith(IsAncestorDescriptorKeptByTrusted, sddl, reason);
 }
 
 bool FolderExists(const std::wstring& folder) {
