@@ -404,6 +404,11 @@ def apply_request_faults(req):
 class ThreadedServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    # The standard library listens with a backlog of 5. A burst of connections
+    # from several test programs at once overflows it while this process waits
+    # for the CPU, and the kernel then drops the handshake's last packet: the
+    # client sees its request stall for 1, 3 or 7 seconds.
+    request_queue_size = 1024
 
     def __init__(self, name, address, state, ssl_context=None):
         self.name = name
