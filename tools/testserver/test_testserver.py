@@ -66,6 +66,35 @@ class LifeCycle(unittest.TestCase):
             self.assertFalse(os.path.exists(os.path.join(state, "pid")))
 
 
+class Listener(unittest.TestCase):
+    def test_a_burst_of_connections_waits_for_a_server_that_is_not_accepting(self):
+        # A server whose accepting thread waits for the CPU stands here as one
+        # that never accepts. Every connection of a burst must still complete
+        # and wait in the queue: one the kernel drops stalls its client for
+        # seconds.
+        sys.path.insert(0, HERE)
+        import core
+        server = core.ThreadedServer("burst", "127.0.0.1", state=None)
+        clients = []
+        try:
+            for _ in range(64):
+                client = socket.socket()
+                client.setblocking(False)
+                client.connect_ex(server.server_address)
+                clients.append(client)
+            pending = set(clients)
+            deadline = time.monotonic() + 30
+            while pending and time.monotonic() < deadline:
+                pending -= set(select.select([], list(pending), [], 1)[1])
+            self.assertEqual(len(pending), 0, "connections of the burst were left unanswered")
+            for client in clients:
+                self.assertEqual(client.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR), 0)
+        finally:
+            for client in clients:
+                client.close()
+            server.server_close()
+
+
 class Answers(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
