@@ -273,14 +273,19 @@ TEST_F(InstallConfirmTest, BrowseTakesAChosenFolderAndTheCountGoesOn) {
                 Tick(hwnd);
                 answer = std::make_unique<testsupport::FolderPickerAnswer>(L"");
             },
-            [&] { ClickControl(dialog, L"btn_browse"); },
+            [&] {
+                ClickControl(dialog, L"btn_browse");
+                // The click has run the folder dialog to its end. The count's
+                // timer is set again, and nothing has run on this thread to
+                // let it fire: however slow the machine, it still shows 8.
+                EXPECT_TRUE(answer->Answered()) << answer->Why();
+                EXPECT_EQ(L"Install (8s)", text(L"btn_install"));
+            },
             [&] {
                 // Cancelled: the folder stays, and the count goes on from 8
-                // by itself, its timer set again.
-                EXPECT_TRUE(answer->Answered()) << answer->Why();
+                // by itself.
                 EXPECT_EQ(L"D:\\Apps\\", dialog.GetInstallPath());
                 EXPECT_EQ(L"D:\\Apps\\Talvenor\\Quillory\\", text(L"edit_path"));
-                EXPECT_EQ(L"Install (8s)", text(L"btn_install"));
                 // Moved on from 8: on a busy machine more than one second may
                 // pass between two looks, so any lower count will do.
                 EXPECT_TRUE(PumpUntil(
