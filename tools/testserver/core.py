@@ -188,10 +188,8 @@ class Request:
         try:
             if pause is not None and not chunked:
                 self.write_pausing(payload, pause, int(rate) if rate else 0)
-            elif rate:
-                write_throttled(h.wfile, payload, int(rate))
             else:
-                h.wfile.write(payload)
+                write_throttled(h.wfile, payload, int(rate) if rate else 0)
             h.wfile.flush()
         except OSError:
             self.note("client hung up")
@@ -227,10 +225,7 @@ class Request:
             if end <= sent:
                 end = len(payload)  # held for holdmax seconds: goes on
             end = min(end, sent + 65536)
-            if rate:
-                write_throttled(self.handler.wfile, payload[sent:end], rate)
-            else:
-                self.handler.wfile.write(payload[sent:end])
+            write_throttled(self.handler.wfile, payload[sent:end], rate)
             sent = end
 
     def send_data(self, data, content_type="application/octet-stream"):
@@ -264,6 +259,10 @@ def parse_range(text, size):
 
 
 def write_throttled(out, data, bytes_per_second):
+    """Writes data at that rate; 0: at once."""
+    if not bytes_per_second:
+        out.write(data)
+        return
     chunk = max(1, bytes_per_second // 20)
     for at in range(0, len(data), chunk):
         out.write(data[at:at + chunk])

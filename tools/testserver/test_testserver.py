@@ -12,6 +12,8 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import core  # noqa: E402  (the server's own listener class, for a server that never accepts)
 SERVER = os.path.join(HERE, "testserver.py")
 ACCOUNT = ["--doh-account-id", "aXhvqzR7xLXRlc3QtYWNjb3VudA==", "--doh-secret", "aXhvLuq93LXRlc3Qtc2VjcmV0",
            "--doh-access-key", "aXhvN0pXeLXRlc3QtYWNjZXNzLWtleQ=="]
@@ -72,8 +74,6 @@ class Listener(unittest.TestCase):
         # that never accepts. Every connection of a burst must still complete
         # and wait in the queue: one the kernel drops stalls its client for
         # seconds.
-        sys.path.insert(0, HERE)
-        import core
         server = core.ThreadedServer("burst", "127.0.0.1", state=None)
         clients = []
         try:
