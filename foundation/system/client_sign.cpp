@@ -146,6 +146,47 @@ std::wstring SharedKey(const std::wstring& brand)
     return L"Software\\" + brand + L"\\ULV\\";
 }
 
+// Serialises the read-or-create with the brand's other programs in this
+// session, which may start at the same moment: without it two of them can
+// both find no sign and store two, and the first then uses a sign that is no
+// longer stored. A lock held too long, or one another program made
+// unusable, costs the wait and no more: the read-or-create goes on without it.
+class SessionLock {
+public:
+    explicit SessionLock(const std::wstring& name)
+    {
+        m_mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+        if (!m_mutex)
+            return;
+        const DWORD waited = WaitForSingleObject(m_mutex, kWaitMs);
+        m_owned = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    }
+    ~SessionLock()
+    {
+        if (m_owned)
+            ReleaseMutex(m_mutex);
+        if (m_mutex)
+            CloseHandle(m_mutex);
+    }
+    SessionLock(const SessionLock&) = delete;
+    SessionLock& operator=(const SessionLock&) = delete;
+
+private:
+    static const DWORD kWaitMs = 10000;
+    HANDLE m_mutex = nullptr;
+    bool m_owned = false;
+};
+
+std::wstring SessionLockName(const std::wstring& brand)
+{
+    std::wstring name = L"Local\\" + brand + L" ClientSign";
+    for (size_t i = 6; i < name.size(); ++i) {
+        if (name[i] == L'\\')
+            name[i] = L'_';  // a backslash would name a namespace
+    }
+    return name;
+}
+
 }  // namespace
 
 uint64_t XorShift128Plus()
@@ -207,6 +248,7 @@ std::wstring ReadClientSign(const std::wstring& brand)
 std::wstring GetClientSign(const std::wstring& brand)
 {
     std::lock_guard<std::mutex> lock(g_clientSignLock);
+    SessionLock across(SessionLockName(brand));
     std::wstring sign = ReadClientSign(brand);
     if (!sign.empty())
         return sign;

@@ -39,5 +39,6 @@ std::wstring ReadClientSign(const std::wstring& brand);
 
 // The stored sign, or a new one after storing it under both machine keys (the
 // user's key is never written). A sign that cannot be stored is still returned.
-// Callers on several threads at once get the same sign.
+// Callers on several threads, or in several programs of the session, at once
+// get the same sign.
 std::wstring GetClientSign(const std::wstring& brand);

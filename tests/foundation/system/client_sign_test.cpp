@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/foundation/system/registry_test_util.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -157,6 +158,42 @@ TEST_F(ClientSignStoreTest, ConcurrentFirstCallsGetTheSameSign)
         EXPECT_EQ(sign, signs[0]);
     EXPECT_EQ(regtest::AsText(Stored(HKEY_LOCAL_MACHINE, MachineKey(), KEY_WOW64_32KEY)), signs[0]);
     EXPECT_EQ(regtest::AsText(Stored(HKEY_LOCAL_MACHINE, SharedKey(), KEY_WOW64_32KEY)), signs[0]);
+}
+
+// The maker's programs may start at the same moment on a machine that has no
+// sign yet: each must end up with the one that stays stored.
+TEST_F(ClientSignStoreTest, ProgramsStartingAtOnceGetTheSameSign)
+{
+    const int kPrograms = 8;
+    const std::wstring helper = testsupport::WinePath(IXO_HELPER_STORE_CLIENT_SIGN);
+    testsupport::ScratchDir dir;
+    std::vector<PROCESS_INFORMATION> programs;
+    for (int i = 0; i < kPrograms; ++i) {
+        std::wstring commandLine =
+            L"\"" + helper + L"\" \"" + m_brand + L"\" \"" + dir.File(L"sign" + std::to_wstring(i)) + L"\"";
+        STARTUPINFOW startup = {sizeof(startup)};
+        PROCESS_INFORMATION program = {};
+        ASSERT_TRUE(CreateProcessW(helper.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                                   nullptr, nullptr, &startup, &program))
+            << GetLastError();
+        programs.push_back(program);
+    }
+    for (const PROCESS_INFORMATION& program : programs)
+        ResumeThread(program.hThread);
+    for (const PROCESS_INFORMATION& program : programs) {
+        EXPECT_EQ(WaitForSingleObject(program.hProcess, 120000), WAIT_OBJECT_0);
+        DWORD code = 1;
+        GetExitCodeProcess(program.hProcess, &code);
+        EXPECT_EQ(code, 0u);
+        CloseHandle(program.hThread);
+        CloseHandle(program.hProcess);
+    }
+
+    const std::string stored = Narrow(regtest::AsText(Stored(HKEY_LOCAL_MACHINE, MachineKey(), KEY_WOW64_32KEY)));
+    EXPECT_TRUE(std::regex_match(stored, kSignPattern)) << stored;
+    EXPECT_EQ(Narrow(regtest::AsText(Stored(HKEY_LOCAL_MACHINE, SharedKey(), KEY_WOW64_32KEY))), stored);
+    for (int i = 0; i < kPrograms; ++i)
+        EXPECT_EQ(testsupport::ReadFileBytes(dir.File(L"sign" + std::to_wstring(i))), stored) << "program " << i;
 }
 
 }  // namespace
