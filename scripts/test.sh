@@ -28,8 +28,13 @@ mkdir -p build
 i686_log=build/i686-build.log
 i686_targets=
 [ "$run32" -eq 1 ] || i686_targets=QuilloryInstaller
-# In a session of its own, so that an interrupted run ends all of it.
-IXO_BUILD_TARGETS=$i686_targets setsid nice -n 10 scripts/build.sh i686 >"$i686_log" 2>&1 &
+# In a session of its own, so that an interrupted run ends all of it. The
+# kernel schedules a session as one group that weighs as much as the suite's
+# whatever its processes' nice value, so the group itself is set to the lowest
+# weight too: otherwise the build takes half of the machine from the suite.
+IXO_BUILD_TARGETS=$i686_targets setsid bash -c \
+    'echo 19 >/proc/self/autogroup 2>/dev/null || true; exec nice -n 19 "$@"' \
+    lowest scripts/build.sh i686 >"$i686_log" 2>&1 &
 builder=$!
 trap 'kill -- -"$builder" 2>/dev/null || true' EXIT
 
