@@ -116,10 +116,34 @@ def parse_faults(path):
     return faults, fault_text, "/" + rest
 
 
+_PATTERN_PERIOD = bytes(range(251))
+_pattern_lock = threading.Lock()
+_pattern = memoryview(b"")
+
+
 def pattern_bytes(size):
-    """size bytes of i % 251: deterministic, and no period aligned with blocks."""
-    block = bytes(range(251))
-    return (block * (size // 251 + 1))[:size]
+    """size bytes of i % 251: deterministic, and no period aligned with blocks.
+    A read-only view of one buffer kept for the server's life: every answer
+    shares it instead of making (and copying) its own. Making 100 MiB at once
+    holds the interpreter for about a second, during which no other request
+    is answered; the buffer grows only when a larger size is asked, in steps
+    between which the other requests' threads run."""
+    global _pattern
+    pattern = _pattern
+    if len(pattern) < size:
+        with _pattern_lock:
+            if len(_pattern) < size:
+                _pattern = _made_pattern(size)
+            pattern = _pattern
+    return pattern[:size]
+
+
+def _made_pattern(size):
+    step = memoryview(_PATTERN_PERIOD * 4096)  # about 1 MiB of whole periods
+    made = bytearray()
+    while len(made) < size:
+        made += step[:size - len(made)]
+    return memoryview(made).toreadonly()
 
 
 class Request:
@@ -232,6 +256,7 @@ class Request:
         """A file: HEAD, "bytes=a-b" and "bytes=a-" ranges (206, 416 past the
         end), unless the fault "norange" makes the server ignore Range."""
         headers = [("Content-Type", content_type), ("Accept-Ranges", "bytes")]
+        data = memoryview(data)  # ranges are views, not copies
         wanted = self.headers.get("Range")
         if not wanted or "norange" in self.faults:
             return self.send(200, data, headers)
@@ -294,14 +319,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def read_body(self):
         if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
-            body = b""
+            chunks = []
             while True:
                 size = int(self.rfile.readline().split(b";")[0].strip() or b"0", 16)
                 if size == 0:
                     while self.rfile.readline().strip():
                         pass
-                    return body
-                body += self.rfile.read(size)
+                    return b"".join(chunks)
+                chunks.append(self.rfile.read(size))
                 self.rfile.readline()
         length = int(self.headers.get("Content-Length") or 0)
         return self.rfile.read(length) if length > 0 else b""

@@ -136,6 +136,24 @@ class Answers(unittest.TestCase):
                              (status, content_range, body), wanted)
             self.assertEqual(int(got_headers["Content-Length"]), len(body), wanted)
 
+    def test_every_answer_holds_the_pattern_whatever_was_asked_before(self):
+        # One pattern, made in steps of whole periods and grown when a larger
+        # size is asked, serves every answer: each byte is its file offset
+        # modulo 251, across the steps, before and after a growth, chunked too.
+        step = 251 * 4096
+        size = 3 * step + 7
+        cases = [
+            # path, first, last
+            ("/bytes/1000", 0, 999),
+            ("/bytes/%d" % size, step - 3, step + 3),
+            ("/bytes/%d" % size, size - 10, size - 1),
+            ("/bytes/1000", 990, 999),
+            ("/x/chunked/bytes/%d" % (step + 5), step - 2, step + 4),
+        ]
+        for path, first, last in cases:
+            status, _, body = self.request("GET", path, {"Range": "bytes=%d-%d" % (first, last)})
+            self.assertEqual((status, body), (206, bytes(i % 251 for i in range(first, last + 1))), path)
+
     def test_faults_that_later_tests_lean_on(self):
         status, headers, body = self.request("GET", "/x/norange/bytes/100", {"Range": "bytes=10-19"})
         self.assertEqual((status, len(body)), (200, 100))
