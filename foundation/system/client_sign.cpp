@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "foundation/log/simple_log.h"
+#include "foundation/system/named_lock.h"
 #include "foundation/system/registry.h"
 #include "foundation/system/wow64.h"
 
@@ -146,36 +147,12 @@ std::wstring SharedKey(const std::wstring& brand)
     return L"Software\\" + brand + L"\\ULV\\";
 }
 
-// Serialises the read-or-create with the brand's other programs in this
-// session, which may start at the same moment: without it two of them can
-// both find no sign and store two, and the first then uses a sign that is no
-// longer stored. A lock held too long, or one another program made
+// The lock that serialises the read-or-create with the brand's other programs
+// in this session, which may start at the same moment: without it two of them
+// can both find no sign and store two, and the first then uses a sign that is
+// no longer stored. A lock held too long, or one another program made
 // unusable, costs the wait and no more: the read-or-create goes on without it.
-class SessionLock {
-public:
-    explicit SessionLock(const std::wstring& name)
-    {
-        m_mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-        if (!m_mutex)
-            return;
-        const DWORD waited = WaitForSingleObject(m_mutex, kWaitMs);
-        m_owned = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
-    }
-    ~SessionLock()
-    {
-        if (m_owned)
-            ReleaseMutex(m_mutex);
-        if (m_mutex)
-            CloseHandle(m_mutex);
-    }
-    SessionLock(const SessionLock&) = delete;
-    SessionLock& operator=(const SessionLock&) = delete;
-
-private:
-    static const DWORD kWaitMs = 10000;
-    HANDLE m_mutex = nullptr;
-    bool m_owned = false;
-};
+const DWORD kSessionLockWaitMs = 10000;
 
 std::wstring SessionLockName(const std::wstring& brand)
 {
@@ -248,7 +225,7 @@ std::wstring ReadClientSign(const std::wstring& brand)
 std::wstring GetClientSign(const std::wstring& brand)
 {
     std::lock_guard<std::mutex> lock(g_clientSignLock);
-    SessionLock across(SessionLockName(brand));
+    NamedLock across(SessionLockName(brand), kSessionLockWaitMs);
     std::wstring sign = ReadClientSign(brand);
     if (!sign.empty())
         return sign;

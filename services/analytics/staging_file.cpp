@@ -27,7 +27,7 @@ bool IsRecordLine(const std::string& line) {
 
 }  // namespace
 
-StagingFileLock::StagingFileLock(const std::wstring& path) {
+std::wstring StagingFileLock::NameOf(const std::wstring& path) {
     // Mutex names may not hold backslashes; the name stands for the path.
     std::wstring name = L"ixo_analytics_staging_" + path;
     for (wchar_t& c : name) {
@@ -38,24 +38,15 @@ StagingFileLock::StagingFileLock(const std::wstring& path) {
     if (name.size() >= MAX_PATH) {
         name.resize(MAX_PATH - 1);
     }
-    m_mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-    if (!m_mutex) {
-        if (g_simpleLog)
-            g_simpleLog->Write(LOG_WARN, "[WARN] analytics staging, no lock, error=[%lu].", GetLastError());
-        return;
-    }
-    const DWORD result = WaitForSingleObject(m_mutex, 5000);
-    m_owned = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
-    if (!m_owned && g_simpleLog)
-        g_simpleLog->Write(LOG_WARN, "[WARN] analytics staging, lock busy, result=[%lu].", result);
+    return name;
 }
 
-StagingFileLock::~StagingFileLock() {
-    if (m_owned) {
-        ReleaseMutex(m_mutex);
-    }
-    if (m_mutex) {
-        CloseHandle(m_mutex);
+StagingFileLock::StagingFileLock(const std::wstring& path) : m_lock(NameOf(path), 5000) {
+    if (!m_lock.Opened()) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_WARN, "[WARN] analytics staging, no lock, error=[%lu].", m_lock.Error());
+    } else if (!m_lock.Held() && g_simpleLog) {
+        g_simpleLog->Write(LOG_WARN, "[WARN] analytics staging, lock busy, result=[%lu].", m_lock.WaitResult());
     }
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/system/named_lock.h"
+
 namespace analytics_sdk {
 
 // A named mutex, one per staging path, shared by every process. Waits up to
@@ -17,13 +19,11 @@ namespace analytics_sdk {
 class StagingFileLock {
 public:
     explicit StagingFileLock(const std::wstring& path);
-    ~StagingFileLock();
-    StagingFileLock(const StagingFileLock&) = delete;
-    StagingFileLock& operator=(const StagingFileLock&) = delete;
 
 private:
-    void* m_mutex = nullptr;
-    bool m_owned = false;
+    static std::wstring NameOf(const std::wstring& path);
+
+    NamedLock m_lock;
 };
 
 // The lines of the file that start with "{" and end with "}", in file order;
