@@ -173,11 +173,14 @@ TEST_F(ClientSignStoreTest, ProgramsStartingAtOnceGetTheSameSign)
             L"\"" + helper + L"\" \"" + m_brand + L"\" \"" + dir.File(L"sign" + std::to_wstring(i)) + L"\"";
         STARTUPINFOW startup = {sizeof(startup)};
         PROCESS_INFORMATION program = {};
-        ASSERT_TRUE(CreateProcessW(helper.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                                   nullptr, nullptr, &startup, &program))
-            << GetLastError();
+        const bool started = CreateProcessW(helper.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
+                                            CREATE_SUSPENDED, nullptr, nullptr, &startup, &program) != FALSE;
+        EXPECT_TRUE(started) << GetLastError();
+        if (!started)
+            break;  // the ones already started still run and end below
         programs.push_back(program);
     }
+    ASSERT_FALSE(programs.empty());
     for (const PROCESS_INFORMATION& program : programs)
         ResumeThread(program.hThread);
     for (const PROCESS_INFORMATION& program : programs) {
@@ -192,7 +195,7 @@ TEST_F(ClientSignStoreTest, ProgramsStartingAtOnceGetTheSameSign)
     const std::string stored = Narrow(regtest::AsText(Stored(HKEY_LOCAL_MACHINE, MachineKey(), KEY_WOW64_32KEY)));
     EXPECT_TRUE(std::regex_match(stored, kSignPattern)) << stored;
     EXPECT_EQ(Narrow(regtest::AsText(Stored(HKEY_LOCAL_MACHINE, SharedKey(), KEY_WOW64_32KEY))), stored);
-    for (int i = 0; i < kPrograms; ++i)
+    for (size_t i = 0; i < programs.size(); ++i)
         EXPECT_EQ(testsupport::ReadFileBytes(dir.File(L"sign" + std::to_wstring(i))), stored) << "program " << i;
 }
 

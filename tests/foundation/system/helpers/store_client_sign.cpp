@@ -1,8 +1,6 @@
 // store_client_sign <brand> <file>: gets the brand's client sign (storing a
 // new one when none is stored) and writes it to the file; exits with 0, or 2
 // when it cannot write the file.
-#include <windows.h>
-
 #include <cstdio>
 #include <string>
 
