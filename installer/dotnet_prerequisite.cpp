@@ -12,6 +12,7 @@
 #include "foundation/system/process_launch.h"
 #include "foundation/system/text_convert.h"
 #include "installer/exe_resource.h"
+#include "installer/held_file_checks.h"
 #include "installer/ixo_mgr.h"
 #include "installer/xml_resource.h"
 #include "services/track/track_records.h"
@@ -102,6 +103,30 @@ bool HoldWrittenFile(const std::wstring& path, const std::string& bytes, std::un
     return true;
 }
 
+// The save folder's whole road from the drive's root, judged again: since it
+// was chosen, a level of it may have been swapped for a link or another
+// folder. Logs why.
+bool IsCheckerFolderTrusted(const std::wstring& checkerPath)
+{
+    std::string reason;
+    if (IsFileFolderRoadTrusted(checkerPath, &reason)) return true;
+    if (g_simpleLog) {
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] CheckDotNetFramework, save folder not trusted! path=[%s], %s.",
+                           UnicodeToAnsi(checkerPath).c_str(), reason.c_str());
+    }
+    return false;
+}
+
+bool NamesHeldFile(HANDLE held, const std::wstring& path)
+{
+    if (PathNamesHeldFile(held, path)) return true;
+    if (g_simpleLog) {
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] CheckDotNetFramework, path no longer names the held file! path=[%s].",
+                           UnicodeToAnsi(path).c_str());
+    }
+    return false;
+}
+
 // Windows before Vista shows the .NET shim's error dialog unless it is told
 // not to; RunDotNetChecker does that around the run.
 bool IsOlderThanVista()
@@ -134,17 +159,28 @@ bool IxoMgr::CheckDotNetFramework()
     const std::wstring checkerPath = saveFolder + kDotNetCheckerName;
     const std::wstring configPath = saveFolder + kDotNetCheckerConfigName;
     bool present = registered;
-    std::unique_ptr<FileHandle> heldChecker;
-    std::unique_ptr<FileHandle> heldConfig;
-    if (WriteWholeFile(checkerPath, checker) && WriteWholeFile(configPath, config) &&
-        HoldWrittenFile(checkerPath, checker, heldChecker) && HoldWrittenFile(configPath, config, heldConfig)) {
-        const std::wstring commandLine = L"\"" + checkerPath + L"\"";
-        present = IsOlderThanVista() ? RunDotNetChecker(commandLine) : RunProcessAndWait(commandLine);
+    // The check program runs with the installer's rights from the save
+    // folder: like a package, only while the folder's road is still held by
+    // trusted accounts, before its files are written and again right before
+    // it starts, when the paths must still name the files held.
+    if (IsCheckerFolderTrusted(checkerPath)) {
+        std::unique_ptr<FileHandle> heldChecker;
+        std::unique_ptr<FileHandle> heldConfig;
+        if (WriteWholeFile(checkerPath, checker) && WriteWholeFile(configPath, config) &&
+            HoldWrittenFile(checkerPath, checker, heldChecker) && HoldWrittenFile(configPath, config, heldConfig) &&
+            IsCheckerFolderTrusted(checkerPath) && NamesHeldFile(heldChecker->Get(), checkerPath) &&
+            NamesHeldFile(heldConfig->Get(), configPath)) {
+            const std::wstring commandLine = L"\"" + checkerPath + L"\"";
+            present = IsOlderThanVista() ? RunDotNetChecker(commandLine) : RunProcessAndWait(commandLine);
+        }
+        heldChecker.reset();
+        heldConfig.reset();
+        // Never deleted through a road that changed meanwhile.
+        if (IsCheckerFolderTrusted(checkerPath)) {
+            DeleteFileW(checkerPath.c_str());
+            DeleteFileW(configPath.c_str());
+        }
     }
-    heldChecker.reset();
-    heldConfig.reset();
-    DeleteFileW(checkerPath.c_str());
-    DeleteFileW(configPath.c_str());
 
     if (g_simpleLog) {
         g_simpleLog->Write(LOG_INFO, "[INFO] CheckDotNetFramework, min=[%s], registry=[%d], present=[%d].",

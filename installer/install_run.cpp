@@ -8,9 +8,9 @@
 #include "foundation/hash/md5.h"
 #include "foundation/log/simple_log.h"
 #include "foundation/system/appcompat.h"
-#include "foundation/system/folder_access.h"
 #include "foundation/system/process_launch.h"
 #include "foundation/system/text_convert.h"
+#include "installer/held_file_checks.h"
 #include "installer/installed_products.h"
 #include "installer/ixo_mgr.h"
 #include "installer/task_queries.h"
@@ -67,42 +67,16 @@ void TrackDownloadFinished(const TaskInfo& task, bool resumed)
     AnalyticsMgr::GetInstance()->TrackDownload(info);
 }
 
-std::wstring FolderOf(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
 // The package's folder and its whole road from the drive's root, judged
-// again right before the package is run or deleted: since the folder was
-// chosen, a level of it may have been swapped for a link to another folder.
-// Logs why, after what.
+// again right before the package is run or deleted. Logs why, after what.
 bool IsPackageFolderTrusted(const TaskInfo& task, const char* what)
 {
     std::string reason;
-    if (IsFolderPathChangeableOnlyByTrusted(FolderOf(task.filePath), &reason)) return true;
+    if (IsFileFolderRoadTrusted(task.filePath, &reason)) return true;
     if (g_simpleLog)
         g_simpleLog->Write(LOG_ERROR, "[ERROR] IxoMgr %s, package folder not trusted! pid=[%d], path=[%s], %s.", what,
                            task.pid, UnicodeToAnsi(task.filePath).c_str(), reason.c_str());
     return false;
-}
-
-// True when the path names the very file that is held, and not a link.
-bool PathNamesHeldFile(HANDLE held, const std::wstring& path)
-{
-    const HANDLE named = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (named == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION heldInfo = {};
-    BY_HANDLE_FILE_INFORMATION namedInfo = {};
-    const bool same = GetFileInformationByHandle(held, &heldInfo) && GetFileInformationByHandle(named, &namedInfo) &&
-                      !(namedInfo.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                      heldInfo.dwVolumeSerialNumber == namedInfo.dwVolumeSerialNumber &&
-                      heldInfo.nFileIndexHigh == namedInfo.nFileIndexHigh &&
-                      heldInfo.nFileIndexLow == namedInfo.nFileIndexLow;
-    CloseHandle(named);
-    return same;
 }
 
 // Deletes the package file itself (a link in its place is removed, never

@@ -125,7 +125,9 @@ bool IxoMgr::LoadLocalXml()
     if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] config folder=[%s].", UnicodeToAnsi(saveFolder).c_str());
 
     ReadKey(document, L"ProductID", c.ProductID);
-    runConfigPath = saveFolder + L"IXO_DOWNTASK_" + c.ProductID + L".xml";
+    // Without a save folder there is no run-config file: the name alone would
+    // be a path in whatever the current folder is.
+    runConfigPath = saveFolder.empty() ? std::wstring() : saveFolder + L"IXO_DOWNTASK_" + c.ProductID + L".xml";
     ReadKey(document, L"AppID", c.AppID);
     ReadKey(document, L"Channel", c.Channel);
     ReadKey(document, L"DownloadFirstUrl", c.DownloadFirstUrl);

@@ -168,19 +168,31 @@ std::wstring GetSaveFolder(const std::wstring& brand, bool newOnly) {
     folder = GetExeWorkFolder(brand);
     if (IsUsableSaveFolder(folder, "exe")) return folder;
     folder = GetTempWorkFolder(brand);
-    if (FolderExists(folder) && !IsProtectedFolder(folder, "get temp")) {
-        // The brand folder in the temporary folder was made by someone else: a
-        // new one of a name nobody could prepare takes its place.
-        const std::wstring fresh = CreateNewPrivateFolder(GetTempDir(), brand.empty() ? kMakerName : brand);
-        if (!fresh.empty()) return fresh;
-    } else if (FolderExists(folder) && IsFolderWritable(folder)) {
-        return folder;
+    bool keep = true;
+    if (FolderExists(folder)) {
+        if (IsProtectedFolder(folder, "get temp")) {
+            if (IsFolderWritable(folder)) return folder;
+        } else {
+            // The brand folder in the temporary folder was made by someone
+            // else, or lies on a road others may change: a new one of a name
+            // nobody could prepare takes its place, judged like every other.
+            const std::wstring fresh = CreateNewPrivateFolder(GetTempDir(), brand.empty() ? kMakerName : brand);
+            if (!fresh.empty() && IsProtectedFolder(fresh, "get temp")) return fresh;
+            if (!fresh.empty()) RemoveDirectoryW(fresh.c_str());
+            keep = false;
+        }
+    } else {
+        // A name that is no folder is kept only while nobody else could put
+        // a folder or a link of that name in the temporary folder.
+        keep = !folder.empty() && IsProtectedFolder(GetTempDir(), "get temp");
     }
-    // Nothing better is left: the downloads will report the failure.
     if (g_simpleLog)
         g_simpleLog->Write(LOG_ERROR, "[ERROR] get temp folder=[%ls] failed! err=[%lu].", folder.c_str(),
                            GetLastError());
-    return folder;
+    // Nothing better is left: the downloads will report the failure. A folder
+    // on a road that others may change is never given, so that nothing is
+    // written or run through it.
+    return keep ? folder : std::wstring();
 }
 
 std::wstring IxoMgr::GetInstallerStorageFolder(const std::wstring& brand) {

@@ -26,7 +26,9 @@ std::wstring CreateDownloadFolder(const std::wstring& brand);
 // The default save folder: an existing drive\<brand>\Download folder (unless
 // newOnly; one on the system drive only while no other drive has more space),
 // else CreateDownloadFolder. When that is not writable or another account can
-// change it: the brand folder beside the program, then the one in the
-// temporary folder, and when another account can change that one too, a new
-// folder of its own beside it.
+// change it or its road from the drive's root: the brand folder beside the
+// program, then the one in the temporary folder, and when another account can
+// change that one too, a new folder of its own beside it, judged the same
+// way. When even that fails the temporary brand folder is given all the same,
+// unless its road is open to others: then "" (no folder).
 std::wstring GetSaveFolder(const std::wstring& brand, bool newOnly);

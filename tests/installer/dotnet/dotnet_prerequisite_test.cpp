@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/log/simple_log.h"
+#include "foundation/system/folder_access.h"
 #include "foundation/system/text_convert.h"
 #include "installer/exe_resource.h"
 #include "installer/ixo_mgr.h"
@@ -15,6 +17,7 @@
 #include "services/track/track_records.h"
 #include "tests/foundation/system/registry_test_util.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/unix_links.h"
 
 namespace {
 
@@ -195,6 +198,88 @@ TEST_F(DotNetPrerequisiteTest, LinksPlantedInTheSaveFolderAreReplacedNotWrittenT
     EXPECT_EQ(ReadFileBytes(checkerTarget), precious);
     EXPECT_EQ(ReadFileBytes(configTarget), precious);
     EXPECT_TRUE(SaveFolderFiles().empty());
+}
+
+// The program log in a scratch file while the object lives.
+class LogCapture {
+public:
+    LogCapture() : m_previous(g_simpleLog), m_log(UnicodeToAnsi(m_dir.File(L"test.log")))
+    {
+        g_simpleLog = &m_log;
+        simpleLog::Log();
+    }
+    ~LogCapture() { g_simpleLog = m_previous; }
+    std::string Text() const { return ReadFileBytes(m_dir.File(L"test.log")); }
+
+private:
+    ScratchDir m_dir;
+    simpleLog* m_previous;
+    simpleLog m_log;
+};
+
+bool IsEmptyFolder(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return true;
+    bool empty = true;
+    do {
+        if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) empty = false;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return empty;
+}
+
+// The save folder was judged when it was chosen; since then the folder, or a
+// level above it, was moved away and a link to another folder put in its
+// place. The check program runs with the installer's rights, so, like a
+// package, it is started only after the road is judged again: it is not
+// started, nothing is written or deleted through the link, the registry
+// answers, and the log says why.
+TEST_F(DotNetPrerequisiteTest, ACheckerFolderSwappedForALinkSinceItWasChosenIsNeverStarted)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* swapped;  // the level of Brand\Download\ that becomes a link
+    };
+    const Case cases[] = {
+        {"the save folder itself", L"Brand\\Download"},
+        {"the level above it", L"Brand"},
+    };
+    Register(L"v2.0.50727", L"2.0.50727.4927");
+    CheckerExitsWith(0);
+    m_mgr.dotNetMinVersion = L"2.0";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir road;
+        const std::wstring chosen = road.File(L"Brand\\Download\\");
+        ASSERT_TRUE(CreatePrivateFolderTree(chosen));
+        std::string reason;
+        ASSERT_TRUE(IsFolderPathChangeableOnlyByTrusted(chosen, &reason)) << reason;
+        m_mgr.saveFolder = chosen;
+
+        const std::wstring level = road.File(c.swapped);
+        ASSERT_TRUE(MoveFileW(level.c_str(), (level + L"-moved").c_str())) << GetLastError();
+        ScratchDir elsewhere;
+        ASSERT_TRUE(CreateDirectoryW(elsewhere.File(L"Download").c_str(), nullptr));
+        const std::wstring target = c.swapped == std::wstring(L"Brand") ? elsewhere.Path() : elsewhere.File(L"Download");
+        ASSERT_TRUE(testsupport::MakeUnixLink(target, level));
+        // A file the installer must not delete through the link.
+        ASSERT_TRUE(WriteFileBytes(elsewhere.File(L"Download\\NFWCHK.exe.config"), "theirs"));
+        DeleteFileW(m_report.c_str());
+        LogCapture log;
+
+        EXPECT_TRUE(m_mgr.CheckDotNetFramework()) << "the registry answers";
+
+        EXPECT_FALSE(CheckerRan()) << "the check program was started through the link";
+        EXPECT_EQ(ReadFileBytes(elsewhere.File(L"Download\\NFWCHK.exe.config")), "theirs");
+        EXPECT_EQ(GetFileAttributesW(elsewhere.File(L"Download\\NFWCHK.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(IsEmptyFolder(level + L"-moved\\") || c.swapped == std::wstring(L"Brand"));
+        EXPECT_NE(log.Text().find("[ERROR] CheckDotNetFramework, save folder not trusted! path=[" +
+                                  UnicodeToAnsi(chosen) + "NFWCHK.exe], link at=[" + UnicodeToAnsi(level) + "]"),
+                  std::string::npos)
+            << log.Text();
+    }
 }
 
 TEST_F(DotNetPrerequisiteTest, Minimum20CheckerAloneDecides)

@@ -14,6 +14,7 @@
 #include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
 #include "tests/installer/server/support/mapped_volumes.h"
+#include "tests/installer/server/support/program_copy.h"
 #include "tests/services/support/web_services.h"
 #include "foundation/system/folder_access.h"
 #include "tests/support/open_access.h"
@@ -149,24 +150,9 @@ TEST(GetSaveFolder, ReusesAnExistingFolderButLeavesTheSystemDriveForALargerOne) 
 }
 
 // The program's own folder, where the maker work folder goes second: the
-// entry of that name is removed afterwards, whether folder or file.
-// The program's folder stands in for a folder of the fallback chain only
-// where its road is kept from other users: a build under a folder that every
-// account may change (such as /tmp, which Wine shows as open to Everyone) is
-// rightly passed by, so the rows that expect it cannot hold there.
-bool ProgramFolderRoadIsKept(std::string& reason) {
-    const std::wstring exe = GetExePath();
-    return IsFolderPathChangeableOnlyByTrusted(exe.substr(0, exe.find_last_of(L'\\') + 1), &reason);
-}
-
-#define SKIP_UNLESS_PROGRAM_FOLDER_ROAD_IS_KEPT()                                                      \
-    do {                                                                                               \
-        std::string why;                                                                               \
-        if (!ProgramFolderRoadIsKept(why))                                                             \
-            GTEST_SKIP() << "the test program's folder is open to other users (" << why                \
-                         << "): build in a folder whose parents only trusted accounts may change";     \
-    } while (0)
-
+// entry of that name is removed afterwards, whether folder or file. The tests
+// that need that folder to be taken run in a copy of the program whose folder
+// lies on a road only trusted accounts hold (program_copy.h).
 class ExeFolderEntry {
 public:
     explicit ExeFolderEntry(const std::wstring& name) {
@@ -195,7 +181,7 @@ private:
 // A folder is made unusable by a file standing where it should be: the tests
 // run with rights that no read-only mark or permission stops.
 TEST(GetSaveFolder, FallsBackToTheProgramsFolderThenToTheTemporaryFolder) {
-    SKIP_UNLESS_PROGRAM_FOLDER_ROAD_IS_KEPT();
+    RUN_TEST_IN_PROGRAM_COPY();
     struct Case {
         const char* name;
         bool blockExe, blockTemp;
@@ -256,7 +242,7 @@ bool IsEmptyFolder(const std::wstring& folder) {
 // the next folder of the chain is taken, and the folder itself is left as it
 // was. When even the temporary one is open, a new private folder is made.
 TEST(GetSaveFolder, PassesByFoldersThatOtherUsersCanChange) {
-    SKIP_UNLESS_PROGRAM_FOLDER_ROAD_IS_KEPT();
+    RUN_TEST_IN_PROGRAM_COPY();
     struct Case {
         const char* name;
         bool openExe, openTemp;
@@ -315,6 +301,67 @@ TEST(GetSaveFolder, PassesByFoldersThatOtherUsersCanChange) {
     }
 }
 
+// The last fallback is judged like every other: a temporary folder that
+// other accounts may change (open to them, or reached through a link that
+// could be re-pointed) gives no save folder at all, neither its brand folder
+// nor a new one beside it nor a name kept although it is no folder, since
+// anything written there or run from there could be swapped. The log says
+// why, and no new folder is left behind.
+TEST(GetSaveFolder, GivesNoFolderWhenEvenTheTemporaryFoldersRoadIsOpenToOthers) {
+    struct Case {
+        const char* name;
+        bool link;         // TMP names a link to the scratch folder, else the folder opened to everyone
+        bool blockBrand;   // a file where the temporary brand folder should be
+        std::string why;   // in the log line that refuses the folder
+    };
+    const Case cases[] = {
+        {"open to everyone", false, false, "not used: other users can change it, parent=["},
+        {"open to everyone, the brand name taken by a file", false, true,
+         "not used: other users can change it, writable by=[S-1-1-0]"},
+        {"reached through a link", true, false, "not used: other users can change it, link at=["},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = TestId("opentemp");
+        const std::wstring brand = L"IxoOpenTemp_" + std::wstring(id.begin(), id.end());
+        MappedVolumes volumes({{L'C', 1 * kGiB}, {L'D', 9 * kGiB}}, L'C');
+        ASSERT_TRUE(testsupport::WriteFileBytes(volumes.Root(L'D') + brand, "x"));
+        ExeFolderEntry exeEntry(brand);
+        ASSERT_TRUE(testsupport::WriteFileBytes(exeEntry.Path(), "x"));
+        CapturedLog log;  // its file lies in the real temporary folder
+        ScratchDir scratch;
+        ScratchDir linked;
+        const std::wstring temp = c.link ? scratch.File(L"temp-link") : scratch.Path();
+        if (c.link) {
+            ASSERT_TRUE(testsupport::MakeUnixLink(linked.Path(), temp));
+        } else {
+            ASSERT_TRUE(testsupport::OpenToEveryone(temp));
+        }
+        testsupport::ScopedEnvironment tmp(L"TMP", temp.c_str());
+        const std::wstring tempFolder = (c.link ? temp + L"\\" : temp) + brand;
+        if (c.blockBrand) {
+            ASSERT_TRUE(testsupport::WriteFileBytes(tempFolder, "x"));
+        }
+
+        EXPECT_EQ(GetSaveFolder(brand, false), L"");
+
+        EXPECT_TRUE(log.Contains("[ERROR] get temp folder=[" + UnicodeToAnsi(tempFolder) + "\\] failed! err=["))
+            << log.Text();
+        EXPECT_TRUE(log.Contains("[WARN] get temp folder=[")) << log.Text();
+        EXPECT_TRUE(log.Contains(c.why)) << log.Text();
+        // Nothing but the brand folder (or the blocking file) in the
+        // temporary folder: a new folder that was refused is gone again.
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW(((c.link ? temp + L"\\" : temp) + L"*").c_str(), &found);
+        ASSERT_NE(find, INVALID_HANDLE_VALUE);
+        do {
+            const std::wstring name = found.cFileName;
+            EXPECT_TRUE(name == L"." || name == L".." || name == brand) << UnicodeToAnsi(name);
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+}
+
 // Not only the folder itself: every level of the road from the drive's root
 // must be a real folder that no other account can rename, swap or re-permit.
 // A brand folder open to everyone (its private Download child could be moved
@@ -323,7 +370,7 @@ TEST(GetSaveFolder, PassesByFoldersThatOtherUsersCanChange) {
 // the program's folder is taken instead, and the probe file is never written
 // through them.
 TEST(GetSaveFolder, JudgesEveryLevelOfTheRoadFromTheDrivesRoot) {
-    SKIP_UNLESS_PROGRAM_FOLDER_ROAD_IS_KEPT();
+    RUN_TEST_IN_PROGRAM_COPY();
     struct Case {
         const char* name;
         bool openBrand;

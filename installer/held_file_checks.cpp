@@ -1,0 +1,31 @@
+#include "installer/held_file_checks.h"
+
+#include "foundation/system/folder_access.h"
+
+std::wstring FolderOfFile(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+bool IsFileFolderRoadTrusted(const std::wstring& path, std::string* reason)
+{
+    return IsFolderPathChangeableOnlyByTrusted(FolderOfFile(path), reason);
+}
+
+bool PathNamesHeldFile(HANDLE held, const std::wstring& path)
+{
+    const HANDLE named = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION heldInfo = {};
+    BY_HANDLE_FILE_INFORMATION namedInfo = {};
+    const bool same = GetFileInformationByHandle(held, &heldInfo) && GetFileInformationByHandle(named, &namedInfo) &&
+                      !(namedInfo.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                      heldInfo.dwVolumeSerialNumber == namedInfo.dwVolumeSerialNumber &&
+                      heldInfo.nFileIndexHigh == namedInfo.nFileIndexHigh &&
+                      heldInfo.nFileIndexLow == namedInfo.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}

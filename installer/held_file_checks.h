@@ -1,0 +1,22 @@
+#pragma once
+// The last checks before a file of the save folder is used by a program
+// started from there (a package, the .NET check program and its
+// configuration): the file is held open so that nobody can replace it, and
+// right before the start its folder's whole road from the drive's root is
+// judged again, and its path must still name the very file held. Since the
+// folder was chosen, a level of it may have been swapped for a link to
+// another folder, or the folder for another one.
+#include <windows.h>
+
+#include <string>
+
+// The folder of a file's path (up to and including the last backslash); ""
+// when there is none.
+std::wstring FolderOfFile(const std::wstring& path);
+
+// True when the folder of the file's path and every level above it pass
+// IsFolderPathChangeableOnlyByTrusted; otherwise reason says why.
+bool IsFileFolderRoadTrusted(const std::wstring& path, std::string* reason);
+
+// True when the path names the very file that is held, and not a link.
+bool PathNamesHeldFile(HANDLE held, const std::wstring& path);
