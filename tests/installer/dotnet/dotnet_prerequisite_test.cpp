@@ -240,11 +240,12 @@ TEST_F(DotNetPrerequisiteTest, ACheckerFolderSwappedForALinkSinceItWasChosenIsNe
 {
     struct Case {
         const char* name;
-        const wchar_t* swapped;  // the level of Brand\Download\ that becomes a link
+        const wchar_t* swapped;  // the level of Brand\\Download\\ moved away, a link put in its place
+        const wchar_t* moved;    // where the chosen folder is afterwards
     };
     const Case cases[] = {
-        {"the save folder itself", L"Brand\\Download"},
-        {"the level above it", L"Brand"},
+        {"the save folder itself", L"Brand\\Download", L"Brand\\Download-moved\\"},
+        {"the level above it", L"Brand", L"Brand-moved\\Download\\"},
     };
     Register(L"v2.0.50727", L"2.0.50727.4927");
     CheckerExitsWith(0);
@@ -258,23 +259,24 @@ TEST_F(DotNetPrerequisiteTest, ACheckerFolderSwappedForALinkSinceItWasChosenIsNe
         ASSERT_TRUE(IsFolderPathChangeableOnlyByTrusted(chosen, &reason)) << reason;
         m_mgr.saveFolder = chosen;
 
+        // Whichever level is swapped, the save folder's text leads to
+        // elsewhere\Download, where a file of another account lies.
         const std::wstring level = road.File(c.swapped);
         ASSERT_TRUE(MoveFileW(level.c_str(), (level + L"-moved").c_str())) << GetLastError();
         ScratchDir elsewhere;
-        ASSERT_TRUE(CreateDirectoryW(elsewhere.File(L"Download").c_str(), nullptr));
-        const std::wstring target = c.swapped == std::wstring(L"Brand") ? elsewhere.Path() : elsewhere.File(L"Download");
-        ASSERT_TRUE(testsupport::MakeUnixLink(target, level));
-        // A file the installer must not delete through the link.
-        ASSERT_TRUE(WriteFileBytes(elsewhere.File(L"Download\\NFWCHK.exe.config"), "theirs"));
+        const std::wstring theirs = elsewhere.File(L"Download\\");
+        ASSERT_TRUE(CreateDirectoryW(theirs.c_str(), nullptr));
+        ASSERT_TRUE(WriteFileBytes(theirs + L"NFWCHK.exe.config", "theirs"));
+        ASSERT_TRUE(testsupport::MakeUnixLink(level == road.File(L"Brand") ? elsewhere.Path() : theirs, level));
         DeleteFileW(m_report.c_str());
         LogCapture log;
 
         EXPECT_TRUE(m_mgr.CheckDotNetFramework()) << "the registry answers";
 
         EXPECT_FALSE(CheckerRan()) << "the check program was started through the link";
-        EXPECT_EQ(ReadFileBytes(elsewhere.File(L"Download\\NFWCHK.exe.config")), "theirs");
-        EXPECT_EQ(GetFileAttributesW(elsewhere.File(L"Download\\NFWCHK.exe").c_str()), INVALID_FILE_ATTRIBUTES);
-        EXPECT_TRUE(IsEmptyFolder(level + L"-moved\\") || c.swapped == std::wstring(L"Brand"));
+        EXPECT_EQ(ReadFileBytes(theirs + L"NFWCHK.exe.config"), "theirs");
+        EXPECT_EQ(GetFileAttributesW((theirs + L"NFWCHK.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(IsEmptyFolder(road.File(c.moved)));
         EXPECT_NE(log.Text().find("[ERROR] CheckDotNetFramework, save folder not trusted! path=[" +
                                   UnicodeToAnsi(chosen) + "NFWCHK.exe], link at=[" + UnicodeToAnsi(level) + "]"),
                   std::string::npos)

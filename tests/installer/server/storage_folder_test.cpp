@@ -310,7 +310,7 @@ TEST(GetSaveFolder, PassesByFoldersThatOtherUsersCanChange) {
 TEST(GetSaveFolder, GivesNoFolderWhenEvenTheTemporaryFoldersRoadIsOpenToOthers) {
     struct Case {
         const char* name;
-        bool link;         // TMP names a link to the scratch folder, else the folder opened to everyone
+        bool link;         // TMP names a link to a scratch folder, else a scratch folder opened to everyone
         bool blockBrand;   // a file where the temporary brand folder should be
         std::string why;   // in the log line that refuses the folder
     };
@@ -331,14 +331,15 @@ TEST(GetSaveFolder, GivesNoFolderWhenEvenTheTemporaryFoldersRoadIsOpenToOthers) 
         CapturedLog log;  // its file lies in the real temporary folder
         ScratchDir scratch;
         ScratchDir linked;
-        const std::wstring temp = c.link ? scratch.File(L"temp-link") : scratch.Path();
-        if (c.link) {
+        const bool link = c.link;
+        const std::wstring temp = link ? scratch.File(L"temp-link") : scratch.Path();
+        if (link) {
             ASSERT_TRUE(testsupport::MakeUnixLink(linked.Path(), temp));
         } else {
             ASSERT_TRUE(testsupport::OpenToEveryone(temp));
         }
         testsupport::ScopedEnvironment tmp(L"TMP", temp.c_str());
-        const std::wstring tempFolder = (c.link ? temp + L"\\" : temp) + brand;
+        const std::wstring tempFolder = (link ? temp + L"\\" : temp) + brand;
         if (c.blockBrand) {
             ASSERT_TRUE(testsupport::WriteFileBytes(tempFolder, "x"));
         }
@@ -352,7 +353,7 @@ TEST(GetSaveFolder, GivesNoFolderWhenEvenTheTemporaryFoldersRoadIsOpenToOthers) 
         // Nothing but the brand folder (or the blocking file) in the
         // temporary folder: a new folder that was refused is gone again.
         WIN32_FIND_DATAW found;
-        HANDLE find = FindFirstFileW(((c.link ? temp + L"\\" : temp) + L"*").c_str(), &found);
+        HANDLE find = FindFirstFileW(((link ? temp + L"\\" : temp) + L"*").c_str(), &found);
         ASSERT_NE(find, INVALID_HANDLE_VALUE);
         do {
             const std::wstring name = found.cFileName;
