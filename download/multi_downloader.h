@@ -118,7 +118,8 @@ public:
     void CloseTempFile();
     bool IsTempFileOpen() const { return m_tempFile != INVALID_HANDLE_VALUE; }
     bool WriteAt(int64_t offset, int64_t length, const void* data, bool cut);
-    // The missing ranges recorded behind the data: first byte -> last byte.
+    // The missing ranges recorded behind the data: first byte -> last byte,
+    // adjacent pieces joined.
     bool ReadResumeTrailer(const std::wstring& path, int64_t totalSize,
                            std::map<int64_t, int64_t>* ranges);
     bool WriteResumeTrailer();
@@ -168,6 +169,9 @@ protected:
     // Writes the temporary file's buffers through to the disk; the trailer
     // writes call it between their steps, and tests look at the file there.
     virtual bool FlushTempFile(HANDLE file);
+    // Writes a whole trailer at the file pointer in one call; tests hold a
+    // rewrite here, before or after its bytes reach the file.
+    virtual bool WriteTrailerBlock(HANDLE file, const void* data, DWORD length);
 
     // Data members are protected so that tests reach them through a subclass.
     IObserver* m_observer = nullptr;
@@ -230,7 +234,8 @@ private:
     // WriteAt without taking the file mutex (the caller holds it).
     bool WriteAtLocked(int64_t offset, int64_t length, const void* data, bool cut);
     bool WriteResumeTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges);
-    // Puts the new trailer in the old one's place in a single write.
+    // Puts the new trailer in the old one's place in a single write, at the
+    // old one's length when there is one.
     bool ReplaceTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges);
     void WritePeriodicTrailer(const std::vector<std::pair<int64_t, int64_t>>& ranges);
     void LogTrailerFailure();

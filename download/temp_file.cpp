@@ -5,6 +5,8 @@
 //   int64 n
 // The trailer names every byte not yet in the file, whatever the state of the
 // connection or segment that owned it; bytes it does not name count as held.
+// Pairs never overlap; adjacent pairs are pieces of one range, which keep the
+// trailer at its length when the ranges grow fewer.
 #include "download/multi_downloader.h"
 
 #include <algorithm>
@@ -23,6 +25,9 @@ namespace {
 
 constexpr int kCutTries = 15;
 constexpr int64_t kPairBytes = 16;
+// A trailer is kept at its length up to this many pairs (1 MiB); a longer one
+// could only be left by something else than this program.
+constexpr int64_t kMostKeptPairs = 65536;
 
 // A connection's buffer reaches the file in one write under the file lock,
 // handed to the system in pieces that never cross a boundary of this block
@@ -90,6 +95,51 @@ std::vector<std::pair<int64_t, int64_t>> SpreadOverConnections(const std::map<in
         const int64_t size = (length + count - 1) / count;
         for (int64_t first = range.first; first <= range.second; first += size) {
             pieces.emplace_back(first, std::min(first + size - 1, range.second));
+        }
+    }
+    return pieces;
+}
+
+// The missing ranges (ascending, apart from each other) as exactly `count`
+// pieces, count being more than there are ranges: ranges are cut into
+// adjacent pieces, which the reader joins again. Only when fewer bytes are
+// missing than pieces are needed, held bytes next to the ranges are named as
+// well (they are fetched again); a missing byte is never left out. total must
+// be at least count.
+std::vector<std::pair<int64_t, int64_t>> PadToCount(std::vector<std::pair<int64_t, int64_t>> ranges, int64_t count,
+                                                    int64_t total)
+{
+    int64_t missing = 0;
+    for (const auto& range : ranges) {
+        missing += range.second - range.first + 1;
+    }
+    int64_t need = count - missing;
+    if (need > 0) {
+        // Upwards from the last range, then downwards from each range to the
+        // one before it; the file has at least count bytes, so this ends.
+        const int64_t up = std::min(need, total - 1 - ranges.back().second);
+        ranges.back().second += up;
+        need -= up;
+        for (size_t k = ranges.size(); k-- > 0 && need > 0;) {
+            const int64_t floor = k > 0 ? ranges[k - 1].second + 1 : 0;
+            const int64_t down = std::min(need, ranges[k].first - floor);
+            ranges[k].first -= down;
+            need -= down;
+        }
+    }
+    std::vector<std::pair<int64_t, int64_t>> pieces;
+    pieces.reserve(static_cast<size_t>(count));
+    int64_t extra = count - static_cast<int64_t>(ranges.size());
+    for (const auto& range : ranges) {
+        const int64_t length = range.second - range.first + 1;
+        const int64_t parts = 1 + std::min(extra, length - 1);
+        extra -= parts - 1;
+        // parts pieces of about equal length, the longer ones first.
+        int64_t first = range.first;
+        for (int64_t part = 0; part < parts; ++part) {
+            const int64_t size = length / parts + (part < length % parts ? 1 : 0);
+            pieces.emplace_back(first, first + size - 1);
+            first += size;
         }
     }
     return pieces;
@@ -343,6 +393,17 @@ bool CMultiDownloader::ReadResumeTrailer(const std::wstring& path, int64_t total
             return false;
         }
     }
+    // Pieces that touch are one range: a rewrite that keeps the trailer's
+    // length cuts its ranges into adjacent pieces.
+    for (auto range = ranges->begin(); range != ranges->end();) {
+        const auto next = std::next(range);
+        if (next != ranges->end() && next->first == range->second + 1) {
+            range->second = next->second;
+            ranges->erase(next);
+        } else {
+            ++range;
+        }
+    }
     return true;
 }
 
@@ -443,16 +504,17 @@ bool CMultiDownloader::WriteResumeTrailer()
 //      the old trailer is untouched meanwhile and stays true, as bytes only
 //      ever arrive below it;
 //   2. write the new pairs and their count over the old trailer in a single
-//      write; when the new trailer is the shorter, cut the file right behind
-//      it (a kill between these two calls, which follow each other at once,
-//      finds the old count at the file's end: no trailer, a fresh start);
+//      write, at least as long as the old one (see ReplaceTrailerLocked), so
+//      that no cut follows it: the file's end is the old trailer's end or
+//      the new one's, and each is whole;
 //   3. flush, so that the disk holds the new trailer.
-// A first flush that fails leaves the old trailer in place. A power cut in
-// step 1 keeps the old trailer on the disk too; one that falls while the disk
-// takes the new trailer's own few bytes in step 3 can leave parts of both
-// where they straddle its sectors: the reader refuses what does not fit
-// (overlapping ranges, a count that does not match the length), and the MD5
-// check catches any other.
+// A kill does not cut one write short: the process ends before the system
+// call or after it. A first flush that fails leaves the old trailer in place.
+// A power cut in step 1 keeps the old trailer on the disk too; one that falls
+// while the disk takes the new trailer's own few bytes in step 3 can leave
+// parts of both where they straddle its sectors: the reader refuses what does
+// not fit (overlapping ranges, a count that does not match the length), and
+// the MD5 check catches any other.
 bool CMultiDownloader::WriteResumeTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges)
 {
     if (m_tempFile == INVALID_HANDLE_VALUE || !FlushTempFile(m_tempFile)) {
@@ -474,31 +536,58 @@ void CMultiDownloader::LogTrailerFailure()
     }
 }
 
+bool CMultiDownloader::WriteTrailerBlock(HANDLE file, const void* data, DWORD length)
+{
+    DWORD written = 0;
+    return WriteFile(file, data, length, &written, nullptr) && written == length;
+}
+
 // Step 2. One call writes the whole trailer (WriteAtLocked would hand it to
 // the system in pieces at block edges, and a kill between two pieces would
-// leave half a trailer).
+// leave half a trailer). The file keeps its length while a download runs: a
+// new list with fewer ranges than the trailer in the file (a gap closed, a
+// connection ended) is cut into as many pieces as that one has. A shorter
+// trailer would need the file cut behind it, and a kill between the write and
+// the cut would leave the old count at the file's end, behind pairs that no
+// longer fit it: no trailer, and the next run would start from nothing. The
+// trailer goes when the download is done (CutResumeTrailer).
 bool CMultiDownloader::ReplaceTrailerLocked(const std::vector<std::pair<int64_t, int64_t>>& ranges)
 {
     if (m_tempFile == INVALID_HANDLE_VALUE || ranges.empty()) {
         return false;
     }
     const int64_t total = m_totalSize.load();
-    const int64_t count = static_cast<int64_t>(ranges.size());
-    std::vector<int64_t> block;
-    block.reserve(ranges.size() * 2 + 1);
-    for (const auto& range : ranges) {
-        block.push_back(range.first);
-        block.push_back(range.second);
-    }
-    block.push_back(count);
-    const DWORD length = static_cast<DWORD>(block.size() * sizeof(int64_t));
     int64_t size = 0;
-    DWORD written = 0;
-    if (!GetSize(m_tempFile, &size) || !SeekTo(m_tempFile, total) ||
-        !WriteFile(m_tempFile, block.data(), length, &written, nullptr) || written != length) {
+    if (!GetSize(m_tempFile, &size)) {
         LogTrailerFailure();
         return false;
     }
+    // The pairs of the trailer in the file, when its length fits one; a file
+    // cannot hold more non-empty ranges than it has bytes.
+    const int64_t behind = size - total;
+    int64_t kept = 0;
+    if (behind >= kPairBytes + 8 && (behind - 8) % kPairBytes == 0) {
+        kept = (behind - 8) / kPairBytes;
+        if (kept > total || kept > kMostKeptPairs) {
+            kept = 0;
+        }
+    }
+    const std::vector<std::pair<int64_t, int64_t>> pieces =
+        kept > static_cast<int64_t>(ranges.size()) ? PadToCount(ranges, kept, total) : ranges;
+    std::vector<int64_t> block;
+    block.reserve(pieces.size() * 2 + 1);
+    for (const auto& piece : pieces) {
+        block.push_back(piece.first);
+        block.push_back(piece.second);
+    }
+    block.push_back(static_cast<int64_t>(pieces.size()));
+    const DWORD length = static_cast<DWORD>(block.size() * sizeof(int64_t));
+    if (!SeekTo(m_tempFile, total) || !WriteTrailerBlock(m_tempFile, block.data(), length)) {
+        LogTrailerFailure();
+        return false;
+    }
+    // Only a file whose end held no trailer (a length that fits none) is cut:
+    // there was nothing to keep.
     if (size > total + static_cast<int64_t>(length) && !SetEndOfFile(m_tempFile)) {
         if (g_simpleLog) {
             g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, write file data failed! set end, err=[%d].",

@@ -57,6 +57,11 @@ void InstallCrashFilter(const CrashDeadlines& deadlines) {
             g_simpleLog->Write(LOG_WARN, "[WARN] crash deadline thread not started, err=[%lu].", GetLastError());
         }
     }
+    // The dump's access list is built now: a crash may come with the heap
+    // held or damaged.
+    if (!PrepareCrashDump() && g_simpleLog) {
+        g_simpleLog->Write(LOG_WARN, "[WARN] crash dump access list not built, err=[%lu].", GetLastError());
+    }
     SetUnhandledExceptionFilter(IxoUnhandledExceptionFilter);
 }
 
@@ -78,8 +83,9 @@ LONG WINAPI IxoUnhandledExceptionFilter(EXCEPTION_POINTERS* pointers) {
     g_crashCode = code;
     if (g_crashBegan != nullptr) SetEvent(g_crashBegan);
 
-    // The dump first: it needs no lock of the program and no heap, and it is
-    // what is left when everything after it fails.
+    // The dump first: it needs no lock of the program and no heap (its access
+    // list was built with the filter), and it is what is left when everything
+    // after it fails.
     const bool dumped = WriteCrashDump(pointers);
     if (g_dumpEnded != nullptr) SetEvent(g_dumpEnded);
 

@@ -15,10 +15,11 @@ struct CrashDeadlines {
     DWORD reportsMs = 30000;
 };
 
-// Installs IxoUnhandledExceptionFilter and starts the thread that ends the
-// process should the filter ever hang after a crash (a lock or the heap
-// held by a thread that will never let go). Call once, early in start-up;
-// the deadlines of the first call hold.
+// Installs IxoUnhandledExceptionFilter, builds the crash dump's access list
+// (PrepareCrashDump) and starts the thread that ends the process should the
+// filter ever hang after a crash (a lock or the heap held by a thread that
+// will never let go). Call once, early in start-up; the deadlines of the
+// first call hold.
 void InstallCrashFilter(const CrashDeadlines& deadlines = CrashDeadlines());
 
 // Ends the process with the exception code; returns EXCEPTION_EXECUTE_HANDLER

@@ -2,7 +2,7 @@
 // reading and rejecting trailers, a cancelled download recorded and resumed
 // to a byte-exact file against the local test server, the periodic writer,
 // and processes killed while they write trailers, at random moments and
-// inside a rewrite held at each of its flushes.
+// inside a rewrite held at each of its moments, growing and shrinking.
 #include "tests/download/downloader_probe.h"
 
 #include "foundation/system/download_error_code.h"
@@ -316,6 +316,10 @@ TEST(ReadResumeTrailerTest, AcceptsOnlyATrailerThatFitsTheFile)
         {"a pair inside another", Trailer({{100, 199}, {120, 129}}, 2), false},
         {"a pair around another", Trailer({{120, 129}, {100, 199}}, 2), false},
         {"pairs sharing one byte", Trailer({{0, 99}, {99, 149}}, 2), false},
+        // A trailer kept at its length: adjacent pieces, in any order, read
+        // as the ranges they were cut from.
+        {"adjacent pieces", Trailer({{750, 999}, {10, 14}, {500, 749}, {15, 19}}, 4), true},
+        {"pieces of one byte", Trailer({{500, 999}, {10, 10}, {11, 11}, {12, 19}}, 4), true},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -341,25 +345,41 @@ TEST(ReadResumeTrailerTest, AcceptsOnlyATrailerThatFitsTheFile)
     EXPECT_EQ(ReadFileBytes(fixture.downloader.m_tempPath), std::string(total, '\0'));
 }
 
-TEST(WriteResumeTrailerTest, ANewTrailerReplacesTheOldOneWhateverItsLength)
+// While a download runs the file keeps its length: a trailer with more
+// ranges than the one in the file lengthens it, one with fewer is cut into as
+// many pieces, adjacent, which read back as the ranges written. With fewer
+// bytes missing than pieces, held bytes beside them are named too (fetched
+// again); a missing byte is never left out.
+TEST(WriteResumeTrailerTest, ANewTrailerReplacesTheOldOneAndTheFileKeepsItsLength)
 {
     const int64_t total = 1000;
     FileFixture fixture(PatternUrl("", total), total);
     FileDownloader& downloader = fixture.downloader;
     ASSERT_TRUE(downloader.CreateTempFile(downloader.m_tempPath, total));
     ASSERT_TRUE(downloader.OpenTempFile(downloader.m_tempPath));
-    const std::vector<Ranges> writes = {
-        {{0, 9}, {20, 29}, {40, 49}},
-        {{40, 49}},
-        {{0, 9}, {20, 29}, {40, 49}, {990, 999}},
+    struct Write {
+        Ranges missing;
+        int64_t pairs; // in the file afterwards
+        Ranges read;
+    } writes[] = {
+        {{{0, 9}, {20, 29}, {40, 49}}, 3, {{0, 9}, {20, 29}, {40, 49}}},
+        {{{40, 49}}, 3, {{40, 49}}},
+        {{{0, 9}, {20, 29}, {40, 49}, {990, 999}}, 4, {{0, 9}, {20, 29}, {40, 49}, {990, 999}}},
+        {{{20, 29}, {990, 999}}, 4, {{20, 29}, {990, 999}}},
+        // Three bytes for four pieces: the byte above the last range is named
+        // as well.
+        {{{500, 501}, {600, 600}}, 4, {{500, 501}, {600, 601}}},
+        // Nothing above the last byte: the bytes below the range instead.
+        {{{998, 999}}, 4, {{996, 999}}},
+        {{{0, 0}}, 4, {{0, 3}}},
     };
-    for (const Ranges& missing : writes) {
-        downloader.m_pending.assign(missing.begin(), missing.end());
+    for (const Write& write : writes) {
+        downloader.m_pending.assign(write.missing.begin(), write.missing.end());
         ASSERT_TRUE(downloader.WriteResumeTrailer());
-        EXPECT_EQ(FileSize(downloader.m_tempPath), total + 16 * static_cast<int64_t>(missing.size()) + 8);
+        EXPECT_EQ(FileSize(downloader.m_tempPath), total + 16 * write.pairs + 8);
         Ranges read;
         ASSERT_TRUE(downloader.ReadResumeTrailer(downloader.m_tempPath, total, &read));
-        EXPECT_EQ(read, missing);
+        EXPECT_EQ(read, write.read);
     }
     // Adjacent and overlapping ranges are recorded once.
     downloader.m_pending.assign({{0, 9}, {10, 19}, {15, 29}});
@@ -367,6 +387,11 @@ TEST(WriteResumeTrailerTest, ANewTrailerReplacesTheOldOneWhateverItsLength)
     Ranges read;
     ASSERT_TRUE(downloader.ReadResumeTrailer(downloader.m_tempPath, total, &read));
     EXPECT_EQ(read, (Ranges{{0, 29}}));
+    downloader.CloseTempFile();
+
+    // The end of the download takes the trailer, whatever its length.
+    EXPECT_TRUE(downloader.CutResumeTrailer(downloader.m_tempPath));
+    EXPECT_EQ(FileSize(downloader.m_tempPath), total);
 }
 
 namespace {
@@ -410,29 +435,33 @@ protected:
 // The old trailer stays whole in the file until the new one is written whole:
 // at the first flush, which puts every byte the new trailer leaves out on the
 // disk, the file still ends in the old trailer; at the second the new one
-// has taken its place in one write, whether it is shorter, as long or longer.
+// has taken its place in one write, as long as the old one or longer (fewer
+// ranges are written as as many pieces as before, and nothing is cut).
 // A first flush that fails leaves the old trailer, which is still true.
 TEST(WriteResumeTrailerTest, KeepsTheOldTrailerUntilTheNewOneIsWrittenWhole)
 {
     const int64_t total = 1000;
-    const std::vector<std::pair<int64_t, int64_t>> before = {{0, 9}, {20, 29}, {40, 49}};
-    const std::vector<std::pair<int64_t, int64_t>> shorter = {{45, 49}};
-    const std::vector<std::pair<int64_t, int64_t>> asLong = {{5, 9}, {25, 29}, {45, 49}};
-    const std::vector<std::pair<int64_t, int64_t>> longer = {{5, 6}, {8, 9}, {25, 29}, {40, 41}, {45, 49}};
+    using Pairs = std::vector<std::pair<int64_t, int64_t>>;
+    const Pairs before = {{0, 9}, {20, 29}, {40, 49}};
+    const Pairs shorter = {{45, 49}};
+    const Pairs shorterPieces = {{45, 46}, {47, 48}, {49, 49}};
+    const Pairs asLong = {{5, 9}, {25, 29}, {45, 49}};
+    const Pairs longer = {{5, 6}, {8, 9}, {25, 29}, {40, 41}, {45, 49}};
     struct Case {
         const char* name;
-        std::vector<std::pair<int64_t, int64_t>> after;
+        Pairs after;
+        Pairs written; // the pairs in the file afterwards
         bool periodic; // the writer beside the download thread
         int failAt;
     } cases[] = {
-        {"shorter, on the download thread", shorter, false, 0},
-        {"as long, on the download thread", asLong, false, 0},
-        {"longer, on the download thread", longer, false, 0},
-        {"shorter, periodic", shorter, true, 0},
-        {"longer, periodic", longer, true, 0},
-        {"first flush fails", asLong, false, 1},
-        {"periodic, first flush fails", longer, true, 1},
-        {"second flush fails", shorter, false, 2},
+        {"shorter, on the download thread", shorter, shorterPieces, false, 0},
+        {"as long, on the download thread", asLong, asLong, false, 0},
+        {"longer, on the download thread", longer, longer, false, 0},
+        {"shorter, periodic", shorter, shorterPieces, true, 0},
+        {"longer, periodic", longer, longer, true, 0},
+        {"first flush fails", asLong, asLong, false, 1},
+        {"periodic, first flush fails", longer, longer, true, 1},
+        {"second flush fails", shorter, shorterPieces, false, 2},
     };
     const std::string old = Trailer(before, 3);
     for (const Case& c : cases) {
@@ -455,7 +484,7 @@ TEST(WriteResumeTrailerTest, KeepsTheOldTrailerUntilTheNewOneIsWrittenWhole)
         }
         downloader.CloseTempFile();
 
-        const std::string replaced = Trailer(c.after, static_cast<int64_t>(c.after.size()));
+        const std::string replaced = Trailer(c.written, static_cast<int64_t>(c.written.size()));
         ASSERT_EQ(downloader.views.size(), c.failAt == 1 ? 1u : 2u) << c.name;
         EXPECT_EQ(downloader.views[0].size, total + static_cast<int64_t>(old.size())) << c.name;
         EXPECT_EQ(downloader.views[0].tail, old) << c.name;
@@ -820,8 +849,9 @@ private:
 } // namespace
 
 // Run only as the child of the test below: fills a file chunk by chunk in
-// random order, writing the trailer after each chunk, over and over until it
-// is killed.
+// random order, writing the trailer after each chunk, then waits to be
+// killed. The ranges grow more and fewer as chunks land inside them and close
+// them: the rewrites lengthen the trailer and shrink its list by turns.
 TEST(TrailerKillChild, WritesTrailersUntilKilled)
 {
     wchar_t path[MAX_PATH] = {0};
@@ -833,43 +863,41 @@ TEST(TrailerKillChild, WritesTrailersUntilKilled)
     downloader.m_totalSize = kKillTotal;
     downloader.m_tempPath = path;
     std::mt19937 random(GetCurrentProcessId());
-    for (;;) {
-        ASSERT_TRUE(downloader.CreateTempFile(path, kKillTotal));
-        ASSERT_TRUE(downloader.OpenTempFile(path));
-        std::vector<int64_t> chunks;
-        for (int64_t at = 0; at < kKillTotal; at += kKillChunk) {
-            chunks.push_back(at);
-        }
-        std::shuffle(chunks.begin(), chunks.end(), random);
-        std::map<int64_t, int64_t> missing;
-        for (int64_t at : chunks) {
-            missing[at] = at + kKillChunk - 1;
-        }
-        for (int64_t at : chunks) {
-            std::string bytes(static_cast<size_t>(kKillChunk), '\0');
-            for (int64_t i = 0; i < kKillChunk; ++i) {
-                bytes[static_cast<size_t>(i)] = KillPattern(at + i);
-            }
-            ASSERT_TRUE(downloader.WriteAt(at, kKillChunk, bytes.data(), false));
-            missing.erase(at);
-            downloader.m_pending.assign(missing.begin(), missing.end());
-            downloader.WriteResumeTrailer();
-            // A pause now and then, so that some kills find a finished trailer.
-            Sleep(random() % 4);
-        }
-        downloader.CloseTempFile();
+    ASSERT_TRUE(downloader.CreateTempFile(path, kKillTotal));
+    ASSERT_TRUE(downloader.OpenTempFile(path));
+    std::vector<int64_t> chunks;
+    for (int64_t at = 0; at < kKillTotal; at += kKillChunk) {
+        chunks.push_back(at);
     }
+    std::shuffle(chunks.begin(), chunks.end(), random);
+    std::map<int64_t, int64_t> missing;
+    for (int64_t at : chunks) {
+        missing[at] = at + kKillChunk - 1;
+    }
+    for (int64_t at : chunks) {
+        std::string bytes(static_cast<size_t>(kKillChunk), '\0');
+        for (int64_t i = 0; i < kKillChunk; ++i) {
+            bytes[static_cast<size_t>(i)] = KillPattern(at + i);
+        }
+        ASSERT_TRUE(downloader.WriteAt(at, kKillChunk, bytes.data(), false));
+        missing.erase(at);
+        downloader.m_pending.assign(missing.begin(), missing.end());
+        downloader.WriteResumeTrailer();
+        // A pause now and then, so that some kills find a finished trailer.
+        Sleep(random() % 4);
+    }
+    downloader.CloseTempFile();
+    Sleep(INFINITE);
 }
 
-// Killed at random moments, most of them inside a trailer write: the file
-// left behind has no trailer, or one under which every byte it does not name
-// is really in the file.
-TEST(TrailerKillTest, AKilledWriterNeverLeavesATrailerThatSkipsMissingBytes)
+// Killed at random moments, most of them inside a trailer write: once the
+// first trailer is in the file, every kill leaves one, and every byte it does
+// not name is really in the file.
+TEST(TrailerKillTest, AKilledWriterAlwaysLeavesATrailerThatSkipsNoMissingByte)
 {
     ScratchDir dir;
     const std::wstring path = dir.File(L"killed.~P2S");
     std::mt19937 random(12345);
-    int withTrailer = 0;
     for (int trial = 0; trial < 8; ++trial) {
         DeleteFileW(path.c_str());
         ChildProcess child(L"TrailerKillChild.*", {{kKillFileVariable, path}});
@@ -884,10 +912,8 @@ TEST(TrailerKillTest, AKilledWriterNeverLeavesATrailerThatSkipsMissingBytes)
         RecordingObserver observer;
         FileDownloader reader(&observer);
         Ranges missing;
-        if (!reader.ReadResumeTrailer(path, kKillTotal, &missing)) {
-            continue; // no trailer: the next run starts afresh
-        }
-        ++withTrailer;
+        ASSERT_TRUE(reader.ReadResumeTrailer(path, kKillTotal, &missing))
+            << "trial " << trial << ": no trailer left, " << data.size() << " bytes";
         int64_t next = 0;
         auto held = [&](int64_t from, int64_t to) {
             for (int64_t i = from; i < to; ++i) {
@@ -903,63 +929,139 @@ TEST(TrailerKillTest, AKilledWriterNeverLeavesATrailerThatSkipsMissingBytes)
         }
         ASSERT_TRUE(held(next, kKillTotal)) << "trial " << trial;
     }
-    EXPECT_GT(withTrailer, 0) << "no kill left a trailer to check";
 }
 
 namespace {
 
 const wchar_t kHoldFileVariable[] = L"IXO_TRAILER_HOLD_FILE";
 const wchar_t kHoldAtVariable[] = L"IXO_TRAILER_HOLD_AT";
+const wchar_t kHoldShapeVariable[] = L"IXO_TRAILER_HOLD_SHAPE";
 const int64_t kHoldTotal = 4 * kMiB;
-// The first trailer of the held child, written whole, and the one its held
-// rewrite puts in its place (longer: the bytes that arrived in between cut
-// one range in two).
-const Ranges kFirstMissing = {{kMiB, 2 * kMiB - 1}, {3 * kMiB, kHoldTotal - 1}};
-const Ranges kSecondMissing = {
-    {kMiB + kMiB / 2, 2 * kMiB - 1}, {3 * kMiB, 3 * kMiB + kMiB / 4 - 1}, {3 * kMiB + kMiB / 2, kHoldTotal - 1}};
 
-// Once told to, holds the flush numbered from then on (from 1): says so in a
-// file beside the temporary file and never goes on.
+// The held child's two trailers: the first, written whole, and the one its
+// held rewrite puts in its place. Growing: the bytes that arrive in between
+// cut one range in two. Shrinking (the usual case): they close a gap and end
+// a range, and the new list, shorter, is written as three pieces.
+struct HoldShape {
+    const wchar_t* name;
+    Ranges first;
+    Ranges second;
+};
+const HoldShape kHoldShapes[] = {
+    {L"grow",
+     {{kMiB, 2 * kMiB - 1}, {3 * kMiB, kHoldTotal - 1}},
+     {{kMiB + kMiB / 2, 2 * kMiB - 1}, {3 * kMiB, 3 * kMiB + kMiB / 4 - 1}, {3 * kMiB + kMiB / 2, kHoldTotal - 1}}},
+    {L"shrink",
+     {{kMiB, 2 * kMiB - 1}, {2 * kMiB + kMiB / 2, 3 * kMiB - 1}, {3 * kMiB + kMiB / 2, kHoldTotal - 1}},
+     {{kMiB + kMiB / 2, 2 * kMiB - 1}, {3 * kMiB + kMiB / 2, kHoldTotal - 1}}},
+};
+
+// The moments of a rewrite at which the held child stops: at its first
+// flush (the bytes the new trailer leaves out; the long step), in the write
+// of the new trailer before its bytes go, right after they went (where a
+// rewrite that cut the file would cut it), and at the flush of the new
+// trailer.
+enum class HoldAt { kFirstFlush, kBeforeWrite, kAfterWrite, kSecondFlush };
+
+// Once told to, holds the rewrite at the moment named: says so in a file
+// beside the temporary file and never goes on.
 class HeldDownloader : public FileDownloader {
 public:
     explicit HeldDownloader(ns_FYR::IObserver* observer) : FileDownloader(observer) {}
 
     std::wstring heldMarker;
 
-    void HoldFlush(int number)
+    void Hold(HoldAt at)
     {
         m_flushes = 0;
-        m_holdAt = number;
+        m_holdAt = at;
+        m_holding = true;
     }
 
 protected:
     bool FlushTempFile(HANDLE file) override
     {
-        if (++m_flushes == m_holdAt.load()) {
-            WriteFileBytes(heldMarker, "held");
-            Sleep(INFINITE);
+        const int flush = ++m_flushes;
+        if ((flush == 1 && Holds(HoldAt::kFirstFlush)) || (flush == 2 && Holds(HoldAt::kSecondFlush))) {
+            Stop();
         }
         return FileDownloader::FlushTempFile(file);
     }
 
+    bool WriteTrailerBlock(HANDLE file, const void* data, DWORD length) override
+    {
+        if (Holds(HoldAt::kBeforeWrite)) {
+            Stop();
+        }
+        const bool written = FileDownloader::WriteTrailerBlock(file, data, length);
+        if (Holds(HoldAt::kAfterWrite)) {
+            Stop();
+        }
+        return written;
+    }
+
 private:
+    bool Holds(HoldAt at) const { return m_holding.load() && m_holdAt.load() == at; }
+
+    void Stop()
+    {
+        WriteFileBytes(heldMarker, "held");
+        Sleep(INFINITE);
+    }
+
     std::atomic<int> m_flushes{0};
-    std::atomic<int> m_holdAt{0};
+    std::atomic<HoldAt> m_holdAt{HoldAt::kFirstFlush};
+    std::atomic<bool> m_holding{false};
 };
+
+// Writes the pattern into every byte that `before` names missing and `after`
+// (a part of it) no longer does.
+bool FillArrived(FileDownloader& downloader, const Ranges& before, const Ranges& after)
+{
+    auto write = [&](int64_t first, int64_t end) {
+        const std::string bytes = Pattern(first, end - first);
+        return downloader.WriteAt(first, end - first, bytes.data(), false);
+    };
+    for (const auto& range : before) {
+        int64_t from = range.first;
+        for (const auto& still : after) {
+            if (still.second < from || still.first > range.second) {
+                continue;
+            }
+            if (still.first > from && !write(from, still.first)) {
+                return false;
+            }
+            from = still.second + 1;
+        }
+        if (from <= range.second && !write(from, range.second + 1)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
 // Run only as the child of the test below: writes bytes and a first trailer,
-// more bytes, then starts the periodic rewrite and holds it at the flush the
+// more bytes, then starts the periodic rewrite and holds it at the moment the
 // parent names, until it is killed.
 TEST(TrailerHoldChild, HoldsATrailerRewriteUntilKilled)
 {
     wchar_t path[MAX_PATH] = {0};
     wchar_t holdAt[16] = {0};
+    wchar_t shapeName[16] = {0};
     if (GetEnvironmentVariableW(kHoldFileVariable, path, MAX_PATH) == 0 ||
-        GetEnvironmentVariableW(kHoldAtVariable, holdAt, 16) == 0) {
+        GetEnvironmentVariableW(kHoldAtVariable, holdAt, 16) == 0 ||
+        GetEnvironmentVariableW(kHoldShapeVariable, shapeName, 16) == 0) {
         GTEST_SKIP() << "runs only as the child of the held rewrite's kill test";
     }
+    const HoldShape* shape = nullptr;
+    for (const HoldShape& candidate : kHoldShapes) {
+        if (wcscmp(candidate.name, shapeName) == 0) {
+            shape = &candidate;
+        }
+    }
+    ASSERT_NE(shape, nullptr);
     RecordingObserver observer;
     HeldDownloader downloader(&observer);
     downloader.m_totalSize = kHoldTotal;
@@ -967,52 +1069,61 @@ TEST(TrailerHoldChild, HoldsATrailerRewriteUntilKilled)
     downloader.heldMarker = std::wstring(path) + L".held";
     ASSERT_TRUE(downloader.CreateTempFile(path, kHoldTotal));
     ASSERT_TRUE(downloader.OpenTempFile(path));
-    auto fill = [&](int64_t first, int64_t end) {
-        const std::string bytes = Pattern(first, end - first);
-        return downloader.WriteAt(first, end - first, bytes.data(), false);
-    };
-    ASSERT_TRUE(fill(0, kMiB) && fill(2 * kMiB, 3 * kMiB));
-    downloader.m_pending.assign(kFirstMissing.begin(), kFirstMissing.end());
+    ASSERT_TRUE(FillArrived(downloader, Ranges{{0, kHoldTotal - 1}}, shape->first));
+    downloader.m_pending.assign(shape->first.begin(), shape->first.end());
     ASSERT_TRUE(downloader.WriteResumeTrailer());
 
-    ASSERT_TRUE(fill(kMiB, kMiB + kMiB / 2) && fill(3 * kMiB + kMiB / 4, 3 * kMiB + kMiB / 2));
-    downloader.m_pending.assign(kSecondMissing.begin(), kSecondMissing.end());
-    downloader.HoldFlush(_wtoi(holdAt));
+    ASSERT_TRUE(FillArrived(downloader, shape->first, shape->second));
+    downloader.m_pending.assign(shape->second.begin(), shape->second.end());
+    downloader.Hold(static_cast<HoldAt>(_wtoi(holdAt)));
     downloader.m_resumedBytes = CMultiDownloader::kTrailerInterval;
     downloader.ReportProgress();
     downloader.WaitForTrailerWriter(); // held: the parent kills the process here
 }
 
 // A process killed while its periodic trailer rewrite is held inside it, at
-// the flush of the bytes the new trailer leaves out (the long step, seconds on
-// a slow disk) or at the flush of the new trailer: the file keeps a whole,
-// true trailer, the old one or the new one, and the next run resumes the
-// saved bytes from it to a byte-exact file.
+// every moment of the rewrite, whether the new list is longer or shorter: the
+// file keeps a whole, true trailer, the old one or the new one, and the next
+// run resumes the saved bytes from it to a byte-exact file.
 TEST(TrailerKillTest, AKillInsideATrailerRewriteKeepsTheSavedBytes)
 {
-    struct Case {
+    const struct Moment {
         const char* name;
-        int holdAt;
-        Ranges kept;
-    } cases[] = {
-        {"held while the bytes below the new trailer are flushed", 1, kFirstMissing},
-        {"held while the new trailer is flushed", 2, kSecondMissing},
+        HoldAt at;
+        bool newKept; // the new trailer is the one left
+    } moments[] = {
+        {"held while the bytes below the new trailer are flushed", HoldAt::kFirstFlush, false},
+        {"held before the new trailer is written", HoldAt::kBeforeWrite, false},
+        {"held right after the new trailer is written", HoldAt::kAfterWrite, true},
+        {"held while the new trailer is flushed", HoldAt::kSecondFlush, true},
     };
-    for (const Case& c : cases) {
-        FileFixture fixture(PatternUrl("", kHoldTotal), kHoldTotal);
-        const std::wstring path = fixture.downloader.m_tempPath;
-        const std::wstring held = path + L".held";
-        ChildProcess child(L"TrailerHoldChild.*",
-                           {{kHoldFileVariable, path}, {kHoldAtVariable, std::to_wstring(c.holdAt)}});
-        ASSERT_TRUE(child.Started()) << c.name;
-        ASSERT_TRUE(WaitUntil([&] { return GetFileAttributesW(held.c_str()) != INVALID_FILE_ATTRIBUTES; }, 120000))
-            << c.name << ": the child's rewrite never reached the flush it holds";
-        ASSERT_TRUE(child.Kill()) << c.name;
+    for (const HoldShape& shape : kHoldShapes) {
+        for (const Moment& moment : moments) {
+            const std::string name = std::string(shape.name, shape.name + wcslen(shape.name)) + ", " + moment.name;
+            FileFixture fixture(PatternUrl("", kHoldTotal), kHoldTotal);
+            const std::wstring path = fixture.downloader.m_tempPath;
+            const std::wstring held = path + L".held";
+            ChildProcess child(L"TrailerHoldChild.*",
+                               {{kHoldFileVariable, path},
+                                {kHoldAtVariable, std::to_wstring(static_cast<int>(moment.at))},
+                                {kHoldShapeVariable, shape.name}});
+            ASSERT_TRUE(child.Started()) << name;
+            ASSERT_TRUE(
+                WaitUntil([&] { return GetFileAttributesW(held.c_str()) != INVALID_FILE_ATTRIBUTES; }, 120000))
+                << name << ": the child's rewrite never reached the moment it holds";
+            ASSERT_TRUE(child.Kill()) << name;
 
-        Ranges kept;
-        ASSERT_TRUE(fixture.downloader.ReadResumeTrailer(path, kHoldTotal, &kept)) << c.name << ": no trailer left";
-        EXPECT_EQ(kept, c.kept) << c.name;
-        EXPECT_TRUE(HeldBytesMatch(ReadFileBytes(path), kHoldTotal, kept)) << c.name;
-        EXPECT_TRUE(ResumeToTheEnd(fixture, kHoldTotal, kept)) << c.name;
+            const Ranges& expected = moment.newKept ? shape.second : shape.first;
+            Ranges kept;
+            ASSERT_TRUE(fixture.downloader.ReadResumeTrailer(path, kHoldTotal, &kept)) << name << ": no trailer left";
+            EXPECT_EQ(kept, expected) << name;
+            // Nothing cut while the download runs: the file is as long as the
+            // longer of the two trailers needs.
+            const size_t pairs =
+                moment.newKept ? std::max(shape.first.size(), shape.second.size()) : shape.first.size();
+            EXPECT_EQ(FileSize(path), kHoldTotal + 16 * static_cast<int64_t>(pairs) + 8) << name;
+            EXPECT_TRUE(HeldBytesMatch(ReadFileBytes(path), kHoldTotal, kept)) << name;
+            EXPECT_TRUE(ResumeToTheEnd(fixture, kHoldTotal, kept)) << name;
+        }
     }
 }

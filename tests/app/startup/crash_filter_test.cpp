@@ -2,16 +2,22 @@
 // a worker thread, once with the track statistics free and once while the
 // faulting thread holds their values' lock. The dump, the end of the
 // process, the child's log line and the track report's copy are what the
-// parent can see afterwards.
+// parent can see afterwards; and the access list the dump was created with,
+// which the child writes down as it goes (Wine keeps an access list only as
+// permission bits, and reads back no more than entries for the owner and for
+// Everyone).
 #include "app/startup/crash_filter.h"
 
 #include <windows.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <mutex>
 #include <string>
 
+#include "app/startup/crash_dump.h"
 #include "app/startup/log_file.h"
 #include "installer/ixo_mgr.h"
 #include "services/track/track_records.h"
@@ -41,6 +47,82 @@ std::string ReportCopy(const std::wstring& temp) {
     return testsupport::ReadFileBytes(temp + data.cFileName);
 }
 
+// Where the child writes down the dump's access list: when the filter was
+// installed, and when the dump file was created.
+std::wstring AccessRecordPath() { return startuptest::SelfPath() + L".dmp.acl"; }
+
+std::string DescriptorText(const SECURITY_DESCRIPTOR* descriptor) {
+    if (descriptor == nullptr) return "none";
+    LPSTR text = nullptr;
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorA(
+            const_cast<SECURITY_DESCRIPTOR*>(descriptor), SDDL_REVISION_1,
+            OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text, nullptr))
+        return "unreadable";
+    const std::string result = text;
+    LocalFree(text);
+    return result;
+}
+
+using CreateFileWFunction = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+CreateFileWFunction g_realCreateFileW = nullptr;
+const SECURITY_DESCRIPTOR* g_installedDescriptor = nullptr;
+
+void AppendAccessRecord(const std::string& line) {
+    HANDLE file = g_realCreateFileW(AccessRecordPath().c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+// Stands in for CreateFileW in the child: the dump's creation is written
+// down with the descriptor it carries, and whether that is the one the
+// filter's installation built.
+HANDLE WINAPI RecordingCreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES attributes,
+                                   DWORD disposition, DWORD flags, HANDLE model) {
+    const size_t length = name != nullptr ? wcslen(name) : 0;
+    if (length > 4 && _wcsicmp(name + length - 4, L".dmp") == 0) {
+        const SECURITY_DESCRIPTOR* descriptor =
+            attributes != nullptr ? static_cast<const SECURITY_DESCRIPTOR*>(attributes->lpSecurityDescriptor)
+                                  : nullptr;
+        AppendAccessRecord("dump=[" + DescriptorText(descriptor) + "], built with the filter=[" +
+                           (descriptor != nullptr && descriptor == g_installedDescriptor ? "1" : "0") + "]\n");
+    }
+    return g_realCreateFileW(name, access, share, attributes, disposition, flags, model);
+}
+
+// Points this program's imports of CreateFileW (the product code linked into
+// it calls through them) at the recorder.
+bool RecordDumpCreation() {
+    BYTE* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    const IMAGE_NT_HEADERS* headers =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    int redirected = 0;
+    for (const IMAGE_IMPORT_DESCRIPTOR* library =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         library->Name != 0; ++library) {
+        if (library->OriginalFirstThunk == 0) continue;
+        const IMAGE_THUNK_DATA* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
+        IMAGE_THUNK_DATA* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            const IMAGE_IMPORT_BY_NAME* byName =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (strcmp(reinterpret_cast<const char*>(byName->Name), "CreateFileW") != 0) continue;
+            DWORD protection = 0;
+            if (!VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &protection))
+                continue;
+            g_realCreateFileW = reinterpret_cast<CreateFileWFunction>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(&RecordingCreateFileW);
+            VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), protection, &protection);
+            ++redirected;
+        }
+    }
+    return redirected > 0;
+}
+
 std::string AnsiOf(const std::wstring& text) {
     char buffer[MAX_PATH * 2] = {};
     WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, buffer, sizeof(buffer), nullptr, nullptr);
@@ -60,7 +142,12 @@ TEST(CrashFilterChild, FaultsOnAWorkerThread) {
     // that takes longer (seconds under Wine) must not cost them.
     CrashDeadlines deadlines;
     deadlines.reportsMs = 4000;
+    ASSERT_TRUE(RecordDumpCreation());
+    AppendAccessRecord("before=[" + DescriptorText(CrashDumpDescriptor()) + "]\n");
     InstallCrashFilter(deadlines);
+    // Built before any crash: the filter itself allocates nothing for it.
+    g_installedDescriptor = CrashDumpDescriptor();
+    AppendAccessRecord("installed=[" + DescriptorText(g_installedDescriptor) + "]\n");
     g_isJoinExp = true;
     SetTrackString("client_sign", L"{c0ffee00-0000-4000-8000-000000000001}");
     SetTrackString("product_id", kProductId);
@@ -76,6 +163,12 @@ TEST(CrashFilterChild, FaultsOnAWorkerThread) {
     Sleep(INFINITE);  // only the filter ends this process
 }
 
+// The dump holds the memory of an elevated process, and the folder beside
+// the program may be any user's: only Administrators and SYSTEM may open it,
+// nothing is inherited from the folder, and the list is the one built when
+// the filter was installed.
+const char kDumpAccess[] = "D:P(A;;FA;;;BA)(A;;FA;;;SY)";
+
 TEST(CrashFilter, WritesTheDumpFirstAndEndsTheProcessEvenWithATrackLockHeld) {
     const std::wstring dump = startuptest::SelfPath() + L".dmp";
     struct Case {
@@ -86,6 +179,7 @@ TEST(CrashFilter, WritesTheDumpFirstAndEndsTheProcessEvenWithATrackLockHeld) {
     for (const Case& c : cases) {
         const std::string what(c.mode, c.mode + wcslen(c.mode));
         DeleteFileW(dump.c_str());
+        DeleteFileW(AccessRecordPath().c_str());
         testsupport::ScratchDir temp;
         testsupport::ScopedEnvironment tmp(L"TMP", temp.Path().c_str());
         testsupport::ScopedEnvironment tempVariable(L"TEMP", temp.Path().c_str());
@@ -101,6 +195,10 @@ TEST(CrashFilter, WritesTheDumpFirstAndEndsTheProcessEvenWithATrackLockHeld) {
         const std::string dumped = testsupport::ReadFileBytes(dump);
         ASSERT_GE(dumped.size(), 4u) << what << ": no dump";
         EXPECT_EQ("MDMP", dumped.substr(0, 4)) << what;
+        EXPECT_EQ(testsupport::ReadFileBytes(AccessRecordPath()),
+                  std::string("before=[none]\ninstalled=[") + kDumpAccess + "]\ndump=[" + kDumpAccess +
+                      "], built with the filter=[1]\n")
+            << what;
 
         // The filter's last line: it got through every step without a hang.
         const std::string log = testsupport::ReadFileBytes(temp.File(L"Talvenor\\IXO\\vqIXO.log"));
@@ -130,4 +228,5 @@ TEST(CrashFilter, WritesTheDumpFirstAndEndsTheProcessEvenWithATrackLockHeld) {
         EXPECT_NE(std::string::npos, report.find("\"crashfilename\":\"" + escaped + "\"")) << report;
     }
     DeleteFileW(dump.c_str());
+    DeleteFileW(AccessRecordPath().c_str());
 }
