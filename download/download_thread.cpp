@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -124,6 +125,17 @@ bool IsPlainFileName(const std::string& name)
            name.find("..") == std::string::npos;
 }
 
+// The save folder as the task handed it, with its closing backslash: a drive
+// path ("C:\...") or a share ("\\server\..."). An empty or relative folder
+// would put the package wherever the process's current folder or drive is.
+bool IsAbsoluteSaveDir(const std::string& dir)
+{
+    const bool drive = dir.size() >= 3 && std::isalpha(static_cast<unsigned char>(dir[0])) && dir[1] == ':' &&
+                       dir[2] == '\\';
+    const bool share = dir.size() > 2 && dir[0] == '\\' && dir[1] == '\\';
+    return drive || share;
+}
+
 struct CurlHandle {
     CURL* handle;
     curl_slist* resolve = nullptr;
@@ -160,6 +172,15 @@ void CMultiDownloader::DownloadThread()
         g_simpleLog->Write(LOG_WARN, "[WARN] multi, init host failed; fallback to origin domain.");
     }
 
+    if (!IsAbsoluteSaveDir(m_saveDir)) {
+        if (g_simpleLog) {
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, refuse save folder=[%s].", m_saveDir.c_str());
+        }
+        int status = DOWNLOAD_SAVE_PATH_ERROR;
+        m_status.store(status);
+        Notify(TASK_EVT_FINISHED, &status, 0, 0);
+        return;
+    }
     const size_t slash = m_url.rfind('/');
     const std::string name = slash == std::string::npos ? m_url : m_url.substr(slash + 1);
     if (!IsPlainFileName(name)) {

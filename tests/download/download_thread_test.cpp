@@ -341,6 +341,40 @@ TEST(DownloadThreadTest, RefusesAFileNameThatLeavesTheSaveFolder)
     }
 }
 
+// A task without a save folder, or with a relative one, would write the
+// package into whatever folder or drive the process happens to be on: it ends
+// at once with the save-path error, and nothing is written there.
+TEST(DownloadThreadTest, RefusesASaveFolderThatIsNotAWholePath)
+{
+    const char* const folders[] = {"", "ixo-relative", "ixo-relative\\inner", "C:ixo-relative", "\\ixo-rooted"};
+    for (const char* folder : folders) {
+        SCOPED_TRACE(folder);
+        ScratchDir cwd;
+        wchar_t before[MAX_PATH];
+        ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, before), 0u);
+        ASSERT_TRUE(SetCurrentDirectoryW(cwd.Path().c_str()));
+        {
+            CapturedLog log{cwd};
+            ThreadObserver events;
+            ThreadProbe downloader{&events};
+            EXPECT_TRUE(downloader.StartDownload(1, HttpUrl("/bytes/1000"), folder));
+            EXPECT_TRUE(events.WaitForFinished(120));
+            const auto finished = events.OfType(ns_FYR::TASK_EVT_FINISHED);
+            ASSERT_EQ(finished.size(), 1u) << log.Text();
+            EXPECT_EQ(finished.back().number, DOWNLOAD_SAVE_PATH_ERROR) << log.Text();
+            EXPECT_TRUE(events.OfType(ns_FYR::TASK_EVT_FILE_NAME).empty());
+            EXPECT_EQ(log.Count("[ERROR] multi, refuse save folder=[" + std::string(folder) + "\\]."), 1u)
+                << log.Text();
+        }
+        SetCurrentDirectoryW(before);
+        for (const wchar_t* stray : {L"\\1000", L"\\1000.~P2S", L"\\ixo-rooted"}) {
+            EXPECT_EQ(GetFileAttributesW(stray), INVALID_FILE_ATTRIBUTES) << "on the current drive";
+        }
+        EXPECT_EQ(GetFileAttributesW(cwd.File(L"ixo-relative").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetFileAttributesW(cwd.File(L"1000.~P2S").c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+}
+
 // A server that ignores Range: the first attempt ends as for 416 (status 3,
 // nothing written at a wrong offset), the next fetches the whole file over one
 // connection, and the result is exact although no MD5 guards it.
