@@ -13,9 +13,13 @@ using scenariotest::WindowRun;
 
 namespace {
 
-// The close button on the start page, the member benefits given up.
+// The close button on the start page, the member benefits given up. The
+// offer arrives from the web while the start page is up, and until it has,
+// the close asks the plain question instead: the script waits for the offer
+// before it closes.
 const char kCloseAndGiveUp[] =
     "wait page start\n"
+    "wait offer 2\n"
     "click btn_close\n"
     "wait box ixo_redeembox\n"
     "answer ixo_redeembox btn_cancel\n"
