@@ -153,6 +153,7 @@ RunWorld::~RunWorld()
     }
     SetEnvironmentVariableW(kPlanVariable, nullptr);
     LiftProductPause();
+    ReleaseOffer();
     DeleteRegistryTree(L"Software", m_brand);
     if (m_companion) DeleteRegistryTree(L"Software\\Talvenor", kCompanionKey);
     DeleteRegistryTree(kAppPathsRoot, Wide(m_id));
@@ -221,6 +222,11 @@ bool RunWorld::PauseProductAt(int64_t offset) const
 bool RunWorld::LiftProductPause() const
 {
     return LocalServer::Get().LiftPause(m_id);
+}
+
+bool RunWorld::ReleaseOffer() const
+{
+    return LocalServer::Get().Control("/_ctl/release?name=" + Escape(m_id + "-offer"));
 }
 
 void RunWorld::WritePackages(const WorldOptions& options)
@@ -302,9 +308,11 @@ void RunWorld::WriteRunFolder(const WorldOptions& options)
         "</Product>\n";
     ASSERT_TRUE(testsupport::WriteFileBytes(RunFolder() + L"product.xml", product));
 
+    const std::string primaryFaults =
+        "id=" + m_id + (options.holdOffer ? ",hold=" + m_id + "-offer,holdmax=5" : std::string());
     const std::string settings =
         "# the world of " + m_id + "\n"
-        "api_primary=" + testsupport::ApiBase("https_primary", "id=" + m_id) + "\n"
+        "api_primary=" + testsupport::ApiBase("https_primary", primaryFaults) + "\n"
         "api_fallback=" + testsupport::ApiBase("https_fallback", "id=" + m_id) + "\n"
         "prodweb=" + https + "/x/id=" + m_id + "\n"
         "analytics_host=localhost\n"

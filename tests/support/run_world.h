@@ -85,6 +85,11 @@ struct WorldOptions {
     // A second dependent, optional (ForceInstall false), whose package the
     // substitute does not have.
     bool failingExtra = false;
+    // The primary web-API host, the only one that answers the member-benefit
+    // offer, holds each answer 5 s (the installer gives a web request 10 s),
+    // or until RunWorld::ReleaseOffer: the window is up well before it knows
+    // the offer, which takes two of these answers.
+    bool holdOffer = false;
 };
 
 // The program that runs the world and how it is started.
@@ -156,6 +161,9 @@ public:
     // lifted. False when the server did not take it.
     bool PauseProductAt(int64_t offset) const;
     bool LiftProductPause() const;
+    // With WorldOptions::holdOffer: the primary web-API host answers from
+    // now on. False when the server did not take it.
+    bool ReleaseOffer() const;
 
     // The run's requests, oldest first.
     std::vector<testsupport::JournalEntry> Journal() const;

@@ -24,6 +24,8 @@ TEST(AutopilotScript, ReadsEveryKindOfStep)
         "pick\n"
         "wait box ixo_messagebox 5\n"
         "wait progress 40\n"
+        "wait offer 2\n"
+        "wait offer 1 30\n"
         "wait end 900\n"
         "shot download_midway\n"
         "shot box ixo_redeembox\n"
@@ -37,15 +39,19 @@ TEST(AutopilotScript, ReadsEveryKindOfStep)
     const std::vector<std::string> expected = {
         "on ixo_privacybox btn_agree_install", "wait page start", "click btn_install", "click ixo_redeembox:btn_ok",
         "type edit_contact someone@example.test  and more", "answer #32770 OK", "pick C:\\Program Files\\Quillory",
-        "pick", "wait box ixo_messagebox", "wait progress 40", "wait end", "shot download_midway",
-        "shot box ixo_redeembox", "close", "sleep 250"};
+        "pick", "wait box ixo_messagebox", "wait progress 40", "wait offer 2", "wait offer 1", "wait end",
+        "shot download_midway", "shot box ixo_redeembox", "close", "sleep 250"};
     EXPECT_EQ(described, expected);
     EXPECT_EQ(steps[1].line, 4);
     EXPECT_EQ(steps[2].window, kMainWindowClass);
     EXPECT_EQ(steps[3].window, L"ixo_redeembox");
     EXPECT_EQ(steps[4].text, L"someone@example.test  and more");
     EXPECT_EQ(steps[8].limitMs, 5000u);
-    EXPECT_EQ(steps[10].limitMs, 900000u);
+    EXPECT_EQ(steps[10].kind, AutopilotStep::kWaitOffer);
+    EXPECT_EQ(steps[10].number, 2);
+    EXPECT_EQ(steps[11].number, 1);
+    EXPECT_EQ(steps[11].limitMs, 30000u);
+    EXPECT_EQ(steps[12].limitMs, 900000u);
 }
 
 TEST(AutopilotScript, RefusesALineThatIsNoStepAndNamesIt)
@@ -62,11 +68,16 @@ TEST(AutopilotScript, RefusesALineThatIsNoStepAndNamesIt)
         {"type edit_contact", "\"type\" takes a control and the text to type"},
         {"answer ixo_messagebox", "\"answer\" takes a window class and a control"},
         {"on ixo_messagebox btn_ok now", "\"on\" takes a window class and a control"},
-        {"wait", "\"wait\" takes page, box, progress or end"},
+        {"wait", "\"wait\" takes page, box, progress, offer or end"},
         {"wait page finished", "unknown page \"finished\" (start, download or failed)"},
         {"wait page start soon", "the limit is no number of seconds"},
         {"wait progress 101", "the progress is no percentage from 0 to 100"},
         {"wait progress -5", "the progress is no percentage from 0 to 100"},
+        {"wait offer 0", "the offer type is 1 (a value offer) or 2 (free membership benefits)"},
+        {"wait offer 3", "the offer type is 1 (a value offer) or 2 (free membership benefits)"},
+        {"wait offer", "\"wait offer\" takes one value and at most a limit in seconds"},
+        {"wait offer 2 soon", "the limit is no number of seconds"},
+        {"wait until 5", "unknown wait \"until\" (page, box, progress, offer or end)"},
         {"wait end 0", "\"wait end\" takes at most a limit in seconds"},
         {"wait forever", "\"wait forever\" takes one value and at most a limit in seconds"},
         {"shot a/b", "the picture's name is no file name"},
@@ -111,6 +122,7 @@ TEST(AutopilotScript, EveryWaitNamesWhatItWaitsFor)
         {"wait page failed 300", "the main window to show the failed page"},
         {"wait box ixo_redeembox", "a box ixo_redeembox to be shown"},
         {"wait progress 35", "the download's progress to reach 35%"},
+        {"wait offer 2", "the main window to know the member-benefit offer of type 2"},
         {"wait end", "the installer to end"},
         {"shot settings ixo_privacybox", "a window ixo_privacybox to be shown for the picture settings"},
         {"close", "the main window to be shown for the system close"},

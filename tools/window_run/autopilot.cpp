@@ -335,6 +335,21 @@ bool Autopilot::TryStep(const AutopilotStep& step, std::string& pending, std::st
         pending = "progress " + std::to_string(percent) + "%";
         return false;
     }
+    case AutopilotStep::kWaitOffer: {
+        const HWND main = MainWindow();
+        int type = 0;
+        if (!main || !ReadOfferType(main, type)) {
+            pending = !main ? "no main window" : "the main window does not answer";
+            return false;
+        }
+        if (type == step.number) {
+            Log("offer type " + std::to_string(type));
+            return true;
+        }
+        pending = type == 0 ? std::string("the window knows no offer yet")
+                            : "the window knows an offer of type " + std::to_string(type);
+        return false;
+    }
     case AutopilotStep::kWaitEnd:
         pending = "the installer runs";
         return false;

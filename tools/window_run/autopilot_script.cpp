@@ -15,6 +15,8 @@ const unsigned long kClickLimitMs = 30000;
 const unsigned long kBoxLimitMs = 60000;
 const unsigned long kPageLimitMs = 120000;
 const unsigned long kProgressLimitMs = 300000;
+// The offer comes with the window's preparation, a few requests to the web.
+const unsigned long kOfferLimitMs = 120000;
 const unsigned long kEndLimitMs = 600000;
 
 std::vector<std::string> SplitWords(const std::string& line, size_t count, std::string& rest)
@@ -113,7 +115,7 @@ std::string ParseLine(const std::string& line, AutopilotStep& step)
         return std::string();
     }
     if (verb == "wait") {
-        if (words.size() < 2) return "\"wait\" takes page, box, progress or end";
+        if (words.size() < 2) return "\"wait\" takes page, box, progress, offer or end";
         const std::string& what = words[1];
         if (what == "end") {
             step.kind = AutopilotStep::kWaitEnd;
@@ -143,7 +145,16 @@ std::string ParseLine(const std::string& line, AutopilotStep& step)
             if (!ReadLimit(words, 3, kProgressLimitMs, step)) return "the limit is no number of seconds";
             return std::string();
         }
-        return "unknown wait \"" + what + "\" (page, box, progress or end)";
+        if (what == "offer") {
+            long type = 0;
+            if (!ReadNumber(words[2], 1, 2, type))
+                return "the offer type is 1 (a value offer) or 2 (free membership benefits)";
+            step.kind = AutopilotStep::kWaitOffer;
+            step.number = static_cast<int>(type);
+            if (!ReadLimit(words, 3, kOfferLimitMs, step)) return "the limit is no number of seconds";
+            return std::string();
+        }
+        return "unknown wait \"" + what + "\" (page, box, progress, offer or end)";
     }
     if (verb == "shot") {
         if (count < 2 || count > 3) return "\"shot\" takes a name and at most a window class";
@@ -231,6 +242,8 @@ std::string DescribeWait(const AutopilotStep& step)
     case AutopilotStep::kWaitPage: return "the main window to show the " + control + " page";
     case AutopilotStep::kWaitBox: return "a box " + window + " to be shown";
     case AutopilotStep::kWaitProgress: return "the download's progress to reach " + std::to_string(step.number) + "%";
+    case AutopilotStep::kWaitOffer:
+        return "the main window to know the member-benefit offer of type " + std::to_string(step.number);
     case AutopilotStep::kWaitEnd: return "the installer to end";
     case AutopilotStep::kShot: return "a window " + window + " to be shown for the picture " + control;
     case AutopilotStep::kClose: return "the main window to be shown for the system close";
@@ -253,6 +266,7 @@ std::string DescribeStep(const AutopilotStep& step)
     case AutopilotStep::kWaitPage: return "wait page " + control;
     case AutopilotStep::kWaitBox: return "wait box " + window;
     case AutopilotStep::kWaitProgress: return "wait progress " + std::to_string(step.number);
+    case AutopilotStep::kWaitOffer: return "wait offer " + std::to_string(step.number);
     case AutopilotStep::kWaitEnd: return "wait end";
     case AutopilotStep::kShot: return "shot " + control + (step.window == kMainWindowClass ? "" : " " + window);
     case AutopilotStep::kClose: return "close";

@@ -21,6 +21,12 @@
 //   wait box <class> [<s>]             waits until such a box is shown
 //   wait progress <percent> [<s>]      waits until the download's progress bar
 //                                       shows at least that much
+//   wait offer <type> [<s>]            waits until the main window knows the
+//                                       member-benefit offer of that type (1 a
+//                                       value offer, 2 free membership
+//                                       benefits): the offer decides which box
+//                                       a close brings, and it arrives from
+//                                       the web while the window is up
 //   wait end [<s>]                     waits until the installer has ended
 //   shot <name> [<class>]              saves a picture of the window (the main
 //                                       window unless a class is given)
@@ -33,13 +39,16 @@
 #include <vector>
 
 struct AutopilotStep {
-    enum Kind { kClick, kType, kAnswer, kOn, kPick, kWaitPage, kWaitBox, kWaitProgress, kWaitEnd, kShot, kClose, kSleep };
+    enum Kind {
+        kClick, kType, kAnswer, kOn, kPick, kWaitPage, kWaitBox, kWaitProgress, kWaitOffer, kWaitEnd, kShot, kClose,
+        kSleep
+    };
     Kind kind = kClick;
     int line = 0;           // in the script, from 1
     std::wstring window;    // the window class: "IXO" unless named
     std::wstring control;   // a control name, a button text, a page or a picture name
     std::wstring text;      // what "type" types, the folder "pick" picks
-    int number = 0;         // percent of "wait progress", milliseconds of "sleep"
+    int number = 0;         // percent of "wait progress", the type of "wait offer", milliseconds of "sleep"
     unsigned long limitMs = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/main_window/ixo_wnd.h"
 #include "tools/window_kit/dib_canvas.h"
 #include "tools/window_kit/window_picture.h"
 #include "uiframework/controls/progress.h"
@@ -209,6 +210,21 @@ bool ReadProgressPercent(HWND hwnd, int& percent)
         read = true;
     });
     return asked && read;
+}
+
+bool ReadOfferType(HWND main, int& type)
+{
+    bool read = false;
+    const bool called = CallOnWindowThread(
+        main,
+        [&] {
+            auto* window = dynamic_cast<IxoWnd*>(SkinnedWindow(main));
+            if (window == nullptr) return;
+            type = window->Manager().redeemClient.GetOfferType();
+            read = true;
+        },
+        kCallTimeoutMs);
+    return called && read;
 }
 
 std::wstring ReadSystemBoxText(HWND box)

@@ -1,10 +1,11 @@
 #pragma once
 // The installer's windows as the autopilot sees them from its own thread:
-// the top-level windows of this process, and what the controls of a skinned
-// window show. A skinned window belongs to the thread that made it (the UI
-// thread, or the worker thread that opened a box), so everything read from
-// its window object runs on that thread: the window is subclassed once, and
-// a registered message sent to it carries the work there.
+// the top-level windows of this process, what the controls of a skinned
+// window show, and the offer the main window would make on a close. A
+// skinned window belongs to the thread that made it (the UI thread, or the
+// worker thread that opened a box), so everything read from its window
+// object runs on that thread: the window is subclassed once, and a
+// registered message sent to it carries the work there.
 #include <windows.h>
 
 #include <functional>
@@ -44,6 +45,13 @@ bool ReadPage(HWND hwnd, std::wstring& page);
 
 // The download's progress bar in percent; false when it cannot be read.
 bool ReadProgressPercent(HWND hwnd, int& percent);
+
+// The member-benefit offer the main window knows: 0 none (or not yet), 1 a
+// value offer, 2 free membership benefits. The window's close on the start
+// page and on the privacy-mode download page shows the box of this offer, and
+// the offer arrives from the web while the window is up. False when the
+// window cannot be asked.
+bool ReadOfferType(HWND main, int& type);
 
 // The caption and the texts of a system box (class "#32770"), one line.
 std::wstring ReadSystemBoxText(HWND box);

@@ -1,7 +1,9 @@
 // A privacy-mode run through the real windows: the download starts at once;
 // the user chooses the install folder under the progress bar, then closes
 // the window mid-download, is offered the member benefits, gives an e-mail
-// address and goes on; the run ends installed.
+// address and goes on; the run ends installed. The offer arrives from the web
+// while the page is up (until then a close asks the plain question): the
+// script waits for it before it closes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +36,7 @@ TEST(Scenario, PrivacyModeCloseOffersTheRedeemBoxAndTheRunGoesOn)
                                               "click btn_change_path_download\n"
                                               "pick\n"
                                               "shot install_area\n"
+                                              "wait offer 2\n"
                                               "click btn_close\n"
                                               "wait box ixo_redeembox\n"
                                               "type ixo_redeembox:edit_email someone@example.test\n"
@@ -43,7 +46,7 @@ TEST(Scenario, PrivacyModeCloseOffersTheRedeemBoxAndTheRunGoesOn)
     ASSERT_TRUE(driver.Started());
     // The last step begins once the box is answered (or the run is over).
     testsupport::WaitUntil(
-        [&] { return world.AutopilotLog().find("step 12: wait end") != std::string::npos || !driver.Running(); },
+        [&] { return world.AutopilotLog().find("step 13: wait end") != std::string::npos || !driver.Running(); },
         600000);
     ASSERT_TRUE(world.LiftProductPause());
     const int code = driver.Wait(180000);
