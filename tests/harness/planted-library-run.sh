@@ -85,7 +85,7 @@ run() {
         printf '@set TEMP=%s\r\n@set TMP=%s\r\n' "$(winpath "$folder/temp")" "$(winpath "$folder/temp")"
         printf '@%s %s %s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$(winpath "$program")" "$*" "$(winpath "$folder")"
     } >"$folder.cmd"
-    echo "== $name: $(basename "$program") $* (world in $folder)"
+    printf '== %s: %s %s (world in %s)\n' "$name" "$(basename "$program")" "$*" "$folder"
     status=0
     # Bounded: the autopilot's own steps give up well before.
     IXO_FAKE_INSTALLER_PLAN=$plan WINEDEBUG=+pid,+loaddll timeout 600 "$wine" cmd /c "$(winpath "$folder.cmd")" \
@@ -132,9 +132,13 @@ echo "$out" | grep -q '^\[run\] close type: 5$' && [ "$status" -eq 5 ] ||
     fail "the crashing run did not end in the crash filter (close type 5, exit code 0xC0000005)"
 [ -s "$program.dmp" ] || fail "the crashing run left no dump beside the program"
 
-echo "== libraries the runs loaded:"
-grep -ho 'Loaded L"[^"]*"' "$temp"/*.loads | sed 's/.*\\//; s/"$//' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' '
-echo
+# Each line of the load log begins with the ids of its process and thread.
+printf '== libraries the program loaded in the runs:\n'
+for loads in "$temp"/*.loads; do
+    ids=$(grep -F "\\$(basename "$program")\"" "$loads" | grep 'Loaded L"' | cut -d: -f1 | sort -u)
+    for id in $ids; do grep "^$id:" "$loads"; done
+done | grep -o 'Loaded L"[^"]*"' | sed 's/.*\\//; s/"$//' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' '
+printf '\n'
 loaded=$(cd "$temp/app" && ls ./*.loaded 2>/dev/null || true)
 [ -z "$loaded" ] || fail "planted libraries ran: $(echo $loaded | sed 's#\./##g')"
 # Wine names every library it maps, with its folder, even one whose own
@@ -144,7 +148,7 @@ beside=$(grep -hiF "Loaded L\"$app\\\\" "$temp"/*.loads | grep -viF "\\$(basenam
 [ -z "$beside" ] || fail "libraries were loaded from beside the program:
 $beside"
 if [ -n "$failures" ]; then
-    echo "FAILED:$failures"
+    printf 'FAILED:%s\n' "$failures"
     exit 1
 fi
 echo "no planted library was loaded in the three runs"
