@@ -25,9 +25,10 @@ const wchar_t* const kPreloaded[] = {
     L"cryptsp.dll",  L"rsaenh.dll",   L"profapi.dll",  L"apphelp.dll",  L"oleacc.dll",  L"winmm.dll",
     L"msimg32.dll",  L"windowscodecs.dll", L"secur32.dll", L"sspicli.dll", L"ntmarta.dll",
     L"dnsapi.dll",   L"iphlpapi.dll", L"edputil.dll",  L"textinputframework.dll", L"wldp.dll",
-    // Secure connections: the certificate chain, its revocation check and
-    // the random numbers.
-    L"crypt32.dll",  L"bcrypt.dll",   L"cryptnet.dll",
+    // Secure connections: the certificate chain, its revocation check (and
+    // what fetches a revocation list or a missing issuer) and the random
+    // numbers.
+    L"crypt32.dll",  L"bcrypt.dll",   L"cryptnet.dll", L"wininet.dll",
     // The crash filter writes its dump with it: loaded now, not in a process
     // that has just faulted.
     L"dbghelp.dll",
