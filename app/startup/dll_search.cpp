@@ -19,7 +19,9 @@ namespace {
 // Wine, the delay-loaded imports of its libraries are looked up in the
 // process's default path, which begins with the program's folder; the first
 // secure connection loads schannel, whose crypt32 and bcrypt come that way).
-// A constant array: the search is limited before any dynamic initialiser.
+// A constant array, not a container: it is read before the dynamic
+// initialisers run (dll_search_at_start.cpp), when a container would still
+// be empty.
 const wchar_t* const kPreloaded[] = {
     L"uxtheme.dll",  L"dwmapi.dll",   L"userenv.dll",  L"propsys.dll",  L"version.dll", L"cryptbase.dll",
     L"cryptsp.dll",  L"rsaenh.dll",   L"profapi.dll",  L"apphelp.dll",  L"oleacc.dll",  L"winmm.dll",
