@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -10,15 +11,26 @@ namespace {
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
 #endif
 
-// Libraries that shell, common-control, COM and crypto code load by bare name
-// while the program runs, and that are not among the system's known
-// libraries on every Windows the program supports. Loaded once from the
-// system folder, they are found by name from then on.
-const std::vector<const wchar_t*> kPreloaded = {
+// Libraries that shell, common-control, COM, crypto and secure-connection
+// code loads by bare name while the program runs, and that are not among the
+// system's known libraries on every Windows the program supports. Loaded
+// once from the system folder, they are found by name from then on: a system
+// library's own later loads do not all follow the search limited here (under
+// Wine, the delay-loaded imports of its libraries are looked up in the
+// process's default path, which begins with the program's folder; the first
+// secure connection loads schannel, whose crypt32 and bcrypt come that way).
+// A constant array, not a container: it is read before the dynamic
+// initialisers run (dll_search_at_start.cpp), when a container would still
+// be empty.
+const wchar_t* const kPreloaded[] = {
     L"uxtheme.dll",  L"dwmapi.dll",   L"userenv.dll",  L"propsys.dll",  L"version.dll", L"cryptbase.dll",
     L"cryptsp.dll",  L"rsaenh.dll",   L"profapi.dll",  L"apphelp.dll",  L"oleacc.dll",  L"winmm.dll",
     L"msimg32.dll",  L"windowscodecs.dll", L"secur32.dll", L"sspicli.dll", L"ntmarta.dll",
     L"dnsapi.dll",   L"iphlpapi.dll", L"edputil.dll",  L"textinputframework.dll", L"wldp.dll",
+    // Secure connections: the certificate chain, its revocation check (and
+    // what fetches a revocation list or a missing issuer) and the random
+    // numbers.
+    L"crypt32.dll",  L"bcrypt.dll",   L"cryptnet.dll", L"wininet.dll",
     // The crash filter writes its dump with it: loaded now, not in a process
     // that has just faulted.
     L"dbghelp.dll",
@@ -26,7 +38,10 @@ const std::vector<const wchar_t*> kPreloaded = {
 
 }  // namespace
 
-const std::vector<const wchar_t*>& SystemLibrariesLoadedAtStart() { return kPreloaded; }
+const std::vector<const wchar_t*>& SystemLibrariesLoadedAtStart() {
+    static const std::vector<const wchar_t*> names(std::begin(kPreloaded), std::end(kPreloaded));
+    return names;
+}
 
 namespace {
 

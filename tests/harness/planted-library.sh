@@ -1,8 +1,9 @@
 #!/bin/sh
-# planted-library.sh <build dir> <startup probe> <program> <planted library>
+# planted-library.sh <build dir> <startup probe> <program> <planted library> <names file>
 # Copies the shipped program into a folder of its own with a library planted
-# beside it under each name of a system library the program or the system
-# code it calls could look for (version.dll, ...), tells Wine to prefer such
+# beside it under each name of the names file, the system libraries the
+# program or the system code it calls could look for (version.dll, ...; a
+# whole run's are checked by planted-library-run.sh), tells Wine to prefer such
 # files to its own (WINEDLLOVERRIDES n,b), and starts the program as
 # shipped-start.sh does, until its start page is painted, then closes it.
 # Passes when the program ran and no planted library was ever loaded (each
@@ -13,13 +14,13 @@ build=$1
 probe=$2
 program=$3
 planted=$4
+names_file=$5
 unshare -n true 2>/dev/null || { echo "no network namespace can be made here: skipped"; exit 77; }
 temp=$(mktemp -d "$build/planted-library.XXXXXX")
 trap 'rm -rf "$temp"' EXIT
 mkdir "$temp/app" "$temp/temp"
 cp "$program" "$temp/app/"
-names="version dbghelp bcrypt crypt32 iphlpapi rstrtmgr secur32 gdiplus dnsapi uxtheme dwmapi userenv propsys
-cryptbase cryptsp winmm msimg32 oleacc profapi apphelp windowscodecs sspicli"
+names=$(sed 's/#.*//' "$names_file")
 overrides=""
 for name in $names; do
     cp "$planted" "$temp/app/$name.dll"
