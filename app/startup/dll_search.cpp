@@ -34,6 +34,11 @@ const wchar_t* const kPreloaded[] = {
     // The crash filter writes its dump with it: loaded now, not in a process
     // that has just faulted.
     L"dbghelp.dll",
+    // Delay-loaded by the system's own libraries on paths a run may reach
+    // (wininet's certificate prompts and network settings, the shell's and
+    // shlwapi's dialogs, URL and code-page helpers, printing from a dialog).
+    L"cryptui.dll",  L"dhcpcsvc.dll", L"comdlg32.dll", L"shdocvw.dll",  L"urlmon.dll",  L"mlang.dll",
+    L"winspool.drv",
 };
 
 }  // namespace
