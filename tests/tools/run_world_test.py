@@ -71,6 +71,29 @@ class Verdict(unittest.TestCase):
             self.assertIn(words, text)
             self.assertIn("close type %s" % close if close else "no track report", text)
         self.assertIn("as a privacy-mode run ends", run_world.verdict(False, 0, "0", True, True, False, True)[1])
+
+    def test_an_autopilot_that_failed_is_told_by_what_its_log_says(self):
+        cases = [  # the autopilot's log, the words of the end
+            (["[  40.120] step 2 (line 3) failed: wait page start: gave up after 120 s waiting for the main window"
+              " to show the start page; the page is \"download\"",
+              "[  40.300] end, exit code 3 (the autopilot failed)"],
+             "the autopilot could not do a step of its script in time"),
+            (["[  12.500] the installer ended before step 5 (line 9): wait page failed",
+              "[  12.501] end, exit code 3 (the installer exited with 0)"],
+             "the installer ended before the autopilot's script was done"),
+            (["[  12.500] the autopilot did not stop within 10 s of the installer's end (a window it asked does not"
+              " answer)", "[  12.501] end, exit code 3 (the installer exited with 0)"],
+             "the autopilot did not stop once the installer had ended"),
+            (["[   1.000] step 1: wait page failed", "[  50.000] page failed", "[  60.000] end, exit code 3"],
+             "the autopilot could not do a step of its script in time, or the installer ended before the script "
+             "was done"),
+        ]
+        for lines, words in cases:
+            status, text = run_world.verdict(True, 3, "9", False, False, False,
+                                             autopilot=run_world.autopilot_end(lines))
+            self.assertEqual(status, 3, text)
+            self.assertIn("the window driver exited with 3: " + words, text)
+        self.assertIsNone(run_world.autopilot_end(["[   9.000] script done", "[   9.100] end, exit code 0"]))
         self.assertIn("not as a failing privacy-mode run ends",
                       run_world.verdict(True, 0, "0", True, True, False, True)[1])
 

@@ -71,9 +71,28 @@ CLOSE_TYPES = {
 DRIVER_EXITS = {
     1: "the framework could not load the skin",
     2: "the driver refused its run folder, an option or the script",
-    3: "the autopilot could not do a step of its script in time (see autopilot.log)",
+    3: "the autopilot could not do a step of its script in time, or the installer ended before the script was done "
+       "(see autopilot.log)",
     255: "the installer refused to start (-1)",
 }
+AUTOPILOT_FAILED = 3
+
+# Why the autopilot failed, by the line its log holds.
+AUTOPILOT_ENDS = [  # what its log holds, the end in words
+    ("ended before step", "the installer ended before the autopilot's script was done (see autopilot.log)"),
+    (" failed: ", "the autopilot could not do a step of its script in time (see autopilot.log)"),
+    ("did not stop within", "the autopilot did not stop once the installer had ended (see autopilot.log)"),
+]
+
+
+def autopilot_end(lines):
+    """Why the autopilot's log says it failed, in words; None when it says
+    nothing of a failure."""
+    for line in lines:
+        for mark, words in AUTOPILOT_ENDS:
+            if mark in line:
+                return words
+    return None
 
 
 def variant_script(privacy, fail):
@@ -89,8 +108,9 @@ def expected_end(fail):
     return ("9", False) if fail else ("0", True)
 
 
-def verdict(fail, installer_exit, close_type, installed, started, interrupted, privacy=False):
-    """How the run ended, in words, and the run command's exit status."""
+def verdict(fail, installer_exit, close_type, installed, started, interrupted, privacy=False, autopilot=None):
+    """How the run ended, in words, and the run command's exit status.
+    autopilot: why the autopilot failed (autopilot_end), when it did."""
     got = "close type %s (%s)" % (close_type, CLOSE_TYPES.get(close_type, "unknown")) if close_type is not None \
         else "no track report"
     product = ("installed and started" if started else "installed, not started") if installed else "nothing installed"
@@ -98,6 +118,10 @@ def verdict(fail, installer_exit, close_type, installed, started, interrupted, p
         return RESULT_INTERRUPTED, "interrupted: the installer and the local world were stopped; %s, %s" % (
             product, got)
     if installer_exit != 0:
+        if installer_exit == AUTOPILOT_FAILED:
+            # The driver's own status, not the installer's.
+            return installer_exit, "the window driver exited with %d: %s; %s, %s" % (
+                installer_exit, autopilot or DRIVER_EXITS[installer_exit], product, got)
         why = DRIVER_EXITS.get(installer_exit, "the installer crashed or was ended")
         return installer_exit, "the installer exited with %d: %s; %s, %s" % (installer_exit, why, product, got)
     want_close, want_installed = expected_end(fail)
@@ -309,15 +333,17 @@ def summary(args):
         sum(1 for name in pictures if not name.endswith((".screen.png", ".window.png"))), len(screens),
         os.path.join(run, "pictures")))
     autopilot_log = os.path.join(run, "autopilot.log")
+    failures = []
     if os.path.isfile(autopilot_log):
         with open(autopilot_log, encoding="utf-8", errors="replace") as lines:
-            failures = [line.rstrip() for line in lines if " failed: " in line or "ended before step" in line]
+            # Its failure, and its end where that names the installer's own exit code.
+            failures = [line.rstrip() for line in lines if autopilot_end([line]) or "(the installer exited" in line]
         for line in failures:
             print("[run] autopilot: %s" % line)
     if args.log:
         print("[run] installer log: %s" % args.log)
     code, text = verdict(args.fail, args.installer_exit, close_types[-1] if close_types else None, installed,
-                         launched, args.interrupted, args.privacy)
+                         launched, args.interrupted, args.privacy, autopilot_end(failures))
     print("[run] result: %s" % text)
     return code
 
