@@ -12,6 +12,9 @@ played by the project's test server, and a run folder for the window driver
       server: the packages, the runtime configuration with their MD5s, the
       relation ids. Prints the shell lines the driver's environment needs
       (the plan file, the browser key, the registry file).
+  run_world.py fresh-prefix --booted <booted prefix> --prefix <prefix>
+      Makes the run's Wine prefix anew as a copy of a prefix booted once
+      (fresh_prefix), whatever an earlier run left in it.
   run_world.py script [--privacy] [--fail]
       Prints the autopilot script of the run's variant (scripts/): an
       ordinary run needs none (the driver's default script), a privacy-mode
@@ -165,6 +168,47 @@ def padding(count):
     segment written at the wrong offset changes the file's MD5. The same
     bytes every run."""
     return random.Random(0x9E3779B9).randbytes(count)
+
+
+def is_wine_module(path):
+    """Whether a file of a prefix's Windows folder is one of Wine's program
+    images (a DLL, a driver, a program: they begin with "MZ")."""
+    with open(path, "rb") as image:
+        return image.read(2) == b"MZ"
+
+
+def fresh_prefix(booted, prefix):
+    """Makes prefix a copy of the booted prefix, whatever an earlier run left
+    in it: the run-config file and the package of a run that failed or was
+    interrupted (with which the next start resumes on the download page),
+    the program logs, the analytics staging file, the registry. The installer
+    keeps those in the user's temporary folder of the prefix whenever it
+    refuses the run folder's drive, as it does under a folder that every user
+    may change (a checkout under /tmp).
+
+    Wine's program images in the Windows folder, nearly all of the prefix's
+    size, are hard links to the booted prefix's: nothing of a run writes them.
+    Everything else (the registry, the users' folders, the settings) is
+    copied."""
+    booted = os.path.abspath(booted)
+    if not os.path.isfile(os.path.join(booted, "system.reg")):
+        raise SystemExit("run_world: %s is no booted Wine prefix (no system.reg)" % booted)
+    if os.path.islink(prefix) or os.path.isfile(prefix):
+        os.remove(prefix)
+    elif os.path.isdir(prefix):
+        shutil.rmtree(prefix)
+    windows = os.path.join(booted, "drive_c", "windows") + os.sep
+
+    def copy(source, target):
+        if source.startswith(windows) and is_wine_module(source):
+            try:
+                os.link(source, target)
+                return target
+            except OSError:
+                pass  # another file system: copied
+        return shutil.copy2(source, target)
+
+    shutil.copytree(booted, prefix, symlinks=True, copy_function=copy)
 
 
 def prepare(args):
@@ -350,7 +394,9 @@ def summary(args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("command", choices=("prepare", "script", "summary"))
+    parser.add_argument("command", choices=("prepare", "fresh-prefix", "script", "summary"))
+    parser.add_argument("--booted")
+    parser.add_argument("--prefix")
     parser.add_argument("--build")
     parser.add_argument("--state")
     parser.add_argument("--run")
@@ -366,6 +412,11 @@ def main():
         script = variant_script(args.privacy, args.fail)
         if script:
             print(script)
+        return 0
+    if args.command == "fresh-prefix":
+        if not args.booted or not args.prefix:
+            parser.error("fresh-prefix needs --booted and --prefix")
+        fresh_prefix(args.booted, args.prefix)
         return 0
     if not args.state or not args.run:
         parser.error("%s needs --state and --run" % args.command)
