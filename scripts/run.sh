@@ -144,6 +144,7 @@ tests/harness/wine-prefix.sh stop "$build" >/dev/null 2>&1 || true
 if [ ! -f "$booted/ixo-settings-v1" ]; then
     rm -rf "$booted" "$booted.part"
     if ! IXO_RUN_PREFIX=$booted.part tests/harness/wine-prefix.sh start "$build" >&2; then
+        IXO_RUN_PREFIX=$booted.part tests/harness/wine-prefix.sh stop "$build" >/dev/null 2>&1 || true
         echo "[run] the run's Wine prefix could not be booted ($booted.part)" >&2
         exit 1
     fi
