@@ -16,13 +16,13 @@
 # every page and box it passes, each also as the whole screen shows it.
 #
 # Ending the installer's window ends the world; so does Ctrl-C, which stops
-# the installer too (exit 130). Each run starts afresh: the run folder and
-# the sample product's registration are made anew. The last line says how
-# the run ended; the exit status is 0 when it ended as its variant means
-# (installed and started, close type 0; with RUN_FAIL=1 the failed page
-# closed, close type 9), the installer's own exit code when that is not 0,
-# 4 when the installer ended otherwise (a window closed early), 130 after an
-# interrupt.
+# the installer too (exit 130). Each run starts afresh, wherever the
+# checkout lies: the run folder and the Wine prefix (a copy of one booted
+# once) are made anew. The last line says how the run ended; the exit status
+# is 0 when it ended as its variant means (installed and started, close type
+# 0; with RUN_FAIL=1 the failed page closed, close type 9), the installer's
+# own exit code when that is not 0, 4 when the installer ended otherwise (a
+# window closed early), 130 after an interrupt.
 #
 # RUN_PRIVACY=1 runs the privacy-mode installer (no start page); RUN_FAIL=1
 # makes the product's installer fail, so the run ends on the failed page;
@@ -62,8 +62,10 @@ state=$world/server
 run=$world/run
 mkdir -p "$world"
 # A Wine prefix of the run's own: what the installer leaves in it (its logs,
-# the sample product's registration) never meets the tests' prefix.
+# the sample product's registration) never meets the tests' prefix. Each run
+# gets it anew (below) as a copy of one booted once.
 export IXO_RUN_PREFIX=$world/prefix
+booted=$world/prefix-booted
 
 started_display=0
 compositor_pid=
@@ -134,6 +136,22 @@ if [ ${#autopilot[@]} -gt 0 ] && [ -n "$script" ]; then
     autopilot=("--autopilot=Z:$(realpath "$script" | sed 's#/#\\#g')")
 fi
 
+# The run's prefix anew, so that nothing of an earlier run meets this one
+# (a failed or interrupted run leaves its saved state and package, with which
+# the installer resumes on the download page). A server still running in the
+# old prefix (a run that was killed) is ended first.
+tests/harness/wine-prefix.sh stop "$build" >/dev/null 2>&1 || true
+if [ ! -f "$booted/ixo-settings-v1" ]; then
+    rm -rf "$booted" "$booted.part"
+    if ! IXO_RUN_PREFIX=$booted.part tests/harness/wine-prefix.sh start "$build" >&2; then
+        IXO_RUN_PREFIX=$booted.part tests/harness/wine-prefix.sh stop "$build" >/dev/null 2>&1 || true
+        echo "[run] the run's Wine prefix could not be booted ($booted.part)" >&2
+        exit 1
+    fi
+    IXO_RUN_PREFIX=$booted.part tests/harness/wine-prefix.sh stop "$build"
+    mv "$booted.part" "$booted"
+fi
+python3 tools/run_world/run_world.py fresh-prefix --booted "$booted" --prefix "$IXO_RUN_PREFIX"
 tests/harness/wine-prefix.sh start "$build"
 tests/harness/make-test-ca.sh "$build/test-ca" >/dev/null
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }

@@ -71,8 +71,127 @@ class Verdict(unittest.TestCase):
             self.assertIn(words, text)
             self.assertIn("close type %s" % close if close else "no track report", text)
         self.assertIn("as a privacy-mode run ends", run_world.verdict(False, 0, "0", True, True, False, True)[1])
+
+    def test_an_autopilot_that_failed_is_told_by_what_its_log_says(self):
+        cases = [  # the autopilot's log, the words of the end
+            (["[  40.120] step 2 (line 3) failed: wait page start: gave up after 120 s waiting for the main window"
+              " to show the start page; the page is \"download\"",
+              "[  40.300] end, exit code 3 (the autopilot failed)"],
+             "the autopilot could not do a step of its script in time"),
+            (["[  12.500] the installer ended before step 5 (line 9): wait page failed",
+              "[  12.501] end, exit code 3 (the installer exited with 0)"],
+             "the installer ended before the autopilot's script was done"),
+            (["[  12.500] the autopilot did not stop within 10 s of the installer's end (a window it asked does not"
+              " answer)", "[  12.501] end, exit code 3 (the installer exited with 0)"],
+             "the autopilot did not stop once the installer had ended"),
+            (["[   1.000] step 1: wait page failed", "[  50.000] page failed", "[  60.000] end, exit code 3"],
+             "the autopilot could not do a step of its script in time, or the installer ended before the script "
+             "was done"),
+        ]
+        for lines, words in cases:
+            status, text = run_world.verdict(True, 3, "9", False, False, False,
+                                             autopilot=run_world.autopilot_end(lines))
+            self.assertEqual(status, 3, text)
+            self.assertIn("the window driver exited with 3: " + words, text)
+        self.assertIsNone(run_world.autopilot_end(["[   9.000] script done", "[   9.100] end, exit code 0"]))
         self.assertIn("not as a failing privacy-mode run ends",
                       run_world.verdict(True, 0, "0", True, True, False, True)[1])
+
+
+def tree(folder):
+    """Every entry under folder: links with their targets, files with their bytes."""
+    found = {}
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = os.path.join(root, name)
+            relative = os.path.relpath(path, folder)
+            if os.path.islink(path):
+                found[relative] = ("link", os.readlink(path))
+            elif os.path.isdir(path):
+                found[relative] = ("folder",)
+            else:
+                with open(path, "rb") as data:
+                    found[relative] = ("file", data.read())
+    return found
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "ab") as out:
+        out.write(data)
+
+
+class FreshPrefix(unittest.TestCase):
+    """Each run gets a prefix as booted, wherever the checkout lies. Under a
+    folder that every user may change (a clone under /tmp) the installer
+    refuses the run folder's drive and keeps its saved state and package in
+    the user's temporary folder of the prefix, with which a next start would
+    resume on the download page."""
+
+    TEMP = os.path.join("drive_c", "users", "root", "Temp")
+    LEFT = {  # what a run of the installer leaves in its prefix, by how it ended
+        "failed": {
+            os.path.join(TEMP, "Talvenor", "IXO_DOWNTASK_10482.xml"):
+                b'<?xml version="1.0" encoding="UTF-8"?>\n<config>\r\n<Status>1</Status>\r\n</config>\r\n',
+            os.path.join(TEMP, "Talvenor", "QuilloryInstall.exe"): b"MZ the product's package",
+            os.path.join(TEMP, "Talvenor", "IXO", "vqIXO.log"): b"[INFO] a failed run\r\n",
+            os.path.join(TEMP, "ixo_analytics"): b"unsent records",
+            "system.reg": b"\n[Software\\Talvenor\\QuilloryHelper]\n",
+        },
+        "interrupted": {
+            os.path.join(TEMP, "Talvenor", "IXO_DOWNTASK_10482.xml"):
+                b'<?xml version="1.0" encoding="UTF-8"?>\n<config>\r\n<Status>1</Status>\r\n</config>\r\n',
+            os.path.join(TEMP, "Talvenor", "QuilloryInstall.exe.~P2S"): b"half a package and its trailer",
+            os.path.join(TEMP, "Talvenor", "IXO", "vqIXO.log"): b"[INFO] an interrupted run\r\n",
+            "user.reg": b"\n[Software\\Talvenor]\n",
+        },
+    }
+
+    def setUp(self):
+        self.open_folder = tempfile.mkdtemp()
+        os.chmod(self.open_folder, 0o1777)
+        world = os.path.join(self.open_folder, "rw-clone", "build", "x86_64", "run-world")
+        self.booted = os.path.join(world, "prefix-booted")
+        self.prefix = os.path.join(world, "prefix")
+        for name, data in [("system.reg", b"WINE REGISTRY Version 2\n"), ("user.reg", b"WINE REGISTRY Version 2\n"),
+                           ("ixo-settings-v1", b""),
+                           (os.path.join("drive_c", "windows", "system32", "kernel32.dll"), b"MZ a module of Wine"),
+                           (os.path.join("drive_c", "windows", "win.ini"), b"[fonts]\r\n")]:
+            write(os.path.join(self.booted, name), data)
+        for folder in (self.TEMP, os.path.join("drive_c", "users", "root", "Desktop"), "dosdevices"):
+            os.makedirs(os.path.join(self.booted, folder), exist_ok=True)
+        os.symlink("../drive_c", os.path.join(self.booted, "dosdevices", "c:"))
+        os.symlink("/", os.path.join(self.booted, "dosdevices", "z:"))
+        self.as_booted = tree(self.booted)
+
+    def tearDown(self):
+        shutil.rmtree(self.open_folder)
+
+    def test_a_run_after_a_failed_or_an_interrupted_run_gets_the_prefix_as_booted(self):
+        for ended, left in self.LEFT.items():
+            with self.subTest(ended):
+                run_world.fresh_prefix(self.booted, self.prefix)
+                for name, data in left.items():
+                    write(os.path.join(self.prefix, name), data)
+                self.assertNotEqual(tree(self.prefix), self.as_booted)
+                run_world.fresh_prefix(self.booted, self.prefix)
+                self.assertEqual(tree(self.prefix), self.as_booted, "nothing of the %s run is left" % ended)
+                self.assertEqual(tree(self.booted), self.as_booted, "the booted prefix is as booted")
+
+    def test_what_a_run_writes_never_reaches_the_booted_prefix(self):
+        run_world.fresh_prefix(self.booted, self.prefix)
+        for name in ("system.reg", "user.reg", os.path.join("drive_c", "windows", "win.ini")):
+            with open(os.path.join(self.prefix, name), "r+b") as changed:
+                changed.write(b"changed in place")
+        self.assertEqual(tree(self.booted), self.as_booted)
+
+    def test_a_prefix_that_was_never_booted_is_refused_and_the_old_one_kept(self):
+        run_world.fresh_prefix(self.booted, self.prefix)
+        os.remove(os.path.join(self.booted, "system.reg"))
+        with self.assertRaises(SystemExit) as refused:
+            run_world.fresh_prefix(self.booted, self.prefix)
+        self.assertIn("no booted Wine prefix", str(refused.exception))
+        self.assertEqual(tree(self.prefix), self.as_booted)
 
 
 class ScreenShots(unittest.TestCase):

@@ -12,6 +12,9 @@ played by the project's test server, and a run folder for the window driver
       server: the packages, the runtime configuration with their MD5s, the
       relation ids. Prints the shell lines the driver's environment needs
       (the plan file, the browser key, the registry file).
+  run_world.py fresh-prefix --booted <booted prefix> --prefix <prefix>
+      Makes the run's Wine prefix anew as a copy of a prefix booted once
+      (fresh_prefix), whatever an earlier run left in it.
   run_world.py script [--privacy] [--fail]
       Prints the autopilot script of the run's variant (scripts/): an
       ordinary run needs none (the driver's default script), a privacy-mode
@@ -71,9 +74,28 @@ CLOSE_TYPES = {
 DRIVER_EXITS = {
     1: "the framework could not load the skin",
     2: "the driver refused its run folder, an option or the script",
-    3: "the autopilot could not do a step of its script in time (see autopilot.log)",
+    3: "the autopilot could not do a step of its script in time, or the installer ended before the script was done "
+       "(see autopilot.log)",
     255: "the installer refused to start (-1)",
 }
+AUTOPILOT_FAILED = 3
+
+# Why the autopilot failed, by the line its log holds.
+AUTOPILOT_ENDS = [  # what its log holds, the end in words
+    ("ended before step", "the installer ended before the autopilot's script was done (see autopilot.log)"),
+    (" failed: ", "the autopilot could not do a step of its script in time (see autopilot.log)"),
+    ("did not stop within", "the autopilot did not stop once the installer had ended (see autopilot.log)"),
+]
+
+
+def autopilot_end(lines):
+    """Why the autopilot's log says it failed, in words; None when it says
+    nothing of a failure."""
+    for line in lines:
+        for mark, words in AUTOPILOT_ENDS:
+            if mark in line:
+                return words
+    return None
 
 
 def variant_script(privacy, fail):
@@ -89,8 +111,9 @@ def expected_end(fail):
     return ("9", False) if fail else ("0", True)
 
 
-def verdict(fail, installer_exit, close_type, installed, started, interrupted, privacy=False):
-    """How the run ended, in words, and the run command's exit status."""
+def verdict(fail, installer_exit, close_type, installed, started, interrupted, privacy=False, autopilot=None):
+    """How the run ended, in words, and the run command's exit status.
+    autopilot: why the autopilot failed (autopilot_end), when it did."""
     got = "close type %s (%s)" % (close_type, CLOSE_TYPES.get(close_type, "unknown")) if close_type is not None \
         else "no track report"
     product = ("installed and started" if started else "installed, not started") if installed else "nothing installed"
@@ -98,6 +121,10 @@ def verdict(fail, installer_exit, close_type, installed, started, interrupted, p
         return RESULT_INTERRUPTED, "interrupted: the installer and the local world were stopped; %s, %s" % (
             product, got)
     if installer_exit != 0:
+        if installer_exit == AUTOPILOT_FAILED:
+            # The driver's own status, not the installer's.
+            return installer_exit, "the window driver exited with %d: %s; %s, %s" % (
+                installer_exit, autopilot or DRIVER_EXITS[installer_exit], product, got)
         why = DRIVER_EXITS.get(installer_exit, "the installer crashed or was ended")
         return installer_exit, "the installer exited with %d: %s; %s, %s" % (installer_exit, why, product, got)
     want_close, want_installed = expected_end(fail)
@@ -141,6 +168,47 @@ def padding(count):
     segment written at the wrong offset changes the file's MD5. The same
     bytes every run."""
     return random.Random(0x9E3779B9).randbytes(count)
+
+
+def is_wine_module(path):
+    """Whether a file of a prefix's Windows folder is one of Wine's program
+    images (a DLL, a driver, a program: they begin with "MZ")."""
+    with open(path, "rb") as image:
+        return image.read(2) == b"MZ"
+
+
+def fresh_prefix(booted, prefix):
+    """Makes prefix a copy of the booted prefix, whatever an earlier run left
+    in it: the run-config file and the package of a run that failed or was
+    interrupted (with which the next start resumes on the download page),
+    the program logs, the analytics staging file, the registry. The installer
+    keeps those in the user's temporary folder of the prefix whenever it
+    refuses the run folder's drive, as it does under a folder that every user
+    may change (a checkout under /tmp).
+
+    Wine's program images in the Windows folder, nearly all of the prefix's
+    size, are hard links to the booted prefix's: nothing of a run writes them.
+    Everything else (the registry, the users' folders, the settings) is
+    copied."""
+    booted = os.path.abspath(booted)
+    if not os.path.isfile(os.path.join(booted, "system.reg")):
+        raise SystemExit("run_world: %s is no booted Wine prefix (no system.reg)" % booted)
+    if os.path.islink(prefix) or os.path.isfile(prefix):
+        os.remove(prefix)
+    elif os.path.isdir(prefix):
+        shutil.rmtree(prefix)
+    windows = os.path.join(booted, "drive_c", "windows") + os.sep
+
+    def copy(source, target):
+        if source.startswith(windows) and is_wine_module(source):
+            try:
+                os.link(source, target)
+                return target
+            except OSError:
+                pass  # another file system: copied
+        return shutil.copy2(source, target)
+
+    shutil.copytree(booted, prefix, symlinks=True, copy_function=copy)
 
 
 def prepare(args):
@@ -309,22 +377,26 @@ def summary(args):
         sum(1 for name in pictures if not name.endswith((".screen.png", ".window.png"))), len(screens),
         os.path.join(run, "pictures")))
     autopilot_log = os.path.join(run, "autopilot.log")
+    failures = []
     if os.path.isfile(autopilot_log):
         with open(autopilot_log, encoding="utf-8", errors="replace") as lines:
-            failures = [line.rstrip() for line in lines if " failed: " in line or "ended before step" in line]
+            # Its failure, and its end where that names the installer's own exit code.
+            failures = [line.rstrip() for line in lines if autopilot_end([line]) or "(the installer exited" in line]
         for line in failures:
             print("[run] autopilot: %s" % line)
     if args.log:
         print("[run] installer log: %s" % args.log)
     code, text = verdict(args.fail, args.installer_exit, close_types[-1] if close_types else None, installed,
-                         launched, args.interrupted, args.privacy)
+                         launched, args.interrupted, args.privacy, autopilot_end(failures))
     print("[run] result: %s" % text)
     return code
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("command", choices=("prepare", "script", "summary"))
+    parser.add_argument("command", choices=("prepare", "fresh-prefix", "script", "summary"))
+    parser.add_argument("--booted")
+    parser.add_argument("--prefix")
     parser.add_argument("--build")
     parser.add_argument("--state")
     parser.add_argument("--run")
@@ -340,6 +412,11 @@ def main():
         script = variant_script(args.privacy, args.fail)
         if script:
             print(script)
+        return 0
+    if args.command == "fresh-prefix":
+        if not args.booted or not args.prefix:
+            parser.error("fresh-prefix needs --booted and --prefix")
+        fresh_prefix(args.booted, args.prefix)
         return 0
     if not args.state or not args.run:
         parser.error("%s needs --state and --run" % args.command)

@@ -55,6 +55,15 @@ std::string ScriptLine(const AutopilotStep& step)
     return step.line > 0 ? "line " + std::to_string(step.line) : std::string("default script");
 }
 
+// The log's last line: the status the driver returns, and the installer's
+// own exit code where the driver returns another.
+std::string EndLine(int status, int installerExit)
+{
+    std::string line = "end, exit code " + std::to_string(status);
+    if (status != installerExit) line += " (the installer exited with " + std::to_string(installerExit) + ")";
+    return line;
+}
+
 bool EndsWith(const std::wstring& text, const std::wstring& tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -104,6 +113,7 @@ int Autopilot::Finish(int exitCode)
     if (m_thread && WaitForSingleObject(m_thread, kFinishWaitMs) != WAIT_OBJECT_0) {
         Log("the autopilot did not stop within " + std::to_string(kFinishWaitMs / 1000) +
             " s of the installer's end (a window it asked does not answer)");
+        Log(EndLine(kAutopilotFailed, exitCode));
         return kAutopilotFailed;
     }
     // A box answered in the thread's last round may have ended the run
@@ -124,8 +134,9 @@ int Autopilot::Finish(int exitCode)
         break;
     }
     if (done && m_next < m_steps.size()) Log("script done");
-    Log("end, exit code " + std::to_string(exitCode));
-    return done ? exitCode : kAutopilotFailed;
+    const int status = done ? exitCode : kAutopilotFailed;
+    Log(EndLine(status, exitCode));
+    return status;
 }
 
 unsigned __stdcall Autopilot::ThreadProc(void* self)

@@ -49,9 +49,10 @@ public:
     // Starts the thread; false (with the reason on stderr) when its files
     // cannot be written.
     bool Start();
-    // The installer has ended with exitCode: the thread logs the end and
-    // stops. Returns exitCode, or kAutopilotFailed when the script was not
-    // done by then.
+    // The installer has ended with exitCode: the thread stops. Returns
+    // exitCode, or kAutopilotFailed when the script was not done by then or
+    // the thread did not stop; the log's last line names what it returns
+    // (and the installer's exit code when that differs).
     int Finish(int exitCode);
 
 private:

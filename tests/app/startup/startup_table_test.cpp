@@ -164,6 +164,16 @@ TEST(StartupTable, EachStartEndsAsTheProgramMeansIt)
              EXPECT_TRUE(run.world.Journal().empty()) << "no request";
              EXPECT_FALSE(Exists(run.world.SaveFolder())) << "no configuration folder";
          }},
+        {"a start that ends before the script is done: the driver's exit 3, said in the autopilot's last line",
+         WorldOptions(), Driver::kWindows, {L"--not-admin"}, {}, "on #32770 OK\nwait page start\nwait end\n", 3,
+         L"vqIXO.log", "[ERROR] You must be logged in as administrator when installing this program.",
+         "the installer ended before step 2 (line 2): wait page start",
+         nullptr, nullptr,
+         [](RowRun& run) {
+             const std::string last = "end, exit code 3 (the installer exited with -1)\n";
+             ASSERT_GE(run.autopilotLog.size(), last.size()) << run.autopilotLog;
+             EXPECT_EQ(run.autopilotLog.substr(run.autopilotLog.size() - last.size()), last) << run.autopilotLog;
+         }},
         {"a skin that cannot be loaded: the framework's box, then exit 1",
          WorldOptions(), Driver::kWindowsWithoutSkin, {}, {}, "on #32770 OK\nwait end\n", 1, L"vqIXO.log",
          "[ERROR] skin resource missing", "box #32770 \"SkinUI\": \xE5\x8A\xA0\xE8\xBD\xBD\xE8\xB5\x84\xE6\xBA\x90"
