@@ -2,14 +2,18 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <mutex>
 
 #include "foundation/system/exe_path.h"
+#include "foundation/system/image_file_match.h"
+#include "foundation/system/image_start_copy.h"
 
 namespace {
 
 std::mutex g_lock;
 HANDLE g_held = INVALID_HANDLE_VALUE;
+std::string g_problem = "not held yet";
 
 bool SameFile(HANDLE a, HANDLE b) {
     BY_HANDLE_FILE_INFORMATION first = {};
@@ -26,11 +30,39 @@ bool HoldOwnProgramFile() {
     std::lock_guard<std::mutex> guard(g_lock);
     if (g_held != INVALID_HANDLE_VALUE) return true;
     const std::wstring path = GetExePath();
-    if (path.empty()) return false;
+    if (path.empty()) {
+        g_problem = "the program's path is unknown";
+        return false;
+    }
     // Kept open for the process's whole life; the system closes it at exit.
-    g_held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-    return g_held != INVALID_HANDLE_VALUE;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        char text[64];
+        snprintf(text, sizeof(text), "the program's file cannot be opened, err=[%lu]", error);
+        g_problem = text;
+        SetLastError(error);
+        return false;
+    }
+    // From here on the file cannot change: what is compared now is what a
+    // start from it runs.
+    std::string reason;
+    if (!FileHoldsLoadedImage(file, reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr)),
+                              ProgramImageAtStart(), &reason)) {
+        CloseHandle(file);
+        g_problem = "the file at the program's path is not the running program: " + reason;
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return false;
+    }
+    g_held = file;
+    g_problem.clear();
+    return true;
+}
+
+std::string OwnProgramFileProblem() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_problem;
 }
 
 bool IsHeldProgramFile(const std::wstring& path) {
@@ -45,7 +77,12 @@ bool IsHeldProgramFile(const std::wstring& path) {
     return same;
 }
 
-std::wstring HeldProgramPath() {
+std::wstring HeldProgramPath(std::string* reason) {
     const std::wstring path = GetExePath();
-    return IsHeldProgramFile(path) ? path : std::wstring();
+    if (IsHeldProgramFile(path)) return path;
+    if (reason) {
+        *reason = OwnProgramFileProblem();
+        if (reason->empty()) *reason = "the program's path no longer names the held file";
+    }
+    return std::wstring();
 }
