@@ -40,8 +40,9 @@ int RunInstaller(HINSTANCE instance, int showCommand)
     InitLogFile(fork ? L"vqForkIXO.log" : L"vqIXO.log");
     g_simpleLog->Write(LOG_INFO, "[INFO] start, fork=[%d].", fork ? 1 : 0);
     InstallCrashFilter();
-    // Held only when it is this program's image: whoever renamed the program
-    // and put another file at its name since the start gets no fork of it.
+    // The fork starts only from this file, and only once it is proven to be
+    // this program's image: whoever renamed the program and put another file
+    // at its name since the start gets no fork of it.
     if (!HoldOwnProgramFile())
         g_simpleLog->Write(LOG_WARN, "[WARN] own program file not held: %s.", OwnProgramFileProblem().c_str());
 

@@ -13,7 +13,8 @@ namespace {
 
 std::mutex g_lock;
 HANDLE g_held = INVALID_HANDLE_VALUE;
-std::string g_problem = "not held yet";
+bool g_proven = false;
+std::string g_problem = "the program's file is not held";
 
 bool SameFile(HANDLE a, HANDLE b) {
     BY_HANDLE_FILE_INFORMATION first = {};
@@ -22,6 +23,27 @@ bool SameFile(HANDLE a, HANDLE b) {
            !(second.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
            first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
            first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// Compares the held file with the running image once (g_lock held). The
+// file cannot have changed since the hold, and neither has the image, so the
+// answer is the same whenever it is asked; it is asked first when a start
+// from the file is due, not at start-up, where reading every page of the
+// program would delay the window. A file that is not the image is let go.
+bool ProveHeldFile() {
+    if (g_proven) return true;
+    if (g_held == INVALID_HANDLE_VALUE) return false;
+    std::string reason;
+    if (!FileHoldsLoadedImage(g_held, reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr)),
+                              ProgramImageAtStart(), &reason)) {
+        CloseHandle(g_held);
+        g_held = INVALID_HANDLE_VALUE;
+        g_problem = "the file at the program's path is not the running program: " + reason;
+        return false;
+    }
+    g_proven = true;
+    g_problem.clear();
+    return true;
 }
 
 }  // namespace
@@ -35,9 +57,9 @@ bool HoldOwnProgramFile() {
         return false;
     }
     // Kept open for the process's whole life; the system closes it at exit.
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    g_held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+    if (g_held == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         char text[64];
         snprintf(text, sizeof(text), "the program's file cannot be opened, err=[%lu]", error);
@@ -45,19 +67,12 @@ bool HoldOwnProgramFile() {
         SetLastError(error);
         return false;
     }
-    // From here on the file cannot change: what is compared now is what a
-    // start from it runs.
-    std::string reason;
-    if (!FileHoldsLoadedImage(file, reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr)),
-                              ProgramImageAtStart(), &reason)) {
-        CloseHandle(file);
-        g_problem = "the file at the program's path is not the running program: " + reason;
-        SetLastError(ERROR_BAD_EXE_FORMAT);
-        return false;
-    }
-    g_held = file;
-    g_problem.clear();
     return true;
+}
+
+bool ProveOwnProgramFile() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    return ProveHeldFile();
 }
 
 std::string OwnProgramFileProblem() {
@@ -79,7 +94,7 @@ bool IsHeldProgramFile(const std::wstring& path) {
 
 std::wstring HeldProgramPath(std::string* reason) {
     const std::wstring path = GetExePath();
-    if (IsHeldProgramFile(path)) return path;
+    if (ProveOwnProgramFile() && IsHeldProgramFile(path)) return path;
     if (reason) {
         *reason = OwnProgramFileProblem();
         if (reason->empty()) *reason = "the program's path no longer names the held file";

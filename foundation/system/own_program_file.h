@@ -6,24 +6,28 @@
 //
 // Holding alone proves nothing about the time before it: whoever may rename
 // files in the program's folder can move the running program away and put
-// another file at its name before the hold. So the held file is also
-// compared with the program's image in memory (image_file_match.h), and is
-// kept only when it is that image.
+// another file at its name before the hold. So a start from the held file
+// also needs it proven to be the program's image in memory
+// (image_file_match.h); the proof reads the whole program and runs once,
+// when a start from the file is first due.
 #include <string>
 
 // Opens the program's own file for reading, sharing reads only, and keeps it
-// open until the process ends, when it holds the running program's image.
-// True when it is held (also on later calls); otherwise nothing is held and
-// OwnProgramFileProblem says why.
+// open until the process ends. True when it is held (also on later calls);
+// otherwise OwnProgramFileProblem says why.
 bool HoldOwnProgramFile();
 
-// Why no proven file is held: "" while one is held.
+// Compares the held file with the running program's image, once; a file
+// that is not the image is let go. True when the held file is the image.
+bool ProveOwnProgramFile();
+
+// Why no proven file is held: "" once one is proven.
 std::string OwnProgramFileProblem();
 
 // True when path names the held program file itself (same volume and file,
 // not a link to it); false when nothing is held.
 bool IsHeldProgramFile(const std::wstring& path);
 
-// The program's path when it still names the held file; "" otherwise, and
-// then reason (when given) says why.
+// The program's path when the held file is proven to be the program and the
+// path still names it; "" otherwise, and then reason (when given) says why.
 std::wstring HeldProgramPath(std::string* reason = nullptr);

@@ -146,7 +146,7 @@ TEST(ForkRace, AProgramPutAtTheNameBeforeTheHoldNeverStartsAnUntouchedStartForks
 
         const std::wstring calls = program + L".calls";
         if (c.planted) {
-            EXPECT_NE(log.find("[WARN] own program file not held: the file at the program's path is not the "
+            EXPECT_NE(log.find("[ERROR] Fork install dependent, reason=[the file at the program's path is not the "
                                "running program: "),
                       std::string::npos)
                 << log;
