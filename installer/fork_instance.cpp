@@ -45,7 +45,8 @@ bool StartHiddenProcess(const std::wstring& commandLine)
 }
 
 // The fork instance starts from the program's own file, held since start-up
-// so that nobody can have put another program at its path.
+// and proven then to be the running program's image, so that nobody can have
+// put another program at its path.
 const ForkProcessLauncher kRealLauncher = {HeldProgramPath, StartHiddenProcess};
 const ForkProcessLauncher* g_launcher = &kRealLauncher;
 
@@ -118,11 +119,14 @@ bool IxoMgr::ForkInstallDependent()
     // Every argument is quoted: a language's native name ("Bahasa Indonesia")
     // would otherwise reach the fork instance cut at its blank.
     const ForkProcessLauncher* launcher = g_launcher;
-    const std::wstring program = launcher->programPath();
+    std::string reason;
+    const std::wstring program = launcher->programPath(&reason);
     if (program.empty()) {
-        if (g_simpleLog)
+        if (g_simpleLog) {
             g_simpleLog->Write(LOG_ERROR, "[ERROR] Fork install dependent, the program's own file is not held or was "
                                           "replaced: no fork started.");
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] Fork install dependent, reason=[%s].", reason.c_str());
+        }
         return false;
     }
     const std::wstring commandLine =

@@ -11,12 +11,13 @@
 // quotes and the backslashes before them survive.
 std::wstring QuoteCommandLineArgument(const std::wstring& argument);
 
-// Where the fork instance comes from: the running program's full path, and
-// the hidden start of a command line (not waited for; false when no process
+// Where the fork instance comes from: the running program's full path ("" and
+// a reason when the program's own file is not proven and held), and the
+// hidden start of a command line (not waited for; false when no process
 // was created). Tests replace both so that no second copy of the test program
 // starts; null restores the real ones.
 struct ForkProcessLauncher {
-    std::wstring (*programPath)();
+    std::wstring (*programPath)(std::string* reason);
     bool (*start)(const std::wstring& commandLine);
 };
 void SetForkProcessLauncher(const ForkProcessLauncher* launcher);

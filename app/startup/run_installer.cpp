@@ -40,9 +40,11 @@ int RunInstaller(HINSTANCE instance, int showCommand)
     InitLogFile(fork ? L"vqForkIXO.log" : L"vqIXO.log");
     g_simpleLog->Write(LOG_INFO, "[INFO] start, fork=[%d].", fork ? 1 : 0);
     InstallCrashFilter();
-    // From here on the file at the program's path is this program.
+    // The fork starts only from this file, and only once it is proven to be
+    // this program's image: whoever renamed the program and put another file
+    // at its name since the start gets no fork of it.
     if (!HoldOwnProgramFile())
-        g_simpleLog->Write(LOG_WARN, "[WARN] own program file not held, err=[%lu].", GetLastError());
+        g_simpleLog->Write(LOG_WARN, "[WARN] own program file not held: %s.", OwnProgramFileProblem().c_str());
 
     if (!IsUserAdministrator()) {
         g_simpleLog->Write(LOG_ERROR, "[ERROR] You must be logged in as administrator when installing this program.");

@@ -2,14 +2,19 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <mutex>
 
 #include "foundation/system/exe_path.h"
+#include "foundation/system/image_file_match.h"
+#include "foundation/system/image_start_copy.h"
 
 namespace {
 
 std::mutex g_lock;
 HANDLE g_held = INVALID_HANDLE_VALUE;
+bool g_proven = false;
+std::string g_problem = "the program's file is not held";
 
 bool SameFile(HANDLE a, HANDLE b) {
     BY_HANDLE_FILE_INFORMATION first = {};
@@ -20,17 +25,59 @@ bool SameFile(HANDLE a, HANDLE b) {
            first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
+// Compares the held file with the running image once (g_lock held). The
+// file cannot have changed since the hold, and neither has the image, so the
+// answer is the same whenever it is asked; it is asked first when a start
+// from the file is due, not at start-up, where reading every page of the
+// program would delay the window. A file that is not the image is let go.
+bool ProveHeldFile() {
+    if (g_proven) return true;
+    if (g_held == INVALID_HANDLE_VALUE) return false;
+    std::string reason;
+    if (!FileHoldsLoadedImage(g_held, reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr)),
+                              ProgramImageAtStart(), &reason)) {
+        CloseHandle(g_held);
+        g_held = INVALID_HANDLE_VALUE;
+        g_problem = "the file at the program's path is not the running program: " + reason;
+        return false;
+    }
+    g_proven = true;
+    g_problem.clear();
+    return true;
+}
+
 }  // namespace
 
 bool HoldOwnProgramFile() {
     std::lock_guard<std::mutex> guard(g_lock);
     if (g_held != INVALID_HANDLE_VALUE) return true;
     const std::wstring path = GetExePath();
-    if (path.empty()) return false;
+    if (path.empty()) {
+        g_problem = "the program's path is unknown";
+        return false;
+    }
     // Kept open for the process's whole life; the system closes it at exit.
     g_held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
-    return g_held != INVALID_HANDLE_VALUE;
+    if (g_held == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        char text[64];
+        snprintf(text, sizeof(text), "the program's file cannot be opened, err=[%lu]", error);
+        g_problem = text;
+        SetLastError(error);
+        return false;
+    }
+    return true;
+}
+
+bool ProveOwnProgramFile() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    return ProveHeldFile();
+}
+
+std::string OwnProgramFileProblem() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_problem;
 }
 
 bool IsHeldProgramFile(const std::wstring& path) {
@@ -45,7 +92,12 @@ bool IsHeldProgramFile(const std::wstring& path) {
     return same;
 }
 
-std::wstring HeldProgramPath() {
+std::wstring HeldProgramPath(std::string* reason) {
     const std::wstring path = GetExePath();
-    return IsHeldProgramFile(path) ? path : std::wstring();
+    if (ProveOwnProgramFile() && IsHeldProgramFile(path)) return path;
+    if (reason) {
+        *reason = OwnProgramFileProblem();
+        if (reason->empty()) *reason = "the program's path no longer names the held file";
+    }
+    return std::wstring();
 }

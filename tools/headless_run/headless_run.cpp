@@ -131,7 +131,7 @@ int wmain(int argc, wchar_t** argv)
     if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] start, fork=[%d].", fork.fork ? 1 : 0);
     // As the program's start-up does: the fork starts only from this file.
     if (!HoldOwnProgramFile() && g_simpleLog)
-        g_simpleLog->Write(LOG_WARN, "[WARN] own program file not held, err=[%lu].", GetLastError());
+        g_simpleLog->Write(LOG_WARN, "[WARN] own program file not held: %s.", OwnProgramFileProblem().c_str());
     // The fork instance this run may start finds the run folder here.
     SetEnvironmentVariableW(kRunFolderVariable, runFolder.c_str());
 

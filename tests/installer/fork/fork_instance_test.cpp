@@ -27,7 +27,7 @@ struct LauncherRecord {
 };
 LauncherRecord g_record;
 
-std::wstring RecordedProgramPath() { return kProgram; }
+std::wstring RecordedProgramPath(std::string*) { return kProgram; }
 bool RecordStart(const std::wstring& commandLine)
 {
     g_record.commandLines.push_back(commandLine);
@@ -160,7 +160,12 @@ private:
 };
 
 std::wstring g_plantedCopy;
-std::wstring PlantedProgramPath() { return IsHeldProgramFile(g_plantedCopy) ? g_plantedCopy : std::wstring(); }
+std::wstring PlantedProgramPath(std::string* reason)
+{
+    if (IsHeldProgramFile(g_plantedCopy)) return g_plantedCopy;
+    *reason = "the planted copy is not the held file";
+    return std::wstring();
+}
 
 TEST_F(ForkInstanceTest, StartsOnlyFromTheHeldProgramFile)
 {
