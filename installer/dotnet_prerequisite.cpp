@@ -48,10 +48,11 @@ void LogFileError(const char* what, const std::wstring& path, DWORD error)
     }
 }
 
-// Writes a new file in place of whatever has the name. The save folder is
-// writable by other users: a name there may be a hard or symbolic link to a
-// file elsewhere, which writing through it would overwrite with the
-// installer's rights. So the name is removed first (which removes a link,
+// Writes a new file in place of whatever has the name. The save folder's
+// road is judged before anything is written, but a name in it may be left
+// from a time it was open to others, a hard or symbolic link to a file
+// elsewhere, which writing through it would overwrite with the installer's
+// rights. So the name is removed first (which removes a link,
 // never its target) and the file is created only where none exists; a file
 // that appears in between makes the write fail. A longer old file cannot
 // keep its tail either.
@@ -76,10 +77,10 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes)
     return true;
 }
 
-// The save folder is writable by other users, and the check program runs
-// with the installer's rights: each file is held open for reading, sharing
-// only reading, until the run is over, so nobody can change or replace it
-// meanwhile; and what is held must be exactly what was written.
+// The check program runs with the installer's rights: each file is held
+// open for reading, sharing only reading, until the run is over, so nobody
+// can change or replace it meanwhile, whatever happens to the folder's road;
+// and what is held must be exactly what was written.
 bool HoldWrittenFile(const std::wstring& path, const std::string& bytes, std::unique_ptr<FileHandle>& held)
 {
     held = std::make_unique<FileHandle>(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,

@@ -322,16 +322,6 @@ bool CreatePrivateFolderTree(const std::wstring& folder) {
     return FolderExists(target);
 }
 
-HANDLE CreatePrivateNewFile(const std::wstring& path, DWORD access) {
-    HANDLE file = INVALID_HANDLE_VALUE;
-    WithPrivateAttributes([&](SECURITY_ATTRIBUTES* attributes) {
-        file = CreateFileW(path.c_str(), access, 0, attributes, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        return file != INVALID_HANDLE_VALUE;
-    });
-    return file;
-}
-
 std::wstring CreateNewPrivateFolder(const std::wstring& parent, const std::wstring& prefix) {
     if (parent.empty()) return std::wstring();
     const std::wstring base = parent.back() == L'\\' ? parent : parent + L"\\";

@@ -15,11 +15,6 @@
 // exist already are left as they are. True when the folder exists afterwards.
 bool CreatePrivateFolderTree(const std::wstring& folder);
 
-// Creates the file with the private access list (as CreatePrivateFolderTree
-// gives a folder), opened with the given access and no sharing. Fails when
-// anything is at the path already, a link included, which is never followed.
-HANDLE CreatePrivateNewFile(const std::wstring& path, DWORD access);
-
 // A new folder parent\prefix-<8 hex digits>\ with the private access list,
 // under a name that did not exist before; "" when none could be made.
 std::wstring CreateNewPrivateFolder(const std::wstring& parent, const std::wstring& prefix);

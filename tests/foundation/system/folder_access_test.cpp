@@ -185,29 +185,6 @@ TEST(FolderAccess, TheRoadFromTheDrivesRootHoldsNoLinkAndNoLevelOthersCanChange)
     EXPECT_EQ(reason.rfind("parent=[" + brand + "] changeable by=[S-1-1-0], rights=[", 0), 0u) << reason;
 }
 
-// A file the elevated program writes where another user may reach (the crash
-// dump beside the program): made new with the private list, never through a
-// link or over a file someone put there.
-TEST(FolderAccess, APrivateNewFileIsMadeOnlyWhereNothingIs) {
-    ScratchDir scratch;
-    const std::wstring fresh = scratch.File(L"fresh.dmp");
-    HANDLE file = CreatePrivateNewFile(fresh, GENERIC_WRITE);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    CloseHandle(file);
-    EXPECT_TRUE(IsChangeableOnlyByTrusted(fresh, nullptr));
-
-    const std::wstring elsewhere = scratch.File(L"elsewhere.bin");
-    ASSERT_TRUE(testsupport::WriteFileBytes(elsewhere, "precious"));
-    const std::wstring linked = scratch.File(L"linked.dmp");
-    ASSERT_TRUE(testsupport::MakeUnixLink(elsewhere, linked));
-    for (const std::wstring& taken : {fresh, linked}) {
-        file = CreatePrivateNewFile(taken, GENERIC_WRITE);
-        EXPECT_EQ(file, INVALID_HANDLE_VALUE);
-        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    }
-    EXPECT_EQ(testsupport::ReadFileBytes(elsewhere), "precious");
-}
-
 // Wine keeps what an access list says as permission bits and reads them back
 // as entries for the owner and for everyone: a new private folder has none
 // for everyone that writes, one opened to everyone has.
