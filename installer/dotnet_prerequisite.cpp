@@ -139,7 +139,8 @@ bool IxoMgr::CheckDotNetFramework()
     if (WriteWholeFile(checkerPath, checker) && WriteWholeFile(configPath, config) &&
         HoldWrittenFile(checkerPath, checker, heldChecker) && HoldWrittenFile(configPath, config, heldConfig)) {
         const std::wstring commandLine = L"\"" + checkerPath + L"\"";
-        present = IsOlderThanVista() ? RunDotNetChecker(commandLine) : RunProcessAndWait(commandLine);
+        present = IsOlderThanVista() ? RunDotNetChecker(commandLine, saveFolder)
+                                      : RunProcessAndWait(commandLine, saveFolder);
     }
     heldChecker.reset();
     heldConfig.reset();
