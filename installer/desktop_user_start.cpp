@@ -90,7 +90,8 @@ int StartAsDesktopUser(const std::wstring& exePath, const std::wstring& params, 
         return SE_ERR_ACCESSDENIED;
     }
     if (g_simpleLog)
-        g_simpleLog->Write(LOG_WARN, "[WARN] StartAsDesktopUser, no desktop shell; starting from a trusted folder=[%s].",
+        g_simpleLog->Write(LOG_WARN,
+                           "[WARN] StartAsDesktopUser, no desktop shell; starting from a trusted folder=[%s].",
                            UnicodeToAnsi(folder).c_str());
     return ShellExecuteCall(nullptr, exePath.c_str(), params.c_str(), folder.c_str(), SW_SHOWNORMAL);
 }

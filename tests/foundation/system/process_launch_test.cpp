@@ -103,7 +103,8 @@ TEST(RunExeTest, ReturnsTheProgramsExitCode) {
     const Case cases[] = {{L"0", 0}, {L"7", 7}, {L"1234", 1234}, {L"-2", -2}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, RunExe(kExitWithCode, c.argument, kSystemFolder)) << c.argument;
-        EXPECT_EQ(c.expected, RunExe(kExitWithCode, c.argument, kSystemFolder, true)) << c.argument << " without holding";
+        EXPECT_EQ(c.expected, RunExe(kExitWithCode, c.argument, kSystemFolder, true))
+            << c.argument << " without holding";
     }
 }
 
