@@ -1,6 +1,6 @@
 #pragma once
-// Starting other programs: the downloaded installers and the product through
-// the shell (elevated, waiting for the exit code), and small auxiliary
+// Starting other programs: the downloaded installers and the disk cleaner
+// through the shell (elevated, waiting for the exit code), and small auxiliary
 // programs hidden, with a time limit.
 //
 // Every child is given its working folder, and the caller chooses one that
