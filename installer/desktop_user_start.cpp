@@ -55,9 +55,8 @@ bool IsChangeableOnlyByTrustedToStart(const std::wstring& exePath, const std::ws
 
 int StartAsDesktopUser(const std::wstring& exePath, const std::wstring& params, const std::wstring& workingFolder)
 {
-    // A missing program would have the shell show its error box, or open a
-    // folder when the path is empty.
-    if (exePath.empty() || !IsExistingFile(exePath)) {
+    // An empty path would have the shell open a folder.
+    if (exePath.empty()) {
         if (g_simpleLog)
             g_simpleLog->Write(LOG_ERROR, "[ERROR] StartAsDesktopUser, no program at=[%s].",
                                UnicodeToAnsi(exePath).c_str());
@@ -75,7 +74,7 @@ int StartAsDesktopUser(const std::wstring& exePath, const std::wstring& params, 
     case DesktopShellStart::Started:
         return kStartedByDesktopShell;
     case DesktopShellStart::Failed:
-        return ERROR_INVALID_FUNCTION;
+        return IsExistingFile(exePath) ? ERROR_INVALID_FUNCTION : ERROR_FILE_NOT_FOUND;
     case DesktopShellStart::NoDesktopShell:
         break;
     }

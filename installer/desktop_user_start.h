@@ -15,7 +15,7 @@ constexpr int kStartedByDesktopShell = 42;
 
 // Starts exePath with params in workingFolder ("" for the program's own
 // folder). The shell's convention: above 32 when started; ERROR_FILE_NOT_FOUND
-// when exePath names no file; SE_ERR_ACCESSDENIED when no desktop shell
+// when exePath is empty or names no program; SE_ERR_ACCESSDENIED when no desktop shell
 // answers and the folders may be changed by another account, or the working
 // folder is not a full path; ERROR_INVALID_FUNCTION when the desktop's shell
 // could not start it. Logs each refusal with its reason.

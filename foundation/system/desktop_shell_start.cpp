@@ -143,6 +143,14 @@ HRESULT FindDesktopShellDispatch(ComRef<IShellDispatch2>& shell) {
 
 DesktopShellStart StartThroughDesktopShell(const std::wstring& file, const std::wstring& params,
                                            const std::wstring& directory, int show) {
+    // The shell would show its error box for a program that is not there.
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] StartThroughDesktopShell, no program at=[%s].",
+                               UnicodeToAnsi(file).c_str());
+        return DesktopShellStart::Failed;
+    }
     ComScope com;
     if (!com.Usable()) {
         LogStep("COM set-up", com.Result());

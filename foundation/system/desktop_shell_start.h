@@ -14,6 +14,7 @@ enum class DesktopShellStart {
 // Asks the desktop's shell to open file with params (the default verb), in
 // the working folder directory, shown as show. The thread may have COM set up
 // in either model already; otherwise COM is set up and released around the
-// call. Logs what failed and where.
+// call. Failed, without asking the shell, when file names no program. Logs
+// what failed and where.
 DesktopShellStart StartThroughDesktopShell(const std::wstring& file, const std::wstring& params,
                                            const std::wstring& directory, int show);

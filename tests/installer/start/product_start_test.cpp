@@ -197,9 +197,9 @@ TEST_F(ProductStartTest, WithoutADesktopShellStartsOnlyFromAFolderNoOtherAccount
     EXPECT_TRUE(Recorders::Starts(open).empty()) << "a program others may change ran";
 }
 
-// A product path that names nothing, or a working folder that is not a full
-// path, reaches no shell: the product would otherwise inherit the
-// installer's own working folder or the shell would show its error box.
+// A product path that is empty or a working folder that is not a full path
+// reaches no shell: the product would otherwise inherit the installer's own
+// working folder. A program that is not there starts nothing.
 TEST_F(ProductStartTest, StartsNothingWithoutAProgramOrAFullWorkingFolder)
 {
     const std::wstring product = m_recorders.Install(L"Quillory.exe");
@@ -208,13 +208,14 @@ TEST_F(ProductStartTest, StartsNothingWithoutAProgramOrAFullWorkingFolder)
         std::wstring exePath;
         std::wstring installDir;
         int code;
+        size_t shellCalls;
     };
     const Case cases[] = {
-        {"no program", L"", m_recorders.Folder(), ERROR_FILE_NOT_FOUND},
-        {"missing program", m_recorders.Folder() + L"Missing.exe", m_recorders.Folder(), ERROR_FILE_NOT_FOUND},
-        {"relative working folder", product, L"Programs\\Quillory\\", SE_ERR_ACCESSDENIED},
-        {"drive-relative working folder", product, L"C:Programs\\", SE_ERR_ACCESSDENIED},
-        {"working folder with ..", product, m_recorders.Folder() + L"..\\", SE_ERR_ACCESSDENIED},
+        {"no program", L"", m_recorders.Folder(), ERROR_FILE_NOT_FOUND, 0},
+        {"missing program", m_recorders.Folder() + L"Missing.exe", m_recorders.Folder(), ERROR_FILE_NOT_FOUND, 1},
+        {"relative working folder", product, L"Programs\\Quillory\\", SE_ERR_ACCESSDENIED, 0},
+        {"drive-relative working folder", product, L"C:Programs\\", SE_ERR_ACCESSDENIED, 0},
+        {"working folder with ..", product, m_recorders.Folder() + L"..\\", SE_ERR_ACCESSDENIED, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,9 +226,10 @@ TEST_F(ProductStartTest, StartsNothingWithoutAProgramOrAFullWorkingFolder)
         task.installDir = c.installDir;
         m_mgr.tasks = {task};
         EXPECT_FALSE(m_mgr.StartupProduct());
-        EXPECT_TRUE(shell.Calls().empty());
+        EXPECT_EQ(shell.Calls().size(), c.shellCalls);
         EXPECT_EQ(GetTrackValue("prodstartcode"), std::to_string(c.code));
     }
+    EXPECT_TRUE(Recorders::Starts(product).empty());
 }
 
 TEST_F(ProductStartTest, StartsTheConfiguredStartupProductAndNothingWithoutItsTask)
