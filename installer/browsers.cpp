@@ -6,6 +6,7 @@
 
 #include "foundation/log/simple_log.h"
 #include "foundation/system/registry.h"
+#include "foundation/system/system_programs.h"
 #include "foundation/system/text_convert.h"
 #include "foundation/system/wow64.h"
 #include "installer/shell_execute.h"
@@ -53,16 +54,19 @@ bool OpenUrlInBrowser(const std::wstring& url, bool track)
         return false;
     }
     const std::wstring browser = GetPriorityBrowserPath();
+    // The browser, or the handler of the address, starts in the system
+    // folder: no library can be planted there for it.
+    const std::wstring folder = SystemFolder();
     int result = 0;
     if (!browser.empty()) {
         // Quoted, so that the browser takes the whole address as one argument.
         const std::wstring argument = L"\"" + url + L"\"";
-        result = ShellExecuteCall(L"", browser.c_str(), argument.c_str(), nullptr, SW_SHOWNOACTIVATE);
+        result = ShellExecuteCall(L"", browser.c_str(), argument.c_str(), folder.c_str(), SW_SHOWNOACTIVATE);
         if (g_simpleLog)
             g_simpleLog->Write(LOG_INFO, "[INFO] priority browser open url=[%s], ret=[%d].",
                                UnicodeToAnsi(url).c_str(), result);
     } else {
-        result = ShellExecuteCall(L"Open", url.c_str(), nullptr, nullptr, SW_SHOWNOACTIVATE);
+        result = ShellExecuteCall(L"Open", url.c_str(), nullptr, folder.c_str(), SW_SHOWNOACTIVATE);
         if (g_simpleLog)
             g_simpleLog->Write(LOG_INFO, "[INFO] browser open url=[%s], ret=[%d].", UnicodeToAnsi(url).c_str(),
                                result);

@@ -172,7 +172,8 @@ bool IxoMgr::CheckDotNetFramework()
             IsCheckerFolderTrusted(checkerPath) && NamesHeldFile(heldChecker->Get(), checkerPath) &&
             NamesHeldFile(heldConfig->Get(), configPath)) {
             const std::wstring commandLine = L"\"" + checkerPath + L"\"";
-            present = IsOlderThanVista() ? RunDotNetChecker(commandLine) : RunProcessAndWait(commandLine);
+            present = IsOlderThanVista() ? RunDotNetChecker(commandLine, saveFolder)
+                                          : RunProcessAndWait(commandLine, saveFolder);
         }
         heldChecker.reset();
         heldConfig.reset();

@@ -11,6 +11,8 @@
 #include "foundation/system/exe_path.h"
 #include "foundation/system/folders.h"
 #include "foundation/system/own_program_file.h"
+#include "foundation/system/process_launch.h"
+#include "foundation/system/system_programs.h"
 #include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
 
@@ -19,10 +21,17 @@ namespace {
 // The companion product, installed by the fork instance.
 const wchar_t kLumahubPid[] = L"10819";
 
-// Creates the process hidden, without a console window; the handles are
+// Creates the process hidden, without a console window, in the system folder
+// (never in the folder the installer was started from); the handles are
 // closed at once because the main instance never waits for its fork.
 bool StartHiddenProcess(const std::wstring& commandLine)
 {
+    const std::wstring workingFolder = SystemFolder();
+    if (!IsFullFolderPath(workingFolder)) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] Fork install dependent, no system folder to start in.");
+        return false;
+    }
     // CreateProcessW may write into the command line: it gets its own buffer.
     std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back(L'\0');
@@ -31,8 +40,8 @@ bool StartHiddenProcess(const std::wstring& commandLine)
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                        &process)) {
+    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                        workingFolder.c_str(), &startup, &process)) {
         if (g_simpleLog) {
             g_simpleLog->Write(LOG_ERROR, "[ERROR] Fork install dependent, create process failed, err=[%d].",
                                static_cast<int>(GetLastError()));

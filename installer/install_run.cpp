@@ -126,7 +126,9 @@ int RunHeldPackage(const TaskInfo& task, bool& changed)
                                "[ERROR] IxoMgr InstallTask, package no longer matches its md5! pid=[%d], md5=[%s].",
                                task.pid, md5.c_str());
     } else {
-        result = RunExe(task.filePath, task.installParams, true);
+        // In the package's own folder, just judged: never in the folder the
+        // installer was started from, where a library may have been put.
+        result = RunExe(task.filePath, task.installParams, FolderOf(task.filePath), true);
     }
     CloseHandle(held);
     return result;

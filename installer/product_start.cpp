@@ -10,12 +10,10 @@
 #include "foundation/log/simple_log.h"
 #include "foundation/system/client_sign.h"
 #include "foundation/system/lumahub_install.h"
-#include "foundation/system/system_programs.h"
 #include "foundation/system/text_convert.h"
 #include "installer/browsers.h"
-#include "installer/fork_instance.h"
+#include "installer/desktop_user_start.h"
 #include "installer/ixo_mgr.h"
-#include "installer/shell_execute.h"
 #include "services/analytics/analytics_mgr.h"
 #include "services/track/track_records.h"
 
@@ -96,21 +94,11 @@ bool IxoMgr::StartupProduct()
         }
     }
 
-    int result = 0;
-    if (task->exePath.empty()) {
-        // Nothing to start: an empty file would make the shell open a folder.
-        result = ERROR_FILE_NOT_FOUND;
-    } else if (!params.empty()) {
-        result = ShellExecuteCall(nullptr, task->exePath.c_str(), params.c_str(), nullptr, SW_SHOWNORMAL);
-    } else {
-        // Started by the shell's own process, the product runs in the user's
-        // shell context rather than as a child of the installer. The path is
-        // quoted: an install folder under Program Files has blanks.
-        const std::wstring argument = QuoteCommandLineArgument(task->exePath);
-        result = ShellExecuteCall(nullptr, WindowsProgramPath(L"explorer.exe").c_str(), argument.c_str(),
-                                  task->installDir.c_str(),
-                                  SW_SHOWNORMAL);
-    }
+    // With or without arguments (in privacy mode there are always some), the
+    // product starts as the desktop's user, in its install folder, never
+    // with the installer's administrator rights from a folder the user or
+    // another account can change.
+    const int result = StartAsDesktopUser(task->exePath, params, task->installDir);
     if (g_simpleLog) {
         g_simpleLog->Write(LOG_INFO, "[INFO] startup ret=[%d]:\n product=[%s] \n arg=[%s] \n dir=[%s]", result,
                            UnicodeToAnsi(task->exePath).c_str(), UnicodeToAnsi(params).c_str(),
@@ -204,9 +192,8 @@ void IxoMgr::StartupLhb()
 {
     const std::wstring exe = GetLumahubInstallPath();
     const wchar_t params[] = L"-startmodel:floatmode";
-    // An empty file would make the shell open its working folder instead.
-    const int result =
-        exe.empty() ? ERROR_FILE_NOT_FOUND : ShellExecuteCall(nullptr, exe.c_str(), params, nullptr, SW_SHOWNORMAL);
+    // As the desktop's user in its own folder, like the product.
+    const int result = StartAsDesktopUser(exe, params, std::wstring());
     if (g_simpleLog) {
         g_simpleLog->Write(LOG_INFO, "[INFO] startup lhb ret=[%d]:\n product=[%s] \n arg=[%s]", result,
                            UnicodeToAnsi(exe).c_str(), UnicodeToAnsi(params).c_str());

@@ -4,10 +4,32 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+
+#include "foundation/log/simple_log.h"
+#include "foundation/system/process_launch.h"
+#include "foundation/system/text_convert.h"
 
 namespace {
 
 std::atomic<ShellExecuteFn> g_shellExecute{nullptr};
+std::atomic<DesktopShellExecuteFn> g_desktopShellExecute{nullptr};
+
+std::wstring Text(const wchar_t* text)
+{
+    return text ? text : L"";
+}
+
+// Logs a call that names no full working folder.
+bool HasFullWorkingFolder(const wchar_t* file, const wchar_t* directory)
+{
+    if (IsFullFolderPath(Text(directory))) return true;
+    if (g_simpleLog)
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] shell start refused, working folder is not a full path! file=[%s], "
+                                      "folder=[%s].",
+                           UnicodeToAnsi(Text(file)).c_str(), UnicodeToAnsi(Text(directory)).c_str());
+    return false;
+}
 
 }  // namespace
 
@@ -25,6 +47,7 @@ int RealShellExecute(const wchar_t* verb, const wchar_t* file, const wchar_t* pa
 int ShellExecuteCall(const wchar_t* verb, const wchar_t* file, const wchar_t* params, const wchar_t* directory,
                      int show)
 {
+    if (!HasFullWorkingFolder(file, directory)) return SE_ERR_ACCESSDENIED;
     ShellExecuteFn fn = g_shellExecute.load();
     return fn ? fn(verb, file, params, directory, show) : RealShellExecute(verb, file, params, directory, show);
 }
@@ -32,4 +55,23 @@ int ShellExecuteCall(const wchar_t* verb, const wchar_t* file, const wchar_t* pa
 void SetShellExecuteFn(ShellExecuteFn fn)
 {
     g_shellExecute.store(fn);
+}
+
+DesktopShellStart RealDesktopShellExecute(const wchar_t* file, const wchar_t* params, const wchar_t* directory,
+                                          int show)
+{
+    return StartThroughDesktopShell(Text(file), Text(params), Text(directory), show);
+}
+
+DesktopShellStart DesktopShellExecuteCall(const wchar_t* file, const wchar_t* params, const wchar_t* directory,
+                                          int show)
+{
+    if (!HasFullWorkingFolder(file, directory)) return DesktopShellStart::Failed;
+    DesktopShellExecuteFn fn = g_desktopShellExecute.load();
+    return fn ? fn(file, params, directory, show) : RealDesktopShellExecute(file, params, directory, show);
+}
+
+void SetDesktopShellExecuteFn(DesktopShellExecuteFn fn)
+{
+    g_desktopShellExecute.store(fn);
 }

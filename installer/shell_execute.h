@@ -3,13 +3,21 @@
 // web address to the shell without waiting for it: the product start, the
 // companion start and the pages. Tests put a guard in front of it, so that
 // nothing outside the test's own folders is opened.
+//
+// Every call names the working folder of what it starts: a full folder path
+// that only administrators change. A call without one, or with a relative
+// one, is refused rather than left to inherit the installer's own folder.
 #include <windows.h>
+
+#include "foundation/system/desktop_shell_start.h"
 
 // ShellExecuteW with a null owner window; the shell's result as a number (a
 // value above 32 means success). A null or empty verb is the default verb.
 using ShellExecuteFn = int (*)(const wchar_t* verb, const wchar_t* file, const wchar_t* params,
                                const wchar_t* directory, int show);
 
+// SE_ERR_ACCESSDENIED without a shell call when directory is not a full
+// folder path (IsFullFolderPath).
 int ShellExecuteCall(const wchar_t* verb, const wchar_t* file, const wchar_t* params, const wchar_t* directory,
                      int show);
 
@@ -19,3 +27,20 @@ void SetShellExecuteFn(ShellExecuteFn fn);
 // The real shell call, for a replacement that lets some calls through.
 int RealShellExecute(const wchar_t* verb, const wchar_t* file, const wchar_t* params, const wchar_t* directory,
                      int show);
+
+// The desktop's shell starting a program as the desktop's user with the
+// default verb (StartThroughDesktopShell).
+using DesktopShellExecuteFn = DesktopShellStart (*)(const wchar_t* file, const wchar_t* params,
+                                                    const wchar_t* directory, int show);
+
+// Failed without a shell call when directory is not a full folder path.
+DesktopShellStart DesktopShellExecuteCall(const wchar_t* file, const wchar_t* params, const wchar_t* directory,
+                                          int show);
+
+// Replaces the desktop's shell for every later call; null restores the real
+// one.
+void SetDesktopShellExecuteFn(DesktopShellExecuteFn fn);
+
+// The real desktop shell call, for a replacement that lets some calls through.
+DesktopShellStart RealDesktopShellExecute(const wchar_t* file, const wchar_t* params, const wchar_t* directory,
+                                          int show);

@@ -9,10 +9,9 @@
 #include "app/dialogs/privacy_box_wnd.h"
 #include "app/main_window/ixo_wnd.h"
 #include "app/main_window/window_text.h"
+#include "foundation/system/disk_cleaner.h"
 #include "foundation/system/folders.h"
 #include "foundation/system/paths.h"
-#include "foundation/system/process_launch.h"
-#include "foundation/system/system_programs.h"
 #include "foundation/system/text_convert.h"
 #include "installer/installed_products.h"
 #include "installer/running_processes.h"
@@ -244,7 +243,7 @@ bool IxoWnd::CheckInstallPath()
         if (result == 2) {
             IxoLog(LOG_INFO, "[INFO] call clean_mgr.");
             AnalyticsMgr::GetInstance()->TrackClick("error_full_disk", "clean_disk", 0);
-            const int ret = RunExe(SystemProgramPath(L"cleanmgr.exe"), L"/d " + dir.substr(0, 2), true);
+            const int ret = RunDiskCleaner(dir);
             IxoLog(LOG_INFO, "[INFO] call clean_mgr, ret=[%d].", ret);
             m_mgr.UpdateSaveFolder();
             continue;

@@ -14,10 +14,9 @@
 #include "app/main_window/ixo_wnd.h"
 #include "app/main_window/result_waits.h"
 #include "app/main_window/window_text.h"
+#include "foundation/system/disk_cleaner.h"
 #include "foundation/system/error_texts.h"
 #include "foundation/system/install_failure.h"
-#include "foundation/system/process_launch.h"
-#include "foundation/system/system_programs.h"
 #include "foundation/system/text_convert.h"
 #include "installer/installed_products.h"
 #include "installer/storage_folder.h"
@@ -99,7 +98,7 @@ unsigned __stdcall IxoWnd::AskDiskFullThread(void* param)
     if (answer == 1) {
         IxoLog(LOG_INFO, "[INFO] downloading, call clean_mgr.");
         AnalyticsMgr::GetInstance()->TrackClick("error_full_disk", "clean_disk", 0);
-        const int ret = RunExe(SystemProgramPath(L"cleanmgr.exe"), L"/d " + q->task->saveDir.substr(0, 2), true);
+        const int ret = RunDiskCleaner(q->task->saveDir);
         IxoLog(LOG_INFO, "[INFO] downloading, call clean_mgr, ret=[%d].", ret);
     } else {
         IxoLog(LOG_WARN, "[WARN] downloading, close not enough disk space tip.");

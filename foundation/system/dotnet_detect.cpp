@@ -59,7 +59,7 @@ bool IsDotNet20Installed()
            !installRoot.empty();
 }
 
-bool RunDotNetChecker(const std::wstring& commandLine)
+bool RunDotNetChecker(const std::wstring& commandLine, const std::wstring& workingFolder)
 {
     if (commandLine.empty() || !IsDotNet20Installed())
         return false;
@@ -78,7 +78,7 @@ bool RunDotNetChecker(const std::wstring& commandLine)
     }
 
     UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    bool result = RunProcessAndWait(commandLine);
+    bool result = RunProcessAndWait(commandLine, workingFolder);
     SetErrorMode(previousMode);
 
     if (setNoGui)

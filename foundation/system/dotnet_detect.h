@@ -7,11 +7,11 @@
 // the framework key has a non-empty REG_SZ "InstallRoot".
 bool IsDotNet20Installed();
 
-// Runs the check program's command line (RunProcessAndWait) with the shim's GUI
-// and the system's error boxes switched off. "NoGuiFromShim" is set to 1 for
+// Runs the check program's command line in workingFolder (RunProcessAndWait)
+// with the shim's GUI and the system's error boxes switched off. "NoGuiFromShim" is set to 1 for
 // the run when it is 0 or missing, and then removed; a 1 found there stays.
 // False for an empty command line or without .NET 2.0.
-bool RunDotNetChecker(const std::wstring& commandLine);
+bool RunDotNetChecker(const std::wstring& commandLine, const std::wstring& workingFolder);
 
 // A .NET Framework of at least the minimum version "major.minor" is installed
 // according to the "NET Framework Setup\NDP" keys. Versions 2 and 3 satisfy

@@ -69,13 +69,42 @@ std::wstring QuoteProgramPath(const std::wstring& commandLine) {
     }
 }
 
+// Logs a working folder that a launch refuses.
+bool CheckWorkingFolder(const char* caller, const std::wstring& folder) {
+    if (IsFullFolderPath(folder)) return true;
+    if (g_simpleLog) {
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] %s refused, working folder is not a full path! folder=[%s].", caller,
+                           UnicodeToAnsi(folder).c_str());
+    }
+    return false;
+}
+
 }  // namespace
 
-int RunExe(const std::wstring& path, const std::wstring& params, bool doNotHold) {
+bool IsFullFolderPath(const std::wstring& folder) {
+    // Only a drive path names one folder whatever the current drive and
+    // folder are: "\x" and "C:x" depend on them, and a share's owner decides
+    // who changes it.
+    const wchar_t drive = folder.empty() ? L'\0' : static_cast<wchar_t>(folder[0] | 0x20);
+    if (folder.size() < 3 || drive < L'a' || drive > L'z' || folder[1] != L':' || folder[2] != L'\\') return false;
+    if (folder.find(L'/') != std::wstring::npos || folder.find(L'\0') != std::wstring::npos) return false;
+    size_t start = 3;
+    while (start < folder.size()) {
+        size_t end = folder.find(L'\\', start);
+        if (end == std::wstring::npos) end = folder.size();
+        const std::wstring level = folder.substr(start, end - start);
+        if (level.empty() || level == L"." || level == L"..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+int RunExe(const std::wstring& path, const std::wstring& params, const std::wstring& workingFolder, bool doNotHold) {
     if (g_simpleLog) {
         g_simpleLog->Write(LOG_INFO, "[INFO] RunExe: \n path=[%s] \n param=[%s] \n hide=[%d], block=[%d].",
                            UnicodeToAnsi(path).c_str(), UnicodeToAnsi(params).c_str(), 0, 1);
     }
+    if (!CheckWorkingFolder("RunExe", workingFolder)) return -1;
 
     ScopedHandle heldFile(doNotHold ? nullptr
                                     : CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -95,7 +124,7 @@ int RunExe(const std::wstring& path, const std::wstring& params, bool doNotHold)
     info.lpVerb = verb;
     info.lpFile = path.c_str();
     info.lpParameters = params.empty() ? nullptr : params.c_str();
-    info.lpDirectory = nullptr;
+    info.lpDirectory = workingFolder.c_str();
     info.nShow = SW_SHOWNORMAL;
     BOOL started = ShellExecuteExW(&info);
     ScopedHandle process(info.hProcess);
@@ -114,7 +143,8 @@ int RunExe(const std::wstring& path, const std::wstring& params, bool doNotHold)
     return result;
 }
 
-bool RunProcessAndWait(const std::wstring& commandLine) {
+bool RunProcessAndWait(const std::wstring& commandLine, const std::wstring& workingFolder) {
+    if (!CheckWorkingFolder("RunProcessAndWait", workingFolder)) return false;
     // CreateProcessW may write into the command line, so it gets its own
     // buffer, sized to the command.
     std::wstring quoted = QuoteProgramPath(commandLine);
@@ -126,8 +156,8 @@ bool RunProcessAndWait(const std::wstring& commandLine) {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &process)) {
+    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                        workingFolder.c_str(), &startup, &process)) {
         DWORD error = GetLastError();
         if (g_simpleLog) {
             g_simpleLog->Write(LOG_ERROR, "[ERROR] RunProcessAndWait, create process failed, err=[%d], cmd=[%s].",

@@ -1,18 +1,30 @@
 #pragma once
-// Starting other programs: the downloaded installers and the product through
-// the shell (elevated, waiting for the exit code), and small auxiliary
+// Starting other programs: the downloaded installers and the disk cleaner
+// through the shell (elevated, waiting for the exit code), and small auxiliary
 // programs hidden, with a time limit.
+//
+// Every child is given its working folder, and the caller chooses one that
+// only administrators change (the package's own checked folder, the system
+// folder): a child that looks for a library in its working folder must never
+// find one that someone planted in the folder the installer was started from.
 #include <string>
 
-// Starts the program through the shell and waits for it without a time limit.
-// Unless doNotHold is set, the program file is held open for reading (others
-// may only read it) while the program runs, so that nobody can replace or
-// delete it meanwhile. Returns the exit code, or -1 when the file cannot be
-// held or the shell starts no process.
-int RunExe(const std::wstring& path, const std::wstring& params, bool doNotHold = false);
+// True for a full folder path on a drive ("C:\..."), with no "." or ".."
+// level: the only kind of working folder the launch functions accept.
+bool IsFullFolderPath(const std::wstring& folder);
 
-// Runs the command line hidden, without a console window, and waits at most
-// 20 seconds; a process still running then is terminated with exit code -1.
-// A program path with blanks that is not quoted is quoted first. True when the
-// process ran and ended with exit code 0 in time.
-bool RunProcessAndWait(const std::wstring& commandLine);
+// Starts the program through the shell, in workingFolder, and waits for it
+// without a time limit. Unless doNotHold is set, the program file is held open
+// for reading (others may only read it) while the program runs, so that nobody
+// can replace or delete it meanwhile. Returns the exit code, or -1 when the
+// working folder is not a full folder path, the file cannot be held or the
+// shell starts no process.
+int RunExe(const std::wstring& path, const std::wstring& params, const std::wstring& workingFolder,
+           bool doNotHold = false);
+
+// Runs the command line hidden, in workingFolder, without a console window,
+// and waits at most 20 seconds; a process still running then is terminated
+// with exit code -1. A program path with blanks that is not quoted is quoted
+// first. True when the process ran and ended with exit code 0 in time; false
+// at once when the working folder is not a full folder path.
+bool RunProcessAndWait(const std::wstring& commandLine, const std::wstring& workingFolder);

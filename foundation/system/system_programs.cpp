@@ -4,16 +4,25 @@
 
 namespace {
 
-std::wstring InFolder(UINT (WINAPI* folderOf)(LPWSTR, UINT), const std::wstring& name) {
+std::wstring FolderOf(UINT (WINAPI* folderOf)(LPWSTR, UINT)) {
     wchar_t folder[MAX_PATH] = {};
     const UINT length = folderOf(folder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return std::wstring();
     std::wstring path(folder, length);
     if (path.back() != L'\\') path += L'\\';
-    return path + name;
+    return path;
+}
+
+std::wstring InFolder(UINT (WINAPI* folderOf)(LPWSTR, UINT), const std::wstring& name) {
+    const std::wstring folder = FolderOf(folderOf);
+    return folder.empty() ? std::wstring() : folder + name;
 }
 
 }  // namespace
+
+std::wstring SystemFolder() {
+    return FolderOf(GetSystemDirectoryW);
+}
 
 std::wstring WindowsProgramPath(const std::wstring& name) {
     // The shared Windows folder, also on a terminal server where

@@ -5,6 +5,12 @@
 // the installer's rights.
 #include <string>
 
+// The system folder with a trailing backslash ("C:\Windows\System32\"): the
+// working folder of the system programs and of other programs that have no
+// folder of their own, which only administrators change. "" when it cannot be
+// read.
+std::wstring SystemFolder();
+
 // The Windows folder + "\" + name (explorer.exe lives there); "" when the
 // folder cannot be read.
 std::wstring WindowsProgramPath(const std::wstring& name);

@@ -14,6 +14,7 @@
 
 #include "foundation/system/file_version.h"
 #include "foundation/system/process_launch.h"
+#include "foundation/system/system_programs.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -43,7 +44,7 @@ public:
         int exitCode = -100;
         HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         std::thread worker([&] {
-            exitCode = RunExe(path, params);
+            exitCode = RunExe(path, params, SystemFolder());
             SetEvent(done);
         });
         while (MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) Pump();
@@ -229,7 +230,7 @@ TEST(FakeInstallerTest, WithoutAPlanItOnlyLogsAndSucceeds) {
     testsupport::ScratchDir scratch;
     std::wstring installer = CopyInstaller(scratch, L"plain.exe");
     std::wstring log = scratch.File(L"IXO-4.log");
-    EXPECT_EQ(RunExe(installer, L"/VERYSILENT /NOPAGE /LOG=\"" + log + L"\" /PID=4"), 0);
+    EXPECT_EQ(RunExe(installer, L"/VERYSILENT /NOPAGE /LOG=\"" + log + L"\" /PID=4", SystemFolder()), 0);
     std::string logText = testsupport::ReadFileBytes(log);
     EXPECT_NE(logText.find("switch LOG="), std::string::npos) << logText;
     EXPECT_NE(logText.find("exit 0\r\n"), std::string::npos) << logText;
@@ -242,7 +243,7 @@ TEST(FakeInstallerTest, APlanThatCannotBeReadEndsTheRunWithItsOwnCode) {
     std::wstring log = scratch.File(L"IXO-6.log");
     std::wstring missing = scratch.File(L"missing.plan");
     ASSERT_TRUE(SetEnvironmentVariableW(L"IXO_FAKE_INSTALLER_PLAN", missing.c_str()));
-    int exitCode = RunExe(installer, L"/LOG=\"" + log + L"\" /PID=6");
+    int exitCode = RunExe(installer, L"/LOG=\"" + log + L"\" /PID=6", SystemFolder());
     SetEnvironmentVariableW(L"IXO_FAKE_INSTALLER_PLAN", nullptr);
     EXPECT_EQ(exitCode, 90);
     std::string logText = testsupport::ReadFileBytes(log);
@@ -262,10 +263,10 @@ TEST(FakeInstallerTest, OnePlanGivesEachProductIdItsOwnOutcome) {
                                                       "[ 10 ]\nexit=3\n[nopid]\nexit=4\n"));
     ASSERT_TRUE(SetEnvironmentVariableW(L"IXO_FAKE_INSTALLER_PLAN", plan.c_str()));
     std::wstring installer = CopyInstaller(scratch, L"any.exe");
-    const int dependent = RunExe(installer, L"/VERYSILENT /NOPAGE /PID=20");
-    const int product = RunExe(installer, L"/VERYSILENT /NOPAGE /PID=10");
-    const int other = RunExe(installer, L"/VERYSILENT /NOPAGE /PID=30");
-    const int dotNet = RunExe(installer, L"/VERYSILENT /NOPAGE ");
+    const int dependent = RunExe(installer, L"/VERYSILENT /NOPAGE /PID=20", SystemFolder());
+    const int product = RunExe(installer, L"/VERYSILENT /NOPAGE /PID=10", SystemFolder());
+    const int other = RunExe(installer, L"/VERYSILENT /NOPAGE /PID=30", SystemFolder());
+    const int dotNet = RunExe(installer, L"/VERYSILENT /NOPAGE ", SystemFolder());
     SetEnvironmentVariableW(L"IXO_FAKE_INSTALLER_PLAN", nullptr);
 
     EXPECT_EQ(dependent, 0);
@@ -294,21 +295,21 @@ TEST(FakeInstallerTest, LeavesAStandInProductThatRecordsItsCommandLine) {
     ASSERT_TRUE(testsupport::WriteFileBytes(installer + L".plan", "standin=1\nexe=Quillory.exe\n"));
     std::wstring dir = scratch.File(L"Programs\\Talvenor\\Quillory\\");
     std::wstring log = scratch.File(L"IXO-10.log");
-    ASSERT_EQ(RunExe(installer, L"/VERYSILENT /LOG=\"" + log + L"\" /DIR=" + QuotedFolder(dir) + L" /PID=10"), 0);
+    ASSERT_EQ(RunExe(installer, L"/VERYSILENT /LOG=\"" + log + L"\" /DIR=" + QuotedFolder(dir) + L" /PID=10", SystemFolder()), 0);
     std::wstring product = dir + L"Quillory.exe";
     ASSERT_TRUE(Exists(product));
     EXPECT_NE(testsupport::ReadFileBytes(log).find("stand-in "), std::string::npos);
 
     // A plan beside the stand-in is not read: it only records.
     ASSERT_TRUE(testsupport::WriteFileBytes(product + L".plan", "exit=7\n"));
-    EXPECT_EQ(RunExe(product, L"vqapplaunch://launch?token=x%20y"), 0);
-    EXPECT_EQ(RunExe(product, L""), 0);
+    EXPECT_EQ(RunExe(product, L"vqapplaunch://launch?token=x%20y", SystemFolder()), 0);
+    EXPECT_EQ(RunExe(product, L"", SystemFolder()), 0);
     EXPECT_EQ(testsupport::ReadFileBytes(product + L".commands.log"), "vqapplaunch://launch?token=x%20y\r\n\r\n");
 
     // Without a /DIR= folder there is nowhere to put it: the plan failed.
     std::wstring noDir = CopyInstaller(scratch, L"NoDir.exe");
     ASSERT_TRUE(testsupport::WriteFileBytes(noDir + L".plan", "standin=1\n"));
-    EXPECT_EQ(RunExe(noDir, L"/PID=10"), 90);
+    EXPECT_EQ(RunExe(noDir, L"/PID=10", SystemFolder()), 90);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // Stands in for the programs the installer hands pages and products to (the
 // browsers, the started product): it appends its command line, as one UTF-8
 // line, to "<its own path>.calls", so that a test copies it under the name
-// it needs and reads what each copy was given. With the argument "--linger" it
-// then stays running for up to two minutes, as a program that is in use.
+// it needs and reads what each copy was given. How it was started goes, one
+// line per start, to "<its own path>.starts": the id of the process that
+// started it, a tab, and the working folder it was given. With the argument
+// "--linger" it then stays running for up to two minutes, as a program that
+// is in use.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <string>
 
@@ -37,6 +41,35 @@ std::string ToUtf8(const std::wstring& text)
     return bytes;
 }
 
+// The id of the process that created this one; 0 when it cannot be read.
+DWORD ParentProcessId()
+{
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    const DWORD self = GetCurrentProcessId();
+    DWORD parent = 0;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID == self) {
+            parent = entry.th32ParentProcessID;
+            break;
+        }
+    }
+    CloseHandle(snapshot);
+    return parent;
+}
+
+std::wstring WorkingFolder()
+{
+    const DWORD length = GetCurrentDirectoryW(0, nullptr);
+    if (length == 0) return std::wstring();
+    std::wstring folder(length, L'\0');
+    const DWORD written = GetCurrentDirectoryW(length, &folder[0]);
+    folder.resize(written < length ? written : 0);
+    return folder;
+}
+
 // One write of the whole line with append access, so that copies started at
 // the same time never interleave their lines.
 bool AppendLine(const std::wstring& path, const std::string& line)
@@ -56,7 +89,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     const std::wstring commandLine = GetCommandLineW();
     const std::wstring own = OwnPath();
-    if (own.empty() || !AppendLine(own + L".calls", ToUtf8(commandLine) + "\n")) return 1;
+    if (own.empty()) return 1;
+    const std::string start = std::to_string(ParentProcessId()) + "\t" + ToUtf8(WorkingFolder()) + "\n";
+    if (!AppendLine(own + L".starts", start) || !AppendLine(own + L".calls", ToUtf8(commandLine) + "\n")) return 1;
     if (commandLine.find(L" --linger") != std::wstring::npos) Sleep(kLingerMs);
     return 0;
 }

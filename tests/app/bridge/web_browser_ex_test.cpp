@@ -128,7 +128,9 @@ TEST_F(BridgeBrowserTest, PageRequestsGetTheirFixedRepliesAndOpenOnlyWebAddresse
         EXPECT_EQ(prefix, call.file.substr(0, prefix.size())) << c.what << ": " << Narrow(call.file);
         EXPECT_NE(std::wstring::npos, call.file.find_first_of(L"0123456789", prefix.size())) << c.what;
         EXPECT_EQ(L"Open", call.verb) << c.what;
-        EXPECT_FALSE(call.hasParams || call.hasDirectory) << c.what;
+        EXPECT_FALSE(call.hasParams) << c.what;
+        // The handler starts in the system folder, never in the installer's own.
+        EXPECT_TRUE(call.hasDirectory) << c.what;
         EXPECT_EQ(SW_SHOWNORMAL, call.show) << c.what;
     }
     external->Release();

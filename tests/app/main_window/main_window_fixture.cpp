@@ -41,6 +41,16 @@ int RecordShellCall(const wchar_t* verb, const wchar_t* file, const wchar_t* par
     return 42;
 }
 
+// The desktop's shell, which would start the product as the desktop's user:
+// recorded as "desktop|<file>|<params>", and nothing starts.
+DesktopShellStart RecordDesktopShellCall(const wchar_t* file, const wchar_t* params, const wchar_t*, int)
+{
+    ShellRecord& record = Shell();
+    std::lock_guard<std::mutex> guard(record.lock);
+    record.shellCalls.push_back(std::wstring(L"desktop|") + (file ? file : L"") + L"|" + (params ? params : L""));
+    return DesktopShellStart::Started;
+}
+
 // ---- the world, once per process ------------------------------------------
 
 struct World {
@@ -64,6 +74,7 @@ struct World {
         SetHttpDnsResolvers(std::string(kDeadHost) + "/dns-query", std::string(kDeadHost) + "/dns-query");
         SetAppPathsKey(L"Software\\IxoMainWindowTests\\NoAppPaths\\");
         SetShellExecuteFn(&RecordShellCall);
+        SetDesktopShellExecuteFn(&RecordDesktopShellCall);
         WindowShellCalls& calls = GetWindowShellCalls();
         calls.notifyIcon = [](DWORD message, NOTIFYICONDATAW&) -> BOOL {
             ShellRecord& record = Shell();

@@ -57,7 +57,7 @@ private:
 // What the shell and the taskbar were asked; nothing of it reaches them.
 struct ShellRecord {
     std::mutex lock;
-    std::vector<std::wstring> shellCalls;  // "<verb>|<file>|<params>"
+    std::vector<std::wstring> shellCalls;  // "<verb>|<file>|<params>", "desktop|<file>|<params>"
     std::vector<DWORD> notifyIconCalls;    // NIM_ADD, NIM_MODIFY, ...
     std::vector<std::wstring> Calls();
     void Clear();

@@ -1,4 +1,5 @@
 #include "foundation/system/dotnet_detect.h"
+#include "foundation/system/system_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -145,21 +146,21 @@ TEST_F(DotNetTest, CheckerRunsWithNoGuiFromShimAndPutsItBack)
                                L"\\reg.exe\" query \"HKLM\\" + kFramework + L"\" /v NoGuiFromShim /reg:32";
     const std::wstring fails = L"\"" + std::wstring(system, length) + L"\\reg.exe\" query \"HKLM\\Software\\NoSuchIxoKey\"";
 
-    EXPECT_FALSE(RunDotNetChecker(query)) << "without .NET 2.0";
+    EXPECT_FALSE(RunDotNetChecker(query, SystemFolder())) << "without .NET 2.0";
     ASSERT_TRUE(regtest::SetString(HKEY_LOCAL_MACHINE, kFramework, kView, L"InstallRoot", L"C:\\windows\\"));
     ASSERT_TRUE(regtest::SetString(HKEY_LOCAL_MACHINE, kFramework + L"\\policy\\v2.0", kView, L"", L""));
-    EXPECT_FALSE(RunDotNetChecker(L""));
+    EXPECT_FALSE(RunDotNetChecker(L"", SystemFolder()));
 
-    EXPECT_TRUE(RunDotNetChecker(query)) << "the value was missing and is set during the run";
+    EXPECT_TRUE(RunDotNetChecker(query, SystemFolder())) << "the value was missing and is set during the run";
     EXPECT_FALSE(regtest::GetRaw(HKEY_LOCAL_MACHINE, kFramework, kView, L"NoGuiFromShim").present);
 
     ASSERT_TRUE(regtest::SetDword(HKEY_LOCAL_MACHINE, kFramework, kView, L"NoGuiFromShim", 1));
-    EXPECT_TRUE(RunDotNetChecker(query));
+    EXPECT_TRUE(RunDotNetChecker(query, SystemFolder()));
     regtest::RawValue kept = regtest::GetRaw(HKEY_LOCAL_MACHINE, kFramework, kView, L"NoGuiFromShim");
     ASSERT_TRUE(kept.present) << "a value found set stays";
     EXPECT_EQ(*reinterpret_cast<const DWORD*>(kept.data.data()), 1u);
 
-    EXPECT_FALSE(RunDotNetChecker(fails)) << "a failing check program";
+    EXPECT_FALSE(RunDotNetChecker(fails, SystemFolder())) << "a failing check program";
     EXPECT_TRUE(regtest::GetRaw(HKEY_LOCAL_MACHINE, kFramework, kView, L"NoGuiFromShim").present);
 }
 

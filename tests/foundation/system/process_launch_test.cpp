@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/log/simple_log.h"
+#include "foundation/system/system_programs.h"
 #include "tests/support/test_paths.h"
 
 using testsupport::ReadFileBytes;
@@ -21,6 +23,8 @@ namespace {
 const std::wstring kExitWithCode = WinePath(IXO_HELPER_EXIT_WITH_CODE);
 const std::wstring kSleepFor = WinePath(IXO_HELPER_SLEEP_FOR);
 const std::wstring kRecordCommandLine = WinePath(IXO_HELPER_RECORD_COMMAND_LINE);
+const std::wstring kLaunchRecorder = WinePath(IXO_LAUNCH_RECORDER);
+const std::wstring kSystemFolder = SystemFolder();
 
 bool FileExists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -98,8 +102,9 @@ TEST(RunExeTest, ReturnsTheProgramsExitCode) {
     };
     const Case cases[] = {{L"0", 0}, {L"7", 7}, {L"1234", 1234}, {L"-2", -2}};
     for (const Case& c : cases) {
-        EXPECT_EQ(c.expected, RunExe(kExitWithCode, c.argument)) << c.argument;
-        EXPECT_EQ(c.expected, RunExe(kExitWithCode, c.argument, true)) << c.argument << " without holding";
+        EXPECT_EQ(c.expected, RunExe(kExitWithCode, c.argument, kSystemFolder)) << c.argument;
+        EXPECT_EQ(c.expected, RunExe(kExitWithCode, c.argument, kSystemFolder, true))
+            << c.argument << " without holding";
     }
 }
 
@@ -108,7 +113,7 @@ TEST(RunExeTest, ReleasesTheHeldProgramFileAfterItEnds) {
     std::wstring copy = dir.File(L"setup copy.exe");
     ASSERT_TRUE(CopyFileW(kExitWithCode.c_str(), copy.c_str(), FALSE));
 
-    EXPECT_EQ(5, RunExe(copy, L"5"));
+    EXPECT_EQ(5, RunExe(copy, L"5", dir.Path()));
     EXPECT_TRUE(DeleteFileW(copy.c_str())) << "error " << GetLastError();
 }
 
@@ -117,23 +122,23 @@ TEST(RunExeTest, MissingProgramGivesMinusOneAndIsLogged) {
     CapturedLog log(dir);
     std::wstring missing = dir.File(L"no-such-setup.exe");
 
-    EXPECT_EQ(-1, RunExe(missing, L"/VERYSILENT"));
+    EXPECT_EQ(-1, RunExe(missing, L"/VERYSILENT", dir.Path()));
     std::string text = log.Text();
     EXPECT_NE(std::string::npos, text.find("[ERROR] RunExe failed! err=[2]")) << text;
     EXPECT_NE(std::string::npos, text.find("param=[/VERYSILENT]")) << text;
 
     // Without the held file the shell itself finds nothing to start.
     BoxCloser closer;
-    EXPECT_EQ(-1, RunExe(missing, L"", true));
+    EXPECT_EQ(-1, RunExe(missing, L"", dir.Path(), true));
 }
 
 TEST(RunProcessAndWaitTest, TrueOnlyForExitCodeZero) {
-    EXPECT_TRUE(RunProcessAndWait(L"\"" + kExitWithCode + L"\" 0"));
-    EXPECT_FALSE(RunProcessAndWait(L"\"" + kExitWithCode + L"\" 1"));
-    EXPECT_FALSE(RunProcessAndWait(L"\"" + kExitWithCode + L"\" -1"));
+    EXPECT_TRUE(RunProcessAndWait(L"\"" + kExitWithCode + L"\" 0", kSystemFolder));
+    EXPECT_FALSE(RunProcessAndWait(L"\"" + kExitWithCode + L"\" 1", kSystemFolder));
+    EXPECT_FALSE(RunProcessAndWait(L"\"" + kExitWithCode + L"\" -1", kSystemFolder));
     ScratchDir dir;
-    EXPECT_FALSE(RunProcessAndWait(dir.File(L"missing.exe")));
-    EXPECT_FALSE(RunProcessAndWait(L""));
+    EXPECT_FALSE(RunProcessAndWait(dir.File(L"missing.exe"), kSystemFolder));
+    EXPECT_FALSE(RunProcessAndWait(L"", kSystemFolder));
 }
 
 // A command far longer than MAX_PATH reaches the program whole.
@@ -143,8 +148,59 @@ TEST(RunProcessAndWaitTest, PassesALongCommandLineWhole) {
     ASSERT_TRUE(CopyFileW(kRecordCommandLine.c_str(), recorder.c_str(), FALSE));
     std::wstring command = L"\"" + recorder + L"\" VALUE=" + std::wstring(700, L'x') + L" END=1";
 
-    EXPECT_TRUE(RunProcessAndWait(command));
+    EXPECT_TRUE(RunProcessAndWait(command, kSystemFolder));
     EXPECT_EQ(command, RecordedCommandLine(recorder));
+}
+
+// Each child starts in the folder it is given, never in the launcher's own
+// working folder, where a library may have been planted; a folder that is
+// empty or not a full path on a drive is refused and nothing starts.
+TEST(ProcessLaunchTest, ChildrenStartInTheGivenFullFolderOnly) {
+    ScratchDir launcherFolder;
+    ScratchDir childFolder;
+    const std::wstring recorder = childFolder.File(L"child.exe");
+    ASSERT_TRUE(CopyFileW(kLaunchRecorder.c_str(), recorder.c_str(), FALSE));
+    struct Case {
+        const char* name;
+        std::wstring folder;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"the child's folder", childFolder.Path(), true},
+        {"the system folder", kSystemFolder, true},
+        {"empty", L"", false},
+        {"relative", L"Downloads", false},
+        {"relative with a backslash", L"Downloads\\", false},
+        {"drive-relative", L"C:Downloads", false},
+        {"root-relative", L"\\Windows\\System32", false},
+        {"a share", L"\\\\server\\share\\", false},
+        {"dot level", kSystemFolder + L".\\", false},
+        {"dot-dot level", childFolder.Path() + L"..\\", false},
+        {"forward slashes", L"C:/Windows/System32", false},
+    };
+    // The launcher itself works in a folder of its own that is never given.
+    wchar_t saved[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, saved);
+    ASSERT_TRUE(SetCurrentDirectoryW(launcherFolder.Path().c_str()));
+    std::vector<std::wstring> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunExe(recorder, L"", c.folder, true), c.starts ? 0 : -1);
+        EXPECT_EQ(RunExe(recorder, L"", c.folder), c.starts ? 0 : -1);
+        EXPECT_EQ(RunProcessAndWait(L"\"" + recorder + L"\"", c.folder), c.starts);
+        if (c.starts) expected.insert(expected.end(), 3, c.folder);
+    }
+    SetCurrentDirectoryW(saved);
+    // "<pid>\t<working folder>" per start, the folder without its last
+    // backslash as Windows reports it.
+    std::vector<std::wstring> folders;
+    const std::string starts = ReadFileBytes(recorder + L".starts");
+    for (size_t start = 0, end; (end = starts.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = starts.substr(start, end - start);
+        const std::string folder = line.substr(line.find('\t') + 1) + "\\";
+        folders.push_back(std::wstring(folder.begin(), folder.end()));
+    }
+    EXPECT_EQ(folders, expected);
 }
 
 // Unquoted, "<dir>\app dir\check.exe" would start "<dir>\app.exe" instead.
@@ -156,10 +212,10 @@ TEST(RunProcessAndWaitTest, QuotesAProgramPathWithBlanks) {
     std::wstring checker = dir.File(L"app dir\\check.exe");
     ASSERT_TRUE(CopyFileW(kRecordCommandLine.c_str(), checker.c_str(), FALSE));
 
-    EXPECT_TRUE(RunProcessAndWait(checker));
+    EXPECT_TRUE(RunProcessAndWait(checker, kSystemFolder));
     EXPECT_EQ(L"\"" + checker + L"\"", RecordedCommandLine(checker));
 
-    EXPECT_TRUE(RunProcessAndWait(checker + L" A=1 \"B c\""));
+    EXPECT_TRUE(RunProcessAndWait(checker + L" A=1 \"B c\"", kSystemFolder));
     EXPECT_EQ(L"\"" + checker + L"\" A=1 \"B c\"", RecordedCommandLine(checker));
 
     EXPECT_FALSE(FileExists(decoy + L".cmdline"));
@@ -171,7 +227,7 @@ TEST(RunProcessAndWaitTest, EndsAChildThatOutlivesTheWaitLimit) {
     std::wstring sleeper = dir.File(L"sleeper.exe");
     ASSERT_TRUE(CopyFileW(kSleepFor.c_str(), sleeper.c_str(), FALSE));
 
-    EXPECT_FALSE(RunProcessAndWait(L"\"" + sleeper + L"\" 120000"));
+    EXPECT_FALSE(RunProcessAndWait(L"\"" + sleeper + L"\" 120000", kSystemFolder));
 
     std::string pidText = ReadFileBytes(sleeper + L".pid");
     ASSERT_FALSE(pidText.empty());

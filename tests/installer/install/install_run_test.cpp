@@ -512,3 +512,28 @@ TEST(DeleteInstalledPackages, DeletesNothingThroughALink) {
 }
 
 }  // namespace
+
+// The package starts in its own folder, which was judged right before it
+// runs, never in the folder the installer was started from (often the
+// downloads folder), where a library the package looks for may lie.
+TEST(InstallTask, RunsThePackageInItsOwnFolder) {
+    InstallWorld world;
+    TaskInfo& task = world.AddPackage(FreshPid(), PT_DEPENDENT, "exit=0\n");
+    ASSERT_TRUE(CopyFileW(testsupport::WinePath(IXO_LAUNCH_RECORDER).c_str(), task.filePath.c_str(), FALSE));
+    world.mgr.BuildInstallPara(L"ENG");
+    ScratchDir downloads;
+    wchar_t saved[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, saved);
+    ASSERT_TRUE(SetCurrentDirectoryW(downloads.Path().c_str()));
+
+    world.mgr.InstallTask(PT_DEPENDENT);
+    SetCurrentDirectoryW(saved);
+
+    EXPECT_EQ(world.mgr.tasks[0].installState, INSTALL_INSTALLED);
+    const std::string starts = testsupport::ReadFileBytes(task.filePath + L".starts");
+    const size_t tab = starts.find('\t');
+    ASSERT_NE(tab, std::string::npos) << "the package did not run: " << starts;
+    std::wstring folder = task.saveDir;
+    folder.pop_back();
+    EXPECT_EQ(starts.substr(tab + 1), WideToUtf8(folder) + "\n");
+}

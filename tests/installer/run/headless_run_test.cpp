@@ -250,6 +250,7 @@ TEST(HeadlessRun, InstallsTheProductAndItsDependentWithoutAWindow)
     const std::vector<std::wstring> expectedFiles = {
         productFolder + L"Quillory.exe", productFolder + L"Quillory.exe.commands.log",
         productFolder + L"Quillory.exe.standin", L"browsers\\chrome.exe", L"browsers\\chrome.exe.calls",
+        L"browsers\\chrome.exe.starts",
         L"install.plan", L"product.xml", L"settings.txt", L"vqIXO.log"};
     EXPECT_EQ(RunWorld::FilesBelow(world.RunFolder()), expectedFiles);
     EXPECT_TRUE(Exists(world.SaveFolder())) << "the save folder itself stays";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/system/system_programs.h"
 #include "services/track/track_records.h"
 #include "tests/installer/start/support/launch_world.h"
 
@@ -93,6 +94,7 @@ TEST_F(BrowsersTest, OpensTheAddressQuotedInThePreferredBrowserAndTracksTheCall)
     EXPECT_EQ(calls[0].verb, L"");
     EXPECT_EQ(calls[0].file, chrome);
     EXPECT_EQ(calls[0].params, L"\"" + url + L"\"");
+    EXPECT_EQ(calls[0].directory, SystemFolder()) << "never the installer's own working folder";
     EXPECT_EQ(calls[0].show, SW_SHOWNOACTIVATE);
     EXPECT_GT(std::stoi(GetTrackValue("installpageopencode")), 32) << "the shell's answer for a started program";
     EXPECT_FALSE(GetTrackValue("installpageopentime").empty());
@@ -110,6 +112,7 @@ TEST_F(BrowsersTest, WithoutABrowserTheShellOpensTheAddressAndUntrackedCallsLeav
     EXPECT_EQ(calls[0].verb, L"Open");
     EXPECT_EQ(calls[0].file, url);
     EXPECT_EQ(calls[0].params, L"");
+    EXPECT_EQ(calls[0].directory, SystemFolder());
     EXPECT_EQ(calls[0].show, SW_SHOWNOACTIVATE);
     EXPECT_EQ(GetTrackValue("installpageopencode"), "untouched");
 }

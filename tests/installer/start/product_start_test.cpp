@@ -10,10 +10,10 @@
 #include "foundation/hash/base64.h"
 #include "foundation/system/client_sign.h"
 #include "foundation/system/text_convert.h"
-#include "foundation/system/system_programs.h"
 #include "installer/ixo_mgr.h"
 #include "services/track/track_records.h"
 #include "tests/installer/start/support/launch_world.h"
+#include "tests/support/open_access.h"
 #include "tests/services/support/web_services.h"
 
 using starttest::BrowserRegistrations;
@@ -71,30 +71,28 @@ TEST_F(ProductStartTest, PrivacyLaunchParameterDecodesToTheProductsPrivacyReques
                            "\",\"pid\":\"1021\"},\"id\":\"\",\"module\":\"global\",\"StartUpArgs\":\"pop_privacy\"}]}");
 }
 
-TEST_F(ProductStartTest, StartsWithArgumentsDirectlyAndWithoutThemThroughExplorer)
+// With arguments or without, in privacy mode too, the desktop's shell starts
+// the product: it runs as the desktop's user, a child of the shell and not of
+// the elevated installer, in its install folder.
+TEST_F(ProductStartTest, StartsAsTheDesktopUserWithAndWithoutArguments)
 {
+    std::string failure;
+    ASSERT_TRUE(starttest::WaitForDesktopShell(&failure)) << "the test prefix's desktop shell never answered, "
+                                                          << failure;
     const std::wstring product = m_recorders.Install(L"Quillory.exe");
     const std::wstring privacy = m_mgr.GetPrivacyModeParams();
     struct Case {
         const char* name;
         const wchar_t* productArg;
         const wchar_t* privacyPost;
-        std::wstring file;
         std::wstring params;
-        std::wstring directory;
     };
     const std::wstring folder = m_recorders.Folder();
-    // The shell is handed the Windows folder's explorer by its full path: one
-    // planted in the install folder (the working folder) is never looked up.
-    const std::wstring planted = m_recorders.Install(L"explorer.exe");
-    const std::wstring explorer = WindowsProgramPath(L"explorer.exe");
-    ASSERT_FALSE(explorer.empty());
-    ASSERT_NE(explorer, planted);
     const Case cases[] = {
-        {"with arguments", L"-from installer", L"0", product, L"-from installer", L""},
-        {"privacy appends the launch URL", L"-from installer", L"1", product, L"-from installer " + privacy, L""},
-        {"privacy alone", L"", L"1", product, privacy, L""},
-        {"no arguments", L"", L"0", explorer, L"\"" + product + L"\"", folder},
+        {"with arguments", L"-from installer", L"0", L"-from installer"},
+        {"privacy appends the launch URL", L"-from installer", L"1", L"-from installer " + privacy},
+        {"privacy alone", L"", L"1", privacy},
+        {"no arguments", L"", L"0", L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,44 +108,150 @@ TEST_F(ProductStartTest, StartsWithArgumentsDirectlyAndWithoutThemThroughExplore
         EXPECT_TRUE(m_mgr.StartupProduct());
 
         const std::vector<ShellCall> calls = shell.Calls();
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].verb, L"");
-        EXPECT_EQ(calls[0].file, c.file);
+        ASSERT_EQ(calls.size(), 1u) << "the installer itself starts nothing";
+        EXPECT_TRUE(calls[0].desktop);
+        EXPECT_EQ(calls[0].file, product);
         EXPECT_EQ(calls[0].params, c.params);
-        EXPECT_EQ(calls[0].directory, c.directory);
+        EXPECT_EQ(calls[0].directory, folder);
         EXPECT_EQ(calls[0].show, SW_SHOWNORMAL);
         EXPECT_EQ(m_mgr.GetRunConfig().Status, L"0");
         EXPECT_GT(std::stoi(GetTrackValue("prodstartcode")), 32);
     }
     // The started product received the arguments, the launch URL whole.
-    const std::vector<std::wstring> lines = m_recorders.WaitForCalls(product, 3);
-    ASSERT_EQ(lines.size(), 3u);
-    for (const std::wstring& line : lines) EXPECT_NE(line.find(L"Quillory.exe"), std::wstring::npos);
+    const std::vector<std::wstring> lines = m_recorders.WaitForCalls(product, 4);
+    ASSERT_EQ(lines.size(), 4u);
     std::vector<std::wstring> tails;
-    for (const std::wstring& line : lines) tails.push_back(line.substr(line.find(L".exe") + 4));
-    std::sort(tails.begin(), tails.end());
-    std::vector<std::wstring> expected = {L" -from installer", L" -from installer " + privacy, L" " + privacy};
-    std::sort(expected.begin(), expected.end());
-    for (std::wstring& tail : tails) {
+    for (const std::wstring& line : lines) {
+        ASSERT_NE(line.find(L"Quillory.exe"), std::wstring::npos) << UnicodeToAnsi(line);
+        std::wstring tail = line.substr(line.find(L".exe") + 4);
         if (!tail.empty() && tail[0] == L'"') tail.erase(0, 1);  // closing quote of a quoted program path
+        tails.push_back(tail);
     }
+    std::sort(tails.begin(), tails.end());
+    std::vector<std::wstring> expected = {L" -from installer", L" -from installer " + privacy, L" " + privacy, L""};
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(tails, expected);
+    // Each run was the desktop shell's child, in the install folder.
+    const std::vector<starttest::RecordedStart> starts = Recorders::Starts(product);
+    ASSERT_EQ(starts.size(), 4u);
+    for (const starttest::RecordedStart& start : starts) {
+        EXPECT_NE(start.parentProcessId, GetCurrentProcessId()) << "started by the installer, elevated";
+        EXPECT_NE(start.parentProcessId, 0u);
+        EXPECT_EQ(start.workingFolder + L"\\", folder);
+    }
+}
+
+// Where no desktop shell answers, the installer starts the product itself
+// only from a folder no other account can change; from one that others may
+// write into, it refuses, also in privacy mode and without arguments.
+TEST_F(ProductStartTest, WithoutADesktopShellStartsOnlyFromAFolderNoOtherAccountChanges)
+{
+    const std::wstring trusted = m_recorders.Install(L"Quillory.exe");
+    Recorders openRecorders;
+    const std::wstring open = openRecorders.Install(L"Quillory.exe");
+    ASSERT_TRUE(testsupport::OpenToEveryone(openRecorders.Folder()));
+    const std::wstring privacy = m_mgr.GetPrivacyModeParams();
+    struct Case {
+        const char* name;
+        std::wstring product;
+        std::wstring folder;
+        const wchar_t* productArg;
+        const wchar_t* privacyPost;
+        bool started;
+    };
+    const Case cases[] = {
+        {"trusted folder, with arguments", trusted, m_recorders.Folder(), L"-from installer", L"0", true},
+        {"trusted folder, privacy", trusted, m_recorders.Folder(), L"", L"1", true},
+        {"open folder, with arguments", open, openRecorders.Folder(), L"-from installer", L"0", false},
+        {"open folder, privacy", open, openRecorders.Folder(), L"", L"1", false},
+        {"open folder, no arguments", open, openRecorders.Folder(), L"", L"0", false},
+        {"trusted program, open working folder", trusted, openRecorders.Folder(), L"", L"0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellGuard shell(m_recorders.Folder());
+        shell.WithoutDesktopShell();
+        m_mgr.productConfig.PrivacyPost = c.privacyPost;
+        TaskInfo task = Task(1021, PT_PRODUCT);
+        task.productArg = c.productArg;
+        task.exePath = c.product;
+        task.installDir = c.folder;
+        m_mgr.tasks = {task};
+
+        EXPECT_EQ(m_mgr.StartupProduct(), c.started);
+
+        const std::vector<ShellCall> calls = shell.Calls();
+        ASSERT_EQ(calls.size(), c.started ? 2u : 1u);
+        EXPECT_TRUE(calls[0].desktop);
+        if (c.started) {
+            EXPECT_FALSE(calls[1].desktop);
+            EXPECT_EQ(calls[1].file, c.product);
+            EXPECT_EQ(calls[1].directory, c.folder);
+        } else {
+            EXPECT_EQ(GetTrackValue("prodstartcode"), std::to_string(SE_ERR_ACCESSDENIED));
+        }
+    }
+    EXPECT_EQ(m_recorders.WaitForCalls(trusted, 2).size(), 2u);
+    for (const starttest::RecordedStart& start : Recorders::Starts(trusted))
+        EXPECT_EQ(start.workingFolder + L"\\", m_recorders.Folder());
+    EXPECT_TRUE(Recorders::Starts(open).empty()) << "a program others may change ran";
+}
+
+// A product path that is empty or a working folder that is not a full path
+// reaches no shell: the product would otherwise inherit the installer's own
+// working folder. A program that is not there starts nothing.
+TEST_F(ProductStartTest, StartsNothingWithoutAProgramOrAFullWorkingFolder)
+{
+    const std::wstring product = m_recorders.Install(L"Quillory.exe");
+    struct Case {
+        const char* name;
+        std::wstring exePath;
+        std::wstring installDir;
+        int code;
+        size_t shellCalls;
+    };
+    const Case cases[] = {
+        {"no program", L"", m_recorders.Folder(), ERROR_FILE_NOT_FOUND, 0},
+        {"missing program", m_recorders.Folder() + L"Missing.exe", m_recorders.Folder(), ERROR_FILE_NOT_FOUND, 1},
+        {"relative working folder", product, L"Programs\\Quillory\\", SE_ERR_ACCESSDENIED, 0},
+        {"drive-relative working folder", product, L"C:Programs\\", SE_ERR_ACCESSDENIED, 0},
+        {"working folder with ..", product, m_recorders.Folder() + L"..\\", SE_ERR_ACCESSDENIED, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellGuard shell(m_recorders.Folder());
+        TaskInfo task = Task(1021, PT_PRODUCT);
+        task.productArg = L"-x";
+        task.exePath = c.exePath;
+        task.installDir = c.installDir;
+        m_mgr.tasks = {task};
+        EXPECT_FALSE(m_mgr.StartupProduct());
+        EXPECT_EQ(shell.Calls().size(), c.shellCalls);
+        EXPECT_EQ(GetTrackValue("prodstartcode"), std::to_string(c.code));
+    }
+    EXPECT_TRUE(Recorders::Starts(product).empty());
 }
 
 TEST_F(ProductStartTest, StartsTheConfiguredStartupProductAndNothingWithoutItsTask)
 {
     m_mgr.productConfig.StartupProduct = L"10819";
     TaskInfo dependent = Task(10819, PT_DEPENDENT);
-    dependent.exePath = L"C:\\Program Files\\Talvenor\\Lumahub\\Lumahub.exe";
+    dependent.exePath = m_recorders.Install(L"Lumahub.exe");
+    dependent.installDir = m_recorders.Folder();
     dependent.productArg = L"-x";
-    m_mgr.tasks = {Task(1021, PT_PRODUCT), dependent};
+    TaskInfo product = Task(1021, PT_PRODUCT);
+    product.exePath = m_recorders.Install(L"Quillory.exe");
+    product.installDir = m_recorders.Folder();
+    // Answered by the guard: nothing runs.
+    ShellGuard shell(L"Z:\\nothing-runs\\");
+    m_mgr.tasks = {product, dependent};
     EXPECT_TRUE(m_mgr.StartupProduct());
-    ASSERT_EQ(m_shell.Calls().size(), 1u);
-    EXPECT_EQ(m_shell.Calls()[0].file, dependent.exePath);
+    ASSERT_EQ(shell.Calls().size(), 1u);
+    EXPECT_EQ(shell.Calls()[0].file, dependent.exePath);
 
-    m_mgr.tasks = {Task(1021, PT_PRODUCT)};
+    m_mgr.tasks = {product};
     EXPECT_FALSE(m_mgr.StartupProduct());
-    EXPECT_EQ(m_shell.Calls().size(), 1u);
+    EXPECT_EQ(shell.Calls().size(), 1u);
 }
 
 TEST_F(ProductStartTest, JumpPagesThenTheThankYouPageEachWithTheRunsQuery)

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <exdisp.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "foundation/system/registry.h"
@@ -22,6 +27,7 @@ struct GuardState {
     std::mutex lock;
     std::wstring allowedFolder;
     int answerOthers = 42;
+    bool noDesktopShell = false;
     std::vector<ShellCall> calls;
 };
 GuardState g_guard;
@@ -37,6 +43,12 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix)
            _wcsnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
 }
 
+// Called with the guard's lock held.
+bool IsAllowed(const wchar_t* file)
+{
+    return StartsWithNoCase(Text(file), g_guard.allowedFolder) && Text(file).find(L"..") == std::wstring::npos;
+}
+
 int GuardedShellExecute(const wchar_t* verb, const wchar_t* file, const wchar_t* params, const wchar_t* directory,
                         int show)
 {
@@ -44,12 +56,24 @@ int GuardedShellExecute(const wchar_t* verb, const wchar_t* file, const wchar_t*
     int answer = 0;
     {
         std::lock_guard<std::mutex> guard(g_guard.lock);
-        g_guard.calls.push_back({Text(verb), Text(file), Text(params), Text(directory), show});
-        allowed = StartsWithNoCase(Text(file), g_guard.allowedFolder) &&
-                  Text(file).find(L"..") == std::wstring::npos;
+        g_guard.calls.push_back({false, Text(verb), Text(file), Text(params), Text(directory), show});
+        allowed = IsAllowed(file);
         answer = g_guard.answerOthers;
     }
     return allowed ? RealShellExecute(verb, file, params, directory, show) : answer;
+}
+
+DesktopShellStart GuardedDesktopShellExecute(const wchar_t* file, const wchar_t* params, const wchar_t* directory,
+                                             int show)
+{
+    bool allowed = false;
+    {
+        std::lock_guard<std::mutex> guard(g_guard.lock);
+        g_guard.calls.push_back({true, L"", Text(file), Text(params), Text(directory), show});
+        if (g_guard.noDesktopShell) return DesktopShellStart::NoDesktopShell;
+        allowed = IsAllowed(file);
+    }
+    return allowed ? RealDesktopShellExecute(file, params, directory, show) : DesktopShellStart::Started;
 }
 
 REGSAM ViewFlag(View view)
@@ -79,9 +103,17 @@ ShellGuard::ShellGuard(const std::wstring& allowedFolder, int answerOthers)
         std::lock_guard<std::mutex> guard(g_guard.lock);
         g_guard.allowedFolder = allowedFolder;
         g_guard.answerOthers = answerOthers;
+        g_guard.noDesktopShell = false;
         g_guard.calls.clear();
     }
     SetShellExecuteFn(GuardedShellExecute);
+    SetDesktopShellExecuteFn(GuardedDesktopShellExecute);
+}
+
+void ShellGuard::WithoutDesktopShell()
+{
+    std::lock_guard<std::mutex> guard(g_guard.lock);
+    g_guard.noDesktopShell = true;
 }
 
 ShellGuard::~ShellGuard()
@@ -89,6 +121,7 @@ ShellGuard::~ShellGuard()
     // Not the real shell: a call after the test must still open nothing.
     std::lock_guard<std::mutex> guard(g_guard.lock);
     g_guard.allowedFolder.clear();
+    g_guard.noDesktopShell = false;
 }
 
 std::vector<ShellCall> ShellGuard::Calls() const
@@ -118,6 +151,58 @@ std::vector<std::wstring> Recorders::WaitForCalls(const std::wstring& path, size
         if (lines.size() >= count || waited >= 60000) return lines;
         Sleep(50);
     }
+}
+
+std::vector<RecordedStart> Recorders::Starts(const std::wstring& path)
+{
+    std::vector<RecordedStart> starts;
+    const std::string text = ReadAll(path + L".starts");
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const size_t tab = line.find('\t');
+        RecordedStart recorded;
+        recorded.parentProcessId = std::strtoul(line.substr(0, tab).c_str(), nullptr, 10);
+        if (tab != std::string::npos) recorded.workingFolder = FromUtf8(line.substr(tab + 1));
+        starts.push_back(recorded);
+    }
+    return starts;
+}
+
+bool WaitForDesktopShell(std::string* lastFailure)
+{
+    // Any window of the prefix has its desktop process started.
+    GetDesktopWindow();
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    bool answered = false;
+    for (int waited = 0; !answered && waited <= 60000; waited += 100) {
+        IShellWindows* windows = nullptr;
+        HRESULT result = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
+                                          reinterpret_cast<void**>(&windows));
+        if (SUCCEEDED(result)) {
+            VARIANT location;
+            VariantInit(&location);
+            V_VT(&location) = VT_I4;
+            V_I4(&location) = CSIDL_DESKTOP;
+            VARIANT root;
+            VariantInit(&root);
+            long window = 0;
+            IDispatch* desktop = nullptr;
+            result = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &desktop);
+            answered = result == S_OK && desktop != nullptr;
+            if (desktop) desktop->Release();
+            windows->Release();
+        }
+        if (!answered) {
+            char text[64];
+            snprintf(text, sizeof(text), "hr=0x%08lx", static_cast<unsigned long>(result));
+            if (lastFailure) *lastFailure = text;
+            Sleep(100);
+        }
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return answered;
 }
 
 BrowserRegistrations::BrowserRegistrations()

@@ -1,8 +1,9 @@
 #pragma once
 // What the product-start and page tests share: copies of the project's launch
 // recorder under the names of browsers and products, the browser registrations
-// of the test prefix, and a guard in front of the shell that lets only
-// programs of the test's own folder run and records every call.
+// of the test prefix, and a guard in front of the shell and the desktop's
+// shell that lets only programs of the test's own folder run and records
+// every call.
 #include <windows.h>
 
 #include <string>
@@ -12,8 +13,10 @@
 
 namespace starttest {
 
-// One call the installer core made to the shell.
+// One call the installer core made to the shell, or to the desktop's shell
+// (desktop set; the verb is then always the default one).
 struct ShellCall {
+    bool desktop = false;
     std::wstring verb;
     std::wstring file;
     std::wstring params;
@@ -22,8 +25,9 @@ struct ShellCall {
 };
 
 // While it lives, every shell call is recorded. A call whose file lies in the
-// allowed folder goes to the real shell; any other is answered with
-// answerOthers and opens nothing.
+// allowed folder goes to the real shell (the desktop's one for a desktop
+// call); any other is answered with answerOthers (Started for a desktop call)
+// and opens nothing.
 class ShellGuard {
 public:
     explicit ShellGuard(const std::wstring& allowedFolder, int answerOthers = 42);
@@ -31,7 +35,22 @@ public:
     ShellGuard(const ShellGuard&) = delete;
     ShellGuard& operator=(const ShellGuard&) = delete;
 
+    // From now on every desktop call is answered NoDesktopShell, as where no
+    // desktop shell runs or it offers no way to start a program.
+    void WithoutDesktopShell();
+
     std::vector<ShellCall> Calls() const;
+};
+
+// Waits (up to 60 seconds) until the desktop's shell of the test prefix
+// answers for its desktop window, as a shell that runs does; true when it
+// does; otherwise lastFailure tells the last call's result.
+bool WaitForDesktopShell(std::string* lastFailure);
+
+// How one copy of the recorder was started.
+struct RecordedStart {
+    unsigned long parentProcessId = 0;
+    std::wstring workingFolder;  // without a trailing backslash, as Windows gives it
 };
 
 // Copies of the launch recorder in a scratch folder.
@@ -42,6 +61,8 @@ public:
     // The command lines the copy recorded, once it has recorded count of
     // them (waits up to 20 seconds; fewer when they never come).
     std::vector<std::wstring> WaitForCalls(const std::wstring& path, size_t count) const;
+    // How the copy was started, once per recorded call, in order.
+    static std::vector<RecordedStart> Starts(const std::wstring& path);
     const std::wstring& Folder() const { return m_dir.Path(); }
 
 private:

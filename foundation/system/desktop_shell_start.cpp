@@ -1,0 +1,176 @@
+#include "foundation/system/desktop_shell_start.h"
+
+#include <windows.h>
+#include <exdisp.h>
+#include <servprov.h>
+#include <shldisp.h>
+#include <shlguid.h>
+#include <shlobj.h>
+
+#include "foundation/log/simple_log.h"
+#include "foundation/system/text_convert.h"
+
+namespace {
+
+// Owns one COM interface pointer.
+template <typename T>
+class ComRef {
+public:
+    ComRef() = default;
+    ~ComRef() { Reset(); }
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+
+    T* Get() const { return m_ptr; }
+    T* operator->() const { return m_ptr; }
+    T** Out() {
+        Reset();
+        return &m_ptr;
+    }
+    void** OutVoid() { return reinterpret_cast<void**>(Out()); }
+    void Reset() {
+        if (m_ptr) m_ptr->Release();
+        m_ptr = nullptr;
+    }
+
+private:
+    T* m_ptr = nullptr;
+};
+
+// Sets COM up on this thread for the call unless it is set up already.
+class ComScope {
+public:
+    ComScope() : m_result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComScope() {
+        if (SUCCEEDED(m_result)) CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+    // A thread already in the other model can still make the calls.
+    bool Usable() const { return SUCCEEDED(m_result) || m_result == RPC_E_CHANGED_MODE; }
+    HRESULT Result() const { return m_result; }
+
+private:
+    HRESULT m_result;
+};
+
+// A BSTR that frees itself.
+class Bstr {
+public:
+    explicit Bstr(const std::wstring& text) : m_text(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+    ~Bstr() { SysFreeString(m_text); }
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    BSTR Get() const { return m_text; }
+
+private:
+    BSTR m_text;
+};
+
+// A VARIANT that clears itself.
+class Variant {
+public:
+    Variant() { VariantInit(&m_value); }
+    explicit Variant(const std::wstring& text) : Variant() {
+        V_VT(&m_value) = VT_BSTR;
+        V_BSTR(&m_value) = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    }
+    explicit Variant(int number) : Variant() {
+        V_VT(&m_value) = VT_I4;
+        V_I4(&m_value) = number;
+    }
+    ~Variant() { VariantClear(&m_value); }
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
+    VARIANT* Get() { return &m_value; }
+    VARIANT Value() const { return m_value; }
+
+private:
+    VARIANT m_value;
+};
+
+void LogStep(const char* step, HRESULT result) {
+    if (g_simpleLog)
+        g_simpleLog->Write(LOG_WARN, "[WARN] StartThroughDesktopShell, %s failed, hr=[0x%08lx].", step,
+                           static_cast<unsigned long>(result));
+}
+
+// The shell's automation object of the desktop's own window: the shell
+// windows' desktop entry, its top-level browser, that browser's active view,
+// the view's background object and its application. Null result when any
+// step is missing.
+HRESULT FindDesktopShellDispatch(ComRef<IShellDispatch2>& shell) {
+    ComRef<IShellWindows> windows;
+    HRESULT hr = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
+                                  windows.OutVoid());
+    if (FAILED(hr)) return LogStep("shell windows", hr), hr;
+
+    Variant location(static_cast<int>(CSIDL_DESKTOP));
+    Variant root;
+    long window = 0;
+    ComRef<IDispatch> desktop;
+    hr = windows->FindWindowSW(location.Get(), root.Get(), SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, desktop.Out());
+    // S_FALSE: no desktop window is registered.
+    if (hr != S_OK || !desktop.Get()) return LogStep("desktop window", hr == S_OK ? E_FAIL : hr), E_FAIL;
+
+    ComRef<IServiceProvider> services;
+    hr = desktop->QueryInterface(IID_IServiceProvider, services.OutVoid());
+    if (FAILED(hr)) return LogStep("service provider", hr), hr;
+    ComRef<IShellBrowser> browser;
+    hr = services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.OutVoid());
+    if (FAILED(hr) || !browser.Get()) return LogStep("top-level browser", hr), FAILED(hr) ? hr : E_FAIL;
+
+    ComRef<IShellView> view;
+    hr = browser->QueryActiveShellView(view.Out());
+    if (FAILED(hr) || !view.Get()) return LogStep("active view", hr), FAILED(hr) ? hr : E_FAIL;
+    ComRef<IDispatch> background;
+    hr = view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, background.OutVoid());
+    if (FAILED(hr) || !background.Get()) return LogStep("view background", hr), FAILED(hr) ? hr : E_FAIL;
+    ComRef<IShellFolderViewDual> folderView;
+    hr = background->QueryInterface(IID_IShellFolderViewDual, folderView.OutVoid());
+    if (FAILED(hr)) return LogStep("folder view", hr), hr;
+
+    ComRef<IDispatch> application;
+    hr = folderView->get_Application(application.Out());
+    if (FAILED(hr) || !application.Get()) return LogStep("application", hr), FAILED(hr) ? hr : E_FAIL;
+    hr = application->QueryInterface(IID_IShellDispatch2, reinterpret_cast<void**>(shell.Out()));
+    if (FAILED(hr)) return LogStep("shell dispatch", hr), hr;
+    return S_OK;
+}
+
+}  // namespace
+
+DesktopShellStart StartThroughDesktopShell(const std::wstring& file, const std::wstring& params,
+                                           const std::wstring& directory, int show) {
+    // The shell would show its error box for a program that is not there.
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] StartThroughDesktopShell, no program at=[%s].",
+                               UnicodeToAnsi(file).c_str());
+        return DesktopShellStart::Failed;
+    }
+    ComScope com;
+    if (!com.Usable()) {
+        LogStep("COM set-up", com.Result());
+        return DesktopShellStart::NoDesktopShell;
+    }
+    ComRef<IShellDispatch2> shell;
+    if (FAILED(FindDesktopShellDispatch(shell))) return DesktopShellStart::NoDesktopShell;
+
+    Bstr program(file);
+    Variant arguments(params);
+    Variant folder(directory);
+    Variant verb{std::wstring()};
+    Variant shown(show);
+    const HRESULT hr = shell->ShellExecute(program.Get(), arguments.Value(), folder.Value(), verb.Value(),
+                                           shown.Value());
+    if (FAILED(hr)) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] StartThroughDesktopShell, start failed, hr=[0x%08lx], file=[%s].",
+                               static_cast<unsigned long>(hr), UnicodeToAnsi(file).c_str());
+        return DesktopShellStart::Failed;
+    }
+    return DesktopShellStart::Started;
+}
