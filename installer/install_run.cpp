@@ -128,7 +128,7 @@ int RunHeldPackage(const TaskInfo& task, bool& changed)
     } else {
         // In the package's own folder, just judged: never in the folder the
         // installer was started from, where a library may have been put.
-        result = RunExe(task.filePath, task.installParams, FolderOf(task.filePath), true);
+        result = RunExe(task.filePath, task.installParams, FolderOfFile(task.filePath), true);
     }
     CloseHandle(held);
     return result;

@@ -503,7 +503,7 @@ namespace {
 
 // Counts the fork instances started, from any thread, instead of starting one.
 std::atomic<int> g_forkStarts{0};
-std::wstring ForkProgramPath() { return L"C:\\Program Files (x86)\\Quillory Setup\\QuilloryInstaller.exe"; }
+std::wstring ForkProgramPath(std::string*) { return L"C:\\Program Files (x86)\\Quillory Setup\\QuilloryInstaller.exe"; }
 bool CountForkStart(const std::wstring&) {
     ++g_forkStarts;
     return true;
