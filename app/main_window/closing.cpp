@@ -202,7 +202,7 @@ void IxoWnd::OnCloseRequest()
 
 void IxoWnd::HideWithMask()
 {
-    if (m_maskCreated && m_mask.GetHWND()) m_mask.ShowWindow(false, false);
+    HideMask();
     ShowWindow(false, false);
 }
 

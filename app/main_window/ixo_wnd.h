@@ -215,6 +215,13 @@ public:
     void OnCloseRequest();
     // Hides the window and its mask together, as every ending does.
     void HideWithMask();
+    // Shows the mask over the window; while the window is not on screen yet
+    // the mask waits for it (ShowMaskOnceShown). An owned window shown before
+    // its owner ends up under it where the window system stacks by the order
+    // of showing (Wine's X11 driver), and its buttons would take no click.
+    void ShowMask();
+    void HideMask();
+    void ShowMaskOnceShown(const WINDOWPOS& pos);
     void OnTrayExit();
     int ShowRedeem();
     int ShowRedeemBox(const std::string& contentUtf8);
@@ -355,6 +362,7 @@ private:
     std::unique_ptr<CWebBrowserEventHandlerEx> m_licenseHandler;
     CMaskWnd m_mask;
     bool m_maskCreated = false;
+    bool m_maskDue = false;  // the mask shows as soon as the window does (UI thread)
 
     // Copies of the product configuration.
     int m_productId = 0;
@@ -391,6 +399,7 @@ private:
     HANDLE m_installThread = nullptr;
     std::vector<HANDLE> m_sideThreads;  // the disk-full question's, the redeem claim's
     std::atomic<bool> m_tasksHanded{false};
+    std::atomic<bool> m_confirmationShown{false};  // the install confirmation, once a run (install thread)
     bool m_installClickBusy = false;  // the install click's checks run (UI thread)
     std::atomic<bool> m_reportStarted{false};
     std::atomic<int> m_stop{0};

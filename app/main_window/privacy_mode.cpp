@@ -107,7 +107,7 @@ void IxoWnd::showInstallArea_PrivacyMode(bool expanded)
         Show(m_c.btnClose, shown < 80);
         if (m_c.btnMinimal) m_c.btnMinimal->SetFixedXY(SIZE{shown < 80 ? 536 : 568, 4});
     } else if (m_maskCreated) {
-        m_mask.ShowWindow(true, true);
+        ShowMask();
         m_mask.ShowCloseButton(shown < 80);
     }
     IxoLog(LOG_INFO, "[INFO] showInstallArea_PrivacyMode, collapse window to height=[%d].", height);
@@ -379,7 +379,9 @@ bool IxoWnd::ShowInstallConfirmationDlg()
     if (IsStopping()) ::PostMessageW(dialog.GetHWND(), WM_CLOSE, 0, 0);
     dialog.ShowModal();
     ForgetBox(dialog.GetHWND());
-    const bool confirmed = dialog.IsConfirmed();
+    // The run's end closes the dialog as it closes every box (CloseOpenBoxes):
+    // that is no confirmation, and nothing of the install goes on.
+    const bool confirmed = dialog.IsConfirmed() && !IsStopping();
     if (confirmed) {
         const std::wstring path = WithBackslash(dialog.GetInstallPath());
         m_mgr.UpdateRunConfig([&path](RunConfig& config) { config.InstallPath = path; });

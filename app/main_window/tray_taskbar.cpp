@@ -96,7 +96,7 @@ void IxoWnd::MinimizeToTray()
     }
     if (!ShowTrayIcon(m_trayIcon, text, m_productName)) return;
     ShowWindow(false, true);
-    if (m_maskCreated) m_mask.ShowWindow(false, false);
+    HideMask();
 }
 
 void IxoWnd::RestoreFromTray()
@@ -106,7 +106,7 @@ void IxoWnd::RestoreFromTray()
     SetForegroundWindow(GetHWND());
     SetActiveWindow(GetHWND());
     RemoveTrayIcon();
-    if (m_page == kPageDownload && m_maskCreated) m_mask.ShowWindow(true, true);
+    if (m_page == kPageDownload) ShowMask();
 }
 
 void IxoWnd::SetTaskbarProgress(bool show, int value)
