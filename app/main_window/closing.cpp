@@ -202,7 +202,7 @@ void IxoWnd::OnCloseRequest()
 
 void IxoWnd::HideWithMask()
 {
-    HideMask();
+    if (m_maskCreated && m_mask.GetHWND()) m_mask.ShowWindow(false, false);
     ShowWindow(false, false);
 }
 

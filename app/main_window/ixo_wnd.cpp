@@ -253,9 +253,6 @@ LRESULT IxoWnd::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCLBUTTONDBLCLK:
     case 0x8001:
         return 0;
-    case WM_WINDOWPOSCHANGED:
-        if (lParam) ShowMaskOnceShown(*reinterpret_cast<const WINDOWPOS*>(lParam));
-        return SkinUI::WindowImplBase::ProcessMessage(message, wParam, lParam);
     default:
         return SkinUI::WindowImplBase::ProcessMessage(message, wParam, lParam);
     }

@@ -215,13 +215,6 @@ public:
     void OnCloseRequest();
     // Hides the window and its mask together, as every ending does.
     void HideWithMask();
-    // Shows the mask over the window; while the window is not on screen yet
-    // the mask waits for it (ShowMaskOnceShown). An owned window shown before
-    // its owner ends up under it where the window system stacks by the order
-    // of showing (Wine's X11 driver), and its buttons would take no click.
-    void ShowMask();
-    void HideMask();
-    void ShowMaskOnceShown(const WINDOWPOS& pos);
     void OnTrayExit();
     int ShowRedeem();
     int ShowRedeemBox(const std::string& contentUtf8);
@@ -362,7 +355,6 @@ private:
     std::unique_ptr<CWebBrowserEventHandlerEx> m_licenseHandler;
     CMaskWnd m_mask;
     bool m_maskCreated = false;
-    bool m_maskDue = false;  // the mask shows as soon as the window does (UI thread)
 
     // Copies of the product configuration.
     int m_productId = 0;

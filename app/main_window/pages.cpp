@@ -12,7 +12,7 @@ void IxoWnd::ShowBeforePage()
     if (m_c.layBefore) m_c.layBefore->SetVisible(true);
     if (m_c.layCaption) m_c.layCaption->SetVisible(true);
     if (m_c.layDownload) m_c.layDownload->SetVisible(false);
-    HideMask();
+    if (m_maskCreated && m_mask.GetHWND()) m_mask.ShowWindow(false, false);
     SetClientHeight(400);
     m_page = kPageStart;
     m_blinkCounter = 0;
@@ -36,7 +36,7 @@ void IxoWnd::ShowDownloadPage()
     if (m_maskCreated) {
         m_mask.ShowCloseButton(m_mgr.IsPrivacyMode() && m_shownProgress < 80);
         m_mask.SetOwnerWindow(GetHWND());
-        ShowMask();
+        m_mask.ShowWindow(true, true);
     }
     if (m_mgr.IsPrivacyMode()) showInstallArea_PrivacyMode(m_privacyExpanded);
     AnalyticsMgr::GetInstance()->TrackPop("downloading");
@@ -48,7 +48,7 @@ void IxoWnd::ShowFailedPage()
     if (m_c.layBefore) m_c.layBefore->SetVisible(false);
     if (m_c.layCaption) m_c.layCaption->SetVisible(true);
     if (m_c.layDownload) m_c.layDownload->SetVisible(false);
-    HideMask();
+    if (m_maskCreated && m_mask.GetHWND()) m_mask.ShowWindow(false, false);
     if (m_c.layAfter) m_c.layAfter->SetVisible(false);
     if (m_c.layFailed) m_c.layFailed->SetVisible(true);
     // The failed page is closed with its caption's buttons in every mode,
@@ -66,34 +66,6 @@ void IxoWnd::ShowFailedPage()
     m_page = kPageFailed;
     if (m_c.progressDownload) m_pm.KillTimer(m_c.progressDownload, TIMERID_PROGRESS);
     AnalyticsMgr::GetInstance()->TrackPop("error_installation");
-}
-
-void IxoWnd::ShowMask()
-{
-    if (!m_maskCreated || !m_mask.GetHWND()) return;
-    if (!IsWindowVisible(GetHWND())) {
-        m_maskDue = true;
-        return;
-    }
-    m_maskDue = false;
-    m_mask.ShowWindow(true, true);
-}
-
-void IxoWnd::HideMask()
-{
-    m_maskDue = false;
-    if (m_maskCreated && m_mask.GetHWND()) m_mask.ShowWindow(false, false);
-}
-
-void IxoWnd::ShowMaskOnceShown(const WINDOWPOS& pos)
-{
-    // Sent once the window is on screen: the mask shown now lies above it.
-    if (!m_maskDue || !(pos.flags & SWP_SHOWWINDOW)) return;
-    if (m_page != kPageDownload || IsEnding()) {
-        m_maskDue = false;
-        return;
-    }
-    ShowMask();
 }
 
 int IxoWnd::ShowMessageBox(int kind, const std::wstring& title, const std::wstring& text, const std::wstring& okText,

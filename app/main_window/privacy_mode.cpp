@@ -107,7 +107,7 @@ void IxoWnd::showInstallArea_PrivacyMode(bool expanded)
         Show(m_c.btnClose, shown < 80);
         if (m_c.btnMinimal) m_c.btnMinimal->SetFixedXY(SIZE{shown < 80 ? 536 : 568, 4});
     } else if (m_maskCreated) {
-        ShowMask();
+        m_mask.ShowWindow(true, true);
         m_mask.ShowCloseButton(shown < 80);
     }
     IxoLog(LOG_INFO, "[INFO] showInstallArea_PrivacyMode, collapse window to height=[%d].", height);

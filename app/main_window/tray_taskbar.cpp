@@ -96,7 +96,7 @@ void IxoWnd::MinimizeToTray()
     }
     if (!ShowTrayIcon(m_trayIcon, text, m_productName)) return;
     ShowWindow(false, true);
-    HideMask();
+    if (m_maskCreated) m_mask.ShowWindow(false, false);
 }
 
 void IxoWnd::RestoreFromTray()
@@ -106,7 +106,7 @@ void IxoWnd::RestoreFromTray()
     SetForegroundWindow(GetHWND());
     SetActiveWindow(GetHWND());
     RemoveTrayIcon();
-    if (m_page == kPageDownload) ShowMask();
+    if (m_page == kPageDownload && m_maskCreated) m_mask.ShowWindow(true, true);
 }
 
 void IxoWnd::SetTaskbarProgress(bool show, int value)
