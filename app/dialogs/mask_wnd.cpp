@@ -112,6 +112,13 @@ LRESULT CMaskWnd::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool&
     return SkinUI::WindowImplBase::OnSysCommand(message, wParam, lParam, handled);
 }
 
+LRESULT CMaskWnd::OnClose(UINT, WPARAM, LPARAM, bool& handled)
+{
+    handled = true;
+    if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] CMaskWnd WM_CLOSE ignored.");
+    return 0;
+}
+
 void CMaskWnd::OnDestroyed(HWND hwnd)
 {
     SkinUI::WindowImplBase::OnDestroyed(hwnd);

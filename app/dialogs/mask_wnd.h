@@ -56,6 +56,10 @@ protected:
     // Alt+F4 on the mask is meant for the window under it: SC_CLOSE goes to
     // the owner, and the mask stays (its buttons and tip serve the whole run).
     LRESULT OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    // Only the owner ends the mask. A close request that reaches it from
+    // outside (taskkill without /F sends WM_CLOSE to every top-level window
+    // of the process) is ignored: the owner gets its own and answers it.
+    LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
     // The controls go with the window: later calls find none and change nothing.
     void OnDestroyed(HWND hwnd) override;
     // The tip's timer.

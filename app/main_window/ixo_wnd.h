@@ -391,6 +391,7 @@ private:
     HANDLE m_installThread = nullptr;
     std::vector<HANDLE> m_sideThreads;  // the disk-full question's, the redeem claim's
     std::atomic<bool> m_tasksHanded{false};
+    std::atomic<bool> m_confirmationShown{false};  // the install confirmation, once a run (install thread)
     bool m_installClickBusy = false;  // the install click's checks run (UI thread)
     std::atomic<bool> m_reportStarted{false};
     std::atomic<int> m_stop{0};

@@ -51,6 +51,18 @@ void IxoWnd::ShowFailedPage()
     if (m_maskCreated && m_mask.GetHWND()) m_mask.ShowWindow(false, false);
     if (m_c.layAfter) m_c.layAfter->SetVisible(false);
     if (m_c.layFailed) m_c.layFailed->SetVisible(true);
+    // The failed page is closed with its caption's buttons in every mode,
+    // whatever the download page did with them (privacy mode hides the close
+    // button from the install phase on and moves the minimise button there).
+    if (m_c.btnClose) {
+        m_c.btnClose->SetVisible(true);
+        m_c.btnClose->SetEnabled(true);
+    }
+    if (m_c.btnMinimal) {
+        m_c.btnMinimal->SetVisible(true);
+        m_c.btnMinimal->SetEnabled(true);
+        m_c.btnMinimal->SetFixedXY(SIZE{536, 4});
+    }
     m_page = kPageFailed;
     if (m_c.progressDownload) m_pm.KillTimer(m_c.progressDownload, TIMERID_PROGRESS);
     AnalyticsMgr::GetInstance()->TrackPop("error_installation");

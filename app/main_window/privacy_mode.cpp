@@ -379,7 +379,9 @@ bool IxoWnd::ShowInstallConfirmationDlg()
     if (IsStopping()) ::PostMessageW(dialog.GetHWND(), WM_CLOSE, 0, 0);
     dialog.ShowModal();
     ForgetBox(dialog.GetHWND());
-    const bool confirmed = dialog.IsConfirmed();
+    // The run's end closes the dialog as it closes every box (CloseOpenBoxes):
+    // that is no confirmation, and nothing of the install goes on.
+    const bool confirmed = dialog.IsConfirmed() && !IsStopping();
     if (confirmed) {
         const std::wstring path = WithBackslash(dialog.GetInstallPath());
         m_mgr.UpdateRunConfig([&path](RunConfig& config) { config.InstallPath = path; });

@@ -210,7 +210,6 @@ void IxoWnd::Download()
 
 void IxoWnd::Install()
 {
-    static std::atomic<bool> confirmationShown{false};
     for (;;) {
         try {
             if (IsStopping() || m_page == kPageFailed) {
@@ -225,12 +224,14 @@ void IxoWnd::Install()
             if (!m_privacyFolderDialogOpen) {
                 if (m_mgr.IsPrivacyMode() && m_mgr.productConfig.InstallationConfirmation == L"1" &&
                     !m_mgr.installFolderConfirmed && m_mgr.IsFolderDialogIdle() && IsInstallPhase() &&
-                    !confirmationShown.exchange(true)) {
+                    !m_confirmationShown.exchange(true)) {
                     IxoLog(LOG_INFO, "[INFO] Install: showing installation confirmation dialog.");
                     m_mgr.folderDialogOpen = true;
-                    ShowInstallConfirmationDlg();
+                    const bool confirmed = ShowInstallConfirmationDlg();
                     m_mgr.folderDialogOpen = false;
                     IxoLog(LOG_INFO, "[INFO] Install: installation confirmation dialog closed.");
+                    // Not confirmed: the run ends, and the next pass returns.
+                    if (!confirmed) continue;
                 }
                 if (!m_privacyFolderDialogOpen && m_mgr.IsFolderDialogIdle() &&
                     InstallResultAllDone(m_mgr.InstallTask(PT_DOTNET)) &&

@@ -425,6 +425,8 @@ std::wstring Autopilot::Picture(HWND hwnd, const std::wstring& what)
     int height = 0;
     wchar_t className[64] = {};
     GetClassNameW(hwnd, className, 64);
+    // Not what the pointer, resting where the last click left it, calls up.
+    ParkPointer(hwnd);
     if (!SaveWindowPicture(hwnd, m_folder + L"pictures\\" + name, wcscmp(className, kMask) == 0, width, height)) {
         Log("picture " + Utf8(name) + " could not be taken");
         return std::wstring();

@@ -294,6 +294,22 @@ bool SaveWindowPicture(HWND hwnd, const std::wstring& path, bool keepAlpha, int&
     return WriteBytes(path, windowkit::EncodePng(picture));
 }
 
+void ParkPointer(HWND hwnd)
+{
+    SetCursorPos(GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1,
+                 GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
+    if (SkinnedWindow(hwnd) == nullptr) return;
+    CallOnWindowThread(
+        hwnd,
+        [hwnd] {
+            // The move to no point of the window ends the hover of its
+            // control; the leave hides a tooltip shown for the resting pointer.
+            SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(-1, -1));
+            SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+        },
+        kCallTimeoutMs);
+}
+
 void ClickAt(HWND hwnd, POINT client)
 {
     POINT screen = client;

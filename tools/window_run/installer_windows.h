@@ -67,3 +67,10 @@ bool SaveWindowPicture(HWND hwnd, const std::wstring& path, bool keepAlpha, int&
 // A user's left click at a point of the window's client area: the cursor
 // moves there, then the mouse messages arrive as the system posts them.
 void ClickAt(HWND hwnd, POINT client);
+
+// The pointer moves off the installer's windows (to the screen's bottom-right
+// corner), and the window is told on its own thread that it left, as the
+// system tells it: what it showed for a resting pointer (a hot control, a
+// tooltip) goes. A picture then shows the window as a user whose pointer is
+// elsewhere sees it, not what the last click left under the pointer.
+void ParkPointer(HWND hwnd);

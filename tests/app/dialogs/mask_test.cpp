@@ -177,9 +177,23 @@ TEST_F(MaskTest, ItsEmptySurfaceDragsAndItsButtonsAreClientArea)
         EXPECT_EQ(HTCLIENT, dialogstest::HitTest(m_mask.GetHWND(), dialogstest::CenterOf(Find(button))));
 }
 
-TEST_F(MaskTest, ATipAfterTheWindowIsGoneChangesNothing)
+// Only its owner ends the mask: a close request from outside (taskkill
+// without /F sends WM_CLOSE to every top-level window) is ignored, and the
+// owner, which gets its own, is not told twice.
+TEST_F(MaskTest, ACloseMessageLeavesTheMask)
 {
     ::SendMessageW(m_mask.GetHWND(), WM_CLOSE, 0, 0);
+    ::PostMessageW(m_mask.GetHWND(), WM_CLOSE, 0, 0);
+    skinuitest::PumpMessages();
+    ASSERT_NE(nullptr, m_mask.GetHWND());
+    EXPECT_TRUE(::IsWindowVisible(m_mask.GetHWND()));
+    EXPECT_TRUE(Find(L"btn_minimal")->IsVisible());
+    EXPECT_TRUE(m_owner.messages.empty());
+}
+
+TEST_F(MaskTest, ATipAfterTheWindowIsGoneChangesNothing)
+{
+    ::DestroyWindow(m_mask.GetHWND());
     ASSERT_EQ(nullptr, m_mask.GetHWND());
     m_mask.PopRedeemTips("late");
     m_mask.ShowRedeemTip(true);

@@ -197,6 +197,42 @@ TEST_F(ClosingTest, TheDownloadPageOnlyHidesToTheTray)
     EXPECT_FALSE(ShortcutExists());
 }
 
+// taskkill without /F sends WM_CLOSE to every top-level window of the
+// process, the mask included: the window hides to the tray as before, and
+// brought back it shows the mask with its button again.
+TEST_F(ClosingTest, AnotherProgramsCloseRequestLeavesTheMaskToComeBackWithTheWindow)
+{
+    ShellCallRecorder shell;
+    OpenWithEngine();
+    StartDownloads();
+    const HWND mask = FindProcessWindow(L"ixo_mask");
+    ASSERT_NE(mask, nullptr) << "no mask over the download page";
+    PostMessageW(Hwnd(), WM_CLOSE, 0, 0);
+    PostMessageW(mask, WM_CLOSE, 0, 0);
+    Pump(300);
+    EXPECT_FALSE(IsWindowVisible(Hwnd())) << "the download page hides to the tray";
+    ASSERT_TRUE(IsWindow(mask)) << "the close request destroyed the mask";
+    EXPECT_FALSE(IsWindowVisible(mask));
+
+    PostMessageW(Hwnd(), WM_COMMAND, IDM_TRAY_OPEN, 0);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(Hwnd()) && IsWindowVisible(mask); }, 10000))
+        << "the window came back without its mask";
+    SkinUI::WindowImplBase* maskWindow = WindowObject(mask);
+    ASSERT_NE(maskWindow, nullptr);
+    SkinUI::CControlUI* minimise = maskWindow->GetPaintManager().FindControl(L"btn_minimal");
+    ASSERT_NE(minimise, nullptr);
+    EXPECT_TRUE(minimise->IsVisible());
+    SaveBoxPicture(Hwnd(), mask, "main_download_page_restored.png");
+
+    // Its minimise button still hides the window to the tray.
+    ClickIn(mask, L"btn_minimal");
+    Pump(300);
+    EXPECT_FALSE(IsWindowVisible(Hwnd()));
+    EXPECT_FALSE(Window().IsStopping());
+    EXPECT_EQ(shell.Calls("add").size(), 2u);
+    CloseAndForget();
+}
+
 TEST_F(ClosingTest, ASuccessStartsTheProductOpensTheFinishPagesAndEndsTheRun)
 {
     ShellCallRecorder shell;

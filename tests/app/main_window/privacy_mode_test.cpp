@@ -5,6 +5,8 @@
 // that closes itself at the install phase, and the locked page from then on.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/main_window/byte_size_text.h"
 #include "foundation/system/text_convert.h"
 #include "tests/app/main_window/results_fixture.h"
@@ -370,6 +372,69 @@ TEST_F(PrivacyModeTest, FromTheInstallPhaseOnThePageCanNeitherBeClosedNorChangeI
     EXPECT_EQ(none.Answered(), 0);
     EXPECT_FALSE(Window().IsStopping());
     EXPECT_EQ(Removals(), 0);
+}
+
+// The run ends while the install thread's confirmation of the install
+// folder shows: the run's end closes it, which confirms nothing, and the
+// install thread takes over no folder and builds no install parameters.
+TEST_F(PrivacyModeTest, TheRunsEndClosesTheInstallConfirmationWithoutConfirmingIt)
+{
+    WindowOptions options;
+    options.product["InstallationConfirmation"] = "1";
+    OpenPrivacy(options);
+    DownloadedThenTick(50);  // the install phase: the install thread asks
+    HWND dialog = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (dialog = FindProcessWindow(L"ixo_installconfirm")) != nullptr; }, 30000))
+        << "no install confirmation";
+    const std::wstring folder = mgr->GetRunConfig().InstallPath;
+    PostMessageW(Hwnd(), WM_EXIT_APP, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }, 30000)) << "the run's end left the confirmation open";
+    EXPECT_TRUE(Window().WaitForWorkerThreads(30000));
+    const std::string log = LogSince();
+    EXPECT_NE(log.find("[INFO] ShowInstallConfirmationDlg: end, confirmed=[0]."), std::string::npos) << log;
+    EXPECT_EQ(log.find("ShowInstallConfirmationDlg: confirmed path="), std::string::npos) << log;
+    EXPECT_EQ(mgr->GetRunConfig().InstallPath, folder);
+    CloseAndForget();
+}
+
+// The download page hid its close button at the install phase; the failed
+// page that follows is closed as in every mode, each way with its own close
+// type.
+TEST_F(PrivacyModeTest, TheFailedPageAfterTheInstallPhaseClosesAsInEveryMode)
+{
+    const struct {
+        const char* what;
+        std::function<void(HWND)> request;
+        int closeType;
+    } cases[] = {
+        {"close button", [](HWND hwnd) { ClickIn(hwnd, L"btn_close"); }, CLOSETYPE_FAILED_PAGE_CLOSE},
+        {"WM_CLOSE", [](HWND hwnd) { PostMessageW(hwnd, WM_CLOSE, 0, 0); }, CLOSETYPE_FAILED_PAGE_CLOSE},
+        {"Alt+F4", [](HWND hwnd) { PostAltF4(hwnd); }, CLOSETYPE_SYSTEM_CLOSE_FAILED},
+        {"tray exit", [](HWND hwnd) { PostMessageW(hwnd, WM_COMMAND, IDM_TRAY_EXIT, 0); }, CLOSETYPE_TRAY_EXIT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenPrivacy();
+        DownloadedThenTick(50);  // reported progress 80
+        ASSERT_TRUE(Window().IsInstallPhase());
+        ASSERT_FALSE(Visible(L"btn_close"));
+        // The installer is cancelled twice: the category's one retry is used up.
+        engine->CompleteWith(kProduct, "exit=2");
+        ASSERT_TRUE(engine->Download(kProduct));
+        ASSERT_TRUE(PumpUntil([this] { return Visible(L"lay_failed"); }, 30000));
+        EXPECT_TRUE(Visible(L"lay_caption"));
+        EXPECT_TRUE(Visible(L"btn_close"));
+        EXPECT_TRUE(Find(L"btn_close")->IsEnabled());
+        EXPECT_TRUE(Visible(L"btn_minimal"));
+        EXPECT_EQ(Find(L"btn_minimal")->GetFixedXY().cx, 536) << "the minimise button beside the close button";
+        {
+            BoxAnswer none(L"ixo_messagebox", {L"btn_gray"});
+            c.request(Hwnd());
+            ASSERT_TRUE(PumpUntil([this] { return Window().IsStopping(); }, 30000)) << "the run goes on";
+            EXPECT_EQ(none.Answered(), 0);
+        }
+        ExpectOneReport(c.closeType);
+    }
 }
 
 TEST_F(PrivacyModeTest, AfterTheTraysExitAFinalFailureEndsTheRunQuietly)
