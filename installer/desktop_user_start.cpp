@@ -5,17 +5,12 @@
 
 #include "foundation/log/simple_log.h"
 #include "foundation/system/folder_access.h"
+#include "foundation/system/paths.h"
 #include "foundation/system/process_launch.h"
 #include "foundation/system/text_convert.h"
 #include "installer/shell_execute.h"
 
 namespace {
-
-std::wstring FolderOf(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
 
 std::wstring WithTrailingBackslash(const std::wstring& folder)
 {
@@ -33,7 +28,7 @@ bool IsExistingFile(const std::wstring& path)
 bool IsChangeableOnlyByTrustedToStart(const std::wstring& exePath, const std::wstring& workingFolder,
                                       std::string* reason)
 {
-    const std::wstring programFolder = FolderOf(exePath);
+    const std::wstring programFolder = GetParentDir(exePath);
     std::string why;
     if (!IsFolderPathChangeableOnlyByTrusted(programFolder, &why)) {
         *reason = "program folder " + why;
@@ -62,7 +57,7 @@ int StartAsDesktopUser(const std::wstring& exePath, const std::wstring& params, 
                                UnicodeToAnsi(exePath).c_str());
         return ERROR_FILE_NOT_FOUND;
     }
-    const std::wstring folder = workingFolder.empty() ? FolderOf(exePath) : workingFolder;
+    const std::wstring folder = workingFolder.empty() ? GetParentDir(exePath) : workingFolder;
     if (!IsFullFolderPath(folder)) {
         if (g_simpleLog)
             g_simpleLog->Write(LOG_ERROR, "[ERROR] StartAsDesktopUser, working folder is not a full path! folder=[%s].",

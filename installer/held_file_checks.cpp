@@ -1,16 +1,11 @@
 #include "installer/held_file_checks.h"
 
 #include "foundation/system/folder_access.h"
-
-std::wstring FolderOfFile(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
+#include "foundation/system/paths.h"
 
 bool IsFileFolderRoadTrusted(const std::wstring& path, std::string* reason)
 {
-    return IsFolderPathChangeableOnlyByTrusted(FolderOfFile(path), reason);
+    return IsFolderPathChangeableOnlyByTrusted(GetParentDir(path), reason);
 }
 
 bool PathNamesHeldFile(HANDLE held, const std::wstring& path)

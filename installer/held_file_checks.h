@@ -10,10 +10,6 @@
 
 #include <string>
 
-// The folder of a file's path (up to and including the last backslash); ""
-// when there is none.
-std::wstring FolderOfFile(const std::wstring& path);
-
 // True when the folder of the file's path and every level above it pass
 // IsFolderPathChangeableOnlyByTrusted; otherwise reason says why.
 bool IsFileFolderRoadTrusted(const std::wstring& path, std::string* reason);

@@ -8,6 +8,7 @@
 #include "foundation/hash/md5.h"
 #include "foundation/log/simple_log.h"
 #include "foundation/system/appcompat.h"
+#include "foundation/system/paths.h"
 #include "foundation/system/process_launch.h"
 #include "foundation/system/text_convert.h"
 #include "installer/held_file_checks.h"
@@ -128,7 +129,7 @@ int RunHeldPackage(const TaskInfo& task, bool& changed)
     } else {
         // In the package's own folder, just judged: never in the folder the
         // installer was started from, where a library may have been put.
-        result = RunExe(task.filePath, task.installParams, FolderOfFile(task.filePath), true);
+        result = RunExe(task.filePath, task.installParams, GetParentDir(task.filePath), true);
     }
     CloseHandle(held);
     return result;

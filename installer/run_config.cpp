@@ -2,6 +2,7 @@
 
 #include "foundation/log/simple_log.h"
 #include "foundation/system/folder_access.h"
+#include "foundation/system/paths.h"
 #include "foundation/system/text_convert.h"
 #include "foundation/xml/xml_document.h"
 #include "installer/config_xml.h"
@@ -24,20 +25,13 @@ void LogDropped(const char* key, const std::wstring& value)
         g_simpleLog->Write(LOG_WARN, "[WARN] ReadRunConfig, drop %s=[%s].", key, UnicodeToAnsi(value).c_str());
 }
 
-// The folder part of a path, with its backslash; "" when there is none.
-std::wstring FolderOf(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
 // A resume installs into, and starts the product from, the folder the file
 // names: only a file that no other account can change, in a folder no other
 // account can change, is taken. Logs why not.
 bool IsRunConfigProtected(const std::wstring& path)
 {
     std::string reason;
-    const std::wstring folder = FolderOf(path);
+    const std::wstring folder = GetParentDir(path);
     const bool folderProtected = !folder.empty() && IsChangeableOnlyByTrusted(folder, &reason);
     if (folderProtected && IsChangeableOnlyByTrusted(path, &reason)) return true;
     if (g_simpleLog)

@@ -8,52 +8,10 @@
 #include <shlobj.h>
 
 #include "foundation/log/simple_log.h"
+#include "foundation/system/com_scope.h"
 #include "foundation/system/text_convert.h"
 
 namespace {
-
-// Owns one COM interface pointer.
-template <typename T>
-class ComRef {
-public:
-    ComRef() = default;
-    ~ComRef() { Reset(); }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-
-    T* Get() const { return m_ptr; }
-    T* operator->() const { return m_ptr; }
-    T** Out() {
-        Reset();
-        return &m_ptr;
-    }
-    void** OutVoid() { return reinterpret_cast<void**>(Out()); }
-    void Reset() {
-        if (m_ptr) m_ptr->Release();
-        m_ptr = nullptr;
-    }
-
-private:
-    T* m_ptr = nullptr;
-};
-
-// Sets COM up on this thread for the call unless it is set up already.
-class ComScope {
-public:
-    ComScope() : m_result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(m_result)) CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-    // A thread already in the other model can still make the calls.
-    bool Usable() const { return SUCCEEDED(m_result) || m_result == RPC_E_CHANGED_MODE; }
-    HRESULT Result() const { return m_result; }
-
-private:
-    HRESULT m_result;
-};
 
 // A BSTR that frees itself.
 class Bstr {

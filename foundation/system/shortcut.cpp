@@ -7,47 +7,10 @@
 
 #include "foundation/log/simple_log.h"
 #include "foundation/system/exe_path.h"
+#include "foundation/system/com_scope.h"
 #include "foundation/system/text_convert.h"
 
 namespace {
-
-// Initialises COM for the current thread and balances it. A thread that
-// already runs COM in another apartment model (RPC_E_CHANGED_MODE) did not get
-// an initialisation of its own, so it must not be uninitialised either.
-class ComScope {
-public:
-    ComScope() : m_result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(m_result)) CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-    bool Ok() const { return SUCCEEDED(m_result); }
-    HRESULT Result() const { return m_result; }
-
-private:
-    HRESULT m_result;
-};
-
-// Releases a COM interface pointer when it goes out of scope.
-template <typename T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ~ComPtr() {
-        if (m_ptr) m_ptr->Release();
-    }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-
-    T* operator->() const { return m_ptr; }
-    T** Out() { return &m_ptr; }
-    void** OutVoid() { return reinterpret_cast<void**>(&m_ptr); }
-
-private:
-    T* m_ptr = nullptr;
-};
 
 bool GetDesktopFolder(std::wstring& folder) {
     wchar_t path[MAX_PATH] = {};
@@ -76,11 +39,11 @@ bool CreateDesktopShortcut(const std::wstring& fileName, const std::wstring& fol
     std::wstring linkPath = desktop + L"\\" + fileName + L".lnk";
     std::wstring target = folder + L"\\" + fileName;
 
-    ComPtr<IShellLinkW> link;
+    ComRef<IShellLinkW> link;
     HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.OutVoid());
     if (SUCCEEDED(hr)) hr = link->SetPath(target.c_str());
     if (SUCCEEDED(hr)) hr = link->SetWorkingDirectory(folder.c_str());
-    ComPtr<IPersistFile> file;
+    ComRef<IPersistFile> file;
     if (SUCCEEDED(hr)) hr = link->QueryInterface(IID_IPersistFile, file.OutVoid());
     if (SUCCEEDED(hr)) hr = file->Save(linkPath.c_str(), TRUE);
     if (FAILED(hr)) {

@@ -24,12 +24,6 @@ std::wstring SystemFolder() {
     return FolderOf(GetSystemDirectoryW);
 }
 
-std::wstring WindowsProgramPath(const std::wstring& name) {
-    // The shared Windows folder, also on a terminal server where
-    // GetWindowsDirectory names a private one.
-    return InFolder(GetSystemWindowsDirectoryW, name);
-}
-
 std::wstring SystemProgramPath(const std::wstring& name) {
     return InFolder(GetSystemDirectoryW, name);
 }

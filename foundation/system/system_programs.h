@@ -11,10 +11,6 @@
 // read.
 std::wstring SystemFolder();
 
-// The Windows folder + "\" + name (explorer.exe lives there); "" when the
-// folder cannot be read.
-std::wstring WindowsProgramPath(const std::wstring& name);
-
 // The system folder + "\" + name (cleanmgr.exe lives there); "" when the
 // folder cannot be read.
 std::wstring SystemProgramPath(const std::wstring& name);

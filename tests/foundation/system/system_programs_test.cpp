@@ -46,7 +46,6 @@ TEST(SystemPrograms, AreNamedByFullPathInTheSystemFolders) {
         CloseHandle(file);
     }
     WorkingFolder working(dir.Path());
-    EXPECT_EQ(WindowsProgramPath(L"explorer.exe"), SystemFolderOf(GetSystemWindowsDirectoryW) + L"explorer.exe");
     EXPECT_EQ(SystemProgramPath(L"cleanmgr.exe"), SystemFolderOf(GetSystemDirectoryW) + L"cleanmgr.exe");
     EXPECT_NE(SystemFolderOf(GetSystemWindowsDirectoryW), L"\\");
     EXPECT_NE(SystemFolderOf(GetSystemDirectoryW), L"\\");

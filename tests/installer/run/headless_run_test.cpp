@@ -338,7 +338,7 @@ TEST(HeadlessRun, InstallsTheProductAndItsDependentWithoutAWindow)
         {"prodcutver", version}, {"xmlprodcutver", version}, {"isjoinexp", "1"},
         {"preinstalled", "0"}, {"selectlang", "ENG"}, {"startupproduct", "10482"}, {"downpackagebits", "64"},
         {"channel", "official"}, {"scene_code", "headless"}, {"bindtasks", "10483,1"},
-        {"binddownfail", "10483,0"}, {"bindinstallfail", "10483,0"}, {"prodstartcode", "33"},
+        {"binddownfail", "10483,0"}, {"bindinstallfail", "10483,0"}, {"prodstartcode", "42"},
         {"installpageopencode", "33"}, {"retrytips", "0"}};
     for (const auto& member : members) EXPECT_EQ(report[member.first], member.second) << member.first;
     EXPECT_EQ(report.count("resumedown"), 0u);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/system/exe_path.h"
+#include "foundation/system/paths.h"
 #include "foundation/system/folder_access.h"
 #include "foundation/system/text_convert.h"
 #include "tests/support/scoped_environment.h"
@@ -18,7 +19,7 @@ namespace {
 // Names the folder of the copy, in the copy's environment.
 const wchar_t kCopyFolderVariable[] = L"IXO_PROGRAM_COPY_FOLDER";
 
-std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\') + 1); }
+
 
 std::wstring Variable(const wchar_t* name) {
     wchar_t value[MAX_PATH] = {};
@@ -50,7 +51,7 @@ void Drain(HANDLE pipe, std::string& output) {
 
 bool InProgramCopy() {
     const std::wstring folder = Variable(kCopyFolderVariable);
-    return !folder.empty() && FolderOf(GetExePath()) == folder;
+    return !folder.empty() && GetParentDir(GetExePath()) == folder;
 }
 
 ::testing::AssertionResult RunCurrentTestInProgramCopy(unsigned long limitMs) {
