@@ -128,6 +128,8 @@ public:
     void ShowBeforePage();
     void ShowDownloadPage();
     void ShowFailedPage();
+    // Shows and enables the caption's close and minimise buttons.
+    void ShowCaptionButtons();
     // The installer's message box: kind 0 information, 1 warning, 2 error,
     // 3 no icon, 4 disk full; design 0 narrow, 2 wide, 3 wide with the folder
     // row. Texts come from the language table already. The close code: 1 main

@@ -42,6 +42,15 @@ void IxoWnd::ShowDownloadPage()
     AnalyticsMgr::GetInstance()->TrackPop("downloading");
 }
 
+void IxoWnd::ShowCaptionButtons()
+{
+    for (SkinUI::CButtonUI* button : {m_c.btnClose, m_c.btnMinimal}) {
+        if (!button) continue;
+        button->SetVisible(true);
+        button->SetEnabled(true);
+    }
+}
+
 void IxoWnd::ShowFailedPage()
 {
     if (m_c.lblTitle) m_c.lblTitle->SetText(m_mgr.GetProductDisplayName().c_str());
@@ -54,15 +63,8 @@ void IxoWnd::ShowFailedPage()
     // The failed page is closed with its caption's buttons in every mode,
     // whatever the download page did with them (privacy mode hides the close
     // button from the install phase on and moves the minimise button there).
-    if (m_c.btnClose) {
-        m_c.btnClose->SetVisible(true);
-        m_c.btnClose->SetEnabled(true);
-    }
-    if (m_c.btnMinimal) {
-        m_c.btnMinimal->SetVisible(true);
-        m_c.btnMinimal->SetEnabled(true);
-        m_c.btnMinimal->SetFixedXY(SIZE{536, 4});
-    }
+    ShowCaptionButtons();
+    if (m_c.btnMinimal) m_c.btnMinimal->SetFixedXY(SIZE{536, 4});
     m_page = kPageFailed;
     if (m_c.progressDownload) m_pm.KillTimer(m_c.progressDownload, TIMERID_PROGRESS);
     AnalyticsMgr::GetInstance()->TrackPop("error_installation");

@@ -80,14 +80,7 @@ void IxoWnd::InitDownloadPageControls_PrivacyMode()
     Show(m_c.lblSpaceInfo, false);
     setEditInstallPathDownload(m_mgr.GetDefaultInstallDir());
     UpdateSpaceInfo_PrivacyPostpone();
-    if (m_c.btnClose) {
-        m_c.btnClose->SetVisible(true);
-        m_c.btnClose->SetEnabled(true);
-    }
-    if (m_c.btnMinimal) {
-        m_c.btnMinimal->SetVisible(true);
-        m_c.btnMinimal->SetEnabled(true);
-    }
+    ShowCaptionButtons();
 }
 
 void IxoWnd::showInstallArea_PrivacyMode(bool expanded)
