@@ -30,6 +30,13 @@ wine=$build/wine-run.sh
 winpath() { printf 'Z:%s' "$(printf '%s' "$1" | sed 's#/#\\#g')"; }
 
 temp=$(mktemp -d "$build/planted-library-run.XXXXXX")
+# Each run's TEMP lies on the prefix's own drive (C:), linked from its world
+# folder: the installer keeps its downloads under TEMP only where no other
+# account can change any level of the road, and a checkout under /tmp lies
+# under a folder that every account may change.
+prefix=$(. "$build/wine-env.sh" && printf '%s' "$WINEPREFIX")
+drive_temp_name=ixo-planted-library-$(basename "$temp")
+drive_temp=$prefix/drive_c/$drive_temp_name
 # The runs install the sample product of the run command's world into the
 # build's prefix: forgotten afterwards, as the world's own preparation
 # forgets an earlier one, so that no later test finds it installed.
@@ -47,7 +54,7 @@ forget() {
         WINEDEBUG=-all "$wine" reg import "$(winpath "$temp/forget.reg")" /reg:64 >/dev/null 2>&1 || true
     done
 }
-trap 'forget; rm -rf "$temp"' EXIT
+trap 'forget; rm -rf "$temp" "$drive_temp"' EXIT
 
 mkdir "$temp/app"
 program=$temp/app/$(basename "$driver")
@@ -76,13 +83,14 @@ run() {
     folder=$temp/$name
     env=$(python3 "$world" prepare --build "$build" --state "$state" --run "$folder" --size-mib 2 --rate 0 \
         ${variant:+"$variant"})
-    mkdir "$folder/temp"
+    (umask 022 && mkdir -p "$drive_temp/$name")
+    ln -s "$drive_temp/$name" "$folder/temp"
     plan=$(printf '%s\n' "$env" | sed -n 's/^IXO_FAKE_INSTALLER_PLAN=//p')
     registry=$(printf '%s\n' "$env" | sed -n 's/^IXO_REGISTRY_FILE=//p')
     WINEDEBUG=-all "$wine" reg import "$registry" /reg:64 >/dev/null 2>&1 ||
         { echo "$name: the world's registry entries could not be written"; exit 1; }
     {
-        printf '@set TEMP=%s\r\n@set TMP=%s\r\n' "$(winpath "$folder/temp")" "$(winpath "$folder/temp")"
+        printf '@set TEMP=%s\r\n@set TMP=%s\r\n' "C:\\$drive_temp_name\\$name" "C:\\$drive_temp_name\\$name"
         printf '@%s %s %s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$(winpath "$program")" "$*" "$(winpath "$folder")"
     } >"$folder.cmd"
     printf '== %s: %s %s (world in %s)\n' "$name" "$(basename "$program")" "$*" "$folder"
