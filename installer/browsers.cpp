@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "foundation/log/simple_log.h"
+#include "foundation/system/paths.h"
 #include "foundation/system/registry.h"
 #include "foundation/system/system_programs.h"
 #include "foundation/system/text_convert.h"
@@ -17,13 +18,6 @@ namespace {
 const wchar_t kAppPathsKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 std::wstring g_appPathsKeyOverride;  // set by tests before the code under test runs
 const wchar_t kOperaCommandKey[] = L"Applications\\opera.exe\\shell\\open\\command";
-
-bool IsExistingFile(const std::wstring& path)
-{
-    if (path.empty()) return false;
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // The default value of the key in one view; "" when the key or value is missing.
 std::wstring ReadDefaultValue(HKEY root, const std::wstring& subKey, REGSAM view)

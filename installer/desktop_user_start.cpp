@@ -17,12 +17,6 @@ std::wstring WithTrailingBackslash(const std::wstring& folder)
     return !folder.empty() && folder.back() != L'\\' ? folder + L'\\' : folder;
 }
 
-bool IsExistingFile(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The program, its folder's whole road and the working folder's can be
 // changed by no account but the trusted ones; reason says what failed.
 bool IsChangeableOnlyByTrustedToStart(const std::wstring& exePath, const std::wstring& workingFolder,

@@ -36,12 +36,6 @@ bool IsTaskDone(const TaskInfo& task)
            (task.downState == DOWN_FAILED || task.installState == INSTALL_FAILED);
 }
 
-bool FileExists(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The download's "finish" event, sent when the package is first handed to
 // its installer.
 void TrackDownloadFinished(const TaskInfo& task, bool resumed)
@@ -239,7 +233,7 @@ void IxoMgr::DeleteInstalledPackages()
     if (g_simpleLog)
         g_simpleLog->Write(LOG_INFO, "[INFO] DeleteInstalledPackages: cleanup installed packages for all modes.");
     for (const TaskInfo& task : tasks) {
-        if (task.installState != INSTALL_INSTALLED || task.filePath.empty() || !FileExists(task.filePath)) continue;
+        if (task.installState != INSTALL_INSTALLED || task.filePath.empty() || !IsExistingFile(task.filePath)) continue;
         if (DeletePackageFile(task, "DeleteInstalledPackages")) {
             if (g_simpleLog)
                 g_simpleLog->Write(LOG_INFO, "[INFO] Deleted package successfully: pid=[%d], type=[%d], path=[%s]",

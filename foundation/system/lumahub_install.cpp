@@ -2,19 +2,8 @@
 
 #include <windows.h>
 
+#include "foundation/system/paths.h"
 #include "foundation/system/registry.h"
-
-namespace {
-
-bool FileExists(const std::wstring& path)
-{
-    if (path.empty())
-        return false;
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-}  // namespace
 
 std::wstring GetLumahubInstallPath()
 {
@@ -28,7 +17,7 @@ std::wstring GetLumahubInstallPath()
         std::wstring path;
         if (!ReadRegStringValue(key.Get(), L"InstallName", kPathMaxChars, path))
             continue;
-        if (FileExists(path))
+        if (IsExistingFile(path))
             return path;
         lastRead = path;
     }
@@ -37,5 +26,5 @@ std::wstring GetLumahubInstallPath()
 
 bool IsLumahubInstalled()
 {
-    return FileExists(GetLumahubInstallPath());
+    return IsExistingFile(GetLumahubInstallPath());
 }

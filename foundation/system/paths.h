@@ -6,6 +6,9 @@
 // The path exists and is a directory.
 bool IsDirectory(const std::wstring& path);
 
+// The path exists and is a file, not a directory.
+bool IsExistingFile(const std::wstring& path);
+
 // The path up to and including its last "\"; empty when there is none.
 std::wstring GetParentDir(const std::wstring& path);
 

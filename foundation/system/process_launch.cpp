@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/log/simple_log.h"
+#include "foundation/system/paths.h"
 #include "foundation/system/text_convert.h"
 
 namespace {
@@ -45,11 +46,6 @@ bool GetWindowsMajorVersion(DWORD& major) {
     if (rtlGetVersion(&info) != 0) return false;
     major = info.dwMajorVersion;
     return true;
-}
-
-bool IsExistingFile(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // An unquoted program path with blanks is ambiguous to CreateProcess: for
