@@ -5,18 +5,59 @@
 // that closes itself at the install phase, and the locked page from then on.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "app/main_window/byte_size_text.h"
 #include "foundation/system/text_convert.h"
 #include "tests/app/main_window/results_fixture.h"
 #include "tests/services/support/web_services.h"
 #include "tests/support/wait_until.h"
+#include "tests/uiframework/support/window_capture.h"
+#include "tools/window_kit/dib_canvas.h"
 #include "uiframework/controls/button.h"
 #include "uiframework/controls/label.h"
 
 namespace mainwindowtest {
 namespace {
+
+// The screen's pixels of a rectangle in screen coordinates, as 0xAARRGGBB
+// with the alpha byte 0xFF: what the display shows there, whichever window
+// lies on top.
+std::vector<uint32_t> ScreenPixels(const RECT& rc)
+{
+    windowkit::DibCanvas canvas(rc.right - rc.left, rc.bottom - rc.top, 0xFF000000u);
+    const HDC screen = GetDC(nullptr);
+    const bool copied = screen && canvas.IsValid() &&
+                        BitBlt(canvas.Dc(), 0, 0, canvas.Width(), canvas.Height(), screen, rc.left, rc.top, SRCCOPY);
+    if (screen) ReleaseDC(nullptr, screen);
+    return copied ? canvas.Pixels(true) : std::vector<uint32_t>();
+}
+
+// How many of the opaque pixels that the mask draws for the control the
+// screen shows as drawn, and how many there are.
+std::pair<int, int> GlyphShownOnScreen(HWND mask, const skinuitest::WindowPixels& drawn, const RECT& rc)
+{
+    POINT origin = {rc.left, rc.top};
+    ClientToScreen(mask, &origin);
+    const RECT onScreen = {origin.x, origin.y, origin.x + rc.right - rc.left, origin.y + rc.bottom - rc.top};
+    const std::vector<uint32_t> screen = ScreenPixels(onScreen);
+    if (screen.size() != static_cast<size_t>((rc.right - rc.left) * (rc.bottom - rc.top))) return {0, -1};
+    int glyph = 0;
+    int shown = 0;
+    for (int y = rc.top; y < rc.bottom; ++y) {
+        for (int x = rc.left; x < rc.right; ++x) {
+            const uint32_t pixel = drawn.At(x, y);
+            if ((pixel >> 24) != 0xFF) continue;
+            ++glyph;
+            const uint32_t seen = screen[static_cast<size_t>(y - rc.top) * (rc.right - rc.left) + (x - rc.left)];
+            if ((seen & 0xFFFFFFu) == (pixel & 0xFFFFFFu)) ++shown;
+        }
+    }
+    return {shown, glyph};
+}
 
 
 class PrivacyModeTest : public EngineWindowTest {
@@ -455,6 +496,79 @@ TEST_F(PrivacyModeTest, AfterTheTraysExitAFinalFailureEndsTheRunQuietly)
     EXPECT_FALSE(Visible(L"lay_failed"));
     EXPECT_TRUE(shell.Calls("add").empty()) << "no tray icon came back";
     ExpectOneReport(CLOSETYPE_TRAY_EXIT);
+}
+
+// The folded page's caption buttons are the mask's. The page is ready before
+// the window is first shown (the start-up shows it after its creation, which
+// posts the download's start); the mask must lie above the window all the
+// same, as an owned window does on Windows: the screen shows each button's
+// glyph as the mask draws it, a click there lands on the mask, and a click on
+// minimise hides the window to the tray.
+TEST_F(PrivacyModeTest, TheFoldedPageShowsTheMasksButtonsAboveTheWindow)
+{
+    ShellCallRecorder shell;
+    WindowOptions options;
+    options.product["PrivacyPost"] = "1";
+    options.show = false;
+    OpenWithEngine(options);
+    ASSERT_TRUE(PumpUntil([this] { return engine->Adds(kProduct) == 1; })) << "no download started";
+    EXPECT_TRUE(Visible(L"lay_download"));
+    Window().ShowWindow(true, true);
+    HWND mask = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (mask = FindProcessWindow(L"ixo_mask")) != nullptr && IsWindowVisible(mask); },
+                          10000))
+        << "the mask did not come with the window";
+    UpdateWindow(Hwnd());
+    UpdateWindow(mask);
+
+    SkinUI::WindowImplBase* maskWindow = WindowObject(mask);
+    ASSERT_NE(maskWindow, nullptr);
+    const skinuitest::WindowPixels drawn = skinuitest::CaptureClient(mask, 0, false);
+    ASSERT_TRUE(drawn.IsValid());
+    // Whether the screen shows the buttons' glyphs, and (where asked) whether
+    // the windows' order puts the mask under them as well.
+    const auto expectButtonsOnTop = [&](bool hitTest) {
+        for (const wchar_t* name : {L"btn_minimal", L"btn_close"}) {
+            SCOPED_TRACE(WideToUtf8(name));
+            SkinUI::CControlUI* button = maskWindow->GetPaintManager().FindControl(name);
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(button->IsVisible());
+            const RECT rc = button->GetPos();
+            std::pair<int, int> seen;
+            // The display catches up with the windows' drawing in its own time.
+            PumpUntil([&] { return (seen = GlyphShownOnScreen(mask, drawn, rc)).first == seen.second; }, 10000);
+            EXPECT_GE(seen.second, 8) << "the button draws no glyph";
+            EXPECT_EQ(seen.first, seen.second) << "the window lies over the mask's button";
+            if (!hitTest) continue;
+            POINT centre = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+            ClientToScreen(mask, &centre);
+            EXPECT_EQ(WindowFromPoint(centre), mask) << "a click there lands on the window under the mask";
+        }
+    };
+    expectButtonsOnTop(true);
+
+    // Dragged by its lower part, which the mask leaves to the window, the
+    // page keeps them on the screen, where the display sends a person's
+    // click; the mask follows the window. (Wine's own order of the windows,
+    // which only WindowFromPoint reads, then has the window above the mask.)
+    RECT before = {};
+    GetWindowRect(Hwnd(), &before);
+    SetWindowPos(Hwnd(), nullptr, before.left + 40, before.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(PumpUntil([&] {
+        RECT now = {};
+        GetWindowRect(mask, &now);
+        return now.left == before.left + 40 && now.top == before.top + 30;
+    })) << "the mask did not follow the window";
+    {
+        SCOPED_TRACE("after a drag");
+        expectButtonsOnTop(false);
+    }
+
+    ClickIn(mask, L"btn_minimal");
+    EXPECT_TRUE(PumpUntil([this] { return !IsWindowVisible(Hwnd()); }, 10000));
+    EXPECT_FALSE(IsWindowVisible(mask));
+    EXPECT_EQ(shell.Calls("add").size(), 1u);
+    EXPECT_FALSE(Window().IsStopping());
 }
 
 }  // namespace
