@@ -40,6 +40,14 @@ std::wstring IdKey(const wchar_t* format, int taskId)
     return key;
 }
 
+// A download that needs nothing more: downloaded, or an optional dependent
+// that failed (the run goes on without it).
+bool HasDownloadEnded(const TaskInfo& task)
+{
+    const DownState state = task.downState;
+    return state == DOWN_DOWNLOADED || (state == DOWN_FAILED && task.type == PT_DEPENDENT && !task.forceInstall);
+}
+
 struct ProgressSums {
     int64_t total = 0;
     int64_t downloaded = 0;
@@ -52,21 +60,20 @@ struct ProgressSums {
 ProgressSums SumProgress(const std::vector<TaskInfo>& tasks)
 {
     ProgressSums sums;
+    int ended = 0;
     for (const TaskInfo& task : tasks) {
+        // An optional dependent that failed before it knew its size will
+        // never report one: it is no longer a task of the download.
+        if (task.totalSize <= 0 && HasDownloadEnded(task)) {
+            ++ended;
+            continue;
+        }
         sums.total += task.totalSize;
         sums.downloaded += task.downloadedSize;
         if (task.downloadedSize > 0 && task.totalSize > 0) ++sums.activeCount;
     }
-    sums.taskCount = static_cast<int>(tasks.size());
+    sums.taskCount = static_cast<int>(tasks.size()) - ended;
     return sums;
-}
-
-// A download that needs nothing more: downloaded, or an optional dependent
-// that failed (the run goes on without it).
-bool HasDownloadEnded(const TaskInfo& task)
-{
-    const DownState state = task.downState;
-    return state == DOWN_DOWNLOADED || (state == DOWN_FAILED && task.type == PT_DEPENDENT && !task.forceInstall);
 }
 
 int AddTaskToEngine(ns_FYR::IDownloaderManager& manager, const TaskInfo& task)

@@ -250,17 +250,13 @@ LRESULT IxoWnd::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam)
             SetWindowPos(m_mask.GetHWND(), GetHWND(), rc.left, rc.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
         }
         return 0;
-    case WM_WINDOWPOSCHANGED:
-        // A mask shown before the window (the privacy page is ready before
-        // the window first shows) is shown again once the window is:
-        // Windows keeps an owned window above its owner, but Wine puts a
-        // window on top of the screen's stack as it maps it, so the window
-        // would cover its mask there.
-        if ((reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) && m_maskCreated &&
-            m_mask.GetHWND() && IsWindowVisible(m_mask.GetHWND())) {
-            m_mask.ShowWindow(false, false);
-            m_mask.ShowWindow(true, false);
-        }
+    case WM_ACTIVATE:
+        // Windows keeps an owned window above its owner, also as the owner
+        // is activated; Wine puts the activated window on top of the screen's
+        // stack, over its mask. The mask is shown again once the activation
+        // is done.
+        if (LOWORD(wParam) != WA_INACTIVE && m_maskCreated && m_mask.GetHWND() && IsWindowVisible(m_mask.GetHWND()))
+            PostMessage(WM_MASK_RAISE);
         return SkinUI::WindowImplBase::ProcessMessage(message, wParam, lParam);
     case WM_NCLBUTTONDBLCLK:
     case 0x8001:
@@ -382,6 +378,10 @@ LRESULT IxoWnd::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, 
     case WM_BANNER_SHOW:
         handled = true;
         ShowBannerContent();
+        return 0;
+    case WM_MASK_RAISE:
+        RaiseMask();
+        handled = true;
         return 0;
     case WM_MASK_MINIMIZE:
         if (!AnyBoxOpen() && !m_privacyFolderDialogOpen) MinimizeToTray();

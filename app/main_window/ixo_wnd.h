@@ -130,6 +130,9 @@ public:
     void ShowFailedPage();
     // Shows and enables the caption's close and minimise buttons.
     void ShowCaptionButtons();
+    // Puts the mask of the download page back on top of the window, where
+    // an activation of the window has covered it.
+    void RaiseMask();
     // The installer's message box: kind 0 information, 1 warning, 2 error,
     // 3 no icon, 4 disk full; design 0 narrow, 2 wide, 3 wide with the folder
     // row. Texts come from the language table already. The close code: 1 main

@@ -42,6 +42,14 @@ void IxoWnd::ShowDownloadPage()
     AnalyticsMgr::GetInstance()->TrackPop("downloading");
 }
 
+void IxoWnd::RaiseMask()
+{
+    if (!m_maskCreated || !m_mask.GetHWND() || !IsWindowVisible(m_mask.GetHWND()) || !IsWindowVisible(GetHWND()))
+        return;
+    m_mask.ShowWindow(false, false);
+    m_mask.ShowWindow(true, false);
+}
+
 void IxoWnd::ShowCaptionButtons()
 {
     for (SkinUI::CButtonUI* button : {m_c.btnClose, m_c.btnMinimal}) {

@@ -8,8 +8,13 @@ double MapDownloadProgress(int64_t total, int64_t downloaded, int taskCount, int
 {
     if (total <= 0 || taskCount <= 0) return 0.0;
     const double share = static_cast<double>(activeCount) / taskCount;
-    const double p = share * static_cast<double>(downloaded) * 100.0 / static_cast<double>(total);
+    double p = share * static_cast<double>(downloaded) * 100.0 / static_cast<double>(total);
     if (!privacy) return p * 0.7;
+    // A task that has not reported its sizes yet may be the large one: a
+    // small package that ends first must not carry the page into its install
+    // phase, which it never leaves. Until every task knows its size the
+    // download stays under its threshold.
+    if (activeCount < taskCount) p = std::min(p, std::nextafter(threshold, 0.0));
     if (threshold > p) return 80.0 * std::pow(p / threshold, 0.6);
     return 80.0 + 10.0 * (p - threshold) / (100.0 - threshold);
 }

@@ -5,7 +5,9 @@
 
 // The bar value of a download report: the download percentage p (scaled down
 // while only activeCount of taskCount tasks know their size) mapped to 0..70,
-// or in privacy mode eased to 80 at the threshold and 90 at the end.
+// or in privacy mode eased to 80 at the threshold and 90 at the end; there
+// it stays under the threshold (so under 80) while some task's size is not
+// known.
 double MapDownloadProgress(int64_t total, int64_t downloaded, int taskCount, int activeCount, bool privacy,
                            double threshold);
 

@@ -498,22 +498,26 @@ TEST_F(PrivacyModeTest, AfterTheTraysExitAFinalFailureEndsTheRunQuietly)
     ExpectOneReport(CLOSETYPE_TRAY_EXIT);
 }
 
-// The folded page's caption buttons are the mask's. The page is ready before
-// the window is first shown (the start-up shows it after its creation, which
-// posts the download's start); the mask must lie above the window all the
-// same, as an owned window does on Windows: the screen shows each button's
-// glyph as the mask draws it, a click there lands on the mask, and a click on
-// minimise hides the window to the tray.
-TEST_F(PrivacyModeTest, TheFoldedPageShowsTheMasksButtonsAboveTheWindow)
+// The folded page's caption buttons are the mask's: the screen shows each
+// button's glyph as the mask draws it, and the windows' order puts the mask
+// under it, as an owned window lies above its owner on Windows. So it must be
+// whether the window shows at once (as the program starts, the page coming
+// after) or only once the page is ready, after the window is activated again
+// (a click on its lower part, which the mask leaves to it) and after it is
+// dragged; a click on minimise then hides the window to the tray.
+class FoldedPageTest : public PrivacyModeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FoldedPageTest, ShowsTheMasksButtonsAboveTheWindow)
 {
+    const bool shownAtOnce = GetParam();
     ShellCallRecorder shell;
     WindowOptions options;
     options.product["PrivacyPost"] = "1";
-    options.show = false;
+    options.show = shownAtOnce;
     OpenWithEngine(options);
     ASSERT_TRUE(PumpUntil([this] { return engine->Adds(kProduct) == 1; })) << "no download started";
     EXPECT_TRUE(Visible(L"lay_download"));
-    Window().ShowWindow(true, true);
+    if (!shownAtOnce) Window().ShowWindow(true, true);
     HWND mask = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (mask = FindProcessWindow(L"ixo_mask")) != nullptr && IsWindowVisible(mask); },
                           10000))
@@ -546,11 +550,18 @@ TEST_F(PrivacyModeTest, TheFoldedPageShowsTheMasksButtonsAboveTheWindow)
         }
     };
     expectButtonsOnTop(true);
+    {
+        SCOPED_TRACE("after the window was activated again");
+        SetActiveWindow(mask);
+        SetActiveWindow(Hwnd());
+        ASSERT_EQ(GetActiveWindow(), Hwnd());
+        expectButtonsOnTop(true);
+    }
 
-    // Dragged by its lower part, which the mask leaves to the window, the
-    // page keeps them on the screen, where the display sends a person's
-    // click; the mask follows the window. (Wine's own order of the windows,
-    // which only WindowFromPoint reads, then has the window above the mask.)
+    // Dragged by its lower part, the page keeps them on the screen, where
+    // the display sends a person's click; the mask follows the window.
+    // (Wine's own order of the windows, which only WindowFromPoint reads,
+    // then has the window above the mask.)
     RECT before = {};
     GetWindowRect(Hwnd(), &before);
     SetWindowPos(Hwnd(), nullptr, before.left + 40, before.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -570,6 +581,11 @@ TEST_F(PrivacyModeTest, TheFoldedPageShowsTheMasksButtonsAboveTheWindow)
     EXPECT_EQ(shell.Calls("add").size(), 1u);
     EXPECT_FALSE(Window().IsStopping());
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowShown, FoldedPageTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AtOnce" : "OnceThePageIsReady";
+                         });
 
 }  // namespace
 }  // namespace mainwindowtest

@@ -27,7 +27,7 @@ TEST(ProgressMathTest, MapsTheDownloadOntoTheBar) {
         // of three tasks sized gives a third, not 0.
         {1000, 1000, 3, 1, false, 40, 70.0 / 3},
         {1000, 500, 2, 1, false, 40, 17.5},
-        {1000, 1000, 3, 2, true, 40, 80.0 + 10.0 * (200.0 / 3 - 40) / 60},  // p = 66.67
+        {1000, 200, 3, 2, true, 40, 80.0 * std::pow(1.0 / 3, 0.6)},  // p = 13.33
         // Privacy mode: eased to 80 at the threshold, then 10 points more.
         {1000, 200, 1, 1, true, 40, 80.0 * std::pow(0.5, 0.6)},
         {1000, 400, 1, 1, true, 40, 80.0},
@@ -48,6 +48,27 @@ TEST(ProgressMathTest, MapsTheDownloadOntoTheBar) {
                                         << c.tasks << " privacy " << c.privacy << " threshold " << c.threshold);
         EXPECT_NEAR(MapDownloadProgress(c.total, c.done, c.tasks, c.sized, c.privacy, c.threshold), c.expected,
                     1e-9);
+    }
+}
+
+// A small package that ends before the large one has reported its size must
+// not reach 80, the privacy page's install phase (which locks its close button
+// and folder for good); once every task knows its size the mapping is whole.
+TEST(ProgressMathTest, InPrivacyModeATaskWithoutItsSizeHoldsTheBarUnderTheInstallPhase) {
+    struct Case {
+        int64_t total, done;
+        int tasks, sized;
+        int expected;
+    } const cases[] = {
+        {1000, 1000, 2, 1, 79},  // the dependent done, the product not yet sized: p = 50
+        {1000, 1000, 3, 2, 79},  // p = 66.67
+        {1000, 400, 2, 1, 52},   // p = 20, under the threshold: as it was
+        {2000, 1000, 2, 2, 81},  // every task sized: p = 50
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "done " << c.done << " of " << c.total << ", " << c.sized << " of "
+                                        << c.tasks << " tasks sized");
+        EXPECT_EQ(static_cast<int>(MapDownloadProgress(c.total, c.done, c.tasks, c.sized, true, 40)), c.expected);
     }
 }
 

@@ -247,6 +247,29 @@ TEST(OnProgress, ReportsTheSumsOverEveryTask) {
     EXPECT_EQ(mgr.tasks[0].downloadedSize, 1000);
 }
 
+// An optional dependent that failed before it knew its size is no longer a
+// task of the download's sums (it would hold the bar down for good); a
+// dependent the run needs stays one.
+TEST(OnProgress, LeavesOutAnOptionalDependentThatFailedWithoutItsSize) {
+    for (const bool needed : {false, true}) {
+        SCOPED_TRACE(needed ? "needed dependent" : "optional dependent");
+        IxoMgr mgr{DownloadManagerFactory()};
+        RecordingWindow window;
+        mgr.notifyHandler = &window;
+        mgr.tasks = {Task(7001, PT_DEPENDENT, L"C:\\x\\"), Task(5101, PT_PRODUCT, L"C:\\x\\")};
+        mgr.tasks[0].forceInstall = needed;
+        mgr.OnFailed(7001, 14);
+        mgr.OnFileSize(5101, 1000);
+        mgr.OnProgress(5101, 500, 1000, 1);
+        const std::vector<RecordingWindow::Progress> seen = window.ProgressCalls();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().total, 1000);
+        EXPECT_EQ(seen.back().downloaded, 500);
+        EXPECT_EQ(seen.back().taskCount, needed ? 2 : 1);
+        EXPECT_EQ(seen.back().activeCount, 1);
+    }
+}
+
 // Events of the engine can come before the main window exists.
 TEST(EngineCallbacks, RunWithoutAWindow) {
     IxoMgr mgr{DownloadManagerFactory()};
