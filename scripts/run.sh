@@ -72,6 +72,9 @@ compositor_pid=
 shooter_pid=
 installer_pid=
 interrupted=0
+# before, running or ended: what an interrupt says and does.
+phase=before
+status=0
 autopilot=()
 
 cleanup() {
@@ -83,15 +86,21 @@ cleanup() {
 }
 trap cleanup EXIT
 # Ctrl-C or a TERM: the installer is ended (the wait below then returns) and
-# the run says so; before the installer runs, the command ends at once.
+# the run says so; before the installer runs, or once it has ended, the
+# command ends at once.
 on_interrupt() {
     interrupted=1
-    if [ -n "$installer_pid" ]; then
-        kill "$installer_pid" 2>/dev/null || true
-    else
+    case $phase in
+    running) kill "$installer_pid" 2>/dev/null || true ;;
+    before)
         echo "[run] interrupted before the installer started; the local world is stopped" >&2
         exit 130
-    fi
+        ;;
+    ended)
+        echo "[run] interrupted after the installer ended (exit code $status); the local world is stopped" >&2
+        exit 130
+        ;;
+    esac
 }
 trap on_interrupt INT TERM
 
@@ -189,7 +198,7 @@ echo "[run] the installer is starting ($(($(date +%s) - began)) s since the star
 IXO_FAKE_INSTALLER_PLAN=$plan "${wine[@]}" "$build/tools/window_run/window_run.exe" "${autopilot[@]}" \
     "Z:${run//\//\\}" </dev/null &
 installer_pid=$!
-status=0
+phase=running
 while :; do
     wait "$installer_pid" && status=0 || status=$?
     # A wait cut short by a signal returns above 128 while the installer runs on.
@@ -200,6 +209,7 @@ while :; do
         kill -KILL "$installer_pid" 2>/dev/null || true
     fi
 done
+phase=ended
 installer_pid=
 if [ "$interrupted" -eq 1 ]; then
     echo "[run] interrupted: ending the installer's processes and the local world"
