@@ -254,9 +254,8 @@ LRESULT IxoWnd::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // Windows keeps an owned window above its owner, also as the owner
         // is activated; Wine puts the activated window on top of the screen's
         // stack, over its mask. The mask is shown again once the activation
-        // is done.
-        if (LOWORD(wParam) != WA_INACTIVE && m_maskCreated && m_mask.GetHWND() && IsWindowVisible(m_mask.GetHWND()))
-            PostMessage(WM_MASK_RAISE);
+        // is done (RaiseMask looks whether a mask shows then).
+        if (LOWORD(wParam) != WA_INACTIVE && m_maskCreated) PostMessage(WM_MASK_RAISE);
         return SkinUI::WindowImplBase::ProcessMessage(message, wParam, lParam);
     case WM_NCLBUTTONDBLCLK:
     case 0x8001:

@@ -20,10 +20,10 @@ const UINT WM_MASK_MINIMIZE = WM_APP + 105;
 const UINT WM_APPLY_FINISH = WM_APP + 106;
 // The mask window's close button (sent).
 const UINT WM_MASK_CLOSE = WM_APP + 108;
-// Shows the mask again above the window (posted as the window is activated).
-const UINT WM_MASK_RAISE = WM_APP + 110;
 // Starts loading the banner page.
 const UINT WM_BANNER_LOAD = WM_APP + 109;
+// Shows the mask again above the window (posted as the window is activated).
+const UINT WM_MASK_RAISE = WM_APP + 110;
 // Ends the run: the closing sequence and the end of the message loop.
 const UINT WM_EXIT_APP = WM_APP + 444;
 // The tray icon's callback; wParam the icon's id, lParam the mouse message.

@@ -222,7 +222,7 @@ TEST_F(ClosingTest, AnotherProgramsCloseRequestLeavesTheMaskToComeBackWithTheWin
     SkinUI::CControlUI* minimise = maskWindow->GetPaintManager().FindControl(L"btn_minimal");
     ASSERT_NE(minimise, nullptr);
     EXPECT_TRUE(minimise->IsVisible());
-    SaveBoxPicture(Hwnd(), mask, "main_download_page_restored.png");
+    SaveMaskedPicture(Hwnd(), mask, "main_download_page_restored.png");
 
     // Its minimise button still hides the window to the tray.
     ClickIn(mask, L"btn_minimal");

@@ -499,7 +499,18 @@ void DrawOver(skinuitest::WindowPixels& base, HWND baseHwnd, const skinuitest::W
             const int bx = origin.x + x;
             const int by = origin.y + y;
             if (bx < 0 || by < 0 || bx >= base.width || by >= base.height) continue;
-            base.pixels[static_cast<size_t>(by) * base.width + bx] = over.At(x, y) | 0xFF000000u;
+            // Blended by over's alpha, as the screen blends a layered window;
+            // an opaque capture covers base.
+            const uint32_t top = over.At(x, y);
+            const uint32_t alpha = top >> 24;
+            uint32_t& pixel = base.pixels[static_cast<size_t>(by) * base.width + bx];
+            uint32_t blended = 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t front = (top >> shift) & 0xFFu;
+                const uint32_t back = (pixel >> shift) & 0xFFu;
+                blended |= ((front * alpha + back * (255u - alpha) + 127u) / 255u) << shift;
+            }
+            pixel = blended;
         }
     }
 }

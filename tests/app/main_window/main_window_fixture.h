@@ -198,7 +198,7 @@ private:
 // The window's client area, captured through WM_PRINTCLIENT (any thread).
 skinuitest::WindowPixels Capture(HWND hwnd);
 // over drawn into base at the top-left corner of over's client area relative
-// to base's.
+// to base's, blended by over's alpha (an opaque capture covers base).
 void DrawOver(skinuitest::WindowPixels& base, HWND baseHwnd, const skinuitest::WindowPixels& over, HWND overHwnd);
 // Writes the capture as <build folder>/<name>.
 void WritePicture(const skinuitest::WindowPixels& capture, const char* name);

@@ -188,7 +188,7 @@ TEST_F(PrivacyModeTest, TheInstallAreaFoldsOutAndIn)
 {
     OpenPrivacy();
     DownloadedThenTick(25);
-    SavePicture("main_privacy_folded.png");
+    SaveMaskedPicture(Hwnd(), mask, "main_privacy_folded.png");
     EXPECT_FALSE(Visible(L"edit_install_path_download"));
 
     Click(L"btn_downIconPrivacy");

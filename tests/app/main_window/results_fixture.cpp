@@ -232,6 +232,13 @@ void SaveBoxPicture(HWND window, HWND box, const char* name)
     WritePicture(picture, name);
 }
 
+void SaveMaskedPicture(HWND window, HWND mask, const char* name)
+{
+    skinuitest::WindowPixels picture = Capture(window);
+    DrawOver(picture, window, skinuitest::CaptureClient(mask, 0, false), mask);
+    WritePicture(picture, name);
+}
+
 // ---- the window with an engine ------------------------------------------------------
 
 std::string DependentItem(int pid, const std::string& name, bool forceInstall, bool forked)

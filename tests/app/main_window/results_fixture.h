@@ -133,6 +133,9 @@ bool TypeIn(HWND window, const wchar_t* edit, const std::wstring& text);
 
 // The box drawn over the window, as the user sees them: <build folder>/<name>.
 void SaveBoxPicture(HWND window, HWND box, const char* name);
+// The window with its mask over it, blended as the screen shows the mask's
+// all but transparent surface.
+void SaveMaskedPicture(HWND window, HWND mask, const char* name);
 
 // ---- the window with an engine ------------------------------------------------------
 
