@@ -70,9 +70,33 @@ bool MarkDeleted(HANDLE handle) {
     return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
 }
 
-HANDLE Refuse(HANDLE handle, bool deleteIt) {
-    if (deleteIt) MarkDeleted(handle);
+HANDLE Refuse(HANDLE handle) {
     CloseHandle(handle);
+    SetLastError(ERROR_CANT_ACCESS_FILE);
+    return INVALID_HANDLE_VALUE;
+}
+
+// Takes back a file this process has just made at a place other than the one
+// it named (through a link above the name): found again where it lies, and
+// deleted only when it is still that very file.
+HANDLE RefuseCreated(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION made = {};
+    const bool known = GetFileInformationByHandle(handle, &made) != FALSE;
+    const std::wstring lies = FinalPath(handle);
+    CloseHandle(handle);
+    if (known && !lies.empty()) {
+        HANDLE again = CreateFileW(lies.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        BY_HANDLE_FILE_INFORMATION found = {};
+        if (again != INVALID_HANDLE_VALUE) {
+            if (GetFileInformationByHandle(again, &found) &&
+                found.dwVolumeSerialNumber == made.dwVolumeSerialNumber &&
+                found.nFileIndexHigh == made.nFileIndexHigh && found.nFileIndexLow == made.nFileIndexLow)
+                MarkDeleted(again);
+            CloseHandle(again);
+        }
+    }
     SetLastError(ERROR_CANT_ACCESS_FILE);
     return INVALID_HANDLE_VALUE;
 }
@@ -113,7 +137,7 @@ HANDLE OpenPlainFile(const std::wstring& path, DWORD access, DWORD share, DWORD 
         if (CanOpenExisting(disposition)) {
             HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, openFlags, nullptr);
             if (file != INVALID_HANDLE_VALUE) {
-                if (!IsHandleAtPath(file, path, reason)) return Refuse(file, false);
+                if (!IsHandleAtPath(file, path, reason)) return Refuse(file);
                 if ((disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) && !SetEndOfFile(file)) {
                     const DWORD error = GetLastError();
                     SetReason(reason, "cannot be emptied, err=[" + std::to_string(error) + "]");
@@ -133,11 +157,10 @@ HANDLE OpenPlainFile(const std::wstring& path, DWORD access, DWORD share, DWORD 
         }
         // A new file only: CREATE_NEW fails on any name that is taken, a
         // link to nowhere included, and never creates through the last level.
-        // DELETE lets a file made through a link above be taken back.
-        HANDLE file = CreateFileW(path.c_str(), access | DELETE, share, nullptr, CREATE_NEW,
+        HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, CREATE_NEW,
                                   openFlags | FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
-            if (!IsHandleAtPath(file, path, reason)) return Refuse(file, true);
+            if (!IsHandleAtPath(file, path, reason)) return RefuseCreated(file);
             SetLastError(ERROR_SUCCESS);
             return file;
         }
@@ -152,6 +175,8 @@ HANDLE OpenPlainFile(const std::wstring& path, DWORD access, DWORD share, DWORD 
     SetLastError(ERROR_CANT_ACCESS_FILE);
     return INVALID_HANDLE_VALUE;
 }
+
+bool DeleteOpenedFile(HANDLE file) { return MarkDeleted(file); }
 
 bool DeletePlainFile(const std::wstring& path, std::string* reason) {
     ScopedFileHandle file(OpenPlainFile(path, DELETE | FILE_READ_ATTRIBUTES,

@@ -55,6 +55,10 @@ HANDLE OpenPlainFile(const std::wstring& path, DWORD access, DWORD share, DWORD 
 // plain file there. True when it was deleted or nothing was at the name.
 bool DeletePlainFile(const std::wstring& path, std::string* reason = nullptr);
 
+// Deletes the file of a handle opened with DELETE access (by OpenPlainFile);
+// it goes when the last handle to it is closed.
+bool DeleteOpenedFile(HANDLE file);
+
 // Gives the plain file at from the name to (never replacing a file there)
 // through the handle it opens. False when from is no plain file or to is
 // taken.

@@ -12,6 +12,7 @@
 
 #include "foundation/system/text_convert.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/unix_links.h"
 
 namespace {
 
@@ -119,8 +120,9 @@ TEST(SimpleLog, StartKeepsFiveNewestAndArchivesThePreviousLog) {
     simpleLog::Log();
 
     std::wstring archived = L"a" + Utf8ToWide(TodaySuffix()) + L".log";
+    // The run's own log is held from the start.
     std::vector<std::wstring> expected = {L"a_2020-01-03.log", L"a_2020-01-04.log", L"a_2020-01-05.log",
-                                          L"a_2020-01-06.log", archived, L"other.txt"};
+                                          L"a_2020-01-06.log", archived, L"a.log", L"other.txt"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FilesIn(dir.Path()), expected);
     EXPECT_EQ(ReadFileBytes(dir.File(archived)), "previous run");
@@ -141,7 +143,7 @@ TEST(SimpleLog, NameThatOnlyContainsBaseAndExtensionCountsAmongTheFive) {
     simpleLog::Log();
 
     std::vector<std::wstring> files = FilesIn(dir.Path());
-    EXPECT_EQ(files.size(), 5u);
+    EXPECT_EQ(files.size(), 6u) << "the five kept and the run's own log";
     EXPECT_EQ(std::count(files.begin(), files.end(), L"a.log.bak"), 0);
 }
 
@@ -199,6 +201,82 @@ TEST(SimpleLog, LinesFromManyThreadsNeverInterleave) {
         ++count;
     }
     EXPECT_EQ(count, threads * lines);
+}
+
+
+// What another program may put in the log's folder before a start: a link at
+// the log's own name or at a dated log's, or a second name of a file of
+// somebody else's. The rotation and the lines never rename, delete or change
+// what lies behind it, and never count it among the five.
+TEST(SimpleLog, RotationAndLinesNeverGoThroughALinkOrASecondName) {
+    enum class Plant { LinkAtLog, HardLinkAtLog, LinkAtDatedLog, HardLinkAtDatedLog };
+    for (Plant plant : {Plant::LinkAtLog, Plant::HardLinkAtLog, Plant::LinkAtDatedLog, Plant::HardLinkAtDatedLog}) {
+        SCOPED_TRACE(static_cast<int>(plant));
+        ScratchDir dir;
+        const std::wstring own = dir.File(L"own\\");
+        const std::wstring foreign = dir.File(L"foreign\\");
+        ASSERT_TRUE(CreateDirectoryW(own.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(foreign.c_str(), nullptr));
+        const std::wstring secret = foreign + L"secret.log";
+        ASSERT_TRUE(WriteFileBytes(secret, "secret"));
+        SetModifiedTime(secret, 30);  // older than every log: the first to go if it counted
+        const bool atLog = plant == Plant::LinkAtLog || plant == Plant::HardLinkAtLog;
+        // Six dated logs, and the previous run's log unless the plant took
+        // its name: the oldest beyond five go.
+        std::vector<std::wstring> expected;
+        for (int i = 1; i <= 6; ++i) {
+            const std::wstring name = L"a_2020-01-0" + std::to_wstring(i) + L".log";
+            ASSERT_TRUE(WriteFileBytes(own + name, "old"));
+            SetModifiedTime(own + name, 10 - i);
+            if (i > (atLog ? 1 : 2)) expected.push_back(name);
+        }
+        const std::wstring planted = own + (atLog ? L"a.log" : L"a_2019-12-31.log");
+        if (plant == Plant::LinkAtLog || plant == Plant::LinkAtDatedLog)
+            ASSERT_TRUE(testsupport::MakeUnixLink(secret, planted));
+        else
+            ASSERT_TRUE(CreateHardLinkW(planted.c_str(), secret.c_str(), nullptr));
+        if (!atLog) {
+            ASSERT_TRUE(WriteFileBytes(own + L"a.log", "previous run"));
+            expected.push_back(L"a" + Utf8ToWide(TodaySuffix()) + L".log");
+            expected.push_back(L"a.log");
+        }
+        expected.push_back(planted.substr(own.size()));
+
+        {
+            GlobalLogger logger(Narrow(own + L"a.log"));
+            simpleLog::Log();
+            g_simpleLog->Write(LOG_INFO, "[INFO] a line");
+        }
+
+        EXPECT_EQ(ReadFileBytes(secret), "secret");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FilesIn(own), expected);
+        EXPECT_EQ(FilesIn(foreign), std::vector<std::wstring>{L"secret.log"});
+        if (!atLog) {
+            EXPECT_NE(ReadFileBytes(own + L"a.log").find("[INFO] a line"), std::string::npos);
+        }
+    }
+}
+
+TEST(SimpleLog, TheLogIsHeldSoThatNobodyCanSwapIt) {
+    ScratchDir dir;
+    GlobalLogger logger(Narrow(dir.File(L"a.log")));
+    simpleLog::Log();
+    g_simpleLog->Write(LOG_INFO, "[INFO] first");
+    EXPECT_FALSE(MoveFileExW(dir.File(L"a.log").c_str(), dir.File(L"b.log").c_str(), 0));
+    EXPECT_FALSE(DeleteFileW(dir.File(L"a.log").c_str()));
+    // Another instance of the program appends to it meanwhile.
+    {
+        GlobalLogger second(Narrow(dir.File(L"a.log")));
+        simpleLog::Log();
+        g_simpleLog->Write(LOG_INFO, "[INFO] from the second instance");
+    }
+    g_simpleLog->Write(LOG_INFO, "[INFO] second");
+    const std::string text = ReadFileBytes(dir.File(L"a.log"));
+    const size_t first = text.find("[INFO] first");
+    const size_t other = text.find("[INFO] from the second instance");
+    const size_t second = text.find("[INFO] second");
+    EXPECT_TRUE(first < other && other < second && second != std::string::npos) << text;
 }
 
 }  // namespace
