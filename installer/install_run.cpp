@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <ctime>
 #include <vector>
 
@@ -24,6 +25,8 @@ namespace {
 
 constexpr int kDotNetPid = 9876;
 constexpr int kInstallErrorReportBase = 2000;
+
+std::atomic<PackageHeldHook> g_packageHeldHook{nullptr};
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
@@ -103,6 +106,7 @@ int RunHeldPackage(const TaskInfo& task, bool& changed)
                                task.pid, GetLastError());
         return -1;
     }
+    if (const PackageHeldHook hook = g_packageHeldHook.load()) hook(task.filePath);
     int result = -1;
     // The engine checks no digest for an expected text this short.
     const std::string expected = WideToUtf8(task.md5List);
@@ -130,6 +134,8 @@ int RunHeldPackage(const TaskInfo& task, bool& changed)
 }
 
 }  // namespace
+
+void SetPackageHeldHook(PackageHeldHook hook) { g_packageHeldHook.store(hook); }
 
 bool InstalledVersionMatches(const std::wstring& installed, const std::wstring& target)
 {

@@ -19,3 +19,10 @@ constexpr uint32_t InstallResultTaskCount(uint64_t result) { return static_cast<
 // that merely contains the target ("12.1.0.5" for "2.1.0") is another one.
 // An empty target matches nothing.
 bool InstalledVersionMatches(const std::wstring& installed, const std::wstring& target);
+
+// Called with the package's path each time InstallTask has just held a
+// package, before its folder's road is judged again: the moment at which
+// another program could still change that road. Tests change it there; the
+// program sets none. Null removes it.
+using PackageHeldHook = void (*)(const std::wstring& packagePath);
+void SetPackageHeldHook(PackageHeldHook hook);

@@ -372,6 +372,15 @@ TEST(WriteResumeTrailerTest, ANewTrailerReplacesTheOldOneAndTheFileKeepsItsLengt
         // Nothing above the last byte: the bytes below the range instead.
         {{{998, 999}}, 4, {{996, 999}}},
         {{{0, 0}}, 4, {{0, 3}}},
+        // Several ranges shrinking to the end of the file: each one grows
+        // down to the byte above the range before it, never into it, and
+        // the first one takes what is still needed.
+        {{{984, 984}, {986, 986}, {988, 988}, {990, 990}, {992, 992}, {994, 994}, {996, 996}, {998, 998}},
+         8,
+         {{984, 984}, {986, 986}, {988, 988}, {990, 990}, {992, 992}, {994, 994}, {996, 996}, {998, 998}}},
+        {{{993, 993}, {995, 995}, {997, 997}, {999, 999}}, 8, {{992, 999}}},
+        {{{995, 996}, {998, 999}}, 8, {{992, 999}}},
+        {{{990, 991}, {998, 999}}, 8, {{990, 991}, {994, 999}}},
     };
     for (const Write& write : writes) {
         downloader.m_pending.assign(write.missing.begin(), write.missing.end());

@@ -65,6 +65,20 @@ bool MakeUnixLink(const std::wstring& target, const std::wstring& link) {
     return made;
 }
 
+bool MoveFolderOverUnixLink(const std::wstring& folder, const std::wstring& link) {
+    const std::string from = UnixPath(folder);
+    const std::string to = UnixPath(link);
+    if (from.empty() || to.empty()) return false;
+    const std::wstring done = link + L".done";
+    DeleteFileW(done.c_str());
+    const std::wstring script = L"rm -f " + Quoted(to) + L" && mv -T " + Quoted(from) + L" " + Quoted(to) +
+                                L" && touch " + Quoted(to + ".done");
+    if (!RunUnix(L"Z:\\bin\\sh -c \"" + script + L"\"")) return false;
+    const bool moved = WaitUntil([&] { return Exists(done); }, 20000);
+    DeleteFileW(done.c_str());
+    return moved;
+}
+
 LinkFlipper::LinkFlipper(const std::wstring& first, const std::wstring& second, const std::wstring& link)
     : m_stop(link + L".stop"), m_started(link + L".started") {
     const std::string a = UnixPath(first);

@@ -14,6 +14,10 @@ std::string UnixPath(const std::wstring& windowsPath);
 // when ln succeeded.
 bool MakeUnixLink(const std::wstring& target, const std::wstring& link);
 
+// Removes link and moves folder to its name, as a program that turns a link
+// back into a real folder would; true when done.
+bool MoveFolderOverUnixLink(const std::wstring& folder, const std::wstring& link);
+
 // A process that re-points link between two targets, each time in one step
 // (a new link renamed over the old one), until the object goes out of scope.
 class LinkFlipper {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -186,6 +188,56 @@ TEST(FileHoldsLoadedImage, TheProgramsOwnFileIsItsImageAndNoChangedCopyIs)
             EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
         }
     }
+}
+
+// Writes one byte of an open file at an offset.
+bool PutByte(HANDLE file, size_t offset, char byte)
+{
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    DWORD written = 0;
+    return WriteFile(file, &byte, 1, &written, &at) && written == 1;
+}
+
+// Each section is compared up to its last byte that comes from the file: a
+// copy of the program that differs only there is not the program.
+TEST(FileHoldsLoadedImage, EachSectionIsComparedToItsLastByte)
+{
+    ASSERT_TRUE(ProgramImageAtStart().taken) << "the TLS callback copied nothing at start";
+    const ProgramBytes program(testsupport::ReadFileBytes(GetExePath()));
+    ASSERT_GT(program.Bytes().size(), 0u);
+    testsupport::ScratchDir dir;
+    // One copy, changed a byte at a time through its handle.
+    const std::wstring path = dir.File(L"sections.exe");
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, program.Bytes()));
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    std::string reason;
+    EXPECT_TRUE(FileHoldsLoadedImage(file, ProgramBase(), ProgramImageAtStart(), &reason)) << reason;
+    const IMAGE_SECTION_HEADER* sections = IMAGE_FIRST_SECTION(program.Headers());
+    int compared = 0;
+    for (WORD i = 0; i < program.Headers()->FileHeader.NumberOfSections; ++i) {
+        const IMAGE_SECTION_HEADER& section = sections[i];
+        const DWORD size = std::min<DWORD>(section.Misc.VirtualSize ? section.Misc.VirtualSize : section.SizeOfRawData,
+                                           section.SizeOfRawData);
+        if (!size) continue;  // nothing of it comes from the file
+        const std::string name(reinterpret_cast<const char*>(section.Name),
+                               strnlen(reinterpret_cast<const char*>(section.Name), IMAGE_SIZEOF_SHORT_NAME));
+        SCOPED_TRACE(name);
+        const size_t last = section.PointerToRawData + size - 1;
+        const char original = program.Bytes()[last];
+        ASSERT_TRUE(PutByte(file, last, static_cast<char>(original ^ 0x5A)));
+        EXPECT_FALSE(FileHoldsLoadedImage(file, ProgramBase(), ProgramImageAtStart(), &reason));
+        char where[32];
+        snprintf(where, sizeof(where), " at rva 0x%lx", static_cast<unsigned long>(section.VirtualAddress + size - 1));
+        EXPECT_EQ(reason, "section " + name + " differs from the running image" + where);
+        ASSERT_TRUE(PutByte(file, last, original));
+        ++compared;
+    }
+    EXPECT_TRUE(FileHoldsLoadedImage(file, ProgramBase(), ProgramImageAtStart(), &reason)) << reason;
+    CloseHandle(file);
+    EXPECT_GE(compared, 3) << "code, data and read-only data at least";
 }
 
 TEST(FileHoldsLoadedImage, WithoutACopyFromTheStartNothingMatches)

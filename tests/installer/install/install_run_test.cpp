@@ -15,6 +15,7 @@
 #include "foundation/system/string_util.h"
 #include "foundation/system/registry.h"
 #include "foundation/system/text_convert.h"
+#include "installer/held_file_checks.h"
 #include "installer/ixo_mgr.h"
 #include "services/track/track_records.h"
 #include "tests/services/support/web_services.h"
@@ -315,6 +316,66 @@ TEST(InstallTask, AReRepointedLinkInThePackagesPathNeverStartsAnotherProgram) {
     // Neither program was deleted through the link.
     EXPECT_TRUE(Exists(checked + L"setup.exe"));
     EXPECT_TRUE(Exists(planted + L"setup.exe"));
+}
+
+// What the test does at the moment the package has just been held: replace
+// the link of the package's road by a real folder of the same name that
+// holds another program.
+struct RoadSwap {
+    std::wstring link;
+    std::wstring other;  // the other program's folder, moved to the link's name
+    bool done = false;
+};
+RoadSwap g_roadSwap;
+
+void SwapTheRoadOnceHeld(const std::wstring& packagePath) {
+    if (g_roadSwap.done || packagePath.compare(0, g_roadSwap.link.size(), g_roadSwap.link) != 0) return;
+    g_roadSwap.done = true;
+    EXPECT_TRUE(testsupport::MoveFolderOverUnixLink(g_roadSwap.other, g_roadSwap.link));
+}
+
+// The road is judged once the package is held, and what was held is what the
+// path named at the hold. A level of the road that was a link at the hold and
+// is a real folder of the same name by the judgement passes it, and the path
+// then names a file that was neither held nor checked against the digest:
+// it never runs, though the held file matches the digest.
+TEST(InstallTask, RunsNothingWhenThePathNoLongerNamesTheHeldPackage) {
+    InstallWorld world;
+    ScratchDir road;
+    const std::wstring checked = road.File(L"checked\\");
+    const std::wstring other = road.File(L"other\\");
+    ASSERT_TRUE(CreateDirectoryW(checked.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(other.c_str(), nullptr));
+    const std::wstring fake = testsupport::WinePath(IXO_FAKE_INSTALLER);
+    ASSERT_TRUE(CopyFileW(fake.c_str(), (checked + L"setup.exe").c_str(), FALSE));
+    ASSERT_TRUE(testsupport::WriteFileBytes(checked + L"setup.exe.plan", "exit=0\n"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(other + L"setup.exe", testsupport::ReadFileBytes(fake) + '\0'));
+    ASSERT_TRUE(testsupport::WriteFileBytes(other + L"setup.exe.plan", "exit=77\n"));
+    const std::wstring link = road.File(L"Download");
+    ASSERT_TRUE(testsupport::MakeUnixLink(checked, link));
+
+    const int pid = FreshPid();
+    TaskInfo& task = world.AddPackage(pid, PT_PRODUCT, "exit=0\n");
+    task.filePath = link + L"\\setup.exe";
+    task.md5List = Utf8ToWide(GetFileMd5(checked + L"setup.exe"));
+    world.mgr.SetMd5Matched(pid);
+    world.mgr.BuildInstallPara(L"ENG");
+    const std::wstring installerLog = GetTempDir() + L"IXO-" + std::to_wstring(pid) + L".log";
+    g_roadSwap = RoadSwap{link, other};
+    SetPackageHeldHook(SwapTheRoadOnceHeld);
+
+    world.mgr.InstallTask(PT_PRODUCT);
+    SetPackageHeldHook(nullptr);
+
+    ASSERT_TRUE(g_roadSwap.done) << "the package was never held";
+    std::string why;
+    EXPECT_TRUE(IsFileFolderRoadTrusted(task.filePath, &why)) << "the road's judgement stops it first: " << why;
+    EXPECT_EQ(world.mgr.tasks[0].installCode, -1);
+    EXPECT_EQ(world.mgr.tasks[0].installState, INSTALL_FAILED);
+    EXPECT_FALSE(Exists(installerLog)) << "a program ran";
+    EXPECT_TRUE(world.log.Contains("[ERROR] IxoMgr InstallTask, package path no longer names the held file! pid=[" +
+                                   std::to_string(pid) + "]."))
+        << world.log.Text();
 }
 
 TEST(InstallTask, LogsWhyARegistryVersionDecides) {

@@ -12,6 +12,7 @@
 #include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
 #include "services/track/track_records.h"
+#include "tests/foundation/system/registry_test_util.h"
 #include "tests/installer/start/support/launch_world.h"
 #include "tests/support/open_access.h"
 #include "tests/services/support/web_services.h"
@@ -230,6 +231,75 @@ TEST_F(ProductStartTest, StartsNothingWithoutAProgramOrAFullWorkingFolder)
         EXPECT_EQ(GetTrackValue("prodstartcode"), std::to_string(c.code));
     }
     EXPECT_TRUE(Recorders::Starts(product).empty());
+}
+
+// The companion starts as the product does: through the desktop's shell, as
+// the desktop's user, in its own folder, never as the elevated installer's
+// child. Without a desktop shell it starts only from a folder no other
+// account can change.
+TEST_F(ProductStartTest, CompanionStartsAsTheDesktopUserInItsOwnFolder)
+{
+    std::string failure;
+    ASSERT_TRUE(starttest::WaitForDesktopShell(&failure)) << "the test prefix's desktop shell never answered, "
+                                                          << failure;
+    const wchar_t companionKey[] = L"Software\\Talvenor\\Talvenor Lumahub";
+    regtest::SavedKey saved64(HKEY_LOCAL_MACHINE, companionKey, KEY_WOW64_64KEY);
+    regtest::SavedKey saved32(HKEY_LOCAL_MACHINE, companionKey, KEY_WOW64_32KEY);
+    const std::wstring trusted = m_recorders.Install(L"Lumahub.exe");
+    Recorders openRecorders;
+    const std::wstring open = openRecorders.Install(L"Lumahub.exe");
+    ASSERT_TRUE(testsupport::OpenToEveryone(openRecorders.Folder()));
+    struct Case {
+        const char* name;
+        std::wstring companion;
+        std::wstring folder;
+        bool desktopShell;
+        bool installerStarts;  // without a desktop shell: the installer itself
+        bool started;
+    };
+    const Case cases[] = {
+        {"desktop shell", trusted, m_recorders.Folder(), true, false, true},
+        {"no desktop shell, trusted folder", trusted, m_recorders.Folder(), false, true, true},
+        {"no desktop shell, open folder", open, openRecorders.Folder(), false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.companion.size(), 129u) << "longer than the companion's registry entry may be";
+        ASSERT_TRUE(regtest::SetString(HKEY_LOCAL_MACHINE, companionKey, KEY_WOW64_64KEY, L"InstallName", c.companion));
+        ShellGuard shell(m_recorders.Folder());
+        if (!c.desktopShell) shell.WithoutDesktopShell();
+        SetTrackInt("prodstartcode", 0);
+
+        m_mgr.StartupLhb();
+
+        const std::vector<ShellCall> calls = shell.Calls();
+        ASSERT_EQ(calls.size(), c.installerStarts ? 2u : 1u);
+        EXPECT_TRUE(calls[0].desktop) << "started by the installer, elevated";
+        for (const ShellCall& call : calls) {
+            EXPECT_EQ(call.file, c.companion);
+            EXPECT_EQ(call.params, L"-startmodel:floatmode");
+            EXPECT_EQ(call.directory, c.folder);
+        }
+        if (c.installerStarts) EXPECT_FALSE(calls[1].desktop);
+        const int code = std::stoi(GetTrackValue("prodstartcode"));
+        if (c.started)
+            EXPECT_GT(code, 32);
+        else
+            EXPECT_EQ(code, SE_ERR_ACCESSDENIED);
+    }
+    // The desktop shell's start is the shell's child, the other the
+    // installer's; both in the companion's folder.
+    ASSERT_EQ(m_recorders.WaitForCalls(trusted, 2).size(), 2u);
+    const std::vector<starttest::RecordedStart> starts = Recorders::Starts(trusted);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(std::count_if(starts.begin(), starts.end(),
+                            [](const starttest::RecordedStart& start) {
+                                return start.parentProcessId == GetCurrentProcessId();
+                            }),
+              1)
+        << "only the start without a desktop shell is the installer's own";
+    for (const starttest::RecordedStart& start : starts) EXPECT_EQ(start.workingFolder + L"\\", m_recorders.Folder());
+    EXPECT_TRUE(Recorders::Starts(open).empty()) << "a program others may change ran";
 }
 
 TEST_F(ProductStartTest, StartsTheConfiguredStartupProductAndNothingWithoutItsTask)
