@@ -269,7 +269,7 @@ TEST(InstallTask, RunsOnlyAPackageThatStillMatchesItsMd5) {
     }
 }
 
-// The review's race: while installs run, another process re-points a link
+// The race another program would run: while installs run, another process re-points a link
 // in the package's path between the checked package's folder and a folder
 // holding another program of the same name. The road is judged right before
 // each run, and the shell is only handed a path that still names the held,
