@@ -2,6 +2,7 @@
 
 #include "foundation/system/folder_access.h"
 #include "foundation/system/paths.h"
+#include "foundation/system/plain_file.h"
 
 bool IsFileFolderRoadTrusted(const std::wstring& path, std::string* reason)
 {
@@ -22,5 +23,8 @@ bool PathNamesHeldFile(HANDLE held, const std::wstring& path)
                       heldInfo.nFileIndexHigh == namedInfo.nFileIndexHigh &&
                       heldInfo.nFileIndexLow == namedInfo.nFileIndexLow;
     CloseHandle(named);
-    return same;
+    // Where a link to a file shows as the file itself (under Wine), only the
+    // held file's own place tells: every link of its road resolved, it must
+    // lie at the path, under no second name.
+    return same && IsHandleAtPath(held, path);
 }

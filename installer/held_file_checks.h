@@ -14,5 +14,6 @@
 // IsFolderPathChangeableOnlyByTrusted; otherwise reason says why.
 bool IsFileFolderRoadTrusted(const std::wstring& path, std::string* reason);
 
-// True when the path names the very file that is held, and not a link.
+// True when the path names the very file that is held: not a link, the held
+// file lies at that path (no link on its road) and has no other name.
 bool PathNamesHeldFile(HANDLE held, const std::wstring& path);

@@ -598,3 +598,37 @@ TEST(InstallTask, RunsThePackageInItsOwnFolder) {
     folder.pop_back();
     EXPECT_EQ(starts.substr(tab + 1), WideToUtf8(folder) + "\n");
 }
+
+// A link at the package's own name to a checked package elsewhere, whose
+// digest matches: the held file is the one the link leads to, not a file of
+// the package's folder, and it never runs.
+TEST(InstallTask, RunsNothingThroughALinkAtThePackagesName) {
+    InstallWorld world;
+    ScratchDir road;
+    const std::wstring checked = road.File(L"checked\\");
+    const std::wstring folder = road.File(L"Download\\");
+    ASSERT_TRUE(CreateDirectoryW(checked.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring fake = testsupport::WinePath(IXO_FAKE_INSTALLER);
+    ASSERT_TRUE(CopyFileW(fake.c_str(), (checked + L"setup.exe").c_str(), FALSE));
+    ASSERT_TRUE(testsupport::WriteFileBytes(checked + L"setup.exe.plan", "exit=77\n"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(folder + L"setup.exe.plan", "exit=77\n"));
+    ASSERT_TRUE(testsupport::MakeUnixLink(checked + L"setup.exe", folder + L"setup.exe"));
+
+    const int pid = FreshPid();
+    TaskInfo& task = world.AddPackage(pid, PT_PRODUCT, "exit=0\n");
+    task.filePath = folder + L"setup.exe";
+    task.md5List = Utf8ToWide(GetFileMd5(checked + L"setup.exe"));
+    world.mgr.SetMd5Matched(pid);
+    world.mgr.BuildInstallPara(L"ENG");
+    std::string why;
+    ASSERT_TRUE(IsFileFolderRoadTrusted(task.filePath, &why)) << why;
+
+    world.mgr.InstallTask(PT_PRODUCT);
+
+    EXPECT_EQ(world.mgr.tasks[0].installCode, -1);
+    EXPECT_EQ(world.mgr.tasks[0].installState, INSTALL_FAILED);
+    EXPECT_TRUE(world.log.Contains("[ERROR] IxoMgr InstallTask, package path no longer names the held file! pid=[" +
+                                   std::to_string(pid) + "]."))
+        << world.log.Text();
+}
