@@ -20,6 +20,7 @@
 #include "foundation/http/tls_settings.h"
 #include "foundation/log/simple_log.h"
 #include "foundation/system/download_error_code.h"
+#include "foundation/system/process_launch.h"
 #include "foundation/system/text_convert.h"
 
 namespace ns_FYR {
@@ -125,15 +126,14 @@ bool IsPlainFileName(const std::string& name)
            name.find("..") == std::string::npos;
 }
 
-// The save folder as the task handed it, with its closing backslash: a drive
-// path ("C:\...") or a share ("\\server\..."). An empty or relative folder
-// would put the package wherever the process's current folder or drive is.
-bool IsAbsoluteSaveDir(const std::string& dir)
+// The save folder as the task handed it: a whole folder path on a drive
+// (IsFullFolderPath) with its closing backslash, since the package's name is
+// glued on. An empty or relative folder would put the package wherever the
+// process's current folder or drive is; a share or a "\\?\" path is never
+// a folder whose road was judged.
+bool IsWholeSaveFolder(const std::string& dir)
 {
-    const bool drive = dir.size() >= 3 && std::isalpha(static_cast<unsigned char>(dir[0])) && dir[1] == ':' &&
-                       dir[2] == '\\';
-    const bool share = dir.size() > 2 && dir[0] == '\\' && dir[1] == '\\';
-    return drive || share;
+    return !dir.empty() && dir.back() == '\\' && IsFullFolderPath(Utf8ToWide(dir));
 }
 
 struct CurlHandle {
@@ -172,7 +172,7 @@ void CMultiDownloader::DownloadThread()
         g_simpleLog->Write(LOG_WARN, "[WARN] multi, init host failed; fallback to origin domain.");
     }
 
-    if (!IsAbsoluteSaveDir(m_saveDir)) {
+    if (!IsWholeSaveFolder(m_saveDir)) {
         if (g_simpleLog) {
             g_simpleLog->Write(LOG_ERROR, "[ERROR] multi, refuse save folder=[%s].", m_saveDir.c_str());
         }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/log/simple_log.h"
 #include "foundation/system/dotnet_detect.h"
@@ -22,6 +23,8 @@ namespace {
 // The minimum for which the registry's answer is confirmed by running the
 // check program: the registry keys of old frameworks outlive broken installs.
 const wchar_t kCheckedMinimum[] = L"2.0";
+
+std::function<void()> g_checkerHeldHook;
 
 // Closes a file handle when it goes out of scope.
 class FileHandle {
@@ -48,6 +51,17 @@ void LogFileError(const char* what, const std::wstring& path, DWORD error)
     }
 }
 
+// A file the check writes, and once it was created, the file's identity
+// (volume and file index) taken from the handle that created it.
+struct WrittenFile {
+    explicit WrittenFile(const std::wstring& name) : path(name) {}
+    std::wstring path;
+    bool made = false;
+    DWORD volume = 0;
+    DWORD indexHigh = 0;
+    DWORD indexLow = 0;
+};
+
 // Writes a new file in place of whatever has the name. The save folder's
 // road is judged before anything is written, but a name in it may be left
 // from a time it was open to others, a hard or symbolic link to a file
@@ -56,25 +70,65 @@ void LogFileError(const char* what, const std::wstring& path, DWORD error)
 // never its target) and the file is created only where none exists; a file
 // that appears in between makes the write fail. A longer old file cannot
 // keep its tail either.
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes)
+bool WriteWholeFile(WrittenFile& file, const std::string& bytes)
 {
+    const std::wstring& path = file.path;
     if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
         LogFileError("delete old file failed", path, GetLastError());
         return false;
     }
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) {
+    FileHandle created(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!created.Valid()) {
         LogFileError("create file failed", path, GetLastError());
         return false;
     }
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(created.Get(), &info)) {
+        LogFileError("identify new file failed", path, GetLastError());
+        return false;
+    }
+    file.made = true;
+    file.volume = info.dwVolumeSerialNumber;
+    file.indexHigh = info.nFileIndexHigh;
+    file.indexLow = info.nFileIndexLow;
     DWORD written = 0;
-    if (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+    if (!WriteFile(created.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
         written != bytes.size()) {
         LogFileError("write file failed", path, GetLastError());
         return false;
     }
     return true;
+}
+
+// Deletes a file the check wrote, and nothing else. Its path is opened
+// without following a link at its end, and the file is deleted through that
+// handle only when it is the very file created: since the files were
+// written, a level of the save folder's road may have been swapped for a
+// link, and a name read through it may lead to another account's file. So
+// the files go wherever their names still lead to them, also when the road
+// is no longer sound; a name that leads elsewhere deletes nothing.
+void RemoveWrittenFile(const WrittenFile& file)
+{
+    if (!file.made) return;
+    FileHandle named(CreateFileW(file.path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!named.Valid()) {
+        LogFileError("file written is gone, delete skipped", file.path, GetLastError());
+        return;
+    }
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(named.Get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        info.dwVolumeSerialNumber != file.volume || info.nFileIndexHigh != file.indexHigh ||
+        info.nFileIndexLow != file.indexLow) {
+        LogFileError("path no longer leads to the file written, left alone", file.path, 0);
+        return;
+    }
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    if (!SetFileInformationByHandle(named.Get(), FileDispositionInfo, &disposition, sizeof(disposition)))
+        LogFileError("delete file failed", file.path, GetLastError());
 }
 
 // The check program runs with the installer's rights: each file is held
@@ -138,6 +192,11 @@ bool IsOlderThanVista()
 
 } // namespace
 
+void SetDotNetCheckerHeldHook(std::function<void()> hook)
+{
+    g_checkerHeldHook = std::move(hook);
+}
+
 bool IxoMgr::CheckDotNetFramework()
 {
     if (dotNetMinVersion.empty()) return true;
@@ -165,23 +224,24 @@ bool IxoMgr::CheckDotNetFramework()
     // trusted accounts, before its files are written and again right before
     // it starts, when the paths must still name the files held.
     if (IsCheckerFolderTrusted(checkerPath)) {
+        WrittenFile writtenChecker(checkerPath);
+        WrittenFile writtenConfig(configPath);
         std::unique_ptr<FileHandle> heldChecker;
         std::unique_ptr<FileHandle> heldConfig;
-        if (WriteWholeFile(checkerPath, checker) && WriteWholeFile(configPath, config) &&
-            HoldWrittenFile(checkerPath, checker, heldChecker) && HoldWrittenFile(configPath, config, heldConfig) &&
-            IsCheckerFolderTrusted(checkerPath) && NamesHeldFile(heldChecker->Get(), checkerPath) &&
-            NamesHeldFile(heldConfig->Get(), configPath)) {
-            const std::wstring commandLine = L"\"" + checkerPath + L"\"";
-            present = IsOlderThanVista() ? RunDotNetChecker(commandLine, saveFolder)
-                                          : RunProcessAndWait(commandLine, saveFolder);
+        if (WriteWholeFile(writtenChecker, checker) && WriteWholeFile(writtenConfig, config) &&
+            HoldWrittenFile(checkerPath, checker, heldChecker) && HoldWrittenFile(configPath, config, heldConfig)) {
+            if (g_checkerHeldHook) g_checkerHeldHook();
+            if (IsCheckerFolderTrusted(checkerPath) && NamesHeldFile(heldChecker->Get(), checkerPath) &&
+                NamesHeldFile(heldConfig->Get(), configPath)) {
+                const std::wstring commandLine = L"\"" + checkerPath + L"\"";
+                present = IsOlderThanVista() ? RunDotNetChecker(commandLine, saveFolder)
+                                              : RunProcessAndWait(commandLine, saveFolder);
+            }
         }
         heldChecker.reset();
         heldConfig.reset();
-        // Never deleted through a road that changed meanwhile.
-        if (IsCheckerFolderTrusted(checkerPath)) {
-            DeleteFileW(checkerPath.c_str());
-            DeleteFileW(configPath.c_str());
-        }
+        RemoveWrittenFile(writtenChecker);
+        RemoveWrittenFile(writtenConfig);
     }
 
     if (g_simpleLog) {

@@ -1,6 +1,7 @@
 // The main window's three pages and its message box.
 #include "app/dialogs/message_box_wnd.h"
 #include "app/main_window/ixo_wnd.h"
+#include "app/main_window/owned_window_order.h"
 #include "app/main_window/window_text.h"
 #include "services/analytics/analytics_mgr.h"
 #include "uiframework/controls/button.h"
@@ -46,6 +47,12 @@ void IxoWnd::RaiseMask()
 {
     if (!m_maskCreated || !m_mask.GetHWND() || !IsWindowVisible(m_mask.GetHWND()) || !IsWindowVisible(GetHWND()))
         return;
+    // Where the screen shows the windows' order and the mask already lies
+    // above its window (always so on Windows, where an owned window stays
+    // above its owner) the mask is left alone: hiding and showing it would
+    // make it flicker. Under Wine the order cannot tell, and the mask is
+    // shown again.
+    if (ScreenFollowsWindowOrder() && LiesAboveOwner(m_mask.GetHWND(), GetHWND())) return;
     m_mask.ShowWindow(false, false);
     m_mask.ShowWindow(true, false);
 }

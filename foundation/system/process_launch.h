@@ -9,8 +9,13 @@
 // find one that someone planted in the folder the installer was started from.
 #include <string>
 
-// True for a full folder path on a drive ("C:\..."), with no "." or ".."
-// level: the only kind of working folder the launch functions accept.
+// The one rule for a whole folder path: a folder on a drive ("C:\" and its
+// levels, the closing backslash optional), with no empty, "." or ".." level
+// and no "/". It names one folder whatever the current drive and folder are,
+// and only the drive's own access lists decide who changes it, so a share
+// ("\\server\...") and a "\\?\" path, which skips the checks of a path's
+// text, are refused. The only kind of working folder the launch functions
+// accept, and of save folder the download engine writes into.
 bool IsFullFolderPath(const std::wstring& folder);
 
 // Starts the program through the shell, in workingFolder, and waits for it

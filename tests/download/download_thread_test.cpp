@@ -342,14 +342,34 @@ TEST(DownloadThreadTest, RefusesAFileNameThatLeavesTheSaveFolder)
 }
 
 // A task without a save folder, or with a relative one, would write the
-// package into whatever folder or drive the process happens to be on: it ends
-// at once with the save-path error, and nothing is written there.
+// package into whatever folder or drive the process happens to be on; a
+// share, a "\\?\" path or a ".." level names a folder other than the one
+// whose road was judged: each ends at once with the save-path error, and
+// nothing is written there. ("<cwd>" stands for the current folder, without
+// its closing backslash.)
 TEST(DownloadThreadTest, RefusesASaveFolderThatIsNotAWholePath)
 {
-    const char* const folders[] = {"", "ixo-relative", "ixo-relative\\inner", "C:ixo-relative", "\\ixo-rooted"};
-    for (const char* folder : folders) {
-        SCOPED_TRACE(folder);
+    const char* const folders[] = {"",
+                                   "ixo-relative",
+                                   "ixo-relative\\inner",
+                                   "C:ixo-relative",
+                                   "\\ixo-rooted",
+                                   "\\\\?\\<cwd>",
+                                   "\\\\.\\<cwd>",
+                                   "\\\\127.0.0.1\\C$\\ixo-share",
+                                   "<cwd>\\ixo-inner\\..",
+                                   "<cwd>\\\\ixo-empty-level",
+                                   "<cwd>/ixo-slash"};
+    for (const char* pattern : folders) {
+        SCOPED_TRACE(pattern);
         ScratchDir cwd;
+        std::string folder = pattern;
+        const size_t mark = folder.find("<cwd>");
+        if (mark != std::string::npos) {
+            const std::wstring here = cwd.Path().substr(0, cwd.Path().size() - 1);
+            folder.replace(mark, 5, Narrow(here));
+        }
+        ASSERT_TRUE(CreateDirectoryW(cwd.File(L"ixo-inner").c_str(), nullptr));
         wchar_t before[MAX_PATH];
         ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, before), 0u);
         ASSERT_TRUE(SetCurrentDirectoryW(cwd.Path().c_str()));
@@ -357,13 +377,13 @@ TEST(DownloadThreadTest, RefusesASaveFolderThatIsNotAWholePath)
             CapturedLog log{cwd};
             ThreadObserver events;
             ThreadProbe downloader{&events};
-            EXPECT_TRUE(downloader.StartDownload(1, HttpUrl("/bytes/1000"), folder));
+            EXPECT_TRUE(downloader.StartDownload(1, HttpUrl("/bytes/1000"), folder.c_str()));
             EXPECT_TRUE(events.WaitForFinished(120));
             const auto finished = events.OfType(ns_FYR::TASK_EVT_FINISHED);
             ASSERT_EQ(finished.size(), 1u) << log.Text();
             EXPECT_EQ(finished.back().number, DOWNLOAD_SAVE_PATH_ERROR) << log.Text();
             EXPECT_TRUE(events.OfType(ns_FYR::TASK_EVT_FILE_NAME).empty());
-            EXPECT_EQ(log.Count("[ERROR] multi, refuse save folder=[" + std::string(folder) + "\\]."), 1u)
+            EXPECT_EQ(log.Count("[ERROR] multi, refuse save folder=[" + folder + "\\]."), 1u)
                 << log.Text();
         }
         SetCurrentDirectoryW(before);
@@ -371,7 +391,9 @@ TEST(DownloadThreadTest, RefusesASaveFolderThatIsNotAWholePath)
             EXPECT_EQ(GetFileAttributesW(stray), INVALID_FILE_ATTRIBUTES) << "on the current drive";
         }
         EXPECT_EQ(GetFileAttributesW(cwd.File(L"ixo-relative").c_str()), INVALID_FILE_ATTRIBUTES);
-        EXPECT_EQ(GetFileAttributesW(cwd.File(L"1000.~P2S").c_str()), INVALID_FILE_ATTRIBUTES);
+        for (const wchar_t* stray : {L"1000", L"1000.~P2S", L"ixo-empty-level\\1000.~P2S", L"ixo-slash\\1000.~P2S"}) {
+            EXPECT_EQ(GetFileAttributesW(cwd.File(stray).c_str()), INVALID_FILE_ATTRIBUTES) << "in the folder";
+        }
     }
 }
 

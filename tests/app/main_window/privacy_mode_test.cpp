@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/main_window/byte_size_text.h"
+#include "app/main_window/owned_window_order.h"
 #include "foundation/system/text_convert.h"
 #include "tests/app/main_window/results_fixture.h"
 #include "tests/services/support/web_services.h"
@@ -580,6 +581,70 @@ TEST_P(FoldedPageTest, ShowsTheMasksButtonsAboveTheWindow)
     EXPECT_FALSE(IsWindowVisible(mask));
     EXPECT_EQ(shell.Calls("add").size(), 1u);
     EXPECT_FALSE(Window().IsStopping());
+}
+
+// How often the mask was told to hide (WM_SHOWWINDOW with FALSE) while the
+// hook below is set on the window's thread.
+HWND g_watchedMask = nullptr;
+int g_maskHides = 0;
+
+LRESULT CALLBACK CountMaskHides(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->hwnd == g_watchedMask && sent->message == WM_SHOWWINDOW && !sent->wParam)
+        ++g_maskHides;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+bool MaskLiesAboveWindow(HWND mask, HWND window)
+{
+    for (HWND above = GetWindow(window, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+        if (above == mask) return true;
+    }
+    return false;
+}
+
+// Lets the system answer ScreenFollowsWindowOrder again when it ends.
+struct ScreenOrderAnswer {
+    explicit ScreenOrderAnswer(bool follows) { SetScreenFollowsWindowOrderForTest(follows ? 1 : 0); }
+    ~ScreenOrderAnswer() { SetScreenFollowsWindowOrderForTest(-1); }
+};
+
+// Each activation of the window asks for its mask to be put back above it.
+// Where the screen shows the windows' order (on Windows) a mask that lies
+// above its window in that order, as an owned window always does, is left
+// alone: hiding and showing it again would make it flicker. Where the order
+// cannot tell what the screen shows (Wine, whose order keeps the mask above
+// while the screen may show the window over it), the mask is shown again.
+TEST_F(PrivacyModeTest, AnActivationShowsTheMaskAgainOnlyWhereTheOrderCannotTell)
+{
+    OpenPrivacy();
+    ASSERT_TRUE(PumpUntil([this] { return IsWindowVisible(mask) && IsWindowVisible(Hwnd()); }, 10000));
+    struct Case {
+        const char* name;
+        bool screenFollowsOrder;
+        int hides;
+    };
+    const Case cases[] = {
+        {"the screen shows the order", true, 0},
+        {"the order cannot tell", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenOrderAnswer answer(c.screenFollowsOrder);
+        ASSERT_TRUE(MaskLiesAboveWindow(mask, Hwnd()));
+        g_watchedMask = mask;
+        g_maskHides = 0;
+        HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, CountMaskHides, nullptr, GetCurrentThreadId());
+        ASSERT_NE(hook, nullptr);
+        // What the window's activation posts, handled here and now.
+        SendMessageW(Hwnd(), WM_MASK_RAISE, 0, 0);
+        UnhookWindowsHookEx(hook);
+        g_watchedMask = nullptr;
+        EXPECT_EQ(g_maskHides, c.hides);
+        EXPECT_TRUE(IsWindowVisible(mask));
+        EXPECT_TRUE(MaskLiesAboveWindow(mask, Hwnd()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowShown, FoldedPageTest, ::testing::Bool(),

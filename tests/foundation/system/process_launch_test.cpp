@@ -152,6 +152,42 @@ TEST(RunProcessAndWaitTest, PassesALongCommandLineWhole) {
     EXPECT_EQ(command, RecordedCommandLine(recorder));
 }
 
+// The one rule for a whole folder path, which the working folders of the
+// launches and the download engine's save folder both follow.
+TEST(ProcessLaunchTest, FullFolderPathIsAFolderOnADriveNamedLevelByLevel) {
+    struct Case {
+        std::wstring folder;
+        bool full;
+    };
+    const Case cases[] = {
+        {L"C:\\", true},
+        {L"c:\\Windows", true},
+        {L"C:\\Program Files\\Brand\\", true},
+        {L"Z:\\tmp\\a.b\\..c\\", true},  // a name with dots is a level like any other
+        {L"", false},
+        {L"C:", false},
+        {L"C:Brand\\", false},                     // on the current folder of drive C
+        {L"\\Brand\\", false},                     // on the current drive
+        {L"Brand\\", false},
+        {L"1:\\Brand\\", false},
+        {L"\\\\server\\share\\", false},          // a share's owner decides who changes it
+        {L"\\\\?\\C:\\Brand\\", false},          // no checks of the path's text at all
+        {L"\\\\.\\C:\\Brand\\", false},
+        {L"\\??\\C:\\Brand\\", false},
+        {L"C:\\Brand\\\\Download\\", false},        // an empty level
+        {L"C:\\\\Brand\\", false},
+        {L"C:\\Brand\\.\\", false},
+        {L"C:\\Brand\\..\\Windows", false},
+        {L"C:\\Brand\\..", false},
+        {L"C:/Brand/", false},
+        {L"C:\\Brand/Download\\", false},
+        {std::wstring(L"C:\\Brand\0\\", 10), false},  // a name cut short by a NUL
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsFullFolderPath(c.folder), c.full) << testing::PrintToString(c.folder);
+    }
+}
+
 // Each child starts in the folder it is given, never in the launcher's own
 // working folder, where a library may have been planted; a folder that is
 // empty or not a full path on a drive is refused and nothing starts.

@@ -68,6 +68,7 @@ protected:
         RestoreXmlResource(kDotNetCheckerConfigResourceId);
         SetEnvironment(L"IXO_CHECKER_REPORT", L"");
         SetEnvironment(L"IXO_CHECKER_EXIT_CODE", L"");
+        SetDotNetCheckerHeldHook(nullptr);
     }
 
     void CheckerExitsWith(int code) { SetEnvironment(L"IXO_CHECKER_EXIT_CODE", std::to_wstring(code)); }
@@ -281,6 +282,62 @@ TEST_F(DotNetPrerequisiteTest, ACheckerFolderSwappedForALinkSinceItWasChosenIsNe
                                   UnicodeToAnsi(chosen) + "NFWCHK.exe], link at=[" + UnicodeToAnsi(level) + "]"),
                   std::string::npos)
             << log.Text();
+    }
+}
+
+// The save folder's road changes after the check's files were written and
+// held, right before the check program would start: a level is moved away and
+// a link put in its place. The program is not started, even where the link
+// leads to the moved folder and so the paths still name the held files
+// (only the road's judgement sees the link there). The files written are
+// deleted wherever their names still lead to them, and a file of another
+// account reached through the link is left as it was.
+TEST_F(DotNetPrerequisiteTest, ARoadChangedAfterTheFilesWereWrittenStartsNothingAndLeavesNoFile)
+{
+    struct Case {
+        const char* name;
+        bool toTheMovedFolder;  // else to another account's folder with files of the same names
+    };
+    const Case cases[] = {
+        {"a link to where the folder went", true},
+        {"a link to another account's folder", false},
+    };
+    Register(L"v2.0.50727", L"2.0.50727.4927");
+    CheckerExitsWith(1);
+    m_mgr.dotNetMinVersion = L"2.0";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir road;
+        const std::wstring chosen = road.File(L"Brand\\Download\\");
+        ASSERT_TRUE(CreatePrivateFolderTree(chosen));
+        m_mgr.saveFolder = chosen;
+        const std::wstring level = road.File(L"Brand");
+        const std::wstring moved = road.File(L"Brand-moved");
+        ScratchDir elsewhere;
+        const std::wstring theirs = elsewhere.File(L"Download\\");
+        ASSERT_TRUE(CreateDirectoryW(theirs.c_str(), nullptr));
+        ASSERT_TRUE(WriteFileBytes(theirs + L"NFWCHK.exe", "their program"));
+        ASSERT_TRUE(WriteFileBytes(theirs + L"NFWCHK.exe.config", "their configuration"));
+        bool swapped = false;
+        SetDotNetCheckerHeldHook([&] {
+            swapped = MoveFileW(level.c_str(), moved.c_str()) &&
+                      testsupport::MakeUnixLink(c.toTheMovedFolder ? moved : elsewhere.Path(), level);
+        });
+        DeleteFileW(m_report.c_str());
+        LogCapture log;
+
+        EXPECT_TRUE(m_mgr.CheckDotNetFramework()) << "the registry answers";
+
+        ASSERT_TRUE(swapped);
+        EXPECT_FALSE(CheckerRan()) << "the check program was started through the link";
+        EXPECT_NE(log.Text().find("[ERROR] CheckDotNetFramework, save folder not trusted! path=[" +
+                                  UnicodeToAnsi(chosen) + "NFWCHK.exe], link at=[" + UnicodeToAnsi(level) + "]"),
+                  std::string::npos)
+            << log.Text();
+        if (c.toTheMovedFolder) EXPECT_TRUE(IsEmptyFolder(moved + L"\\Download\\")) << log.Text();
+        EXPECT_EQ(ReadFileBytes(theirs + L"NFWCHK.exe"), "their program");
+        EXPECT_EQ(ReadFileBytes(theirs + L"NFWCHK.exe.config"), "their configuration");
+        SetDotNetCheckerHeldHook(nullptr);
     }
 }
 
