@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/system/system_programs.h"
+#include "foundation/system/text_convert.h"
 #include "services/track/track_records.h"
 #include "tests/installer/start/support/launch_world.h"
 #include "tests/services/support/web_services.h"
@@ -205,11 +206,11 @@ TEST_F(BrowsersTest, WithoutADesktopShellAnElevatedRunStartsNoBrowserFromAUserCh
 }
 
 // Server text reaches the browser as one argument: a quote would end it early
-// and let the rest through as further arguments.
-TEST_F(BrowsersTest, AddressesWithQuotesOrControlCharactersAreRefused)
+// and let the rest through as further arguments. Anything but a web address
+// would reach the shell as a file, share or program to open.
+TEST_F(BrowsersTest, AddressesWithQuotesOrControlCharactersAndOtherThanWebAddressesAreRefused)
 {
     const std::wstring chrome = m_recorders.Install(L"chrome.exe");
-    m_registrations.SetAppPath(L"chrome.exe", View::Own, chrome);
     const std::wstring refused[] = {
         L"",
         L"https://x.test/\" --load-extension=C:\\evil",
@@ -217,9 +218,17 @@ TEST_F(BrowsersTest, AddressesWithQuotesOrControlCharactersAreRefused)
         L"https://x.test/a\tb",
         std::wstring(L"https://x.test/a") + L'\0' + L"b",
         L"https://x.test/a\x7f",
+        L"C:\\Windows\\System32\\calc.exe",
+        L"\\\\server\\share\\run.exe",
+        L"file:///C:/Windows/win.ini",
+        L"vqapplaunch://x",
     };
-    for (const std::wstring& url : refused) {
-        EXPECT_FALSE(OpenUrlInBrowser(url, false));
+    for (bool browser : {true, false}) {
+        BrowserRegistrations registrations;
+        if (browser) registrations.SetAppPath(L"chrome.exe", View::Own, chrome);
+        for (const std::wstring& url : refused) {
+            EXPECT_FALSE(OpenUrlInBrowser(url, false)) << UnicodeToAnsi(url);
+        }
     }
     EXPECT_TRUE(m_shell.Calls().empty());
 }
