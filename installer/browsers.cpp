@@ -1,15 +1,18 @@
 #include "installer/browsers.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <ctime>
 
 #include "foundation/log/simple_log.h"
+#include "foundation/system/elevation.h"
 #include "foundation/system/paths.h"
 #include "foundation/system/registry.h"
 #include "foundation/system/system_programs.h"
 #include "foundation/system/text_convert.h"
 #include "foundation/system/wow64.h"
+#include "installer/desktop_user_start.h"
 #include "installer/shell_execute.h"
 #include "services/track/track_records.h"
 
@@ -40,6 +43,42 @@ bool IsSafeBrowserUrl(const std::wstring& url)
     return true;
 }
 
+int OpenPageAsDesktopUser(const std::wstring& url, const std::wstring& browser, int show)
+{
+    // Anything else would reach the shell as a file or program to run.
+    if (!IsDesktopShellWebAddress(url) || !IsSafeBrowserUrl(url)) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] page open, not a web address=[%s]; not opened.",
+                               UnicodeToAnsi(url).c_str());
+        return SE_ERR_ACCESSDENIED;
+    }
+    // The browser, or the handler of the address, starts in the system
+    // folder: no library can be planted there for it.
+    const std::wstring folder = SystemFolder();
+    // Quoted, so that the browser takes the whole address as one argument.
+    if (!browser.empty()) return StartAsDesktopUser(browser, L"\"" + url + L"\"", folder, show);
+
+    switch (DesktopShellExecuteCall(url.c_str(), nullptr, folder.c_str(), show)) {
+    case DesktopShellStart::Started:
+        return kStartedByDesktopShell;
+    case DesktopShellStart::Failed:
+        return ERROR_INVALID_FUNCTION;
+    case DesktopShellStart::NoDesktopShell:
+        break;
+    }
+    // The program registered for web addresses is not known here, so it
+    // cannot be judged: an elevated installer does not start it.
+    if (IsRunningElevated()) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_ERROR,
+                               "[ERROR] page open, no desktop shell and the installer runs elevated; not opened! "
+                               "url=[%s].",
+                               UnicodeToAnsi(url).c_str());
+        return SE_ERR_ACCESSDENIED;
+    }
+    return ShellExecuteCall(L"Open", url.c_str(), nullptr, folder.c_str(), show);
+}
+
 bool OpenUrlInBrowser(const std::wstring& url, bool track)
 {
     if (!IsSafeBrowserUrl(url)) {
@@ -48,20 +87,12 @@ bool OpenUrlInBrowser(const std::wstring& url, bool track)
         return false;
     }
     const std::wstring browser = GetPriorityBrowserPath();
-    // The browser, or the handler of the address, starts in the system
-    // folder: no library can be planted there for it.
-    const std::wstring folder = SystemFolder();
-    int result = 0;
-    if (!browser.empty()) {
-        // Quoted, so that the browser takes the whole address as one argument.
-        const std::wstring argument = L"\"" + url + L"\"";
-        result = ShellExecuteCall(L"", browser.c_str(), argument.c_str(), folder.c_str(), SW_SHOWNOACTIVATE);
-        if (g_simpleLog)
+    const int result = OpenPageAsDesktopUser(url, browser, SW_SHOWNOACTIVATE);
+    if (g_simpleLog) {
+        if (!browser.empty())
             g_simpleLog->Write(LOG_INFO, "[INFO] priority browser open url=[%s], ret=[%d].",
                                UnicodeToAnsi(url).c_str(), result);
-    } else {
-        result = ShellExecuteCall(L"Open", url.c_str(), nullptr, folder.c_str(), SW_SHOWNOACTIVATE);
-        if (g_simpleLog)
+        else
             g_simpleLog->Write(LOG_INFO, "[INFO] browser open url=[%s], ret=[%d].", UnicodeToAnsi(url).c_str(),
                                result);
     }

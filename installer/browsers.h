@@ -1,7 +1,11 @@
 #pragma once
 // Opening web pages: in the user's preferred installed browser when one is
 // registered (Chrome, Firefox, Safari, then Opera), else through the shell's
-// handler for web addresses.
+// handler for web addresses. The installer runs elevated; a browser it
+// started would show every page with administrator rights, and a browser's
+// registration may name a program that the user's unelevated programs can
+// change. So every page opens as the desktop's user, through the desktop's
+// shell.
 #include <string>
 
 // Opens the URL; true when the shell reported success. A URL holding a quote
@@ -9,6 +13,19 @@
 // text that must reach the browser as one argument. With track, the track
 // values "installpageopentime" and "installpageopencode" record the call.
 bool OpenUrlInBrowser(const std::wstring& url, bool track);
+
+// Opens the web address url as the desktop's user, shown as show: with a
+// browser, the desktop's shell starts it with the address as one quoted
+// argument (StartAsDesktopUser, in the system folder); with browser "", the
+// desktop's shell opens the address with its handler. Where no desktop shell
+// answers, the browser is started by the installer itself only under
+// StartAsDesktopUser's judgement of its folders, and the address is handed
+// to the installer's own shell call only when the installer does not run
+// elevated (the handler that would run cannot be judged). The shell's
+// convention: above 32 when opened; SE_ERR_ACCESSDENIED when refused (also
+// for a url that is not an http or https address IsSafeBrowserUrl accepts); a
+// smaller number when the desktop's shell could not open it.
+int OpenPageAsDesktopUser(const std::wstring& url, const std::wstring& browser, int show);
 
 // The URL may be handed to a browser as one quoted argument.
 bool IsSafeBrowserUrl(const std::wstring& url);

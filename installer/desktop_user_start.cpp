@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "foundation/log/simple_log.h"
+#include "foundation/system/elevation.h"
 #include "foundation/system/folder_access.h"
 #include "foundation/system/paths.h"
 #include "foundation/system/process_launch.h"
@@ -18,22 +19,24 @@ std::wstring WithTrailingBackslash(const std::wstring& folder)
 }
 
 // The program, its folder's whole road and the working folder's can be
-// changed by no account but the trusted ones; reason says what failed.
+// changed by no account but the trusted ones (the current user among them
+// only when the installer does not run elevated); reason says what failed.
 bool IsChangeableOnlyByTrustedToStart(const std::wstring& exePath, const std::wstring& workingFolder,
                                       std::string* reason)
 {
+    const CurrentUserTrust trust = IsRunningElevated() ? CurrentUserTrust::NotTrusted : CurrentUserTrust::Trusted;
     const std::wstring programFolder = GetParentDir(exePath);
     std::string why;
-    if (!IsFolderPathChangeableOnlyByTrusted(programFolder, &why)) {
+    if (!IsFolderPathChangeableOnlyByTrusted(programFolder, trust, &why)) {
         *reason = "program folder " + why;
         return false;
     }
-    if (!IsChangeableOnlyByTrusted(exePath, &why)) {
+    if (!IsChangeableOnlyByTrusted(exePath, trust, &why)) {
         *reason = "program " + why;
         return false;
     }
     if (_wcsicmp(WithTrailingBackslash(workingFolder).c_str(), programFolder.c_str()) != 0 &&
-        !IsFolderPathChangeableOnlyByTrusted(workingFolder, &why)) {
+        !IsFolderPathChangeableOnlyByTrusted(workingFolder, trust, &why)) {
         *reason = "working folder " + why;
         return false;
     }
@@ -42,7 +45,8 @@ bool IsChangeableOnlyByTrustedToStart(const std::wstring& exePath, const std::ws
 
 }  // namespace
 
-int StartAsDesktopUser(const std::wstring& exePath, const std::wstring& params, const std::wstring& workingFolder)
+int StartAsDesktopUser(const std::wstring& exePath, const std::wstring& params, const std::wstring& workingFolder,
+                       int show)
 {
     // An empty path would have the shell open a folder.
     if (exePath.empty()) {
@@ -59,7 +63,7 @@ int StartAsDesktopUser(const std::wstring& exePath, const std::wstring& params, 
         return SE_ERR_ACCESSDENIED;
     }
 
-    switch (DesktopShellExecuteCall(exePath.c_str(), params.c_str(), folder.c_str(), SW_SHOWNORMAL)) {
+    switch (DesktopShellExecuteCall(exePath.c_str(), params.c_str(), folder.c_str(), show)) {
     case DesktopShellStart::Started:
         return kStartedByDesktopShell;
     case DesktopShellStart::Failed:
@@ -81,5 +85,5 @@ int StartAsDesktopUser(const std::wstring& exePath, const std::wstring& params, 
         g_simpleLog->Write(LOG_WARN,
                            "[WARN] StartAsDesktopUser, no desktop shell; starting from a trusted folder=[%s].",
                            UnicodeToAnsi(folder).c_str());
-    return ShellExecuteCall(nullptr, exePath.c_str(), params.c_str(), folder.c_str(), SW_SHOWNORMAL);
+    return ShellExecuteCall(nullptr, exePath.c_str(), params.c_str(), folder.c_str(), show);
 }

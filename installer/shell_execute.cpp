@@ -60,7 +60,9 @@ void SetShellExecuteFn(ShellExecuteFn fn)
 DesktopShellStart RealDesktopShellExecute(const wchar_t* file, const wchar_t* params, const wchar_t* directory,
                                           int show)
 {
-    return StartThroughDesktopShell(Text(file), Text(params), Text(directory), show);
+    const std::wstring target = Text(file);
+    if (IsDesktopShellWebAddress(target)) return OpenAddressThroughDesktopShell(target, Text(directory), show);
+    return StartThroughDesktopShell(target, Text(params), Text(directory), show);
 }
 
 DesktopShellStart DesktopShellExecuteCall(const wchar_t* file, const wchar_t* params, const wchar_t* directory,

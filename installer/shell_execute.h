@@ -29,7 +29,9 @@ int RealShellExecute(const wchar_t* verb, const wchar_t* file, const wchar_t* pa
                      int show);
 
 // The desktop's shell starting a program as the desktop's user with the
-// default verb (StartThroughDesktopShell).
+// default verb (StartThroughDesktopShell), or, when file is a web address,
+// opening it with its handler as the desktop's user (params unused;
+// OpenAddressThroughDesktopShell).
 using DesktopShellExecuteFn = DesktopShellStart (*)(const wchar_t* file, const wchar_t* params,
                                                     const wchar_t* directory, int show);
 

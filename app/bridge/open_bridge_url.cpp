@@ -4,10 +4,8 @@
 
 #include "foundation/http/url_util.h"
 #include "foundation/log/simple_log.h"
-#include "foundation/system/system_programs.h"
 #include "foundation/system/text_convert.h"
 #include "installer/browsers.h"
-#include "installer/shell_execute.h"
 
 namespace {
 
@@ -30,9 +28,8 @@ bool OpenBridgeUrl(const std::wstring& url) {
         return false;
     }
     const std::wstring address = AppendTimestampParam(url);
-    // The address's handler starts in the system folder, not in ours.
-    const std::wstring folder = SystemFolder();
-    const int result = ShellExecuteCall(L"Open", address.c_str(), nullptr, folder.c_str(), SW_SHOWNORMAL);
+    // As every page: through the desktop's shell, as the desktop's user.
+    const int result = OpenPageAsDesktopUser(address, std::wstring(), SW_SHOWNORMAL);
     if (g_simpleLog) {
         g_simpleLog->Write(LOG_INFO, "[INFO] bridge open url=[%s], ret=[%d].", UnicodeToAnsi(address).c_str(),
                            result);

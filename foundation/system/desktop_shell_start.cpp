@@ -7,6 +7,8 @@
 #include <shlguid.h>
 #include <shlobj.h>
 
+#include <cwchar>
+
 #include "foundation/log/simple_log.h"
 #include "foundation/system/com_scope.h"
 #include "foundation/system/text_convert.h"
@@ -99,16 +101,12 @@ HRESULT FindDesktopShellDispatch(ComRef<IShellDispatch2>& shell) {
 
 }  // namespace
 
-DesktopShellStart StartThroughDesktopShell(const std::wstring& file, const std::wstring& params,
-                                           const std::wstring& directory, int show) {
-    // The shell would show its error box for a program that is not there.
-    const DWORD attributes = GetFileAttributesW(file.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        if (g_simpleLog)
-            g_simpleLog->Write(LOG_ERROR, "[ERROR] StartThroughDesktopShell, no program at=[%s].",
-                               UnicodeToAnsi(file).c_str());
-        return DesktopShellStart::Failed;
-    }
+namespace {
+
+// Hands file (with params, in directory) to the desktop's shell with verb
+// ("" for the default one).
+DesktopShellStart ExecuteOnDesktop(const std::wstring& file, const std::wstring& params,
+                                   const std::wstring& directory, const std::wstring& verb, int show) {
     ComScope com;
     if (!com.Usable()) {
         LogStep("COM set-up", com.Result());
@@ -120,9 +118,9 @@ DesktopShellStart StartThroughDesktopShell(const std::wstring& file, const std::
     Bstr program(file);
     Variant arguments(params);
     Variant folder(directory);
-    Variant verb{std::wstring()};
+    Variant operation(verb);
     Variant shown(show);
-    const HRESULT hr = shell->ShellExecute(program.Get(), arguments.Value(), folder.Value(), verb.Value(),
+    const HRESULT hr = shell->ShellExecute(program.Get(), arguments.Value(), folder.Value(), operation.Value(),
                                            shown.Value());
     if (FAILED(hr)) {
         if (g_simpleLog)
@@ -131,4 +129,39 @@ DesktopShellStart StartThroughDesktopShell(const std::wstring& file, const std::
         return DesktopShellStart::Failed;
     }
     return DesktopShellStart::Started;
+}
+
+bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
+    const size_t size = wcslen(prefix);
+    return text.size() > size && _wcsnicmp(text.c_str(), prefix, size) == 0;
+}
+
+}  // namespace
+
+DesktopShellStart StartThroughDesktopShell(const std::wstring& file, const std::wstring& params,
+                                           const std::wstring& directory, int show) {
+    // The shell would show its error box for a program that is not there.
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] StartThroughDesktopShell, no program at=[%s].",
+                               UnicodeToAnsi(file).c_str());
+        return DesktopShellStart::Failed;
+    }
+    return ExecuteOnDesktop(file, params, directory, std::wstring(), show);
+}
+
+bool IsDesktopShellWebAddress(const std::wstring& text) {
+    return StartsWithNoCase(text, L"http://") || StartsWithNoCase(text, L"https://");
+}
+
+DesktopShellStart OpenAddressThroughDesktopShell(const std::wstring& address, const std::wstring& directory,
+                                                 int show) {
+    if (!IsDesktopShellWebAddress(address)) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] OpenAddressThroughDesktopShell, not a web address=[%s].",
+                               UnicodeToAnsi(address).c_str());
+        return DesktopShellStart::Failed;
+    }
+    return ExecuteOnDesktop(address, std::wstring(), directory, L"open", show);
 }

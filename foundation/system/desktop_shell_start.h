@@ -18,3 +18,14 @@ enum class DesktopShellStart {
 // what failed and where.
 DesktopShellStart StartThroughDesktopShell(const std::wstring& file, const std::wstring& params,
                                            const std::wstring& directory, int show);
+
+// The text begins with "http://" or "https://" (in any letter case) and has
+// more after it.
+bool IsDesktopShellWebAddress(const std::wstring& text);
+
+// Asks the desktop's shell to open the web address with its handler (the
+// verb "open"), in the working folder directory: the handler, the user's
+// browser, runs as the desktop's user. Failed, without asking the shell,
+// when address is not a web address (IsDesktopShellWebAddress).
+DesktopShellStart OpenAddressThroughDesktopShell(const std::wstring& address, const std::wstring& directory,
+                                                 int show);

@@ -233,12 +233,17 @@ bool IsAncestorDescriptorKeptByTrusted(PSECURITY_DESCRIPTOR descriptor, PSID cur
 }
 
 bool IsFolderPathChangeableOnlyByTrusted(const std::wstring& folder, std::string* reason) {
+    return IsFolderPathChangeableOnlyByTrusted(folder, CurrentUserTrust::Trusted, reason);
+}
+
+bool IsFolderPathChangeableOnlyByTrusted(const std::wstring& folder, CurrentUserTrust trust, std::string* reason) {
     const std::vector<std::wstring> levels = RoadLevels(folder);
     if (levels.empty()) {
         SetReason(reason, "not a folder on a drive");
         return false;
     }
     const CurrentUser user;
+    const PSID trustedUser = trust == CurrentUserTrust::Trusted ? user.Sid() : nullptr;
     for (size_t index = 0; index < levels.size(); ++index) {
         const std::wstring& level = levels[index];
         const bool root = index == 0;
@@ -255,7 +260,7 @@ bool IsFolderPathChangeableOnlyByTrusted(const std::wstring& folder, std::string
             return false;
         }
         std::string why;
-        if (!JudgeLevel(level, last, root, user.Sid(), &why)) {
+        if (!JudgeLevel(level, last, root, trustedUser, &why)) {
             SetReason(reason, last ? why : "parent=[" + WideToNarrow(level) + "] " + why);
             return false;
         }
@@ -340,4 +345,21 @@ std::wstring CreateNewPrivateFolder(const std::wstring& parent, const std::wstri
         return !created.empty();
     });
     return created;
+}
+
+bool IsChangeableOnlyByTrusted(const std::wstring& path, CurrentUserTrust trust, std::string* reason) {
+    if (trust == CurrentUserTrust::Trusted) return IsChangeableOnlyByTrusted(path, reason);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const std::wstring name = WithoutTrailingBackslash(path);
+    const DWORD error = GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT,
+                                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                                              nullptr, nullptr, nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) {
+        SetReason(reason, "security unreadable, err=[" + std::to_string(error) + "]");
+        return false;
+    }
+    // No current user: the user's own entries and ownership count as another account's.
+    const bool trusted = IsDescriptorChangeableOnlyByTrusted(descriptor, nullptr, reason);
+    LocalFree(descriptor);
+    return trusted;
 }

@@ -48,3 +48,15 @@ bool IsAncestorDescriptorKeptByTrusted(PSECURITY_DESCRIPTOR descriptor, PSID cur
 // IsChangeableOnlyByTrusted. Only paths on a drive ("C:\...") pass. Otherwise
 // false, and reason names the level and why.
 bool IsFolderPathChangeableOnlyByTrusted(const std::wstring& folder, std::string* reason);
+
+// Whether the current user counts among the trusted accounts of the two
+// judgements below.
+enum class CurrentUserTrust { Trusted, NotTrusted };
+
+// IsFolderPathChangeableOnlyByTrusted and IsChangeableOnlyByTrusted with the
+// current user trusted or not. An elevated program that starts a program
+// itself judges with NotTrusted: the user's unelevated programs may change
+// whatever the user may, and what they changed would then run with
+// administrator rights.
+bool IsFolderPathChangeableOnlyByTrusted(const std::wstring& folder, CurrentUserTrust trust, std::string* reason);
+bool IsChangeableOnlyByTrusted(const std::wstring& path, CurrentUserTrust trust, std::string* reason);

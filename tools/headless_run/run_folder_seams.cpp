@@ -69,6 +69,19 @@ int RunFolderShellExecute(const wchar_t* verb, const wchar_t* file, const wchar_
     return SE_ERR_ACCESSDENIED;
 }
 
+DesktopShellStart RunFolderDesktopShellExecute(const wchar_t* file, const wchar_t* params, const wchar_t* directory,
+                                               int show)
+{
+    const std::wstring target = file ? file : L"";
+    if (StartsWithNoCase(target, g_allowedFolder) && target.find(L"..") == std::wstring::npos)
+        return RealDesktopShellExecute(file, params, directory, show);
+    if (g_simpleLog)
+        g_simpleLog->Write(LOG_WARN,
+                           "[WARN] headless run, desktop shell call outside the run folder refused, file=[%s].",
+                           UnicodeToAnsi(target).c_str());
+    return DesktopShellStart::Failed;
+}
+
 }  // namespace
 
 void ConfineToRunFolder(const std::wstring& runFolder, const std::wstring& drive, const std::wstring& systemDrive)
@@ -77,4 +90,5 @@ void ConfineToRunFolder(const std::wstring& runFolder, const std::wstring& drive
     g_allowedFolder = runFolder;
     SetStorageVolumes(&volumes);
     SetShellExecuteFn(RunFolderShellExecute);
+    SetDesktopShellExecuteFn(RunFolderDesktopShellExecute);
 }

@@ -127,7 +127,8 @@ TEST_F(BridgeBrowserTest, PageRequestsGetTheirFixedRepliesAndOpenOnlyWebAddresse
         const std::wstring prefix = std::wstring(c.opened) + L"_t=";
         EXPECT_EQ(prefix, call.file.substr(0, prefix.size())) << c.what << ": " << Narrow(call.file);
         EXPECT_NE(std::wstring::npos, call.file.find_first_of(L"0123456789", prefix.size())) << c.what;
-        EXPECT_EQ(L"Open", call.verb) << c.what;
+        // The desktop's shell opens it, as the desktop's user.
+        EXPECT_TRUE(call.desktop) << c.what;
         EXPECT_FALSE(call.hasParams) << c.what;
         // The handler starts in the system folder, never in the installer's own.
         EXPECT_TRUE(call.hasDirectory) << c.what;

@@ -34,6 +34,13 @@ int RecordShellCall(const wchar_t* verb, const wchar_t* file, const wchar_t* par
     return 42;
 }
 
+DesktopShellStart RecordDesktopShellCall(const wchar_t* file, const wchar_t* params, const wchar_t*, int)
+{
+    std::lock_guard<std::mutex> guard(g_shellLock);
+    g_shellCalls.push_back(std::wstring(L"desktop|") + (file ? file : L"") + L"|" + (params ? params : L""));
+    return DesktopShellStart::Started;
+}
+
 // ---- the script of a modal loop --------------------------------------------
 
 const UINT kRunStep = WM_APP + 77;
@@ -180,6 +187,7 @@ ShellRecorder::ShellRecorder()
         g_shellCalls.clear();
     }
     SetShellExecuteFn(RecordShellCall);
+    SetDesktopShellExecuteFn(RecordDesktopShellCall);
 }
 
 ShellRecorder::~ShellRecorder()

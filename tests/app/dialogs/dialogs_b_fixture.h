@@ -81,9 +81,10 @@ public:
     std::vector<std::string> calls;
 };
 
-// Stands in front of the shell for its lifetime: nothing is opened, every
-// call is recorded as "<verb>|<file>|<params>", and the shell's answer is 42
-// (success). The real shell is not restored afterwards.
+// Stands in front of the shell and the desktop's shell for its lifetime:
+// nothing is opened, every call is recorded as "<verb>|<file>|<params>" (a
+// desktop shell's call as "desktop|<file>|<params>"), and the answer is
+// success. The real shells are not restored afterwards.
 class ShellRecorder {
 public:
     ShellRecorder();

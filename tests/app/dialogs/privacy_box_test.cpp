@@ -194,7 +194,7 @@ TEST_F(PrivacyBoxTest, ThePolicyLinksOpenTheirPagesAndTheBoxStaysOpen)
                 continue;
             }
             ASSERT_EQ(1u, calls.size()) << what;
-            EXPECT_NE(std::wstring::npos, calls[0].find(c.opened)) << what;
+            EXPECT_EQ(0u, calls[0].find(std::wstring(L"desktop|") + c.opened)) << what << ": as the desktop's user";
         }
     }
 }

@@ -328,7 +328,9 @@ TEST_F(ResultsTest, TheFailedPageShowsItsTextsAndOpensTheDownloadAndHelpPages)
     Click(L"btn_download_pkg");
     const std::vector<std::wstring> calls = Shell().Calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_NE(calls[0].find(L"https://ixo-help.test/install-error"), std::wstring::npos) << WideToUtf8(calls[0]);
+    // Through the desktop's shell, as the desktop's user.
+    EXPECT_EQ(calls[0].find(L"desktop|https://ixo-help.test/install-error"), 0u) << WideToUtf8(calls[0]);
+    EXPECT_EQ(calls[1].find(L"desktop|"), 0u) << WideToUtf8(calls[1]);
     EXPECT_NE(calls[1].find(Task(kProduct).url), std::wstring::npos) << WideToUtf8(calls[1]);
     // The download link marks the run, and the page stays.
     EXPECT_EQ(GetTrackValue("closetype"), std::to_string(CLOSETYPE_DOWNLOAD_PAGE_LINK));

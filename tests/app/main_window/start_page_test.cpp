@@ -438,8 +438,9 @@ TEST_F(StartPageTest, AConfiguredAgreementUrlOpensTheBrowserInsteadOfTheArea)
     EXPECT_FALSE(C().layLicense->IsVisible());
     const std::vector<std::wstring> calls = Shell().Calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_NE(calls[0].find(L"https://127.0.0.1:9/eula"), std::wstring::npos) << WideToUtf8(calls[0]);
-    EXPECT_NE(calls[1].find(L"https://127.0.0.1:9/pp"), std::wstring::npos) << WideToUtf8(calls[1]);
+    // Through the desktop's shell, as the desktop's user.
+    EXPECT_EQ(calls[0], L"desktop|https://127.0.0.1:9/eula|");
+    EXPECT_EQ(calls[1], L"desktop|https://127.0.0.1:9/pp|");
 }
 
 TEST_F(StartPageTest, TheCompanionOfferOpensTheSettingsAreaAt472)

@@ -185,6 +185,39 @@ TEST(FolderAccess, TheRoadFromTheDrivesRootHoldsNoLinkAndNoLevelOthersCanChange)
     EXPECT_EQ(reason.rfind("parent=[" + brand + "] changeable by=[S-1-1-0], rights=[", 0), 0u) << reason;
 }
 
+// For what an elevated program starts itself the current user is another
+// account: the same folder and file that pass with the user trusted fail
+// without, and the reason names the user (under Wine every level is the
+// user's own).
+TEST(FolderAccess, WithoutTheCurrentUserTrustedTheUsersOwnRoadAndFileAreRefused) {
+    ScratchDir scratch;
+    const std::wstring folder = scratch.File(L"Brand\\Browser\\");
+    ASSERT_TRUE(CreatePrivateFolderTree(folder));
+    const std::wstring file = folder + L"browser.exe";
+    ASSERT_TRUE(testsupport::WriteFileBytes(file, "MZ"));
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    BYTE buffer[256];
+    DWORD size = 0;
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, buffer, sizeof(buffer), &size));
+    CloseHandle(token);
+    LPSTR text = nullptr;
+    ASSERT_TRUE(ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text));
+    const std::string user = text;
+    LocalFree(text);
+
+    std::string reason;
+    EXPECT_TRUE(IsFolderPathChangeableOnlyByTrusted(folder, CurrentUserTrust::Trusted, &reason)) << reason;
+    EXPECT_TRUE(IsChangeableOnlyByTrusted(file, CurrentUserTrust::Trusted, &reason)) << reason;
+    EXPECT_FALSE(IsFolderPathChangeableOnlyByTrusted(folder, CurrentUserTrust::NotTrusted, &reason));
+    EXPECT_NE(reason.find(user), std::string::npos) << reason;
+    EXPECT_FALSE(IsChangeableOnlyByTrusted(file, CurrentUserTrust::NotTrusted, &reason));
+    EXPECT_NE(reason.find(user), std::string::npos) << reason;
+    // The judgements that take no trust keep trusting the user.
+    EXPECT_TRUE(IsFolderPathChangeableOnlyByTrusted(folder, &reason)) << reason;
+    EXPECT_TRUE(IsChangeableOnlyByTrusted(file, &reason)) << reason;
+}
+
 // Wine keeps what an access list says as permission bits and reads them back
 // as entries for the owner and for everyone: a new private folder has none
 // for everyone that writes, one opened to everyone has.

@@ -338,8 +338,9 @@ TEST(HeadlessRun, InstallsTheProductAndItsDependentWithoutAWindow)
         {"prodcutver", version}, {"xmlprodcutver", version}, {"isjoinexp", "1"},
         {"preinstalled", "0"}, {"selectlang", "ENG"}, {"startupproduct", "10482"}, {"downpackagebits", "64"},
         {"channel", "official"}, {"scene_code", "headless"}, {"bindtasks", "10483,1"},
-        {"binddownfail", "10483,0"}, {"bindinstallfail", "10483,0"}, {"prodstartcode", "42"},
-        {"installpageopencode", "33"}, {"retrytips", "0"}};
+        {"binddownfail", "10483,0"}, {"bindinstallfail", "10483,0"},
+        // The desktop's shell started the product and the thank-you page's browser.
+        {"prodstartcode", "42"}, {"installpageopencode", "42"}, {"retrytips", "0"}};
     for (const auto& member : members) EXPECT_EQ(report[member.first], member.second) << member.first;
     EXPECT_EQ(report.count("resumedown"), 0u);
     EXPECT_NE(report["remark1"].find("{\\\"matchmd5_10482\\\":1}"), std::string::npos) << report["remark1"];

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "foundation/system/system_programs.h"
+#include "foundation/system/text_convert.h"
 #include "services/track/track_records.h"
 #include "tests/installer/start/support/launch_world.h"
+#include "tests/services/support/web_services.h"
+#include "tests/support/open_access.h"
 
 using starttest::BrowserRegistrations;
 using starttest::Recorders;
@@ -75,10 +78,14 @@ TEST_F(BrowsersTest, PriorityFollowsChromeFirefoxSafariOperaWithTheSixtyFourBitV
     }
 }
 
-// The browser gets the address as one quoted argument and is not activated;
-// the recorder copy registered as Chrome shows what it was given.
-TEST_F(BrowsersTest, OpensTheAddressQuotedInThePreferredBrowserAndTracksTheCall)
+// The desktop's shell starts the browser, as the desktop's user: the browser
+// gets the address as one quoted argument and is not activated; the recorder
+// copy registered as Chrome shows what it was given and whose child it is.
+TEST_F(BrowsersTest, TheDesktopShellStartsThePreferredBrowserWithTheQuotedAddressAndTheCallIsTracked)
 {
+    std::string failure;
+    ASSERT_TRUE(starttest::WaitForDesktopShell(&failure)) << "the test prefix's desktop shell never answered, "
+                                                          << failure;
     const std::wstring chrome = m_recorders.Install(L"chrome.exe");
     m_registrations.SetAppPath(L"chrome.exe", View::Bits64, chrome);
     SetTrackInt("installpageopencode", -7);
@@ -89,9 +96,12 @@ TEST_F(BrowsersTest, OpensTheAddressQuotedInThePreferredBrowserAndTracksTheCall)
     const std::vector<std::wstring> lines = m_recorders.WaitForCalls(chrome, 1);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(L" \"" + url + L"\""), std::wstring::npos) << lines[0];
+    const std::vector<starttest::RecordedStart> starts = Recorders::Starts(chrome);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_NE(starts[0].parentProcessId, GetCurrentProcessId()) << "started by the installer, elevated";
     const std::vector<starttest::ShellCall> calls = m_shell.Calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].verb, L"");
+    ASSERT_EQ(calls.size(), 1u) << "the installer itself starts nothing";
+    EXPECT_TRUE(calls[0].desktop);
     EXPECT_EQ(calls[0].file, chrome);
     EXPECT_EQ(calls[0].params, L"\"" + url + L"\"");
     EXPECT_EQ(calls[0].directory, SystemFolder()) << "never the installer's own working folder";
@@ -100,7 +110,7 @@ TEST_F(BrowsersTest, OpensTheAddressQuotedInThePreferredBrowserAndTracksTheCall)
     EXPECT_FALSE(GetTrackValue("installpageopentime").empty());
 }
 
-TEST_F(BrowsersTest, WithoutABrowserTheShellOpensTheAddressAndUntrackedCallsLeaveTheTrackValues)
+TEST_F(BrowsersTest, WithoutABrowserTheDesktopShellOpensTheAddressAndUntrackedCallsLeaveTheTrackValues)
 {
     SetTrackString("installpageopencode", L"untouched");
     const std::wstring url = L"https://thanks.example.test/done";
@@ -109,7 +119,7 @@ TEST_F(BrowsersTest, WithoutABrowserTheShellOpensTheAddressAndUntrackedCallsLeav
 
     const std::vector<starttest::ShellCall> calls = m_shell.Calls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].verb, L"Open");
+    EXPECT_TRUE(calls[0].desktop);
     EXPECT_EQ(calls[0].file, url);
     EXPECT_EQ(calls[0].params, L"");
     EXPECT_EQ(calls[0].directory, SystemFolder());
@@ -117,19 +127,90 @@ TEST_F(BrowsersTest, WithoutABrowserTheShellOpensTheAddressAndUntrackedCallsLeav
     EXPECT_EQ(GetTrackValue("installpageopencode"), "untouched");
 }
 
-TEST_F(BrowsersTest, ShellFailureIsReportedAsFalse)
+TEST_F(BrowsersTest, DesktopShellFailureIsReportedAsFalseAndTracked)
 {
-    ShellGuard failing(m_recorders.Folder(), SE_ERR_NOASSOC);
-    EXPECT_FALSE(OpenUrlInBrowser(L"https://thanks.example.test/", true));
-    EXPECT_EQ(GetTrackValue("installpageopencode"), std::to_string(SE_ERR_NOASSOC));
+    const std::wstring chrome = m_recorders.Install(L"chrome.exe");
+    for (bool browser : {false, true}) {
+        SCOPED_TRACE(browser ? "with a browser" : "without a browser");
+        BrowserRegistrations registrations;
+        if (browser) registrations.SetAppPath(L"chrome.exe", View::Own, chrome);
+        // Nothing is allowed through: the guard answers every call with its failure.
+        ShellGuard failing(L"Z:\\nothing-runs\\", SE_ERR_NOASSOC);
+        EXPECT_FALSE(OpenUrlInBrowser(L"https://thanks.example.test/", true));
+        EXPECT_LE(std::stoi(GetTrackValue("installpageopencode")), 32);
+        ASSERT_EQ(failing.Calls().size(), 1u) << "no second road after the desktop's shell failed";
+        EXPECT_TRUE(failing.Calls()[0].desktop);
+    }
+    EXPECT_TRUE(Recorders::Starts(chrome).empty());
+}
+
+// Where no desktop shell answers, the installer opens a page itself only
+// where nothing the user's unelevated programs can change would run with its
+// rights: run elevated, the current user's own folders count as changeable
+// (a browser registered under the user's classes, as Opera's command may be,
+// lies in the user's own folders), and the handler of a bare address, which
+// cannot be judged, is not started at all.
+TEST_F(BrowsersTest, WithoutADesktopShellAnElevatedRunStartsNoBrowserFromAUserChangeableFolderAndNoHandler)
+{
+    const std::wstring own = m_recorders.Install(L"chrome.exe");
+    Recorders openRecorders;
+    const std::wstring open = openRecorders.Install(L"opera.exe");
+    ASSERT_TRUE(testsupport::OpenToEveryone(openRecorders.Folder()));
+    const std::wstring url = L"https://privacy.example.test/policy";
+    enum class Browser { None, OwnChrome, OpenOpera };
+    struct Case {
+        const char* name;
+        bool elevated;
+        Browser browser;
+        bool installerStarts;  // the installer's own shell call is made
+    };
+    const Case cases[] = {
+        {"elevated, browser in the user's own folder", true, Browser::OwnChrome, false},
+        {"elevated, Opera's command naming a folder open to all", true, Browser::OpenOpera, false},
+        {"elevated, no browser: the address's handler", true, Browser::None, false},
+        {"not elevated, browser in the user's own folder", false, Browser::OwnChrome, true},
+        {"not elevated, Opera's command naming a folder open to all", false, Browser::OpenOpera, false},
+        {"not elevated, no browser: the address's handler", false, Browser::None, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::CapturedLog log;
+        starttest::ElevationAs elevation(c.elevated);
+        BrowserRegistrations registrations;
+        if (c.browser == Browser::OwnChrome) registrations.SetAppPath(L"chrome.exe", View::Own, own);
+        if (c.browser == Browser::OpenOpera) registrations.SetOperaCommand(L"\"" + open + L"\" %1");
+        ShellGuard shell(m_recorders.Folder());
+        shell.WithoutDesktopShell();
+        SetTrackInt("installpageopencode", -7);
+
+        EXPECT_EQ(OpenUrlInBrowser(url, true), c.installerStarts);
+
+        const std::vector<starttest::ShellCall> calls = shell.Calls();
+        ASSERT_EQ(calls.size(), c.installerStarts ? 2u : 1u);
+        EXPECT_TRUE(calls[0].desktop);
+        if (c.installerStarts) {
+            EXPECT_FALSE(calls[1].desktop);
+            EXPECT_EQ(calls[1].file, c.browser == Browser::None ? url : own);
+            EXPECT_EQ(calls[1].directory, SystemFolder());
+        } else {
+            EXPECT_EQ(GetTrackValue("installpageopencode"), std::to_string(SE_ERR_ACCESSDENIED));
+            EXPECT_TRUE(log.Contains(c.browser == Browser::None ? "no desktop shell and the installer runs elevated"
+                                                                 : "no desktop shell and another account may change"))
+                << log.Text();
+        }
+    }
+    EXPECT_EQ(m_recorders.WaitForCalls(own, 1).size(), 1u);
+    ASSERT_EQ(Recorders::Starts(own).size(), 1u) << "only the run that is not elevated starts it";
+    EXPECT_EQ(Recorders::Starts(own)[0].parentProcessId, GetCurrentProcessId());
+    EXPECT_TRUE(Recorders::Starts(open).empty()) << "a program others may change ran";
 }
 
 // Server text reaches the browser as one argument: a quote would end it early
-// and let the rest through as further arguments.
-TEST_F(BrowsersTest, AddressesWithQuotesOrControlCharactersAreRefused)
+// and let the rest through as further arguments. Anything but a web address
+// would reach the shell as a file, share or program to open.
+TEST_F(BrowsersTest, AddressesWithQuotesOrControlCharactersAndOtherThanWebAddressesAreRefused)
 {
     const std::wstring chrome = m_recorders.Install(L"chrome.exe");
-    m_registrations.SetAppPath(L"chrome.exe", View::Own, chrome);
     const std::wstring refused[] = {
         L"",
         L"https://x.test/\" --load-extension=C:\\evil",
@@ -137,9 +218,17 @@ TEST_F(BrowsersTest, AddressesWithQuotesOrControlCharactersAreRefused)
         L"https://x.test/a\tb",
         std::wstring(L"https://x.test/a") + L'\0' + L"b",
         L"https://x.test/a\x7f",
+        L"C:\\Windows\\System32\\calc.exe",
+        L"\\\\server\\share\\run.exe",
+        L"file:///C:/Windows/win.ini",
+        L"vqapplaunch://x",
     };
-    for (const std::wstring& url : refused) {
-        EXPECT_FALSE(OpenUrlInBrowser(url, false));
+    for (bool browser : {true, false}) {
+        BrowserRegistrations registrations;
+        if (browser) registrations.SetAppPath(L"chrome.exe", View::Own, chrome);
+        for (const std::wstring& url : refused) {
+            EXPECT_FALSE(OpenUrlInBrowser(url, false)) << UnicodeToAnsi(url);
+        }
     }
     EXPECT_TRUE(m_shell.Calls().empty());
 }

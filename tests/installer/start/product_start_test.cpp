@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "foundation/hash/base64.h"
 #include "foundation/system/client_sign.h"
 #include "foundation/system/text_convert.h"
+#include "installer/browsers.h"
 #include "installer/ixo_mgr.h"
 #include "services/track/track_records.h"
 #include "tests/foundation/system/registry_test_util.h"
@@ -47,7 +49,7 @@ protected:
     {
         std::vector<std::wstring> pages;
         for (const ShellCall& call : m_shell.Calls()) {
-            EXPECT_EQ(call.verb, L"Open");
+            EXPECT_TRUE(call.desktop) << "a page opened by the installer itself";
             // The install time is the clock's: one placeholder for comparing.
             pages.push_back(std::regex_replace(call.file, std::wregex(L"installtime=[0-9]+"), L"installtime=T"));
         }
@@ -154,22 +156,28 @@ TEST_F(ProductStartTest, WithoutADesktopShellStartsOnlyFromAFolderNoOtherAccount
     const std::wstring privacy = m_mgr.GetPrivacyModeParams();
     struct Case {
         const char* name;
+        bool elevated;
         std::wstring product;
         std::wstring folder;
         const wchar_t* productArg;
         const wchar_t* privacyPost;
         bool started;
     };
+    // The user's own folder is trusted only in a run that is not elevated:
+    // run elevated, the user's unelevated programs could change what starts.
     const Case cases[] = {
-        {"trusted folder, with arguments", trusted, m_recorders.Folder(), L"-from installer", L"0", true},
-        {"trusted folder, privacy", trusted, m_recorders.Folder(), L"", L"1", true},
-        {"open folder, with arguments", open, openRecorders.Folder(), L"-from installer", L"0", false},
-        {"open folder, privacy", open, openRecorders.Folder(), L"", L"1", false},
-        {"open folder, no arguments", open, openRecorders.Folder(), L"", L"0", false},
-        {"trusted program, open working folder", trusted, openRecorders.Folder(), L"", L"0", false},
+        {"user's folder, with arguments", false, trusted, m_recorders.Folder(), L"-from installer", L"0", true},
+        {"user's folder, privacy", false, trusted, m_recorders.Folder(), L"", L"1", true},
+        {"user's folder, elevated", true, trusted, m_recorders.Folder(), L"-from installer", L"0", false},
+        {"open folder, with arguments", false, open, openRecorders.Folder(), L"-from installer", L"0", false},
+        {"open folder, privacy", false, open, openRecorders.Folder(), L"", L"1", false},
+        {"open folder, no arguments", false, open, openRecorders.Folder(), L"", L"0", false},
+        {"open folder, elevated", true, open, openRecorders.Folder(), L"", L"0", false},
+        {"trusted program, open working folder", false, trusted, openRecorders.Folder(), L"", L"0", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        starttest::ElevationAs elevation(c.elevated);
         ShellGuard shell(m_recorders.Folder());
         shell.WithoutDesktopShell();
         m_mgr.productConfig.PrivacyPost = c.privacyPost;
@@ -360,6 +368,81 @@ TEST_F(ProductStartTest, JumpPagesThenTheThankYouPageEachWithTheRunsQuery)
         m_mgr.thankYouUrl = c.thankYou;
         EXPECT_EQ(m_mgr.OpenFinishPages(), c.result);
         EXPECT_EQ(OpenedPages(), c.pages);
+    }
+}
+
+// Every page the installer opens, with a preferred browser and without one,
+// goes to the desktop's shell: the browser (a recorder copy, really started)
+// runs as the desktop's user, a child of the shell and not of the installer;
+// a bare address goes to the shell's handler there (the guard answers it).
+TEST_F(ProductStartTest, EveryPageOpensThroughTheDesktopShellWithAndWithoutAPreferredBrowser)
+{
+    std::string failure;
+    ASSERT_TRUE(starttest::WaitForDesktopShell(&failure)) << "the test prefix's desktop shell never answered, "
+                                                          << failure;
+    const std::wstring chrome = m_recorders.Install(L"chrome.exe");
+    TaskInfo product = Task(1021, PT_PRODUCT);
+    product.url = L"https://dl.test/cbs_down/Quillory.exe";
+    struct Page {
+        const char* name;
+        std::function<bool(IxoMgr&)> open;
+        std::wstring address;  // before the run's query, where one is added
+    };
+    const Page pages[] = {
+        {"jump",
+         [](IxoMgr& mgr) {
+             mgr.productConfig.Url_Jump = L"https://jump.test/j";
+             mgr.thankYouUrl.clear();
+             mgr.OpenFinishPages();
+             return true;
+         },
+         L"https://jump.test/j?"},
+        {"thank-you",
+         [](IxoMgr& mgr) {
+             mgr.productConfig.Url_Jump.clear();
+             mgr.thankYouUrl = L"https://thanks.test/t";
+             return mgr.OpenFinishPages();
+         },
+         L"https://thanks.test/t?"},
+        {"package", [](IxoMgr& mgr) { return mgr.OpenBrowserDownloadPage(); }, L"https://dl.test/retry/Quillory.exe"},
+        {"install error",
+         [](IxoMgr& mgr) {
+             mgr.productConfig.InstallErrorUrl = L"https://local.test/install-error";
+             return mgr.OpenInstallErrorPage();
+         },
+         L"https://local.test/install-error"},
+        // The licence and privacy links of the windows open their pages this way.
+        {"licence", [](IxoMgr&) { return OpenUrlInBrowser(L"https://www.talvenor.example/eula", false); },
+         L"https://www.talvenor.example/eula"},
+        {"privacy", [](IxoMgr&) { return OpenUrlInBrowser(L"https://www.talvenor.example/privacy", false); },
+         L"https://www.talvenor.example/privacy"},
+    };
+    size_t browserPages = 0;
+    for (bool browser : {false, true}) {
+        BrowserRegistrations registrations;
+        if (browser) registrations.SetAppPath(L"chrome.exe", starttest::View::Own, chrome);
+        for (const Page& page : pages) {
+            SCOPED_TRACE(std::string(page.name) + (browser ? ", preferred browser" : ", no browser"));
+            ShellGuard shell(m_recorders.Folder());
+            m_mgr.tasks = {product};
+            EXPECT_TRUE(page.open(m_mgr));
+            const std::vector<ShellCall> calls = shell.Calls();
+            ASSERT_EQ(calls.size(), 1u) << "the installer itself starts nothing";
+            EXPECT_TRUE(calls[0].desktop);
+            const std::wstring opened = browser ? calls[0].params : calls[0].file;
+            EXPECT_EQ(opened.find(browser ? L"\"" + page.address : page.address), 0u) << UnicodeToAnsi(opened);
+            if (browser) {
+                EXPECT_EQ(calls[0].file, chrome);
+                ++browserPages;
+            }
+        }
+    }
+    EXPECT_EQ(m_recorders.WaitForCalls(chrome, browserPages).size(), browserPages);
+    const std::vector<starttest::RecordedStart> starts = Recorders::Starts(chrome);
+    ASSERT_EQ(starts.size(), browserPages);
+    for (const starttest::RecordedStart& start : starts) {
+        EXPECT_NE(start.parentProcessId, GetCurrentProcessId()) << "a browser started by the installer, elevated";
+        EXPECT_NE(start.parentProcessId, 0u);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "foundation/system/elevation.h"
 #include "foundation/system/registry.h"
 #include "foundation/system/wow64.h"
 #include "installer/browsers.h"
@@ -67,13 +68,15 @@ DesktopShellStart GuardedDesktopShellExecute(const wchar_t* file, const wchar_t*
                                              int show)
 {
     bool allowed = false;
+    DesktopShellStart answer = DesktopShellStart::Started;
     {
         std::lock_guard<std::mutex> guard(g_guard.lock);
         g_guard.calls.push_back({true, L"", Text(file), Text(params), Text(directory), show});
         if (g_guard.noDesktopShell) return DesktopShellStart::NoDesktopShell;
         allowed = IsAllowed(file);
+        if (g_guard.answerOthers <= 32) answer = DesktopShellStart::Failed;
     }
-    return allowed ? RealDesktopShellExecute(file, params, directory, show) : DesktopShellStart::Started;
+    return allowed ? RealDesktopShellExecute(file, params, directory, show) : answer;
 }
 
 REGSAM ViewFlag(View view)
@@ -128,6 +131,16 @@ std::vector<ShellCall> ShellGuard::Calls() const
 {
     std::lock_guard<std::mutex> guard(g_guard.lock);
     return g_guard.calls;
+}
+
+ElevationAs::ElevationAs(bool elevated)
+{
+    SetElevationAnswer(elevated ? ElevationAnswer::Elevated : ElevationAnswer::NotElevated);
+}
+
+ElevationAs::~ElevationAs()
+{
+    SetElevationAnswer(ElevationAnswer::Token);
 }
 
 std::wstring Recorders::Install(const std::wstring& name)

@@ -26,8 +26,8 @@ struct ShellCall {
 
 // While it lives, every shell call is recorded. A call whose file lies in the
 // allowed folder goes to the real shell (the desktop's one for a desktop
-// call); any other is answered with answerOthers (Started for a desktop call)
-// and opens nothing.
+// call); any other is answered with answerOthers (for a desktop call: Started
+// when it is above 32, else Failed) and opens nothing.
 class ShellGuard {
 public:
     explicit ShellGuard(const std::wstring& allowedFolder, int answerOthers = 42);
@@ -40,6 +40,16 @@ public:
     void WithoutDesktopShell();
 
     std::vector<ShellCall> Calls() const;
+};
+
+// While it lives, the code under test takes the run as elevated or not
+// (IsRunningElevated); afterwards the token decides again.
+class ElevationAs {
+public:
+    explicit ElevationAs(bool elevated);
+    ~ElevationAs();
+    ElevationAs(const ElevationAs&) = delete;
+    ElevationAs& operator=(const ElevationAs&) = delete;
 };
 
 // Waits (up to 60 seconds) until the desktop's shell of the test prefix
