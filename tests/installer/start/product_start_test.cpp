@@ -262,13 +262,15 @@ TEST_F(ProductStartTest, CompanionStartsAsTheDesktopUserInItsOwnFolder)
         std::wstring companion;
         std::wstring folder;
         bool desktopShell;
+        bool elevated;  // the user is not trusted then: the folders are the user's own
         bool installerStarts;  // without a desktop shell: the installer itself
         bool started;
     };
     const Case cases[] = {
-        {"desktop shell", trusted, m_recorders.Folder(), true, false, true},
-        {"no desktop shell, trusted folder", trusted, m_recorders.Folder(), false, true, true},
-        {"no desktop shell, open folder", open, openRecorders.Folder(), false, false, false},
+        {"desktop shell", trusted, m_recorders.Folder(), true, true, false, true},
+        {"no desktop shell, trusted folder", trusted, m_recorders.Folder(), false, false, true, true},
+        {"no desktop shell, elevated, the user's folder", trusted, m_recorders.Folder(), false, true, false, false},
+        {"no desktop shell, open folder", open, openRecorders.Folder(), false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,6 +278,7 @@ TEST_F(ProductStartTest, CompanionStartsAsTheDesktopUserInItsOwnFolder)
         ASSERT_TRUE(regtest::SetString(HKEY_LOCAL_MACHINE, companionKey, KEY_WOW64_64KEY, L"InstallName", c.companion));
         ShellGuard shell(m_recorders.Folder());
         if (!c.desktopShell) shell.WithoutDesktopShell();
+        starttest::ElevationAs elevation(c.elevated);
         SetTrackInt("prodstartcode", 0);
 
         m_mgr.StartupLhb();
