@@ -345,6 +345,11 @@ TEST(ForkRace, ALinkAboveTheProgramRepointedWhileForksAreDueNeverStartsAnotherPr
     ASSERT_TRUE(CopyFileW(testsupport::WinePath(IXO_LAUNCH_RECORDER).c_str(),
                           (planted + L"QuilloryInstaller.exe").c_str(), FALSE));
     const std::wstring link = road.File(L"Downloads");
+    // Removed before the scratch folder, whose removal would follow it.
+    struct LinkGone {
+        std::wstring link;
+        ~LinkGone() { testsupport::RemoveUnixLink(link); }
+    } linkGone{link};
     ASSERT_TRUE(testsupport::MakeUnixLink(real, link));
 
     Event go(L"flip-go");
