@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -33,6 +34,10 @@ const wchar_t kAdminOnly[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200
 // How long the removal of a copy waits for the ended process to let go of
 // its image.
 const int kRemoveAttempts = 100;
+
+// Keeps this process's sweep away from a copy folder it is just making (the
+// folder is held from right after its creation on).
+std::mutex g_copyFolderLock;
 const DWORD kRemovePauseMs = 50;
 
 void SetReason(std::string* reason, const std::string& text)
@@ -287,8 +292,6 @@ bool StartForkFromProgramCopy(const std::wstring& parent, const std::wstring& ar
         SetReason(reason, "no folder for the copy");
         return false;
     }
-    RemoveLeftoverForkCopies(parent);
-
     std::string bytes;
     std::string why;
     if (!ReadHeldProgramFile(&bytes, &why)) {
@@ -296,9 +299,13 @@ bool StartForkFromProgramCopy(const std::wstring& parent, const std::wstring& ar
         return false;
     }
     CopyFolder folder;
-    folder.path = CreateAdminOnlyFolder(parent, reason);
-    if (folder.path.empty()) return false;
-    folder.handle = HoldFolder(folder.path);
+    {
+        std::lock_guard<std::mutex> guard(g_copyFolderLock);
+        RemoveLeftoverForkCopies(parent);
+        folder.path = CreateAdminOnlyFolder(parent, reason);
+        if (folder.path.empty()) return false;
+        folder.handle = HoldFolder(folder.path);
+    }
     if (folder.handle == INVALID_HANDLE_VALUE) {
         SetReason(reason, ErrorText("the copy's folder cannot be held"));
         RemoveDirectoryW(folder.path.c_str());
