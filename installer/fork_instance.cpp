@@ -10,10 +10,10 @@
 #include "foundation/log/simple_log.h"
 #include "foundation/system/exe_path.h"
 #include "foundation/system/folders.h"
-#include "foundation/system/own_program_file.h"
 #include "foundation/system/process_launch.h"
 #include "foundation/system/system_programs.h"
 #include "foundation/system/text_convert.h"
+#include "installer/fork_program_copy.h"
 #include "installer/ixo_mgr.h"
 
 namespace {
@@ -21,42 +21,21 @@ namespace {
 // The companion product, installed by the fork instance.
 const wchar_t kLumahubPid[] = L"10819";
 
-// Creates the process hidden, without a console window, in the system folder
-// (never in the folder the installer was started from); the handles are
-// closed at once because the main instance never waits for its fork.
-bool StartHiddenProcess(const std::wstring& commandLine)
+// Starts the fork from a copy of the program's own file, held since start-up
+// and proven to be the running program's image, in the system folder (never
+// in the folder the installer was started from): nothing read by name after
+// the proof decides what runs.
+bool StartProgramCopy(const std::wstring& arguments, std::string* reason)
 {
     const std::wstring workingFolder = SystemFolder();
     if (!IsFullFolderPath(workingFolder)) {
-        if (g_simpleLog)
-            g_simpleLog->Write(LOG_ERROR, "[ERROR] Fork install dependent, no system folder to start in.");
+        if (reason) *reason = "no system folder to start in";
         return false;
     }
-    // CreateProcessW may write into the command line: it gets its own buffer.
-    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
-    buffer.push_back(L'\0');
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                        workingFolder.c_str(), &startup, &process)) {
-        if (g_simpleLog) {
-            g_simpleLog->Write(LOG_ERROR, "[ERROR] Fork install dependent, create process failed, err=[%d].",
-                               static_cast<int>(GetLastError()));
-        }
-        return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
+    return StartForkFromProgramCopy(ForkCopyParent(), arguments, workingFolder, reason);
 }
 
-// The fork instance starts from the program's own file, held since start-up
-// and proven then to be the running program's image, so that nobody can have
-// put another program at its path.
-const ForkProcessLauncher kRealLauncher = {HeldProgramPath, StartHiddenProcess};
+const ForkProcessLauncher kRealLauncher = {StartProgramCopy};
 const ForkProcessLauncher* g_launcher = &kRealLauncher;
 
 std::wstring LocalTimeStamp()
@@ -127,27 +106,21 @@ bool IxoMgr::ForkInstallDependent()
     }
     // Every argument is quoted: a language's native name ("Bahasa Indonesia")
     // would otherwise reach the fork instance cut at its blank.
-    const ForkProcessLauncher* launcher = g_launcher;
-    std::string reason;
-    const std::wstring program = launcher->programPath(&reason);
-    if (program.empty()) {
-        if (g_simpleLog) {
-            g_simpleLog->Write(LOG_ERROR, "[ERROR] Fork install dependent, the program's own file is not held or was "
-                                          "replaced: no fork started.");
-            g_simpleLog->Write(LOG_ERROR, "[ERROR] Fork install dependent, reason=[%s].", reason.c_str());
-        }
-        return false;
-    }
-    const std::wstring commandLine =
-        L"\"" + program + L"\" " + QuoteCommandLineArgument(L"OnlyForkInstallDependent=1") + L" " +
+    const std::wstring arguments =
+        QuoteCommandLineArgument(L"OnlyForkInstallDependent=1") + L" " +
         QuoteCommandLineArgument(L"HostLang=" + run.SelectLang) + L" " +
         QuoteCommandLineArgument(L"HostVersion=" + hostVersionArg) + L" " +
         QuoteCommandLineArgument(L"HostHwnd=" +
                                  std::to_wstring(static_cast<unsigned long long>(
                                      reinterpret_cast<uintptr_t>(mainWindow))));
-    if (g_simpleLog)
-        g_simpleLog->Write(LOG_INFO, "[INFO] Fork install dependent: \n %s", UnicodeToAnsi(commandLine).c_str());
-    launcher->start(commandLine);
+    std::string reason;
+    if (!g_launcher->start(arguments, &reason)) {
+        if (g_simpleLog) {
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] Fork install dependent, no fork started: reason=[%s].",
+                               reason.c_str());
+        }
+        return false;
+    }
     return true;
 }
 

@@ -11,13 +11,13 @@
 // quotes and the backslashes before them survive.
 std::wstring QuoteCommandLineArgument(const std::wstring& argument);
 
-// Where the fork instance comes from: the running program's full path ("" and
-// a reason when the program's own file is not proven and held), and the
-// hidden start of a command line (not waited for; false when no process
-// was created). Tests replace both so that no second copy of the test program
-// starts; null restores the real ones.
+// How the fork instance starts: start gets the arguments that follow the
+// program's path on the fork's command line and creates the process hidden,
+// not waited for; false, with reason, when no process was created. The real
+// one starts a copy of the program's own held, proven file
+// (fork_program_copy.h) in the system folder. Tests replace it so that no
+// second copy of the test program starts; null restores the real one.
 struct ForkProcessLauncher {
-    std::wstring (*programPath)(std::string* reason);
-    bool (*start)(const std::wstring& commandLine);
+    bool (*start)(const std::wstring& arguments, std::string* reason);
 };
 void SetForkProcessLauncher(const ForkProcessLauncher* launcher);

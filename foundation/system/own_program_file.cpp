@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "foundation/system/exe_path.h"
 #include "foundation/system/image_file_match.h"
@@ -15,15 +16,6 @@ std::mutex g_lock;
 HANDLE g_held = INVALID_HANDLE_VALUE;
 bool g_proven = false;
 std::string g_problem = "the program's file is not held";
-
-bool SameFile(HANDLE a, HANDLE b) {
-    BY_HANDLE_FILE_INFORMATION first = {};
-    BY_HANDLE_FILE_INFORMATION second = {};
-    return GetFileInformationByHandle(a, &first) && GetFileInformationByHandle(b, &second) &&
-           !(second.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
-}
 
 // Compares the held file with the running image once (g_lock held). The
 // file cannot have changed since the hold, and neither has the image, so the
@@ -80,24 +72,31 @@ std::string OwnProgramFileProblem() {
     return g_problem;
 }
 
-bool IsHeldProgramFile(const std::wstring& path) {
+bool ReadHeldProgramFile(std::string* bytes, std::string* reason) {
     std::lock_guard<std::mutex> guard(g_lock);
-    if (g_held == INVALID_HANDLE_VALUE || path.empty()) return false;
-    const HANDLE named = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (named == INVALID_HANDLE_VALUE) return false;
-    const bool same = SameFile(g_held, named);
-    CloseHandle(named);
-    return same;
-}
-
-std::wstring HeldProgramPath(std::string* reason) {
-    const std::wstring path = GetExePath();
-    if (ProveOwnProgramFile() && IsHeldProgramFile(path)) return path;
-    if (reason) {
-        *reason = OwnProgramFileProblem();
-        if (reason->empty()) *reason = "the program's path no longer names the held file";
+    if (!ProveHeldFile()) {
+        if (reason) *reason = g_problem;
+        return false;
     }
-    return std::wstring();
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(g_held, &size) || size.QuadPart <= 0 || size.QuadPart > 0x7fffffff) {
+        if (reason) *reason = "the held file's size cannot be read, err=[" + std::to_string(GetLastError()) + "]";
+        return false;
+    }
+    bytes->assign(static_cast<size_t>(size.QuadPart), '\0');
+    // Each read names its offset: the handle's position is nobody's promise.
+    size_t done = 0;
+    while (done < bytes->size()) {
+        OVERLAPPED at = {};
+        at.Offset = static_cast<DWORD>(done);
+        const DWORD want = static_cast<DWORD>(bytes->size() - done < (1u << 20) ? bytes->size() - done : (1u << 20));
+        DWORD got = 0;
+        if (!ReadFile(g_held, &(*bytes)[done], want, &got, &at) || got == 0) {
+            if (reason) *reason = "the held file cannot be read, err=[" + std::to_string(GetLastError()) + "]";
+            bytes->clear();
+            return false;
+        }
+        done += got;
+    }
+    return true;
 }

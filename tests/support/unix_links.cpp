@@ -79,6 +79,18 @@ bool MoveFolderOverUnixLink(const std::wstring& folder, const std::wstring& link
     return moved;
 }
 
+bool RemoveUnixLink(const std::wstring& link) {
+    const std::string path = UnixPath(link);
+    if (path.empty()) return false;
+    const std::wstring done = link + L".done";
+    DeleteFileW(done.c_str());
+    if (!RunUnix(L"Z:\\bin\\sh -c \"rm -f " + Quoted(path) + L" && touch " + Quoted(path + ".done") + L"\""))
+        return false;
+    const bool removed = WaitUntil([&] { return Exists(done); }, 20000);
+    DeleteFileW(done.c_str());
+    return removed && !Exists(link);
+}
+
 LinkFlipper::LinkFlipper(const std::wstring& first, const std::wstring& second, const std::wstring& link)
     : m_stop(link + L".stop"), m_started(link + L".started") {
     const std::string a = UnixPath(first);

@@ -18,6 +18,11 @@ bool MakeUnixLink(const std::wstring& target, const std::wstring& link);
 // back into a real folder would; true when done.
 bool MoveFolderOverUnixLink(const std::wstring& folder, const std::wstring& link);
 
+// Removes the link itself (never what it points at), so that a scratch
+// folder holding it can go without its removal following the link; true
+// when the link is gone.
+bool RemoveUnixLink(const std::wstring& link);
+
 // A process that re-points link between two targets, each time in one step
 // (a new link renamed over the old one), until the object goes out of scope.
 class LinkFlipper {

@@ -17,23 +17,21 @@
 
 namespace {
 
-const wchar_t kProgram[] = L"C:\\Program Files (x86)\\Quillory Setup\\QuilloryInstaller.exe";
-
-// Stands in for the program path and the process start, so that no second
-// copy of the test program starts; records the command lines.
+// Stands in for the process start, so that no second copy of the test
+// program starts; records the arguments.
 struct LauncherRecord {
-    std::vector<std::wstring> commandLines;
+    std::vector<std::wstring> arguments;
     bool startResult = true;
 };
 LauncherRecord g_record;
 
-std::wstring RecordedProgramPath(std::string*) { return kProgram; }
-bool RecordStart(const std::wstring& commandLine)
+bool RecordStart(const std::wstring& arguments, std::string* reason)
 {
-    g_record.commandLines.push_back(commandLine);
+    g_record.arguments.push_back(arguments);
+    if (!g_record.startResult) *reason = "create process failed, err=[2]";
     return g_record.startResult;
 }
-const ForkProcessLauncher kRecordingLauncher = {RecordedProgramPath, RecordStart};
+const ForkProcessLauncher kRecordingLauncher = {RecordStart};
 
 DependentProduct Dependent(const wchar_t* pid, const wchar_t* forkInstall)
 {
@@ -82,13 +80,13 @@ TEST_F(ForkInstanceTest, ForksOnlyWithForkDependentsOutsideTheForkAndWithTheAgre
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hasForkDependents << c.isForkInstance << " agree=" << c.agreeExtInstall);
-        g_record.commandLines.clear();
+        g_record.arguments.clear();
         m_mgr.hasForkDependents = c.hasForkDependents;
         m_mgr.isForkInstance = c.isForkInstance;
         m_mgr.UpdateRunConfig([&c](RunConfig& config) { config.AgreeExtInstall = c.agreeExtInstall; });
         EXPECT_EQ(m_mgr.NeedForkInstall(), c.hasForkDependents && !c.isForkInstance);
         EXPECT_EQ(m_mgr.ForkInstallDependent(), c.forks);
-        EXPECT_EQ(g_record.commandLines.size(), c.forks ? 1u : 0u);
+        EXPECT_EQ(g_record.arguments.size(), c.forks ? 1u : 0u);
     }
 }
 
@@ -101,18 +99,16 @@ TEST_F(ForkInstanceTest, CommandLineCarriesTheHostValuesWhole)
     m_mgr.SetSelectLang(L"Bahasa Indonesia");
     m_mgr.tasks = {Task(9876, PT_DOTNET, L"4.8.0.0"), Task(10819, PT_DEPENDENT, L"1.0.0.1"),
                    Task(1021, PT_PRODUCT, L"3.2.1.0"), Task(1022, PT_PRODUCT, L"9.9.9.9")};
-    g_record.startResult = false;  // a failed start still counts as attempted
 
     EXPECT_TRUE(m_mgr.ForkInstallDependent());
 
-    ASSERT_EQ(g_record.commandLines.size(), 1u);
-    EXPECT_EQ(g_record.commandLines[0],
-              L"\"C:\\Program Files (x86)\\Quillory Setup\\QuilloryInstaller.exe\" \"OnlyForkInstallDependent=1\" "
-              L"\"HostLang=Bahasa Indonesia\" \"HostVersion=3.2.1.0\" \"HostHwnd=6699\"");
+    ASSERT_EQ(g_record.arguments.size(), 1u);
+    EXPECT_EQ(g_record.arguments[0], L"\"OnlyForkInstallDependent=1\" \"HostLang=Bahasa Indonesia\" "
+                                     L"\"HostVersion=3.2.1.0\" \"HostHwnd=6699\"");
     std::map<std::wstring, std::wstring> pairs;
-    ParseCommandLine(g_record.commandLines[0], pairs);
+    ParseCommandLine(L"\"C:\\Quillory Setup\\QuilloryInstaller.exe\" " + g_record.arguments[0], pairs);
     const std::map<std::wstring, std::wstring> expected = {
-        {kProgram, L""},
+        {L"C:\\Quillory Setup\\QuilloryInstaller.exe", L""},
         {L"OnlyForkInstallDependent", L"1"},
         {L"HostLang", L"Bahasa Indonesia"},
         {L"HostVersion", L"3.2.1.0"},
@@ -127,16 +123,11 @@ TEST_F(ForkInstanceTest, WithoutAProductTaskTheHostVersionIsEmpty)
     m_mgr.SetSelectLang(L"ENG");
     m_mgr.tasks = {Task(10819, PT_DEPENDENT, L"1.0.0.1")};
     ASSERT_TRUE(m_mgr.ForkInstallDependent());
-    ASSERT_EQ(g_record.commandLines.size(), 1u);
-    EXPECT_EQ(g_record.commandLines[0],
-              L"\"C:\\Program Files (x86)\\Quillory Setup\\QuilloryInstaller.exe\" \"OnlyForkInstallDependent=1\" "
-              L"\"HostLang=ENG\" \"HostVersion=\" \"HostHwnd=0\"");
+    ASSERT_EQ(g_record.arguments.size(), 1u);
+    EXPECT_EQ(g_record.arguments[0],
+              L"\"OnlyForkInstallDependent=1\" \"HostLang=ENG\" \"HostVersion=\" \"HostHwnd=0\"");
 }
 
-// The fork instance runs elevated with the main run's command line: it is
-// started only from the program's own file, held since start-up. Renaming
-// the running program to plant another at its name fails; a file at the path
-// that is not the held one starts nothing, and the log says so.
 // Points the program log at a scratch file for its lifetime.
 class ProgramLog {
 public:
@@ -159,15 +150,25 @@ private:
     simpleLog* m_previous = nullptr;
 };
 
-std::wstring g_plantedCopy;
-std::wstring PlantedProgramPath(std::string* reason)
+// A fork whose process was not created is no fork: the caller hears it, and
+// the log says why.
+TEST_F(ForkInstanceTest, ALauncherFailureReachesTheCallerAndTheLog)
 {
-    if (IsHeldProgramFile(g_plantedCopy)) return g_plantedCopy;
-    *reason = "the planted copy is not the held file";
-    return std::wstring();
+    testsupport::ScratchDir dir;
+    ProgramLog log(dir);
+    m_mgr.hasForkDependents = true;
+    g_record.startResult = false;
+    EXPECT_FALSE(m_mgr.ForkInstallDependent());
+    EXPECT_EQ(g_record.arguments.size(), 1u);
+    EXPECT_NE(log.Text().find("[ERROR] Fork install dependent, no fork started: reason=[create process failed, "
+                              "err=[2]]."),
+              std::string::npos)
+        << log.Text();
 }
 
-TEST_F(ForkInstanceTest, StartsOnlyFromTheHeldProgramFile)
+// The running program cannot be renamed while its file is held, and the
+// fork's copy is made of the held file's own bytes.
+TEST_F(ForkInstanceTest, TheHeldProgramFileStaysAndGivesItsBytes)
 {
     ASSERT_TRUE(HoldOwnProgramFile());
     const std::wstring program = GetExePath();
@@ -175,31 +176,10 @@ TEST_F(ForkInstanceTest, StartsOnlyFromTheHeldProgramFile)
     const BOOL moved = MoveFileW(program.c_str(), renamed.c_str());
     if (moved) MoveFileW(renamed.c_str(), program.c_str());
     EXPECT_FALSE(moved) << "the running program could be renamed";
-    EXPECT_TRUE(IsHeldProgramFile(program));
-    EXPECT_EQ(HeldProgramPath(), program);
-
-    m_mgr.hasForkDependents = true;
-    m_mgr.tasks = {Task(10819, PT_DEPENDENT, L"1.0.0.1")};
-    const ForkProcessLauncher held = {HeldProgramPath, RecordStart};
-    SetForkProcessLauncher(&held);
-    EXPECT_TRUE(m_mgr.ForkInstallDependent());
-    ASSERT_EQ(g_record.commandLines.size(), 1u);
-    EXPECT_EQ(g_record.commandLines[0].compare(0, program.size() + 2, L"\"" + program + L"\""), 0);
-
-    // Another program at the path: a copy of the very same bytes.
-    testsupport::ScratchDir dir;
-    g_plantedCopy = dir.File(L"QuilloryInstaller.exe");
-    ASSERT_TRUE(CopyFileW(program.c_str(), g_plantedCopy.c_str(), FALSE));
-    EXPECT_FALSE(IsHeldProgramFile(g_plantedCopy));
-    const ForkProcessLauncher planted = {PlantedProgramPath, RecordStart};
-    SetForkProcessLauncher(&planted);
-    ProgramLog log(dir);
-    EXPECT_FALSE(m_mgr.ForkInstallDependent());
-    EXPECT_EQ(g_record.commandLines.size(), 1u);
-    EXPECT_NE(log.Text().find("[ERROR] Fork install dependent, the program's own file is not held or was replaced: "
-                              "no fork started."),
-              std::string::npos)
-        << log.Text();
+    std::string bytes;
+    std::string reason;
+    ASSERT_TRUE(ReadHeldProgramFile(&bytes, &reason)) << reason;
+    EXPECT_TRUE(bytes == testsupport::ReadFileBytes(program)) << bytes.size();
 }
 
 TEST(QuoteCommandLineArgument, TheShellSplitGivesEveryArgumentBackWhole)

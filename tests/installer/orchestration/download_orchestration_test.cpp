@@ -526,12 +526,11 @@ namespace {
 
 // Counts the fork instances started, from any thread, instead of starting one.
 std::atomic<int> g_forkStarts{0};
-std::wstring ForkProgramPath(std::string*) { return L"C:\\Program Files (x86)\\Quillory Setup\\QuilloryInstaller.exe"; }
-bool CountForkStart(const std::wstring&) {
+bool CountForkStart(const std::wstring&, std::string*) {
     ++g_forkStarts;
     return true;
 }
-const ForkProcessLauncher kCountingLauncher = {ForkProgramPath, CountForkStart};
+const ForkProcessLauncher kCountingLauncher = {CountForkStart};
 
 class ForkLaunches {
 public:
