@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "tests/support/unix_links.h"
+
 namespace testsupport {
 
 std::wstring WinePath(const std::string& unixPath) {
@@ -54,8 +56,31 @@ ScratchDir::ScratchDir(const std::wstring& parent) {
     }
 }
 
+namespace {
+
+// Removes every folder link below folder, the links themselves: the shell's
+// removal would follow them and empty what they lead to.
+void RemoveFolderLinksBelow(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L".." || !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        const std::wstring path = folder + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            RemoveUnixLink(path);
+        else
+            RemoveFolderLinksBelow(path);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+}  // namespace
+
 void DeleteFolderTree(const std::wstring& folder) {
     if (folder.size() <= 3) return;  // never a drive's root
+    RemoveFolderLinksBelow(folder.back() == L'\\' ? folder.substr(0, folder.size() - 1) : folder);
     // SHFileOperation wants a double-terminated list without the trailing slash.
     std::wstring from = folder.back() == L'\\' ? folder.substr(0, folder.size() - 1) : folder;
     from.push_back(L'\0');
