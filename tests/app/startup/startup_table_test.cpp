@@ -190,7 +190,7 @@ TEST(StartupTable, EachStartEndsAsTheProgramMeansIt)
              // The dependent only, its installer told the host's language.
              EXPECT_TRUE(runtest::ReadProductRecord(run.world.Brand(), L"QuilloryHelper").found);
              EXPECT_FALSE(runtest::ReadProductRecord(run.world.Brand(), L"Quillory").found);
-             const std::string installerLog = testsupport::ReadFileBytes(run.temp.Path() + L"IXO-10483.log");
+             const std::string installerLog = testsupport::ReadFileBytes(run.temp.Path() + L"Talvenor\\IXO\\IXO-10483.log");
              EXPECT_NE(installerLog.find("switch LANG=JPN"), std::string::npos) << installerLog;
              auto report = run.world.OnlyTrackReport();
              EXPECT_EQ(report["selectlang"], "JPN");
