@@ -110,6 +110,26 @@ private:
     ScopedEnvironment m_temp{L"TEMP", temp.c_str()};
 };
 
+// While it lives, TMP and TEMP name a folder that does not exist: the
+// program has no folder of its own.
+class NoOwnTempFolder {
+public:
+    NoOwnTempFolder() { ForgetOwnTempFolder(); }
+    ~NoOwnTempFolder() { ForgetOwnTempFolder(); }
+    NoOwnTempFolder(const NoOwnTempFolder&) = delete;
+    NoOwnTempFolder& operator=(const NoOwnTempFolder&) = delete;
+
+private:
+    ScratchDir m_scratch;
+
+public:
+    const std::wstring missing = m_scratch.File(L"no-such-folder\\");
+
+private:
+    ScopedEnvironment m_tmp{L"TMP", missing.c_str()};
+    ScopedEnvironment m_temp{L"TEMP", missing.c_str()};
+};
+
 // The roads every file of the program's own folder is tried on.
 const TempRoad kTempRoads[] = {TempRoad::Sound, TempRoad::LinkAtMaker, TempRoad::LinkAtProgram,
                                TempRoad::OpenTemporaryFolder};

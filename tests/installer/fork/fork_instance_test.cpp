@@ -15,7 +15,6 @@
 #include "foundation/system/own_temp_folder.h"
 #include "installer/ixo_mgr.h"
 #include "tests/support/own_temp_world.h"
-#include "tests/support/scoped_environment.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -307,13 +306,9 @@ TEST_F(HostInfoFileTest, NamesNoFileItCouldNotMakeItself)
     std::string what;
     EXPECT_TRUE(world.NothingOutsideChanged(&what)) << what;
 
-    testsupport::ScratchDir scratch;
-    const std::wstring missing = scratch.File(L"no-such-folder\\");
-    testsupport::ScopedEnvironment tmp(L"TMP", missing.c_str());
-    testsupport::ScopedEnvironment temp(L"TEMP", missing.c_str());
-    ForgetOwnTempFolder();
+    testsupport::NoOwnTempFolder none;
     EXPECT_EQ(m_mgr.WriteHostInfoFile(), L"");
-    EXPECT_EQ(GetFileAttributesW(missing.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(none.missing.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "installer/ixo_mgr.h"
 #include "services/track/track_records.h"
 #include "tests/support/own_temp_world.h"
-#include "tests/support/scoped_environment.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -255,18 +254,13 @@ TEST(BuildInstallPara, TellsEachInstallerANewLogOfItsOwn) {
         EXPECT_TRUE(world.NothingOutsideChanged(&what)) << what;
     }
 
-    testsupport::ScratchDir scratch;
-    const std::wstring missing = scratch.File(L"no-such-folder\\");
-    testsupport::ScopedEnvironment tmp(L"TMP", missing.c_str());
-    testsupport::ScopedEnvironment temp(L"TEMP", missing.c_str());
-    ForgetOwnTempFolder();
+    testsupport::NoOwnTempFolder none;
     QuilloryManager s;
     s.mgr.tasks = {Task(20, PT_DEPENDENT, L"Studio"), Task(10, PT_PRODUCT, L"Quillory")};
     s.mgr.BuildInstallPara(L"ENG");
     EXPECT_EQ(s.mgr.tasks[0].installParams, L"/VERYSILENT /NOPAGE /LANG=ENG /IXOWIN=1A2B /PID=20");
     EXPECT_EQ(s.mgr.tasks[1].installParams.find(L"/LOG="), std::wstring::npos);
     EXPECT_EQ(GetInstallerLogPath(), L"");
-    ForgetOwnTempFolder();
 }
 
 TEST(IsAcceptableClipboardParam, TakesOneBoundedArgumentOnly) {
