@@ -98,10 +98,11 @@ bool ReplaceStagingFile(const std::wstring& path, const std::vector<std::string>
         DeletePlainFile(fresh);
         ScopedFileHandle file(OpenPlainFile(fresh, GENERIC_WRITE, 0, CREATE_NEW, 0, &reason));
         if (!file.Valid()) {
+            const DWORD error = GetLastError();
             if (g_simpleLog)
                 g_simpleLog->Write(LOG_ERROR,
                                    "[ERROR] analytics staging, create failed, path=[%s], error=[%lu], reason=[%s].",
-                                   UnicodeToAnsi(fresh).c_str(), GetLastError(), reason.c_str());
+                                   UnicodeToAnsi(fresh).c_str(), error, reason.c_str());
             return false;
         }
         DWORD written = 0;
