@@ -103,6 +103,13 @@ HANDLE HeldFile(const std::string& name) {
     auto found = files.find(name);
     if (found != files.end()) return found->second;
     HANDLE file = OpenLogFile(name, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
+    // A file just made is open with the right to take it back, which would
+    // keep out every reader that does not share deletion while it is held:
+    // it is opened again as the file it now is.
+    if (file != INVALID_HANDLE_VALUE && GetLastError() == ERROR_SUCCESS) {
+        CloseHandle(file);
+        file = OpenLogFile(name, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    }
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     files[name] = file;
     return file;
