@@ -14,9 +14,10 @@
 namespace {
 
 // The log at path, when it is a plain file directly in the program's own
-// folder, opened and held: others may still read it and write it (the
-// program's log goes on), but while the handle is open nobody can rename or
-// delete it, so the name libcurl reads by is this file's. Invalid otherwise.
+// folder and not empty (an installer's log is made empty before it runs),
+// opened and held: others may still read it and write it (the program's log
+// goes on), but while the handle is open nobody can rename or delete it, so
+// the name libcurl reads by is this file's. Invalid otherwise.
 HANDLE HoldOwnLog(const std::wstring& path) {
     const std::wstring folder = OwnTempFolder();
     const int length = static_cast<int>(folder.size());
@@ -24,7 +25,10 @@ HANDLE HoldOwnLog(const std::wstring& path) {
         CompareStringOrdinal(path.c_str(), length, folder.c_str(), length, TRUE) != CSTR_EQUAL ||
         path.find_first_of(L"\\/", folder.size()) != std::wstring::npos)
         return INVALID_HANDLE_VALUE;
-    return OpenPlainFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    ScopedFileHandle file(OpenPlainFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
+    LARGE_INTEGER size = {};
+    if (!file.Valid() || !GetFileSizeEx(file.Get(), &size) || size.QuadPart == 0) return INVALID_HANDLE_VALUE;
+    return file.Release();
 }
 
 // The name the upload is known by: the file name after the last separator.

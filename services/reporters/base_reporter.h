@@ -25,8 +25,9 @@ public:
     // The whole job: token, the program's own log, the installer's log and its
     // SubPack logs, then the final request. False when nothing could be sent.
     // Only plain files of the program's own folder are sent (a link, a file
-    // of several names or a file elsewhere never is), each held open while
-    // it is read by name, so that no other file can take its name meanwhile.
+    // of several names, a file elsewhere or an empty one never is), each held
+    // open while it is read by name, so that no other file can take its name
+    // meanwhile.
     bool SendFile(const std::wstring& installerLogPath);
 
     // As PostWebApi, with a warning line before the fallback host is tried.

@@ -288,7 +288,7 @@ TEST_F(AnalyticsMgrTest, StagingNeverGoesThroughALinkOrOutOfTheOwnFolder) {
         EXPECT_TRUE(world.NothingOutsideChanged(&what)) << what;
         const std::wstring staging = world.Own() + L"ixo_analytics";
         if (c.linkAtStaging) {
-            EXPECT_NE(GetFileAttributesW(staging.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << "the link stays";
+            EXPECT_EQ(testsupport::ReadFileBytes(staging), "secret") << "the link stays as it was";
         } else {
             EXPECT_NE(std::string::npos, testsupport::ReadFileBytes(staging).find("\"pop_name\":\"staged\""));
         }

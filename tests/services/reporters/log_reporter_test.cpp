@@ -11,6 +11,7 @@
 #include "foundation/system/file_version.h"
 #include "foundation/system/text_convert.h"
 #include "tests/services/reporters/reporter_test_support.h"
+#include "tests/support/own_temp_world.h"
 #include "tests/support/unix_links.h"
 
 namespace {
@@ -226,11 +227,9 @@ TEST(LogReporterTest, WithoutATokenNothingIsUploaded) {
 // a file of somebody else's, and an installer log named outside the folder
 // may be anybody's: none of them is sent, and the rest of the report goes.
 TEST(LogReporterTest, SendsOnlyPlainLogsOfTheProgramsOwnFolder) {
-    TempFolderScope temp;
-    testsupport::ScratchDir foreign;
-    const std::wstring secret = foreign.File(L"secret.txt");
-    ASSERT_TRUE(WriteFileBytes(secret, "secret"));
-    const std::wstring own = temp.Own();
+    testsupport::OwnTempWorld world;  // links are planted on a path ln can spell
+    const std::wstring secret = world.secret;
+    const std::wstring own = world.Own();
     ASSERT_FALSE(own.empty());
     ASSERT_TRUE(testsupport::MakeUnixLink(secret, own + L"vqIXO.log"));
     ASSERT_TRUE(WriteFileBytes(own + L"IXO-10.log", "installer"));
@@ -249,12 +248,12 @@ TEST(LogReporterTest, SendsOnlyPlainLogsOfTheProgramsOwnFolder) {
     EXPECT_EQ(UploadedPart(primary[2]), ExpectedPart("IXO-10.SubPack2.log", "two"));
 
     // An installer log outside the folder, however plain, is not sent.
-    ASSERT_TRUE(WriteFileBytes(foreign.File(L"IXO-10.log"), "elsewhere"));
+    ASSERT_TRUE(WriteFileBytes(world.elsewhere + L"IXO-10.log", "elsewhere"));
     ASSERT_TRUE(DeleteFileW((own + L"IXO-10.SubPack2.log").c_str()));
     const std::string outsideId = TestId("outside");
     ApiHostsScope outsideHosts("id=" + outsideId, "id=" + outsideId);
     CLogReporter outside;
-    EXPECT_FALSE(outside.SendFile(foreign.File(L"IXO-10.log")));
+    EXPECT_FALSE(outside.SendFile(world.elsewhere + L"IXO-10.log"));
     EXPECT_EQ(RoutePaths(ApiJournal(outsideId, "https_primary")), (Paths{kToken}));
 }
 

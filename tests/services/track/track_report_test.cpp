@@ -310,6 +310,7 @@ TEST_F(TrackReportTest, ACopyIsNeverWrittenThroughALinkNorOutsideTheOwnFolder) {
                  {testsupport::TempRoad::OpenTemporaryFolder, Link::None, "9100075"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.productId);
+        testsupport::ScratchDir dir;  // the log's, outside the temporary folder
         testsupport::OwnTempWorld world(c.road);
         ASSERT_TRUE(world.planted);
         std::string id = ProductId(c.productId);
@@ -327,7 +328,6 @@ TEST_F(TrackReportTest, ACopyIsNeverWrittenThroughALinkNorOutsideTheOwnFolder) {
             const std::wstring copy = world.Own() + L"IXO_" + AnsiToUnicode(id) + L"_T" + stamp + L".json";
             ASSERT_TRUE(testsupport::MakeUnixLink(world.secret, c.link == Link::AtPart ? copy + part : copy));
         }
-        testsupport::ScratchDir dir;
         simpleLog log(UnicodeToAnsi(dir.File(L"test.log")));
         simpleLog* previousLog = g_simpleLog;
         g_simpleLog = &log;
