@@ -226,8 +226,8 @@ TEST(BuildInstallPara, GivesTheForkInstancesCompanionTheHostInfoFile) {
 // The installers run elevated and write their logs where they are told; the
 // reports read those logs by name and send them. Each name is a new empty
 // file of the program's own when the installer is told it: an earlier run's
-// log (and its sub-package logs) goes first, a name held by a link gives way
-// to the next one, and without a folder of its own the installer gets no log
+// log (and its sub-package logs) goes first, a name held by a link (one to
+// nowhere too) gives way to the next one, and without a folder of its own the installer gets no log
 // switch. Nothing outside the program's own folder is touched.
 TEST(BuildInstallPara, TellsEachInstallerANewLogOfItsOwn) {
     for (testsupport::TempRoad road : testsupport::kTempRoads) {
@@ -240,16 +240,18 @@ TEST(BuildInstallPara, TellsEachInstallerANewLogOfItsOwn) {
         ASSERT_TRUE(testsupport::WriteFileBytes(own + L"IXO-10.SubPack2.log", "an earlier run"));
         ASSERT_TRUE(world.LinkInOwnFolder(L"IXO-20.log"));
         ASSERT_TRUE(world.LinkInOwnFolder(L"IXO-20-1.log"));
+        // A link to nowhere: the installer would make the file it names.
+        ASSERT_TRUE(testsupport::MakeUnixLink(world.elsewhere + L"made.log", own + L"IXO-20-2.log"));
         QuilloryManager s;
         s.mgr.tasks = {Task(20, PT_DEPENDENT, L"Studio"), Task(10, PT_PRODUCT, L"Quillory")};
         s.mgr.BuildInstallPara(L"ENG");
-        EXPECT_NE(s.mgr.tasks[0].installParams.find(L" /LOG=\"" + own + L"IXO-20-2.log\" "), std::wstring::npos)
+        EXPECT_NE(s.mgr.tasks[0].installParams.find(L" /LOG=\"" + own + L"IXO-20-3.log\" "), std::wstring::npos)
             << WideToUtf8(s.mgr.tasks[0].installParams);
         EXPECT_NE(s.mgr.tasks[1].installParams.find(L" /LOG=" + Log(10) + L" "), std::wstring::npos);
         EXPECT_EQ(GetInstallerLogPath(), own + L"IXO-10.log");
         EXPECT_EQ(testsupport::ReadFileBytes(own + L"IXO-10.log"), "");
         EXPECT_EQ(GetFileAttributesW((own + L"IXO-10.SubPack2.log").c_str()), INVALID_FILE_ATTRIBUTES);
-        EXPECT_EQ(testsupport::ReadFileBytes(own + L"IXO-20-2.log"), "");
+        EXPECT_EQ(testsupport::ReadFileBytes(own + L"IXO-20-3.log"), "");
         std::string what;
         EXPECT_TRUE(world.NothingOutsideChanged(&what)) << what;
     }
