@@ -190,7 +190,8 @@ TEST(StartupTable, EachStartEndsAsTheProgramMeansIt)
              // The dependent only, its installer told the host's language.
              EXPECT_TRUE(runtest::ReadProductRecord(run.world.Brand(), L"QuilloryHelper").found);
              EXPECT_FALSE(runtest::ReadProductRecord(run.world.Brand(), L"Quillory").found);
-             const std::string installerLog = testsupport::ReadFileBytes(run.temp.Path() + L"Talvenor\\IXO\\IXO-10483.log");
+             const std::string installerLog =
+                 testsupport::ReadFileBytes(run.temp.Path() + L"Talvenor\\IXO\\IXO-10483.log");
              // The framework's log of its hidden window lies in the program's own folder.
              EXPECT_TRUE(Exists(run.temp.Path() + L"Talvenor\\IXO\\vqskinui.log"));
              EXPECT_NE(installerLog.find("switch LANG=JPN"), std::string::npos) << installerLog;

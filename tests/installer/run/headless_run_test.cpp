@@ -263,7 +263,8 @@ TEST(HeadlessRun, InstallsTheProductAndItsDependentWithoutAWindow)
     installFolder.pop_back();
     const std::string productLog = testsupport::ReadFileBytes(GetTempDir() + L"Talvenor\\IXO\\IXO-10482.log");
     for (const std::string& line :
-         {"switch LOG=" + WideToUtf8(GetTempDir()) + "Talvenor\\IXO\\IXO-10482.log", "switch installpath=" + WideToUtf8(installFolder),
+         {"switch LOG=" + WideToUtf8(GetTempDir()) + "Talvenor\\IXO\\IXO-10482.log",
+          "switch installpath=" + WideToUtf8(installFolder),
           "switch DIR=" + WideToUtf8(installFolder), std::string("switch IXOWIN=0"), std::string("switch PID=10482")})
         EXPECT_NE(productLog.find(line + "\r\n"), std::string::npos) << line << "\n" << productLog;
     const std::string dependentLog = testsupport::ReadFileBytes(GetTempDir() + L"Talvenor\\IXO\\IXO-10483.log");
