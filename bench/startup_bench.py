@@ -62,7 +62,7 @@ SKIN = os.path.join(SOURCE, "resources", "skin", "skin.xml")
 BASE = os.path.join(bl.WORK, "startup")
 STATE = os.path.join(BASE, "server")
 RUN = os.path.join(BASE, "run")
-FRAMEWORK_LOG = "vqskinui.log"
+FRAMEWORK_LOG = "Talvenor\\IXO\\vqskinui.log"
 PROGRAM_LOG = "Talvenor\\IXO\\vqIXO.log"
 # Fast enough that the package size and bandwidth probes of the start end
 # at once (bytes per second per connection).

@@ -10,6 +10,8 @@
 #include "foundation/log/simple_log.h"
 #include "foundation/system/exe_path.h"
 #include "foundation/system/folders.h"
+#include "foundation/system/own_temp_folder.h"
+#include "foundation/system/plain_file.h"
 #include "foundation/system/process_launch.h"
 #include "foundation/system/system_programs.h"
 #include "foundation/system/text_convert.h"
@@ -126,7 +128,12 @@ bool IxoMgr::ForkInstallDependent()
 
 std::wstring IxoMgr::WriteHostInfoFile()
 {
-    const std::wstring path = GetTempDir() + L"ixo_fork_lhb_" + LocalTimeStamp() + L".txt";
+    // In the program's own folder, as a plain file there: a link at the name
+    // is never written through. Without that folder, or when something that
+    // is not a plain file of ours holds the name, the companion is told no
+    // path: it never reads a file the program did not make.
+    const std::wstring folder = OwnTempFolder();
+    const std::wstring path = folder.empty() ? std::wstring() : folder + L"ixo_fork_lhb_" + LocalTimeStamp() + L".txt";
     const RunConfig run = GetRunConfig();
 
     jsondoc::CJsonDoc info;
@@ -140,21 +147,28 @@ std::wstring IxoMgr::WriteHostInfoFile()
         g_simpleLog->Write(LOG_INFO, "[INFO] host info path=[%s]", UnicodeToAnsi(path).c_str());
         g_simpleLog->Write(LOG_INFO, "[INFO] host info=[%s]", text.c_str());
     }
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        if (g_simpleLog) {
-            g_simpleLog->Write(LOG_ERROR, "[ERROR] host info file cannot be created, err=[%d].",
-                               static_cast<int>(GetLastError()));
-        }
+    if (path.empty()) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] host info file, no folder of our own: %s.",
+                               OwnTempFolderNote().c_str());
         return path;
     }
+    std::string reason;
+    ScopedFileHandle file(OpenPlainFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS, 0, &reason));
+    if (!file.Valid()) {
+        if (g_simpleLog) {
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] host info file cannot be created, err=[%d], reason=[%s].",
+                               static_cast<int>(GetLastError()), reason.c_str());
+        }
+        return std::wstring();
+    }
     DWORD written = 0;
-    if (!WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) || written != text.size()) {
+    if (!WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+        written != text.size()) {
         if (g_simpleLog) {
             g_simpleLog->Write(LOG_ERROR, "[ERROR] host info file write failed, err=[%d].",
                                static_cast<int>(GetLastError()));
         }
     }
-    CloseHandle(file);
     return path;
 }

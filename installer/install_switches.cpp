@@ -4,7 +4,8 @@
 #include <cwchar>
 
 #include "foundation/log/simple_log.h"
-#include "foundation/system/folders.h"
+#include "foundation/system/own_temp_folder.h"
+#include "foundation/system/plain_file.h"
 #include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
 #include "services/track/track_records.h"
@@ -43,8 +44,46 @@ bool IsRefusedCharacter(wchar_t c)
     return false;
 }
 
-// temp + "IXO-" + pid + ".log": where the installer writes its log.
-std::wstring InstallerLogPath(int pid) { return GetTempDir() + L"IXO-" + std::to_wstring(pid) + L".log"; }
+// Names tried for one installer's log before it goes without one.
+const int kInstallerLogNames = 10;
+
+// Where the installer, elevated, writes its log, and where the reports read
+// it: "IXO-<pid>.log" in the program's own folder, made there afresh as an
+// empty plain file of ours (an earlier run's log at the name, and its
+// sub-package logs, go first), so that the installer writes through no link
+// and the reports send nothing an earlier run left. When something that is
+// not a plain file of ours holds the name, "IXO-<pid>-<n>.log" for the
+// first n that can be made. "" without such a folder or name: the installer
+// then gets no log switch.
+std::wstring InstallerLogPath(int pid)
+{
+    const std::wstring folder = OwnTempFolder();
+    if (folder.empty()) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_WARN, "[WARN] BuildInstallPara, no installer log: %s.", OwnTempFolderNote().c_str());
+        return std::wstring();
+    }
+    for (int n = 0; n < kInstallerLogNames; ++n) {
+        const std::wstring stem = folder + L"IXO-" + std::to_wstring(pid) + (n ? L"-" + std::to_wstring(n) : L"");
+        const std::wstring path = stem + L".log";
+        std::string reason;
+        if (DeletePlainFile(path, &reason)) {
+            ScopedFileHandle made(OpenPlainFile(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, 0, &reason));
+            if (made.Valid()) {
+                for (int subPack = 1; subPack <= 3; ++subPack)
+                    DeletePlainFile(stem + L".SubPack" + std::to_wstring(subPack) + L".log");
+                return path;
+            }
+        }
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_WARN, "[WARN] BuildInstallPara, installer log name taken, path=[%s], reason=[%s].",
+                               UnicodeToAnsi(path).c_str(), reason.c_str());
+    }
+    return std::wstring();
+}
+
+// The log switch for the path; none without a path.
+std::wstring LogSwitch(const std::wstring& path) { return path.empty() ? std::wstring() : L" /LOG=" + Quoted(path); }
 
 }  // namespace
 
@@ -88,7 +127,7 @@ void IxoMgr::BuildInstallPara(const std::wstring& languageCode)
             if (g_simpleLog)
                 g_simpleLog->Write(LOG_INFO, "[INFO] BuildInstallPara dependent startup=[%d].", task.startup ? 1 : 0);
             std::wstring params = L"/VERYSILENT /NOPAGE /LANG=" + languageCode;
-            params += L" /LOG=" + Quoted(InstallerLogPath(task.pid));
+            params += LogSwitch(InstallerLogPath(task.pid));
             params += L" /IXOWIN=" + window;
             params += L" /PID=" + pid;
             if (task.startup) {
@@ -117,7 +156,7 @@ void IxoMgr::BuildInstallPara(const std::wstring& languageCode)
             SetInstallerLogPath(logPath);
             task.exePath = task.installDir + task.productExe;
             std::wstring params = L"/VERYSILENT /NOPAGE /SUPPRESSMSGBOXES /LANG=" + languageCode;
-            params += L" /LOG=" + Quoted(logPath);
+            params += LogSwitch(logPath);
             params += L" /installpath:" + Quoted(task.installDir);
             params += L" /DIR=" + Quoted(task.installDir);
             params += L" /IXOWIN=" + window;

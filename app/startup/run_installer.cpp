@@ -13,9 +13,12 @@
 #include "app/startup/skin_source.h"
 #include "foundation/log/simple_log.h"
 #include "foundation/system/own_program_file.h"
+#include "foundation/system/own_temp_folder.h"
+#include "foundation/system/plain_file.h"
 #include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
 #include "installer/lang_table.h"
+#include "uiframework/core/base/framework_log.h"
 #include "uiframework/core/paint/paint_manager.h"
 
 namespace {
@@ -38,6 +41,9 @@ int RunInstaller(HINSTANCE instance, int showCommand)
     const CommandLineArgs args = ReadCommandLineArgs();
     const bool fork = IsForkInstance(args);
     InitLogFile(fork ? L"vqForkIXO.log" : L"vqIXO.log");
+    // The framework's log lies in the program's own folder too (none without
+    // one), its files reached only as plain files there.
+    SkinUI::SetFrameworkLogPlace(OwnTempFolder(), {&OpenPlainFile, &RenamePlainFile});
     g_simpleLog->Write(LOG_INFO, "[INFO] start, fork=[%d].", fork ? 1 : 0);
     InstallCrashFilter();
     // The fork starts only from this file, and only once it is proven to be

@@ -193,7 +193,9 @@ bool DeletePlainFile(const std::wstring& path, std::string* reason) {
     return true;
 }
 
-bool RenamePlainFile(const std::wstring& from, const std::wstring& to, std::string* reason) {
+namespace {
+
+bool RenameByHandle(const std::wstring& from, const std::wstring& to, bool replace, std::string* reason) {
     ScopedFileHandle file(OpenPlainFile(from, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, 0,
                                         reason));
@@ -203,7 +205,7 @@ bool RenamePlainFile(const std::wstring& from, const std::wstring& to, std::stri
     const size_t bytes = target.size() * sizeof(wchar_t);
     std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + bytes + sizeof(wchar_t), 0);
     FILE_RENAME_INFO* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = FALSE;
+    info->ReplaceIfExists = replace ? TRUE : FALSE;
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(bytes);
     std::memcpy(info->FileName, target.c_str(), bytes);
@@ -212,6 +214,36 @@ bool RenamePlainFile(const std::wstring& from, const std::wstring& to, std::stri
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool RenamePlainFile(const std::wstring& from, const std::wstring& to, std::string* reason) {
+    return RenameByHandle(from, to, false, reason);
+}
+
+bool ReplaceWithPlainFile(const std::wstring& from, const std::wstring& to, std::string* reason) {
+    // Only a plain file of its own name is replaced: a link there, a folder
+    // or a second name of another file keeps its place.
+    ScopedFileHandle old(OpenPlainFile(to, FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, 0,
+                                       reason));
+    if (!old.Valid()) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND) {
+            if (reason && reason->empty()) *reason = "no plain file at=[" + Narrow(to) + "]";
+            return false;
+        }
+        if (reason) reason->clear();
+    } else {
+        BY_HANDLE_FILE_INFORMATION info = {};
+        if (!GetFileInformationByHandle(old.Get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            SetReason(reason, "no plain file at=[" + Narrow(to) + "]");
+            return false;
+        }
+    }
+    old.Reset();
+    return RenameByHandle(from, to, true, reason);
 }
 
 HANDLE HoldFolder(const std::wstring& folder, std::string* reason) {

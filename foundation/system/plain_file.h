@@ -64,6 +64,12 @@ bool DeleteOpenedFile(HANDLE file);
 // taken.
 bool RenamePlainFile(const std::wstring& from, const std::wstring& to, std::string* reason = nullptr);
 
+// Gives the plain file at from the name to, replacing the file there only
+// when it is a plain file of that one name (or when nothing is there): a
+// link, a folder or a file of other names keeps its place, and false is
+// returned, as when from is no plain file.
+bool ReplaceWithPlainFile(const std::wstring& from, const std::wstring& to, std::string* reason = nullptr);
+
 // Opens the folder for listing, sharing reading and writing but not
 // deletion, so that nobody can rename, move or delete it while it is held,
 // and keeps it only when IsHandleAtPath. INVALID_HANDLE_VALUE otherwise.

@@ -6,6 +6,7 @@
 #include "foundation/log/simple_log.h"
 #include "foundation/system/bounded_lock.h"
 #include "foundation/system/error_texts.h"
+#include "foundation/system/own_temp_folder.h"
 #include "foundation/system/text_convert.h"
 #include "services/analytics/os_properties.h"
 #include "services/analytics/tracker.h"
@@ -32,12 +33,11 @@ std::unique_ptr<PropertiesNode> CrashProperties(const std::string& address, cons
 }
 
 // Kept wide to the file itself: a temporary folder whose name the ANSI code
-// page cannot spell must still hold the staging file.
+// page cannot spell must still hold the staging file. It lies in the
+// program's own folder; without one there is no staging file ("").
 std::wstring StagingPath() {
-    wchar_t folder[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-    std::wstring path = (length > 0 && length <= MAX_PATH) ? std::wstring(folder, length) : std::wstring();
-    return path + L"ixo_analytics";
+    const std::wstring folder = OwnTempFolder();
+    return folder.empty() ? std::wstring() : folder + L"ixo_analytics";
 }
 
 // Left for cutting off a batch in flight at the exit and for the worker to

@@ -35,7 +35,8 @@ public:
     AnalyticsMgr& operator=(const AnalyticsMgr&) = delete;
 
     // Once: starts the SDK with the servers (tried in order), the distinct id
-    // and the staging file in the temporary folder, and registers the "tid"
+    // and the staging file in the program's own folder in the temporary folder
+    // (own_temp_folder.h; none without that folder), and registers the "tid"
     // and operating-system super properties. Queued events go out after it.
     void Init(const std::vector<std::string>& servers, const std::string& distinctId, const std::string& tid,
               bool privacyPostpone);

@@ -3,23 +3,12 @@
 #include <windows.h>
 
 #include "foundation/log/simple_log.h"
+#include "foundation/system/plain_file.h"
 #include "foundation/system/text_convert.h"
 
 namespace analytics_sdk {
 
 namespace {
-
-struct FileHandle {
-    HANDLE handle;
-    explicit FileHandle(HANDLE h) : handle(h) {}
-    ~FileHandle() {
-        if (handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle);
-        }
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-};
 
 bool IsRecordLine(const std::string& line) {
     return !line.empty() && line.front() == '{' && line.back() == '}';
@@ -52,18 +41,21 @@ StagingFileLock::StagingFileLock(const std::wstring& path) : m_lock(NameOf(path)
 
 std::vector<std::string> ReadStagingRecords(const std::wstring& path) {
     std::vector<std::string> records;
+    if (path.empty()) {
+        return records;
+    }
     // Shared for deletion too, so that another instance can replace the file
-    // while it is being read.
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.handle == INVALID_HANDLE_VALUE) {
+    // while it is being read. Only a plain file at the name is read: records
+    // read through a link would send somebody else's file to the servers.
+    ScopedFileHandle file(OpenPlainFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        OPEN_EXISTING));
+    if (!file.Valid()) {
         return records;
     }
     std::string content;
     char buffer[65536];
     DWORD read = 0;
-    while (ReadFile(file.handle, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+    while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) {
         content.append(buffer, read);
     }
     size_t start = 0;
@@ -85,6 +77,10 @@ std::vector<std::string> ReadStagingRecords(const std::wstring& path) {
 }
 
 bool ReplaceStagingFile(const std::wstring& path, const std::vector<std::string>& records) {
+    // Without a folder of the program's own the records stay in memory.
+    if (path.empty()) {
+        return false;
+    }
     // A name of this process and thread: two writers never share a new file.
     wchar_t suffix[64];
     swprintf(suffix, 64, L".%lu.%lu.tmp", GetCurrentProcessId(), GetCurrentThreadId());
@@ -95,35 +91,40 @@ bool ReplaceStagingFile(const std::wstring& path, const std::vector<std::string>
         content += record;
         content += '\n';
     }
+    std::string reason;
     {
-        FileHandle file(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr));
-        if (file.handle == INVALID_HANDLE_VALUE) {
+        // A new file only: whatever sits at the name (an earlier writer's
+        // leftover is removed first) is never written through.
+        DeletePlainFile(fresh);
+        ScopedFileHandle file(OpenPlainFile(fresh, GENERIC_WRITE, 0, CREATE_NEW, 0, &reason));
+        if (!file.Valid()) {
+            const DWORD error = GetLastError();
             if (g_simpleLog)
-                g_simpleLog->Write(LOG_ERROR, "[ERROR] analytics staging, create failed, path=[%s], error=[%lu].",
-                                   UnicodeToAnsi(fresh).c_str(), GetLastError());
+                g_simpleLog->Write(LOG_ERROR,
+                                   "[ERROR] analytics staging, create failed, path=[%s], error=[%lu], reason=[%s].",
+                                   UnicodeToAnsi(fresh).c_str(), error, reason.c_str());
             return false;
         }
         DWORD written = 0;
         const DWORD size = static_cast<DWORD>(content.size());
         const bool ok = content.empty() ||
-                        (WriteFile(file.handle, content.data(), size, &written, nullptr) && written == size);
-        if (!ok || !FlushFileBuffers(file.handle)) {
+                        (WriteFile(file.Get(), content.data(), size, &written, nullptr) && written == size);
+        if (!ok || !FlushFileBuffers(file.Get())) {
             const DWORD error = GetLastError();
-            CloseHandle(file.handle);
-            file.handle = INVALID_HANDLE_VALUE;
-            DeleteFileW(fresh.c_str());
+            file.Reset();
+            DeletePlainFile(fresh);
             if (g_simpleLog)
                 g_simpleLog->Write(LOG_ERROR, "[ERROR] analytics staging, write failed, path=[%s], error=[%lu].",
                                    UnicodeToAnsi(fresh).c_str(), error);
             return false;
         }
     }
+    // The new file takes the old one's place only when that is a plain file.
     // A reader that opened the old file without delete sharing holds the
     // replacement off for a moment; give it a little time.
     DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        if (MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (ReplaceWithPlainFile(fresh, path, &reason)) {
             return true;
         }
         error = GetLastError();
@@ -132,10 +133,10 @@ bool ReplaceStagingFile(const std::wstring& path, const std::vector<std::string>
         }
         Sleep(25);
     }
-    DeleteFileW(fresh.c_str());
+    DeletePlainFile(fresh);
     if (g_simpleLog)
-        g_simpleLog->Write(LOG_ERROR, "[ERROR] analytics staging, replace failed, path=[%s], error=[%lu].",
-                           UnicodeToAnsi(path).c_str(), error);
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] analytics staging, replace failed, path=[%s], error=[%lu], reason=[%s].",
+                           UnicodeToAnsi(path).c_str(), error, reason.c_str());
     return false;
 }
 

@@ -5,7 +5,10 @@
 // anyway (by an older writer) is skipped by the reader. Instances of the
 // program that read and replace the same file take its StagingFileLock
 // around each read-then-replace, so neither sees the other half done and a
-// reader never holds off a replacement.
+// reader never holds off a replacement. The file lies in the program's own
+// folder and is reached only as a plain file there (plain_file.h): a link at
+// its name is neither read nor replaced. An empty path reads and writes
+// nothing.
 #include <string>
 #include <vector>
 

@@ -6,16 +6,29 @@
 #include "foundation/log/simple_log.h"
 #include "foundation/system/client_sign.h"
 #include "foundation/system/file_version.h"
-#include "foundation/system/folders.h"
+#include "foundation/system/own_temp_folder.h"
+#include "foundation/system/plain_file.h"
 #include "foundation/system/text_convert.h"
 #include "services/webapi/web_api.h"
 
 namespace {
 
-bool IsExistingFile(const std::wstring& path) {
-    if (path.empty()) return false;
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+// The log at path, when it is a plain file directly in the program's own
+// folder and not empty (an installer's log is made empty before it runs),
+// opened and held: others may still read it and write it (the program's log
+// goes on), but while the handle is open nobody can rename or delete it, so
+// the name libcurl reads by is this file's. Invalid otherwise.
+HANDLE HoldOwnLog(const std::wstring& path) {
+    const std::wstring folder = OwnTempFolder();
+    const int length = static_cast<int>(folder.size());
+    if (folder.empty() || path.size() <= folder.size() ||
+        CompareStringOrdinal(path.c_str(), length, folder.c_str(), length, TRUE) != CSTR_EQUAL ||
+        path.find_first_of(L"\\/", folder.size()) != std::wstring::npos)
+        return INVALID_HANDLE_VALUE;
+    ScopedFileHandle file(OpenPlainFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
+    LARGE_INTEGER size = {};
+    if (!file.Valid() || !GetFileSizeEx(file.Get(), &size) || size.QuadPart == 0) return INVALID_HANDLE_VALUE;
+    return file.Release();
 }
 
 // The name the upload is known by: the file name after the last separator.
@@ -46,8 +59,8 @@ void CBaseReporter::SetReportProduct(const std::string& productId, const std::st
 }
 
 std::wstring CBaseReporter::ProgramLogPath() {
-    std::wstring temp = GetTempDir();
-    return temp.empty() ? std::wstring() : temp + L"Talvenor\\IXO\\vqIXO.log";
+    const std::wstring folder = OwnTempFolder();
+    return folder.empty() ? std::wstring() : folder + L"vqIXO.log";
 }
 
 std::vector<std::wstring> CBaseReporter::SubPackLogPaths(const std::wstring& installerLogPath) {
@@ -66,14 +79,11 @@ bool CBaseReporter::SendFile(const std::wstring& installerLogPath) {
     }
 
     std::vector<std::wstring> uploaded;
-    std::wstring programLog = ProgramLogPath();
-    if (IsExistingFile(programLog) && UploadFile(programLog, UploadName(programLog))) {
-        uploaded.push_back(programLog);
-    }
-    std::vector<std::wstring> candidates = {installerLogPath};
+    std::vector<std::wstring> candidates = {ProgramLogPath(), installerLogPath};
     for (const std::wstring& subPack : SubPackLogPaths(installerLogPath)) candidates.push_back(subPack);
     for (const std::wstring& candidate : candidates) {
-        if (IsExistingFile(candidate) && UploadFile(candidate, UploadName(candidate))) {
+        ScopedFileHandle held(HoldOwnLog(candidate));
+        if (held.Valid() && UploadFile(candidate, UploadName(candidate))) {
             uploaded.push_back(candidate);
         }
     }

@@ -24,6 +24,10 @@ public:
 
     // The whole job: token, the program's own log, the installer's log and its
     // SubPack logs, then the final request. False when nothing could be sent.
+    // Only plain files of the program's own folder are sent (a link, a file
+    // of several names, a file elsewhere or an empty one never is), each held
+    // open while it is read by name, so that no other file can take its name
+    // meanwhile.
     bool SendFile(const std::wstring& installerLogPath);
 
     // As PostWebApi, with a warning line before the fallback host is tried.
@@ -37,7 +41,8 @@ public:
     // The product the report is about; callers that know it overwrite the defaults.
     void SetReportProduct(const std::string& productId, const std::string& productVersion);
 
-    // The program's own log: the temporary folder + "Talvenor\IXO\vqIXO.log".
+    // The program's own log: its own folder in the temporary folder
+    // (own_temp_folder.h) + "vqIXO.log"; "" without that folder.
     static std::wstring ProgramLogPath();
     // The installer log's companions: P without its last four characters +
     // ".SubPack1.log" to ".SubPack3.log".

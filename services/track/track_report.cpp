@@ -20,6 +20,8 @@
 #include "foundation/system/file_version.h"
 #include "foundation/system/folders.h"
 #include "foundation/system/os_version.h"
+#include "foundation/system/own_temp_folder.h"
+#include "foundation/system/plain_file.h"
 #include "foundation/system/string_util.h"
 #include "foundation/system/text_convert.h"
 #include "foundation/system/wow64.h"
@@ -156,8 +158,10 @@ std::string BuildReport(const ReportSubject& subject, const TrackSnapshot& snaps
 // The copy is written under a name of its own and takes its real name only
 // once the whole text is on disk, so a failed write leaves no truncated copy.
 // A copy of that name written before (a report of the same second) stays.
+// Both names lie in the program's own folder and are reached only as plain
+// files there: a link at either is never written through nor replaced.
 void SaveReportCopy(const std::string& productId, const std::string& text) {
-    std::wstring folder = GetTempDir();
+    const std::wstring folder = OwnTempFolder();
     if (folder.empty())
         return;
     std::wstring path = folder + L"IXO_" + AnsiToUnicode(productId) + L"_T" + GetLocalTimeString() + L".json";
@@ -165,29 +169,38 @@ void SaveReportCopy(const std::string& productId, const std::string& text) {
     std::swprintf(suffix, 48, L".%lu.%lu.part", GetCurrentProcessId(), GetCurrentThreadId());
     std::wstring fresh = path + suffix;
     DWORD error = ERROR_SUCCESS;
-    HANDLE file = CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    std::string reason;
+    // A part left by an earlier report of this thread goes first.
+    DeletePlainFile(fresh);
+    ScopedFileHandle file(OpenPlainFile(fresh, GENERIC_WRITE, 0, CREATE_NEW, 0, &reason));
+    if (!file.Valid()) {
         error = GetLastError();
     } else {
         DWORD written = 0;
         const DWORD size = static_cast<DWORD>(text.size());
-        if (!WriteFile(file, text.data(), size, &written, nullptr))
+        if (!WriteFile(file.Get(), text.data(), size, &written, nullptr))
             error = GetLastError();
         else if (written != size)
             error = ERROR_WRITE_FAULT;
-        else if (!FlushFileBuffers(file))
+        else if (!FlushFileBuffers(file.Get()))
             error = GetLastError();
-        CloseHandle(file);
-        if (error == ERROR_SUCCESS && !MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
+        file.Reset();
+        bool taken = false;
+        if (error == ERROR_SUCCESS && !RenamePlainFile(fresh, path, &reason)) {
             error = GetLastError();
-        if (error != ERROR_SUCCESS)
-            DeleteFileW(fresh.c_str());
+            // Whatever holds the name already stays, without a word.
+            taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+            if (taken)
+                error = ERROR_SUCCESS;
+        }
+        if (error != ERROR_SUCCESS || taken)
+            DeletePlainFile(fresh);
     }
-    if (error == ERROR_SUCCESS || error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+    if (error == ERROR_SUCCESS)
         return;
     if (g_simpleLog)
-        g_simpleLog->Write(LOG_ERROR, "[ERROR] track report, save copy failed, path=[%s], error=[%lu].",
-                           UnicodeToAnsi(path).c_str(), error);
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] track report, save copy failed, path=[%s], error=[%lu], reason=[%s].",
+                           UnicodeToAnsi(path).c_str(), error, reason.c_str());
 }
 
 // The reply is not used, but the request carries the client sign and the

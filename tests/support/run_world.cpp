@@ -157,9 +157,9 @@ RunWorld::~RunWorld()
     DeleteRegistryTree(L"Software", m_brand);
     if (m_companion) DeleteRegistryTree(L"Software\\Talvenor", kCompanionKey);
     DeleteRegistryTree(kAppPathsRoot, Wide(m_id));
-    // What the run left in the temporary folder: the installers' logs and
-    // the copies of the track report.
-    const std::wstring temp = GetTempDir();
+    // What the run left in the program's own folder in the temporary
+    // folder: the installers' logs and the copies of the track report.
+    const std::wstring temp = GetTempDir() + L"Talvenor\\IXO\\";
     for (int pid : {kProductPid, m_dependentPid}) {
         const std::wstring id = std::to_wstring(pid);
         DeleteFileW((temp + L"IXO-" + id + L".log").c_str());

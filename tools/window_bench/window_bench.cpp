@@ -17,8 +17,11 @@
 #include <functional>
 #include <vector>
 
+#include "foundation/system/own_temp_folder.h"
+#include "foundation/system/plain_file.h"
 #include "tools/window_bench/log_meter.h"
 #include "tools/window_bench/native_window.h"
+#include "uiframework/core/base/framework_log.h"
 #include "uiframework/core/paint/paint_manager.h"
 #include "uiframework/core/window/window_impl_base.h"
 
@@ -145,6 +148,8 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "window_bench: cannot open the skin zip %ls\n", argv[1]);
         return 2;
     }
+    // The framework log goes where the program puts it, reached as it reaches it.
+    SkinUI::SetFrameworkLogPlace(OwnTempFolder(), {&OpenPlainFile, &RenamePlainFile});
     windowbench::StartLogCounting();
 
     Times ours, native;

@@ -38,7 +38,7 @@ TEST(Scenario, ForkInstanceInstallsTheCompanionBesideTheHost)
     const runtest::ProductRecord companion = runtest::ReadProductRecord(L"Talvenor", L"Talvenor Lumahub");
     EXPECT_TRUE(companion.found);
     EXPECT_EQ(companion.pid, static_cast<DWORD>(runtest::kCompanionPid));
-    const std::string companionLog = testsupport::ReadFileBytes(run.Temp() + L"IXO-10819.log");
+    const std::string companionLog = testsupport::ReadFileBytes(run.Temp() + L"Talvenor\\IXO\\IXO-10819.log");
     EXPECT_NE(companionLog.find("switch NOTRUN="), std::string::npos) << companionLog;
     EXPECT_NE(companionLog.find("switch HOSTINFOPATH="), std::string::npos) << companionLog;
 

@@ -38,13 +38,15 @@ DWORD WINAPI FaultingWorker(void*) {
     return 0;
 }
 
-// The one report copy of the child, or empty.
+// The one report copy of the child (in its own folder in the temporary
+// folder), or empty.
 std::string ReportCopy(const std::wstring& temp) {
+    const std::wstring own = temp + L"Talvenor\\IXO\\";
     WIN32_FIND_DATAW data = {};
-    HANDLE find = FindFirstFileW((temp + L"IXO_" + kProductId + L"_T*.json").c_str(), &data);
+    HANDLE find = FindFirstFileW((own + L"IXO_" + kProductId + L"_T*.json").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return std::string();
     FindClose(find);
-    return testsupport::ReadFileBytes(temp + data.cFileName);
+    return testsupport::ReadFileBytes(own + data.cFileName);
 }
 
 // Where the child writes down the dump's access list: when the filter was

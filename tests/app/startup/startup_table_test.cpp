@@ -190,7 +190,10 @@ TEST(StartupTable, EachStartEndsAsTheProgramMeansIt)
              // The dependent only, its installer told the host's language.
              EXPECT_TRUE(runtest::ReadProductRecord(run.world.Brand(), L"QuilloryHelper").found);
              EXPECT_FALSE(runtest::ReadProductRecord(run.world.Brand(), L"Quillory").found);
-             const std::string installerLog = testsupport::ReadFileBytes(run.temp.Path() + L"IXO-10483.log");
+             const std::string installerLog =
+                 testsupport::ReadFileBytes(run.temp.Path() + L"Talvenor\\IXO\\IXO-10483.log");
+             // The framework's log of its hidden window lies in the program's own folder.
+             EXPECT_TRUE(Exists(run.temp.Path() + L"Talvenor\\IXO\\vqskinui.log"));
              EXPECT_NE(installerLog.find("switch LANG=JPN"), std::string::npos) << installerLog;
              auto report = run.world.OnlyTrackReport();
              EXPECT_EQ(report["selectlang"], "JPN");
@@ -251,6 +254,7 @@ TEST(StartupTable, EachStartEndsAsTheProgramMeansIt)
         EXPECT_EQ(code, row.exitCode) << run.autopilotLog << run.programLog;
         const std::wstring otherLog = std::wstring(row.logName) == L"vqIXO.log" ? L"vqForkIXO.log" : L"vqIXO.log";
         EXPECT_FALSE(Exists(logFolder + otherLog));
+        EXPECT_FALSE(Exists(temp.Path() + L"vqskinui.log")) << "no framework log outside the program's own folder";
         EXPECT_NE(run.programLog.find(row.logLine), std::string::npos) << run.programLog;
         if (row.autopilotLine) {
             EXPECT_NE(run.autopilotLog.find(row.autopilotLine), std::string::npos) << run.autopilotLog;

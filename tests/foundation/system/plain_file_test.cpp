@@ -157,3 +157,34 @@ TEST(PlainFile, AHeldFolderCannotBeRenamedAndALinkedOneIsNotHeld) {
     ScopedFileHandle file(HoldFolder(world.secret, &reason));
     EXPECT_FALSE(file.Valid()) << "a file is no folder";
 }
+
+TEST(PlainFile, AReplacementTakesOnlyThePlaceOfAPlainFile) {
+    PlainFileWorld world;
+    const std::wstring fresh = world.own + L"staging.tmp";
+    const std::wstring staging = world.own + L"staging";
+    std::string reason;
+    ASSERT_TRUE(WriteFileBytes(fresh, "first"));
+    ASSERT_TRUE(ReplaceWithPlainFile(fresh, staging, &reason)) << "nothing at the name: " << reason;
+    ASSERT_TRUE(WriteFileBytes(fresh, "second"));
+    ASSERT_TRUE(ReplaceWithPlainFile(fresh, staging, &reason)) << reason;
+    EXPECT_EQ(ReadFileBytes(staging), "second");
+    EXPECT_FALSE(PlainExists(fresh));
+
+    for (Plant plant : kPlants) {
+        SCOPED_TRACE(static_cast<int>(plant));
+        PlainFileWorld planted;
+        const std::wstring path = PlantAt(planted, plant, L"staging");
+        const std::wstring newFile = planted.own + L"staging.tmp";
+        ASSERT_TRUE(WriteFileBytes(newFile, "records"));
+        EXPECT_FALSE(ReplaceWithPlainFile(newFile, path, &reason));
+        EXPECT_FALSE(reason.empty());
+        EXPECT_EQ(ReadFileBytes(planted.secret), "secret");
+        EXPECT_EQ(ReadFileBytes(newFile), "records") << "the new file stays where it was";
+        EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "the link keeps its place";
+    }
+    // Nor is a link ever moved into the file's place.
+    PlainFileWorld linked;
+    ASSERT_TRUE(testsupport::MakeUnixLink(linked.secret, linked.own + L"staging.tmp"));
+    EXPECT_FALSE(ReplaceWithPlainFile(linked.own + L"staging.tmp", linked.own + L"staging", &reason));
+    EXPECT_FALSE(PlainExists(linked.own + L"staging"));
+}

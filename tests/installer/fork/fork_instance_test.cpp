@@ -12,7 +12,9 @@
 #include "foundation/system/command_line.h"
 #include "foundation/system/exe_path.h"
 #include "foundation/system/own_program_file.h"
+#include "foundation/system/own_temp_folder.h"
 #include "installer/ixo_mgr.h"
+#include "tests/support/own_temp_world.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -231,37 +233,62 @@ protected:
     }
 };
 
-TEST_F(HostInfoFileTest, WritesOneCompactJsonObjectInTheTemporaryFolder)
+// The host information lies in the program's own folder, whatever another
+// user planted in the temporary folder.
+TEST_F(HostInfoFileTest, WritesOneCompactJsonObjectInTheOwnFolder)
 {
-    wchar_t temp[MAX_PATH];
-    const std::wstring tempDir(temp, GetTempPathW(MAX_PATH, temp));
+    for (testsupport::TempRoad road : testsupport::kTempRoads) {
+        SCOPED_TRACE(testsupport::TempRoadName(road));
+        testsupport::OwnTempWorld world(road);
+        ASSERT_TRUE(world.planted);
 
-    const std::wstring path = m_mgr.WriteHostInfoFile();
+        const std::wstring path = m_mgr.WriteHostInfoFile();
 
-    const std::wstring prefix = tempDir + L"ixo_fork_lhb_";
-    ASSERT_EQ(path.size(), prefix.size() + 14 + 4) << std::string(path.begin(), path.end());
-    EXPECT_EQ(path.substr(0, prefix.size()), prefix);
-    EXPECT_EQ(path.find_first_not_of(L"0123456789", prefix.size()), prefix.size() + 14);
-    EXPECT_EQ(path.substr(path.size() - 4), L".txt");
-    EXPECT_EQ(testsupport::ReadFileBytes(path),
-              "{\"product_id\":\"1021\",\"prodcutver\":\"3.2.1.0\",\"ixoversion\":\"" IXO_PROGRAM_VERSION
-              "\",\"selectlang\":\"IND\"}");
-    DeleteFileW(path.c_str());
+        const std::wstring prefix = world.Own() + L"ixo_fork_lhb_";
+        ASSERT_FALSE(world.Own().empty());
+        ASSERT_EQ(path.size(), prefix.size() + 14 + 4) << std::string(path.begin(), path.end());
+        EXPECT_EQ(path.substr(0, prefix.size()), prefix);
+        EXPECT_EQ(path.find_first_not_of(L"0123456789", prefix.size()), prefix.size() + 14);
+        EXPECT_EQ(path.substr(path.size() - 4), L".txt");
+        EXPECT_EQ(testsupport::ReadFileBytes(path),
+                  "{\"product_id\":\"1021\",\"prodcutver\":\"3.2.1.0\",\"ixoversion\":\"" IXO_PROGRAM_VERSION
+                  "\",\"selectlang\":\"IND\"}");
+        std::string what;
+        EXPECT_TRUE(world.NothingOutsideChanged(&what)) << what;
+    }
 }
 
-TEST_F(HostInfoFileTest, ReturnsThePathAlsoWhenTheFileCannotBeWritten)
+// The file's name is known in advance (its second): a link planted there is
+// never written through, and the companion is told no path rather than a
+// file the program did not make. Without a folder of its own, nothing is
+// written and no path named.
+TEST_F(HostInfoFileTest, NamesNoFileItCouldNotMakeItself)
 {
-    testsupport::ScratchDir scratch;
-    const std::wstring missing = scratch.File(L"no-such-folder\\");
-    wchar_t saved[MAX_PATH];
-    const DWORD savedLength = GetEnvironmentVariableW(L"TMP", saved, MAX_PATH);
-    SetEnvironmentVariableW(L"TMP", missing.c_str());
+    testsupport::OwnTempWorld world;
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    FILETIME start = {};
+    ASSERT_TRUE(SystemTimeToFileTime(&now, &start));
+    for (int second = 0; second < 8; ++second) {
+        ULARGE_INTEGER at;
+        at.LowPart = start.dwLowDateTime;
+        at.HighPart = start.dwHighDateTime;
+        at.QuadPart += static_cast<ULONGLONG>(second) * 10000000ULL;
+        const FILETIME time = {at.LowPart, at.HighPart};
+        SYSTEMTIME stamp = {};
+        ASSERT_TRUE(FileTimeToSystemTime(&time, &stamp));
+        wchar_t name[64];
+        swprintf(name, 64, L"ixo_fork_lhb_%04u%02u%02u%02u%02u%02u.txt", stamp.wYear, stamp.wMonth, stamp.wDay,
+                 stamp.wHour, stamp.wMinute, stamp.wSecond);
+        ASSERT_TRUE(world.LinkInOwnFolder(name));
+    }
+    EXPECT_EQ(m_mgr.WriteHostInfoFile(), L"");
+    std::string what;
+    EXPECT_TRUE(world.NothingOutsideChanged(&what)) << what;
 
-    const std::wstring path = m_mgr.WriteHostInfoFile();
-
-    SetEnvironmentVariableW(L"TMP", savedLength ? saved : nullptr);
-    EXPECT_EQ(path.substr(0, missing.size() + 13), missing + L"ixo_fork_lhb_");
-    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    testsupport::NoOwnTempFolder none;
+    EXPECT_EQ(m_mgr.WriteHostInfoFile(), L"");
+    EXPECT_EQ(GetFileAttributesW(none.missing.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "foundation/hash/md5.h"
 #include "foundation/system/folders.h"
+#include "foundation/system/own_temp_folder.h"
 #include "foundation/system/string_util.h"
 #include "foundation/system/registry.h"
 #include "foundation/system/text_convert.h"
@@ -73,7 +74,7 @@ public:
                 RegDeleteTreeW(software.Get(), brand.c_str());
         }
         for (const TaskInfo& task : mgr.tasks)
-            DeleteFileW((GetTempDir() + L"IXO-" + std::to_wstring(task.pid) + L".log").c_str());
+            DeleteFileW((OwnTempFolder() + L"IXO-" + std::to_wstring(task.pid) + L".log").c_str());
     }
 
     // A downloaded package: the fake installer with its plan beside it. The
@@ -251,13 +252,13 @@ TEST(InstallTask, RunsOnlyAPackageThatStillMatchesItsMd5) {
         }
         world.mgr.SetMd5Matched(pid);
         world.mgr.BuildInstallPara(L"ENG");
-        const std::wstring installerLog = GetTempDir() + L"IXO-" + std::to_wstring(pid) + L".log";
+        const std::wstring installerLog = OwnTempFolder() + L"IXO-" + std::to_wstring(pid) + L".log";
 
         world.mgr.InstallTask(PT_PRODUCT);
 
         const TaskInfo& done = world.mgr.tasks[0];
         EXPECT_EQ(done.installState, c.runs ? INSTALL_INSTALLED : INSTALL_FAILED);
-        EXPECT_EQ(Exists(installerLog), c.runs) << "the installer ran";
+        EXPECT_EQ(!testsupport::ReadFileBytes(installerLog).empty(), c.runs) << "the installer ran";
         EXPECT_EQ(Exists(done.filePath), c.runs);
         EXPECT_EQ(world.mgr.IsMd5Matched(pid), c.runs);
         ASSERT_EQ(world.window.calls.size(), 1u);

@@ -7,10 +7,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "foundation/system/folders.h"
+#include "foundation/system/own_temp_folder.h"
 #include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
 #include "services/track/track_records.h"
+#include "tests/support/own_temp_world.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -27,7 +28,8 @@ TaskInfo Task(int pid, TaskType type, const std::wstring& name = L"", bool start
     return task;
 }
 
-std::wstring Log(int pid) { return L"\"" + GetTempDir() + L"IXO-" + std::to_wstring(pid) + L".log\""; }
+// The log switch's quoted path: a new file in the program's own folder.
+std::wstring Log(int pid) { return L"\"" + OwnTempFolder() + L"IXO-" + std::to_wstring(pid) + L".log\""; }
 
 // A manager for the product Talvenor Quillory, installing under
 // "C:\Program Files" (as the user typed it, without the closing backslash),
@@ -55,6 +57,7 @@ struct SwitchCase {
 };
 
 TEST(BuildInstallPara, GivesEveryTaskTypeItsExactSwitchesAndFolders) {
+    testsupport::OwnTempWorld world;
     const std::wstring product = kBase + L"Quillory\\";
     // Folders are quoted without their final backslash (see below).
     const std::wstring productSwitches =
@@ -147,7 +150,8 @@ std::vector<std::wstring> Arguments(const std::wstring& params) {
 }
 
 TEST(BuildInstallPara, EveryQuotedArgumentComesBackWholeByTheUsualRules) {
-    const std::wstring temp = GetTempDir();
+    testsupport::OwnTempWorld world;
+    const std::wstring temp = OwnTempFolder();
     for (const wchar_t* installPath : {L"C:\\Program Files", L"C:\\Program Files\\", L"D:\\My Apps\\"}) {
         SCOPED_TRACE(WideToUtf8(installPath));
         QuilloryManager s;
@@ -180,12 +184,13 @@ TEST(BuildInstallPara, EveryQuotedArgumentComesBackWholeByTheUsualRules) {
 }
 
 TEST(BuildInstallPara, RecordsTheProductLogAndTheInstallArgumentForTheReports) {
+    testsupport::OwnTempWorld world;
     QuilloryManager s;
     TaskInfo product = Task(4321, PT_PRODUCT, L"Quillory", true);
     product.installArg = L"token_xyz";
     s.mgr.tasks = {product};
     s.mgr.BuildInstallPara(L"DEU");
-    EXPECT_EQ(GetInstallerLogPath(), GetTempDir() + L"IXO-4321.log");
+    EXPECT_EQ(GetInstallerLogPath(), OwnTempFolder() + L"IXO-4321.log");
     EXPECT_EQ(GetTrackValue("token"), "token_xyz");
     EXPECT_NE(s.mgr.tasks[0].installParams.find(L" /LANG=DEU /LOG="), std::wstring::npos);
 }
@@ -193,6 +198,7 @@ TEST(BuildInstallPara, RecordsTheProductLogAndTheInstallArgumentForTheReports) {
 // In the fork instance the companion's installer learns about the main run
 // from the host-info file, named last and quoted.
 TEST(BuildInstallPara, GivesTheForkInstancesCompanionTheHostInfoFile) {
+    testsupport::OwnTempWorld world;
     QuilloryManager s;
     s.mgr.isForkInstance = true;
     s.mgr.productConfig.ProductID = L"10";
@@ -200,7 +206,7 @@ TEST(BuildInstallPara, GivesTheForkInstancesCompanionTheHostInfoFile) {
     s.mgr.BuildInstallPara(L"ENG");
     const std::wstring params = s.mgr.tasks[0].installParams;
     const std::wstring head = L"/VERYSILENT /NOPAGE /LANG=ENG /LOG=" + Log(10819) +
-                              L" /IXOWIN=1A2B /PID=10819 /NOTRUN /HOSTINFOPATH=\"" + GetTempDir() + L"ixo_fork_lhb_";
+                              L" /IXOWIN=1A2B /PID=10819 /NOTRUN /HOSTINFOPATH=\"" + OwnTempFolder() + L"ixo_fork_lhb_";
     ASSERT_EQ(params.compare(0, head.size(), head), 0) << WideToUtf8(params);
     ASSERT_EQ(params.back(), L'"');
     const std::wstring path = params.substr(params.find(L"/HOSTINFOPATH=\"") + 15, std::wstring::npos);
@@ -215,6 +221,48 @@ TEST(BuildInstallPara, GivesTheForkInstancesCompanionTheHostInfoFile) {
     main.mgr.BuildInstallPara(L"ENG");
     EXPECT_EQ(main.mgr.tasks[0].installParams,
               L"/VERYSILENT /NOPAGE /LANG=ENG /LOG=" + Log(10819) + L" /IXOWIN=1A2B /PID=10819");
+}
+
+// The installers run elevated and write their logs where they are told; the
+// reports read those logs by name and send them. Each name is a new empty
+// file of the program's own when the installer is told it: an earlier run's
+// log (and its sub-package logs) goes first, a name held by a link (one to
+// nowhere too) gives way to the next one, and without a folder of its own the installer gets no log
+// switch. Nothing outside the program's own folder is touched.
+TEST(BuildInstallPara, TellsEachInstallerANewLogOfItsOwn) {
+    for (testsupport::TempRoad road : testsupport::kTempRoads) {
+        SCOPED_TRACE(testsupport::TempRoadName(road));
+        testsupport::OwnTempWorld world(road);
+        ASSERT_TRUE(world.planted);
+        const std::wstring own = world.Own();
+        ASSERT_FALSE(own.empty());
+        ASSERT_TRUE(testsupport::WriteFileBytes(own + L"IXO-10.log", "an earlier run"));
+        ASSERT_TRUE(testsupport::WriteFileBytes(own + L"IXO-10.SubPack2.log", "an earlier run"));
+        ASSERT_TRUE(world.LinkInOwnFolder(L"IXO-20.log"));
+        ASSERT_TRUE(world.LinkInOwnFolder(L"IXO-20-1.log"));
+        // A link to nowhere: the installer would make the file it names.
+        ASSERT_TRUE(testsupport::MakeUnixLink(world.elsewhere + L"made.log", own + L"IXO-20-2.log"));
+        QuilloryManager s;
+        s.mgr.tasks = {Task(20, PT_DEPENDENT, L"Studio"), Task(10, PT_PRODUCT, L"Quillory")};
+        s.mgr.BuildInstallPara(L"ENG");
+        EXPECT_NE(s.mgr.tasks[0].installParams.find(L" /LOG=\"" + own + L"IXO-20-3.log\" "), std::wstring::npos)
+            << WideToUtf8(s.mgr.tasks[0].installParams);
+        EXPECT_NE(s.mgr.tasks[1].installParams.find(L" /LOG=" + Log(10) + L" "), std::wstring::npos);
+        EXPECT_EQ(GetInstallerLogPath(), own + L"IXO-10.log");
+        EXPECT_EQ(testsupport::ReadFileBytes(own + L"IXO-10.log"), "");
+        EXPECT_EQ(GetFileAttributesW((own + L"IXO-10.SubPack2.log").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(testsupport::ReadFileBytes(own + L"IXO-20-3.log"), "");
+        std::string what;
+        EXPECT_TRUE(world.NothingOutsideChanged(&what)) << what;
+    }
+
+    testsupport::NoOwnTempFolder none;
+    QuilloryManager s;
+    s.mgr.tasks = {Task(20, PT_DEPENDENT, L"Studio"), Task(10, PT_PRODUCT, L"Quillory")};
+    s.mgr.BuildInstallPara(L"ENG");
+    EXPECT_EQ(s.mgr.tasks[0].installParams, L"/VERYSILENT /NOPAGE /LANG=ENG /IXOWIN=1A2B /PID=20");
+    EXPECT_EQ(s.mgr.tasks[1].installParams.find(L"/LOG="), std::wstring::npos);
+    EXPECT_EQ(GetInstallerLogPath(), L"");
 }
 
 TEST(IsAcceptableClipboardParam, TakesOneBoundedArgumentOnly) {

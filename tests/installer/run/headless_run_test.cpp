@@ -255,17 +255,19 @@ TEST(HeadlessRun, InstallsTheProductAndItsDependentWithoutAWindow)
     EXPECT_EQ(RunWorld::FilesBelow(world.RunFolder()), expectedFiles);
     EXPECT_TRUE(Exists(world.SaveFolder())) << "the save folder itself stays";
     EXPECT_TRUE(testsupport::ReadFileBytes(world.ProductFolder() + L"Quillory.exe") == world.ProductBytes());
-    EXPECT_TRUE(Exists(GetTempDir() + L"IXO-10482.log")) << "the product installer's log";
+    // The installers' logs lie in the program's own folder in the temporary folder.
+    EXPECT_TRUE(Exists(GetTempDir() + L"Talvenor\\IXO\\IXO-10482.log")) << "the product installer's log";
     // What each installer received, read by the usual argument rules: the
     // quoted folders and the log path come back whole, nothing swallowed.
     std::wstring installFolder = world.ProductFolder();
     installFolder.pop_back();
-    const std::string productLog = testsupport::ReadFileBytes(GetTempDir() + L"IXO-10482.log");
+    const std::string productLog = testsupport::ReadFileBytes(GetTempDir() + L"Talvenor\\IXO\\IXO-10482.log");
     for (const std::string& line :
-         {"switch LOG=" + WideToUtf8(GetTempDir()) + "IXO-10482.log", "switch installpath=" + WideToUtf8(installFolder),
+         {"switch LOG=" + WideToUtf8(GetTempDir()) + "Talvenor\\IXO\\IXO-10482.log",
+          "switch installpath=" + WideToUtf8(installFolder),
           "switch DIR=" + WideToUtf8(installFolder), std::string("switch IXOWIN=0"), std::string("switch PID=10482")})
         EXPECT_NE(productLog.find(line + "\r\n"), std::string::npos) << line << "\n" << productLog;
-    const std::string dependentLog = testsupport::ReadFileBytes(GetTempDir() + L"IXO-10483.log");
+    const std::string dependentLog = testsupport::ReadFileBytes(GetTempDir() + L"Talvenor\\IXO\\IXO-10483.log");
     EXPECT_NE(dependentLog.find("switch PID=10483\r\n"), std::string::npos) << dependentLog;
 
     // The product was started with its arguments; the jump page, then the

@@ -16,6 +16,7 @@
 #include "services/analytics/analytics_mgr.h"
 #include "tests/services/support/web_services.h"
 #include "tests/support/local_server.h"
+#include "tests/support/own_temp_world.h"
 #include "tests/support/test_paths.h"
 
 using testsupport::JournalEntry;
@@ -56,11 +57,9 @@ size_t Count(const std::string& text, const std::string& part)
 TEST(InitAnalytics, TwoThreadsSendTheStartupEventOnceWithEverySuperPropertyAndClicksFollow)
 {
     testsupport::CapturedLog log;
-    // The staging file goes to a scratch folder; both hosts are the collector.
-    testsupport::ScratchDir staging;
-    wchar_t previousTmp[MAX_PATH] = {};
-    const bool hadTmp = GetEnvironmentVariableW(L"TMP", previousTmp, MAX_PATH) > 0;
-    SetEnvironmentVariableW(L"TMP", staging.Path().c_str());
+    // The staging file goes to the program's own folder in a scratch
+    // temporary folder; both hosts are the collector.
+    testsupport::OwnTempWorld staging;
     SetAnalyticsHosts("localhost", "localhost", LocalServer::Get().Port("analytics"));
 
     const std::string token = testsupport::UniqueToken("stats-startup");
@@ -90,7 +89,6 @@ TEST(InitAnalytics, TwoThreadsSendTheStartupEventOnceWithEverySuperPropertyAndCl
     download.join();
     mgr.ReportClick("privacy_pop", "agree", 42);
     EXPECT_TRUE(AnalyticsMgr::GetInstance()->Stop());
-    SetEnvironmentVariableW(L"TMP", hadTmp ? previousTmp : nullptr);
 
     std::vector<std::string> targets;
     const std::vector<std::string> records = CollectedRecords(token, targets);

@@ -4,14 +4,18 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "foundation/system/own_temp_folder.h"
 #include "tests/support/local_server.h"
 #include "tests/services/analytics/collector_helper.h"
+#include "tests/support/own_temp_world.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/wait_until.h"
 
@@ -45,18 +49,27 @@ DWORD WINAPI DestroyManager(LPVOID manager) {
     return 0;
 }
 
-// The staging file lives in the temporary folder: each test gets its own.
+// The staging file lives in the program's own folder in the temporary
+// folder: each test gets its own temporary folder.
 class AnalyticsMgrTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        wchar_t old[MAX_PATH] = {};
-        m_hadTmp = GetEnvironmentVariableW(L"TMP", old, MAX_PATH) > 0;
-        m_oldTmp = old;
-        SetEnvironmentVariableW(L"TMP", m_dir.Path().c_str());
+    void SetUp() override { UseTemp(m_dir.Path()); }
+    void TearDown() override {
+        ForgetOwnTempFolder();
+        m_temp.reset();
+        m_tmp.reset();
     }
-    void TearDown() override { SetEnvironmentVariableW(L"TMP", m_hadTmp ? m_oldTmp.c_str() : nullptr); }
 
-    std::string StagingText() const { return testsupport::ReadFileBytes(m_dir.File(L"ixo_analytics")); }
+    // The temporary folder of the managers made from now on.
+    void UseTemp(const std::wstring& temp) {
+        ForgetOwnTempFolder();
+        m_temp.reset();
+        m_tmp.reset();
+        m_tmp.reset(new testsupport::ScopedEnvironment(L"TMP", temp.c_str()));
+        m_temp.reset(new testsupport::ScopedEnvironment(L"TEMP", temp.c_str()));
+    }
+    static std::wstring StagingPath() { return OwnTempFolder() + L"ixo_analytics"; }
+    std::string StagingText() const { return testsupport::ReadFileBytes(StagingPath()); }
 
     static std::string EventOf(const std::string& record) {
         const size_t at = record.find("\"event\":\"");
@@ -72,8 +85,8 @@ protected:
     }
 
     testsupport::ScratchDir m_dir;
-    bool m_hadTmp = false;
-    std::wstring m_oldTmp;
+    std::unique_ptr<testsupport::ScopedEnvironment> m_tmp;
+    std::unique_ptr<testsupport::ScopedEnvironment> m_temp;
 };
 
 TEST_F(AnalyticsMgrTest, EventsTrackedBeforeInitGoOutAfterItInOrder) {
@@ -210,8 +223,9 @@ TEST_F(AnalyticsMgrTest, RecordsTheCollectorRefusedAreSentByTheNextRunsFirstFlus
         SCOPED_TRACE(c.label);
         const std::wstring temp = m_dir.File(c.folder) + L"\\";
         ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
-        SetEnvironmentVariableW(L"TMP", temp.c_str());
-        const std::wstring staging = temp + L"ixo_analytics";
+        UseTemp(temp);
+        const std::wstring staging = StagingPath();
+        EXPECT_EQ(staging, temp + L"Talvenor\\IXO\\ixo_analytics");
         const std::string down = testsupport::UniqueToken("an-mgr-down");
         const std::string up = testsupport::UniqueToken("an-mgr-up");
         {
@@ -242,6 +256,42 @@ TEST_F(AnalyticsMgrTest, RecordsTheCollectorRefusedAreSentByTheNextRunsFirstFlus
         EXPECT_TRUE(Has(records[3], "\"pop_name\":\"third\""));
         EXPECT_EQ(GetFileAttributesW(staging.c_str()) != INVALID_FILE_ATTRIBUTES, true);
         EXPECT_EQ("", testsupport::ReadFileBytes(staging));
+    }
+}
+
+// Whatever another user planted in the temporary folder, the staging file
+// lies in the program's own folder; a link put at its name is neither read
+// nor replaced, and the run goes on without it.
+TEST_F(AnalyticsMgrTest, StagingNeverGoesThroughALinkOrOutOfTheOwnFolder) {
+    struct Case {
+        testsupport::TempRoad road;
+        bool linkAtStaging;
+    };
+    std::vector<Case> cases;
+    for (testsupport::TempRoad road : testsupport::kTempRoads) cases.push_back({road, false});
+    cases.push_back({testsupport::TempRoad::Sound, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(testsupport::TempRoadName(c.road)) + (c.linkAtStaging ? ", link at staging" : ""));
+        testsupport::OwnTempWorld world(c.road);
+        ASSERT_TRUE(world.planted);
+        ASSERT_FALSE(world.Own().empty()) << OwnTempFolderNote();
+        if (c.linkAtStaging) ASSERT_TRUE(world.LinkInOwnFolder(L"ixo_analytics"));
+        const std::string down = testsupport::UniqueToken("an-mgr-road");
+        {
+            AnalyticsMgr run;
+            const std::string failing = CollectorUrl(down, "status=500,bodylen=40");
+            run.Init({failing}, "did-road", "tid", false);
+            run.TrackPop("staged");
+            EXPECT_TRUE(run.Stop());
+        }
+        std::string what;
+        EXPECT_TRUE(world.NothingOutsideChanged(&what)) << what;
+        const std::wstring staging = world.Own() + L"ixo_analytics";
+        if (c.linkAtStaging) {
+            EXPECT_EQ(testsupport::ReadFileBytes(staging), "secret") << "the link stays as it was";
+        } else {
+            EXPECT_NE(std::string::npos, testsupport::ReadFileBytes(staging).find("\"pop_name\":\"staged\""));
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "tests/support/local_server.h"
 #include "tests/services/analytics/collector_helper.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/unix_links.h"
 #include "tests/support/wait_until.h"
 
 using analytics_sdk::RecordQueue;
@@ -353,3 +354,45 @@ TEST_F(RecordQueueTest, AReaderNeverSeesAHalfWrittenStagingFile) {
 }
 
 }  // namespace
+
+// A link or a second name put at the staging file's name leads to a file of
+// somebody else's: its lines are never taken as records, and the staging
+// file is not replaced there; the records stay in memory.
+TEST_F(RecordQueueTest, AStagingFileReachedThroughALinkIsNeitherReadNorReplaced) {
+    for (bool hardLink : {false, true}) {
+        SCOPED_TRACE(hardLink ? "second name" : "link");
+        testsupport::ScratchDir scratch;
+        const std::wstring foreign = scratch.File(L"foreign.txt");
+        ASSERT_TRUE(testsupport::WriteFileBytes(foreign, "{\"private\":1}\n"));
+        const std::wstring staging = scratch.File(L"ixo_analytics");
+        ASSERT_TRUE(hardLink ? CreateHardLinkW(staging.c_str(), foreign.c_str(), nullptr) != FALSE
+                             : testsupport::MakeUnixLink(foreign, staging));
+        EXPECT_TRUE(analytics_sdk::ReadStagingRecords(staging).empty());
+
+        RecordQueue queue(staging, {});
+        queue.Add(Record(1));
+        queue.Close();
+        EXPECT_EQ(queue.Records(), std::vector<std::string>{Record(1)});
+        EXPECT_EQ(testsupport::ReadFileBytes(foreign), "{\"private\":1}\n");
+        EXPECT_FALSE(analytics_sdk::ReplaceStagingFile(staging, {Record(2)}));
+        EXPECT_EQ(testsupport::ReadFileBytes(foreign), "{\"private\":1}\n");
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW(scratch.File(L"*.tmp").c_str(), &found);
+        EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "no new file left behind";
+        if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    }
+    // The new file's name is known in advance: a link there is not written through.
+    testsupport::ScratchDir scratch;
+    const std::wstring foreign = scratch.File(L"foreign.txt");
+    ASSERT_TRUE(testsupport::WriteFileBytes(foreign, "private"));
+    const std::wstring staging = scratch.File(L"ixo_analytics");
+    wchar_t suffix[64];
+    swprintf(suffix, 64, L".%lu.%lu.tmp", GetCurrentProcessId(), GetCurrentThreadId());
+    ASSERT_TRUE(testsupport::MakeUnixLink(foreign, staging + suffix));
+    EXPECT_FALSE(analytics_sdk::ReplaceStagingFile(staging, {Record(2)}));
+    EXPECT_EQ(testsupport::ReadFileBytes(foreign), "private");
+    EXPECT_EQ(GetFileAttributesW(staging.c_str()), INVALID_FILE_ATTRIBUTES);
+    // Without a folder of the program's own nothing is written anywhere.
+    EXPECT_FALSE(analytics_sdk::ReplaceStagingFile(L"", {Record(3)}));
+    EXPECT_TRUE(analytics_sdk::ReadStagingRecords(L"").empty());
+}

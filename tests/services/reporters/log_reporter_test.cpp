@@ -2,6 +2,8 @@
 // report bodies, and when it sends nothing.
 #include "services/reporters/log_reporter.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include "foundation/hash/md5.h"
@@ -9,6 +11,8 @@
 #include "foundation/system/file_version.h"
 #include "foundation/system/text_convert.h"
 #include "tests/services/reporters/reporter_test_support.h"
+#include "tests/support/own_temp_world.h"
+#include "tests/support/unix_links.h"
 
 namespace {
 
@@ -90,11 +94,10 @@ TEST(LogReporterTest, OnlyTheProgramLogMakesOneUploadAndOneFilesObject) {
 
 TEST(LogReporterTest, UploadsTheInstallerLogAndItsSubPackLogsInOrderWithTheRemark) {
     TempFolderScope temp;  // no program log
-    testsupport::ScratchDir dir;
-    std::wstring installerLog = dir.File(L"IXO-10.log");
+    std::wstring installerLog = temp.Own() + L"IXO-10.log";
     ASSERT_TRUE(WriteFileBytes(installerLog, "installer"));
-    ASSERT_TRUE(WriteFileBytes(dir.File(L"IXO-10.SubPack1.log"), "one"));
-    ASSERT_TRUE(WriteFileBytes(dir.File(L"IXO-10.SubPack3.log"), "three"));
+    ASSERT_TRUE(WriteFileBytes(temp.Own() + L"IXO-10.SubPack1.log", "one"));
+    ASSERT_TRUE(WriteFileBytes(temp.Own() + L"IXO-10.SubPack3.log", "three"));
     const std::string id = TestId("subpack");
     ApiHostsScope hosts("id=" + id, "id=" + id);
 
@@ -217,6 +220,80 @@ TEST(LogReporterTest, WithoutATokenNothingIsUploaded) {
     EXPECT_EQ(RoutePaths(ApiJournal(id, "https_primary")), (Paths{kToken}));
     EXPECT_EQ(RoutePaths(ApiJournal(id, "https_fallback")), (Paths{kToken}));
     EXPECT_TRUE(log.Contains("[ERROR] send file failed! not init.")) << log.Text();
+}
+
+// Only the run's own logs go to the maker's server: plain files of the
+// program's own folder. A link or a second name put at a log's name leads to
+// a file of somebody else's, and an installer log named outside the folder
+// may be anybody's: none of them is sent, and the rest of the report goes.
+TEST(LogReporterTest, SendsOnlyPlainLogsOfTheProgramsOwnFolder) {
+    testsupport::OwnTempWorld world;  // links are planted on a path ln can spell
+    const std::wstring secret = world.secret;
+    const std::wstring own = world.Own();
+    ASSERT_FALSE(own.empty());
+    ASSERT_TRUE(testsupport::MakeUnixLink(secret, own + L"vqIXO.log"));
+    ASSERT_TRUE(WriteFileBytes(own + L"IXO-10.log", "installer"));
+    ASSERT_TRUE(CreateHardLinkW((own + L"IXO-10.SubPack1.log").c_str(), secret.c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(own + L"IXO-10.SubPack2.log", "two"));
+    ASSERT_TRUE(testsupport::MakeUnixLink(secret, own + L"IXO-10.SubPack3.log"));
+    const std::string id = TestId("ownonly");
+    {
+        ApiHostsScope hosts("id=" + id, "id=" + id);
+        CLogReporter reporter;
+        EXPECT_TRUE(reporter.SendFile(own + L"IXO-10.log"));
+    }
+    std::vector<testsupport::JournalEntry> primary = ApiJournal(id, "https_primary");
+    ASSERT_EQ(RoutePaths(primary), (Paths{kToken, kUpload, kUpload, kWhitelist, kReport}));
+    EXPECT_EQ(UploadedPart(primary[1]), ExpectedPart("IXO-10.log", "installer"));
+    EXPECT_EQ(UploadedPart(primary[2]), ExpectedPart("IXO-10.SubPack2.log", "two"));
+
+    // An installer log outside the folder, however plain, is not sent.
+    ASSERT_TRUE(WriteFileBytes(world.elsewhere + L"IXO-10.log", "elsewhere"));
+    ASSERT_TRUE(DeleteFileW((own + L"IXO-10.SubPack2.log").c_str()));
+    const std::string outsideId = TestId("outside");
+    ApiHostsScope outsideHosts("id=" + outsideId, "id=" + outsideId);
+    CLogReporter outside;
+    EXPECT_FALSE(outside.SendFile(world.elsewhere + L"IXO-10.log"));
+    EXPECT_EQ(RoutePaths(ApiJournal(outsideId, "https_primary")), (Paths{kToken}));
+}
+
+// Each log is held while it is read by name: nobody can give its name to
+// another file meanwhile (it cannot be renamed or deleted), while the
+// program's own log may still be written.
+class NameSwappingReporter : public CBaseReporter {
+public:
+    bool IsReady() override { return true; }
+    bool UploadFile(const std::wstring& filePath, const std::string&) override {
+        const std::wstring aside = filePath + L".aside";
+        const bool moved = MoveFileExW(filePath.c_str(), aside.c_str(), 0) != FALSE;
+        if (moved) MoveFileExW(aside.c_str(), filePath.c_str(), 0);
+        swapped.push_back(moved || DeleteFileW(filePath.c_str()));
+        HANDLE writer = CreateFileW(filePath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        writable.push_back(writer != INVALID_HANDLE_VALUE);
+        if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+        return true;
+    }
+    bool UploadFiles(const std::vector<std::wstring>& files, const std::string&) override {
+        sent = files;
+        return true;
+    }
+    std::vector<bool> swapped, writable;
+    std::vector<std::wstring> sent;
+};
+
+TEST(LogReporterTest, ALogCannotBeSwappedWhileItIsSent) {
+    TempFolderScope temp;
+    ASSERT_TRUE(temp.WriteProgramLog("program log"));
+    ASSERT_TRUE(WriteFileBytes(temp.Own() + L"IXO-10.log", "installer"));
+    const std::string id = TestId("held");
+    ApiHostsScope hosts("id=" + id, "id=" + id);
+
+    NameSwappingReporter reporter;
+    EXPECT_TRUE(reporter.SendFile(temp.Own() + L"IXO-10.log"));
+    EXPECT_EQ(reporter.sent, (std::vector<std::wstring>{temp.Own() + L"vqIXO.log", temp.Own() + L"IXO-10.log"}));
+    EXPECT_EQ(reporter.swapped, (std::vector<bool>{false, false}));
+    EXPECT_EQ(reporter.writable, (std::vector<bool>{true, true}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/hash/md5.h"
+#include "foundation/system/own_temp_folder.h"
 
 namespace testsupport {
 
@@ -23,17 +24,19 @@ TempFolderScope::TempFolderScope()
     CreateDirectoryW(m_path.c_str(), nullptr);
     SetEnvironmentVariableW(L"TMP", m_path.c_str());
     SetEnvironmentVariableW(L"TEMP", m_path.c_str());
+    ForgetOwnTempFolder();
 }
 
 TempFolderScope::~TempFolderScope() {
+    ForgetOwnTempFolder();
     SetEnvironmentVariableW(L"TMP", m_oldTmp.empty() ? nullptr : m_oldTmp.c_str());
     SetEnvironmentVariableW(L"TEMP", m_oldTemp.empty() ? nullptr : m_oldTemp.c_str());
 }
 
+std::wstring TempFolderScope::Own() const { return OwnTempFolder(); }
+
 bool TempFolderScope::WriteProgramLog(const std::string& bytes) const {
-    CreateDirectoryW((m_path + L"Talvenor").c_str(), nullptr);
-    CreateDirectoryW((m_path + L"Talvenor\\IXO").c_str(), nullptr);
-    return WriteFileBytes(m_path + L"Talvenor\\IXO\\vqIXO.log", bytes);
+    return !Own().empty() && WriteFileBytes(Own() + L"vqIXO.log", bytes);
 }
 
 std::vector<std::string> RoutePaths(const std::vector<JournalEntry>& entries) {

@@ -9,7 +9,8 @@
 namespace testsupport {
 
 // Points TMP and TEMP at a fresh folder with a non-ASCII name for its lifetime,
-// so that the program's own log path is the test's.
+// and lets the program choose its own folder there, so that the program's
+// own log path and its installers' logs are the test's.
 class TempFolderScope {
 public:
     TempFolderScope();
@@ -18,7 +19,9 @@ public:
     TempFolderScope& operator=(const TempFolderScope&) = delete;
 
     const std::wstring& Path() const { return m_path; }
-    // Writes the program's own log (temp + "Talvenor\IXO\vqIXO.log").
+    // The program's own folder in it (temp + "Talvenor\IXO\").
+    std::wstring Own() const;
+    // Writes the program's own log (its own folder + "vqIXO.log").
     bool WriteProgramLog(const std::string& bytes) const;
 
 private:

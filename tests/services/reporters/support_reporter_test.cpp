@@ -44,8 +44,7 @@ TEST(SupportReporterTest, SendsTheTicketWithItsAttachmentsForAnEmailOrAMobileCon
     for (const Case& c : cases) {
         TempFolderScope temp;
         ASSERT_TRUE(temp.WriteProgramLog("program log"));
-        testsupport::ScratchDir dir;
-        ASSERT_TRUE(WriteFileBytes(dir.File(L"IXO-10.log"), "installer log"));
+        ASSERT_TRUE(WriteFileBytes(temp.Own() + L"IXO-10.log", "installer log"));
         const std::string id = TestId("ticket");
         ApiHostsScope hosts("id=" + id, "id=" + id);
         CapturedLog log;
@@ -53,7 +52,7 @@ TEST(SupportReporterTest, SendsTheTicketWithItsAttachmentsForAnEmailOrAMobileCon
         CSupportReporter reporter;
         reporter.SetReportProduct("10", "12.1.2");
         EXPECT_TRUE(reporter.SetTicket(L"Install fails", L"\u00c7a ne marche pas", c.contact));
-        EXPECT_TRUE(reporter.SendFile(dir.File(L"IXO-10.log")));
+        EXPECT_TRUE(reporter.SendFile(temp.Own() + L"IXO-10.log"));
 
         std::vector<testsupport::JournalEntry> primary = ApiJournal(id, "https_primary");
         ASSERT_EQ(RoutePaths(primary), (TicketPaths{kTicketToken, kTicketUpload, kTicketUpload, kTicket}));

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -16,11 +17,12 @@
 
 #include "foundation/http/tls_settings.h"
 #include "foundation/log/simple_log.h"
-#include "foundation/system/folders.h"
+#include "foundation/system/own_temp_folder.h"
 #include "foundation/system/text_convert.h"
 #include "services/track/track_records.h"
 #include "services/track/track_remarks.h"
 #include "tests/services/track/track_test_support.h"
+#include "tests/support/own_temp_world.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/wait_until.h"
 
@@ -33,11 +35,11 @@ using tracktest::RemoveReportCopies;
 using tracktest::UseTrackServer;
 using testsupport::WaitUntil;
 
-// Files of the temporary folder that match the pattern.
+// Files of the program's own folder that match the pattern.
 size_t CountTempFiles(const std::wstring& pattern) {
     size_t count = 0;
     WIN32_FIND_DATAW data = {};
-    HANDLE find = FindFirstFileW((GetTempDir() + pattern).c_str(), &data);
+    HANDLE find = FindFirstFileW((OwnTempFolder() + pattern).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
         return 0;
     do {
@@ -289,29 +291,65 @@ TEST_F(TrackReportTest, HttpsPlatformHostMustProveItsName) {
     SetHttpCaFile(savedCa);
 }
 
-// A copy that cannot be written is left out (and logged); the report still goes.
-TEST_F(TrackReportTest, ACopyThatCannotBeWrittenLeavesNothingAndIsLogged) {
-    std::string id = ProductId("9100071");
-    std::string token = UseTrackServer(Token("track-nocopy"));
-    SetTrackString("product_id", AnsiToUnicode(id));
-    testsupport::ScratchDir dir;
-    simpleLog log(UnicodeToAnsi(dir.File(L"test.log")));
-    simpleLog* previousLog = g_simpleLog;
-    g_simpleLog = &log;
-    simpleLog::Log();
-    wchar_t previousTmp[MAX_PATH] = {};
-    const bool hadTmp = GetEnvironmentVariableW(L"TMP", previousTmp, MAX_PATH) > 0;
-    const std::wstring missing = dir.File(L"missing\\");
-    SetEnvironmentVariableW(L"TMP", missing.c_str());
+// The copy's names are known in advance (the product, the second, the
+// process and the thread): links planted at them for the coming seconds lead
+// to a file of somebody else's. Neither the new part nor the copy is written
+// through one; a copy that cannot be written is left out (and logged), and
+// the report still goes. Whatever another user planted in the temporary
+// folder, the copy lies in the program's own folder.
+TEST_F(TrackReportTest, ACopyIsNeverWrittenThroughALinkNorOutsideTheOwnFolder) {
+    enum class Link { None, AtPart, AtCopy };
+    const struct {
+        testsupport::TempRoad road;
+        Link link;
+        const char* productId;
+    } cases[] = {{testsupport::TempRoad::Sound, Link::AtPart, "9100071"},
+                 {testsupport::TempRoad::Sound, Link::AtCopy, "9100072"},
+                 {testsupport::TempRoad::LinkAtMaker, Link::None, "9100073"},
+                 {testsupport::TempRoad::LinkAtProgram, Link::None, "9100074"},
+                 {testsupport::TempRoad::OpenTemporaryFolder, Link::None, "9100075"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.productId);
+        testsupport::ScratchDir dir;  // the log's, outside the temporary folder
+        testsupport::OwnTempWorld world(c.road);
+        ASSERT_TRUE(world.planted);
+        std::string id = ProductId(c.productId);
+        std::string token = UseTrackServer(Token("track-copy"));
+        SetTrackString("product_id", AnsiToUnicode(id));
+        wchar_t part[48];
+        std::swprintf(part, 48, L".%lu.%lu.part", GetCurrentProcessId(), GetCurrentThreadId());
+        const time_t now = time(nullptr);
+        for (int second = 0; c.link != Link::None && second < 12; ++second) {
+            const time_t at = now + second;
+            tm local = {};
+            localtime_s(&local, &at);
+            wchar_t stamp[32];
+            wcsftime(stamp, 32, L"%Y%m%d%H%M%S", &local);
+            const std::wstring copy = world.Own() + L"IXO_" + AnsiToUnicode(id) + L"_T" + stamp + L".json";
+            ASSERT_TRUE(testsupport::MakeUnixLink(world.secret, c.link == Link::AtPart ? copy + part : copy));
+        }
+        simpleLog log(UnicodeToAnsi(dir.File(L"test.log")));
+        simpleLog* previousLog = g_simpleLog;
+        g_simpleLog = &log;
+        simpleLog::Log();
 
-    ReportTrack(false);
+        ReportTrack(false);
 
-    SetEnvironmentVariableW(L"TMP", hadTmp ? previousTmp : nullptr);
-    g_simpleLog = previousLog;
-    EXPECT_EQ(ReceivedReports(token).size(), 1u);
-    EXPECT_EQ(GetFileAttributesW(missing.c_str()), INVALID_FILE_ATTRIBUTES);
-    const std::string text = testsupport::ReadFileBytes(dir.File(L"test.log"));
-    EXPECT_NE(text.find("[ERROR] track report, save copy failed, path=["), std::string::npos) << text;
+        g_simpleLog = previousLog;
+        EXPECT_EQ(ReceivedReports(token).size(), 1u);
+        std::string what;
+        EXPECT_TRUE(world.NothingOutsideChanged(&what)) << what;
+        EXPECT_EQ(CountTempFiles(L"IXO_" + AnsiToUnicode(id) + L"_T*.part"), c.link == Link::AtPart ? 12u : 0u);
+        const std::string text = testsupport::ReadFileBytes(dir.File(L"test.log"));
+        EXPECT_EQ(text.find("[ERROR] track report, save copy failed, path=[") != std::string::npos,
+                  c.link == Link::AtPart)
+            << text;
+        if (c.link == Link::None) {
+            ASSERT_EQ(ReportCopies(id).size(), 1u);
+            EXPECT_EQ(ReportCopies(id)[0].compare(0, world.Own().size(), world.Own()), 0);
+        }
+        RemoveReportCopies(id);
+    }
 }
 
 // A report waits up to ten seconds for the platform host; the values it

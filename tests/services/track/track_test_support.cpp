@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "foundation/system/folders.h"
+#include "foundation/system/own_temp_folder.h"
 #include "foundation/system/text_convert.h"
 #include "services/track/track_records.h"
 
@@ -79,7 +79,9 @@ std::vector<ReceivedReport> ReceivedReports(const std::string& token, const std:
 
 std::vector<std::wstring> ReportCopies(const std::string& productId) {
     std::vector<std::wstring> copies;
-    std::wstring folder = GetTempDir();
+    std::wstring folder = OwnTempFolder();
+    if (folder.empty())
+        return copies;
     std::wstring pattern = folder + L"IXO_" + AnsiToUnicode(productId) + L"_T*.json";
     WIN32_FIND_DATAW data = {};
     HANDLE find = FindFirstFileW(pattern.c_str(), &data);

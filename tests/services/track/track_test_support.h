@@ -36,7 +36,7 @@ struct ReceivedReport {
 std::string UseTrackServer(const std::string& faults);
 std::vector<ReceivedReport> ReceivedReports(const std::string& token, const std::string& listener = "http");
 
-// Report copies "IXO_<productId>_T*.json" in the temporary folder.
+// Report copies "IXO_<productId>_T*.json" in the program's own folder.
 std::vector<std::wstring> ReportCopies(const std::string& productId);
 void RemoveReportCopies(const std::string& productId);
 

@@ -1,11 +1,14 @@
 #include "tests/uiframework/support/log_capture.h"
 
+#include "foundation/system/plain_file.h"
 #include "uiframework/core/base/framework_log.h"
 #include "uiframework/core/base/text_conversion.h"
 
 namespace skinuitest {
 
 FrameworkLogCapture::FrameworkLogCapture() : m_previous(SkinUI::g_frameworkLog) {
+    // The log's files are reached as the program reaches them.
+    SkinUI::SetFrameworkLogPlace(SkinUI::FrameworkLogFolder(), {&OpenPlainFile, &RenamePlainFile});
     m_log.reset(new SkinUI::FrameworkLog(SkinUI::WideToAnsi(m_dir.File(L"framework.log").c_str())));
     m_log->Start();
     SkinUI::g_frameworkLog = m_log.get();

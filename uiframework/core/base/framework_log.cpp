@@ -41,6 +41,50 @@ SYSTEMTIME LocalNow() {
 
 FrameworkLog* g_processLogger = nullptr;
 
+// Where the process logger writes and how files are reached; never
+// destroyed, like the lock.
+struct LogPlace {
+    std::wstring folder;
+    FrameworkLogFiles files = {nullptr, nullptr};
+};
+
+LogPlace& ThePlace() {
+    static auto* place = new LogPlace;
+    return *place;
+}
+
+std::wstring AnsiToWide(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    const int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(size > 0 ? size : 0, L'\0');
+    if (size > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &wide[0], size);
+    return wide;
+}
+
+// A file of the log opened through the place's function; invalid without one.
+HANDLE OpenLogFile(const std::string& name, DWORD access, DWORD share, DWORD disposition) {
+    FrameworkLogFiles files;
+    {
+        LogLock lock;
+        files = ThePlace().files;
+    }
+    if (!files.open || name.empty()) return INVALID_HANDLE_VALUE;
+    // The file is judged by its handle: its attributes and final path.
+    return files.open(AnsiToWide(name), access | FILE_READ_ATTRIBUTES, share, disposition, 0, nullptr);
+}
+
+// Gives the file its archive name through the place's function, never over
+// a name that is taken.
+bool MoveToArchive(const std::string& name) {
+    FrameworkLogFiles files;
+    {
+        LogLock lock;
+        files = ThePlace().files;
+    }
+    return files.rename &&
+           files.rename(AnsiToWide(name), AnsiToWide(FrameworkLog::GetArchiveFileName(name)), nullptr);
+}
+
 // The log files kept open between lines, by name. A window's creation writes
 // hundreds of lines; opening and closing the file for each one cost more than
 // the rest of the creation. Only touched under the log lock, and never
@@ -58,8 +102,14 @@ HANDLE HeldFile(const std::string& name) {
     std::map<std::string, HANDLE>& files = HeldFiles();
     auto found = files.find(name);
     if (found != files.end()) return found->second;
-    HANDLE file = CreateFileA(name.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = OpenLogFile(name, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
+    // A file just made is open with the right to take it back, which would
+    // keep out every reader that does not share deletion while it is held:
+    // it is opened again as the file it now is.
+    if (file != INVALID_HANDLE_VALUE && GetLastError() == ERROR_SUCCESS) {
+        CloseHandle(file);
+        file = OpenLogFile(name, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    }
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     files[name] = file;
     return file;
@@ -101,6 +151,17 @@ void CloseProcessLoggerAtExit() {
 
 }  // namespace
 
+void SetFrameworkLogPlace(const std::wstring& folder, const FrameworkLogFiles& files) {
+    LogLock lock;
+    ThePlace().folder = folder;
+    ThePlace().files = files;
+}
+
+std::wstring FrameworkLogFolder() {
+    LogLock lock;
+    return ThePlace().folder;
+}
+
 FrameworkLog::FrameworkLog(const std::string& name)
     : m_backupCount(0), m_configuredFile(name), m_backup(1), m_closed(false) {}
 
@@ -113,6 +174,9 @@ void FrameworkLog::Open() {
         LogLock lock;
         if (!g_processLogger) {
             std::wstring path = BuildLogFileName(GetFrameworkLogSeams().tempFolder());
+            // Without a folder named by the program there is no log (and no
+            // schedule of backup passes) until it names one.
+            if (path.empty()) return;
             // Never deleted: a thread that read g_frameworkLog just before the
             // exit-time close still finds a valid (closed) logger.
             g_processLogger = new FrameworkLog(WideToAnsi(path.c_str()));
@@ -148,7 +212,7 @@ void FrameworkLog::Close() {
     if (!m_backup) return;
     // A file that could not be moved keeps its lines; only a moved file is
     // created again empty.
-    if (rename(m_currentFile.c_str(), GetArchiveFileName(m_currentFile).c_str()) == 0) ReopenFile(m_currentFile);
+    if (MoveToArchive(m_currentFile)) ReopenFile(m_currentFile);
 }
 
 void FrameworkLog::Write(FrameworkLog* logger, int level, const char* format, ...) {
@@ -208,7 +272,7 @@ bool FrameworkLog::BackupPass(const std::string& fileName, int backupFlag) {
         if (FileExists(fileName) && !IsFileEmpty(fileName)) {
             LogLock lock;
             ReleaseHeldFile(fileName);
-            if (rename(fileName.c_str(), GetArchiveFileName(fileName).c_str()) == 0) ReopenFile(fileName);
+            if (MoveToArchive(fileName)) ReopenFile(fileName);
         }
     } catch (const std::exception& e) {
         printf("[simpleLog::Log] [dobackup] %s\n", e.what());
@@ -259,20 +323,22 @@ bool FrameworkLog::FileExists(const std::string& name) {
 }
 
 bool FrameworkLog::IsFileEmpty(const std::string& name) {
-    FILE* file = fopen(name.c_str(), "rb");
-    if (!file) return true;
-    bool empty = fgetc(file) == EOF;
-    fclose(file);
+    HANDLE file = OpenLogFile(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) return true;
+    LARGE_INTEGER size = {};
+    const bool empty = !GetFileSizeEx(file, &size) || size.QuadPart == 0;
+    CloseHandle(file);
     return empty;
 }
 
 bool FrameworkLog::ReopenFile(const std::string& name) {
-    FILE* file = fopen(name.c_str(), "w");
-    if (!file) {
+    HANDLE file = OpenLogFile(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS);
+    if (file == INVALID_HANDLE_VALUE) {
         printf("[simpleLog::Log] Cannot open the output file: %s", name.c_str());
         return false;
     }
-    fclose(file);
+    CloseHandle(file);
     return true;
 }
 

@@ -1,13 +1,16 @@
 #pragma once
-// The window framework's own log, "vqskinui.log" in the temporary folder,
-// apart from the program log. One logger per process, created by the first
-// FrameworkLog::Open (at the first window creation) and reached through
-// g_frameworkLog. Every line is appended in one write, under one process-local
-// lock, to the file, which stays open between lines and is closed only to be
-// archived (reopened by the next line); each Open starts a schedule of backup
-// passes that moves a non-empty file to a dated archive name once a night
-// (framework_log_backups.h), and process exit archives it once more, so every
-// run leaves a dated copy.
+// The window framework's own log, "vqskinui.log" in the folder the program
+// names (SetFrameworkLogPlace), apart from the program log. One logger per
+// process, created by the first FrameworkLog::Open (at the first window
+// creation) and reached through g_frameworkLog. Every line is appended in one
+// write, under one process-local lock, to the file, which stays open between
+// lines and is closed only to be archived (reopened by the next line); each
+// Open starts a schedule of backup passes that moves a non-empty file to a
+// dated archive name once a night (framework_log_backups.h), and process exit
+// archives it once more, so every run leaves a dated copy. The framework
+// reaches its files only through the functions the program gives with the
+// folder, which open and rename a file without following a link; without
+// them nothing is written.
 #include <windows.h>
 
 #include <atomic>
@@ -15,6 +18,22 @@
 #include <string>
 
 namespace SkinUI {
+
+// How the log's files are reached: open (CreateFileW's access, sharing and
+// disposition, then flags and a reason, both unused here) and rename (never
+// over a name that is taken), each refusing a file reached through a link.
+struct FrameworkLogFiles {
+    HANDLE (*open)(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
+                   std::string* reason);
+    bool (*rename)(const std::wstring& from, const std::wstring& to, std::string* reason);
+};
+
+// The folder of the process logger's file and the functions that reach the
+// files of every logger; set by the program before its first window. Until
+// then, and with an empty folder, the process has no framework log.
+void SetFrameworkLogPlace(const std::wstring& folder, const FrameworkLogFiles& files);
+// The folder set; "" until then.
+std::wstring FrameworkLogFolder();
 
 class FrameworkLog {
 public:
@@ -28,9 +47,10 @@ public:
     FrameworkLog(const FrameworkLog&) = delete;
     FrameworkLog& operator=(const FrameworkLog&) = delete;
 
-    // Creates the process logger on the first call (its file: the temporary
-    // folder and "vqskinui.log"), publishes it in g_frameworkLog and starts
-    // one more schedule of backup passes.
+    // Creates the process logger on the first call (its file: the folder set
+    // by SetFrameworkLogPlace and "vqskinui.log"; none without a folder),
+    // publishes it in g_frameworkLog and starts one more schedule of backup
+    // passes.
     static void Open();
 
     // Appends "<time stamp> <message>\n" to the logger's file. The level is
@@ -71,8 +91,8 @@ public:
     static size_t FormatTimeStamp(char (&text)[kTimeStampSize]);
     static bool FileExists(const std::string& name);
     static bool IsFileEmpty(const std::string& name);  // true also when it cannot be read
-    // Creates the file empty (truncating it); false, with a message on
-    // standard output, when it cannot be opened.
+    // Creates the file empty (truncating a plain file there); false, with a
+    // message on standard output, when it cannot be opened.
     static bool ReopenFile(const std::string& name);
     // "<time stamp> <message>\n" in one write, line feeds stored as carriage
     // return and line feed; a message that cannot be formatted leaves the

@@ -10,12 +10,7 @@ void RealLocalTime(SYSTEMTIME* now) {
     GetLocalTime(now);
 }
 
-std::wstring RealTempFolder() {
-    wchar_t path[MAX_PATH + 1] = {};
-    DWORD length = GetTempPathW(MAX_PATH + 1, path);
-    if (length == 0 || length > MAX_PATH) return std::wstring();
-    return std::wstring(path, length);
-}
+std::wstring RealTempFolder() { return FrameworkLogFolder(); }
 
 FrameworkLogSeams MakeRealSeams() {
     FrameworkLogSeams seams;

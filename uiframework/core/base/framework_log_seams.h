@@ -1,8 +1,8 @@
 #pragma once
 // The places where the framework log meets the machine: the local clock, the
-// temporary folder, the backup pass and the time between passes. Tests
-// replace them (before any logger starts) so that they need no midnight, no
-// real temp folder and no five minutes' wait.
+// log's folder, the backup pass and the time between passes. Tests replace
+// them (before any logger starts) so that they need no midnight, no real
+// folder of the program's and no five minutes' wait.
 #include <windows.h>
 
 #include <string>
@@ -12,7 +12,8 @@ namespace SkinUI {
 struct FrameworkLogSeams {
     // The local time now (GetLocalTime).
     void (*localTime)(SYSTEMTIME* now);
-    // The temporary folder (GetTempPathW), with or without a trailing backslash.
+    // The log's folder (FrameworkLogFolder: the one the program set, "" for
+    // none), with or without a trailing backslash.
     std::wstring (*tempFolder)();
     // One backup pass over the named file; true when it was the backup hour
     // (the next pass of its schedule then comes two hours later than

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/system/plain_file.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/unix_links.h"
 #include "uiframework/core/base/framework_log_seams.h"
 #include "uiframework/core/base/text_conversion.h"
 
@@ -33,6 +35,8 @@ void SetClock(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD seco
 }
 
 std::wstring g_tempFolder;
+
+const SkinUI::FrameworkLogFiles kPlainFiles = {&OpenPlainFile, &RenamePlainFile};
 
 std::wstring FixedTempFolder() {
     return g_tempFolder;
@@ -72,11 +76,12 @@ bool QuietPass(const std::string&, int) {
     return false;
 }
 
-// A fixed clock (8 December 2026, 9:05:03), quiet backup threads and a
-// scratch folder for the log.
+// A fixed clock (8 December 2026, 9:05:03), quiet backup threads, a scratch
+// folder for the log, whose files are reached as the program reaches them.
 class FrameworkLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        SkinUI::SetFrameworkLogPlace(L"", kPlainFiles);
         SetClock(2026, 12, 8, 9, 5, 3);
         SkinUI::GetFrameworkLogSeams().localTime = &FixedClock;
         SkinUI::GetFrameworkLogSeams().backupPass = &QuietPass;
@@ -85,6 +90,7 @@ protected:
     void TearDown() override {
         SkinUI::g_frameworkLog = nullptr;
         SkinUI::ResetFrameworkLogSeams();
+        SkinUI::SetFrameworkLogPlace(L"", kPlainFiles);
     }
     std::string Read(const std::string& name) {
         std::wstring wide(name.begin(), name.end());
@@ -406,4 +412,51 @@ TEST_F(FrameworkLogTest, LaterPassesOfEveryScheduleComeFromOneThreadOfTheirOwn) 
     EXPECT_EQ(later[0][0].thread, later[1][0].thread);
     EXPECT_EQ(later[0][0].thread, later[0][1].thread);
     EXPECT_EQ(1, later[1][1].backupFlag);
+}
+
+// The log's folder is the one the program names; without the functions that
+// reach files as plain files, nothing is written at all.
+TEST_F(FrameworkLogTest, TheLogGoesWhereTheProgramSaysAndOnlyThroughItsFunctions) {
+    SkinUI::ResetFrameworkLogSeams();
+    SkinUI::GetFrameworkLogSeams().localTime = &FixedClock;
+    SkinUI::GetFrameworkLogSeams().backupPass = &QuietPass;
+    EXPECT_EQ(L"", SkinUI::GetFrameworkLogSeams().tempFolder()) << "no folder until the program names one";
+    SkinUI::SetFrameworkLogPlace(m_dir.Path(), kPlainFiles);
+    EXPECT_EQ(m_dir.Path(), SkinUI::GetFrameworkLogSeams().tempFolder());
+
+    SkinUI::SetFrameworkLogPlace(m_dir.Path(), {nullptr, nullptr});
+    {
+        FrameworkLog log(m_file);
+        log.Start();
+        FrameworkLog::Write(&log, 3, "[INFO] lost");
+    }
+    EXPECT_FALSE(Exists(m_file));
+}
+
+// A link or a second name put at the log's name leads to a file of somebody
+// else's: no line is appended to it, it is neither emptied nor moved to an
+// archive name, by the nightly pass or the closing one.
+TEST_F(FrameworkLogTest, NoLineOrArchiveMoveGoesThroughALink) {
+    for (bool hardLink : {false, true}) {
+        SCOPED_TRACE(hardLink ? "second name" : "link");
+        testsupport::ScratchDir own;
+        testsupport::ScratchDir foreign;
+        const std::wstring secret = foreign.File(L"secret.txt");
+        ASSERT_TRUE(testsupport::WriteFileBytes(secret, "secret\n"));
+        const std::wstring wide = own.File(L"vqskinui.log");
+        ASSERT_TRUE(hardLink ? CreateHardLinkW(wide.c_str(), secret.c_str(), nullptr) != FALSE
+                             : testsupport::MakeUnixLink(secret, wide));
+        const std::string name = SkinUI::WideToAnsi(wide.c_str());
+        SetClock(2026, 12, 8, 23, 0, 0);
+        {
+            FrameworkLog log(name);
+            log.Start();
+            FrameworkLog::Write(&log, 3, "[INFO] a line");
+            EXPECT_TRUE(FrameworkLog::BackupPass(name, 1));
+            EXPECT_FALSE(FrameworkLog::ReopenFile(name));
+        }  // the closing move
+        EXPECT_EQ("secret\n", testsupport::ReadFileBytes(secret));
+        EXPECT_FALSE(Exists(name + ".2026-12-08"));
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(wide.c_str())) << "the link stays where it was";
+    }
 }
