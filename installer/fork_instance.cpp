@@ -154,7 +154,8 @@ std::wstring IxoMgr::WriteHostInfoFile()
         return path;
     }
     std::string reason;
-    ScopedFileHandle file(OpenPlainFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS, 0, &reason));
+    ScopedFileHandle file(OpenPlainFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, 0,
+                                        &reason));
     if (!file.Valid()) {
         if (g_simpleLog) {
             g_simpleLog->Write(LOG_ERROR, "[ERROR] host info file cannot be created, err=[%d], reason=[%s].",
@@ -170,5 +171,15 @@ std::wstring IxoMgr::WriteHostInfoFile()
                                static_cast<int>(GetLastError()));
         }
     }
+    // The companion's installer reads it by name, elevated: it stays held for
+    // reading, without delete sharing, so that its name keeps naming it.
+    ScopedFileHandle held(ReOpenFile(file.Get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0));
+    if (!held.Valid()) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] host info file cannot be held, err=[%d].",
+                               static_cast<int>(GetLastError()));
+        return std::wstring();
+    }
+    heldNamedFiles.push_back(std::move(held));
     return path;
 }

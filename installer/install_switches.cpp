@@ -54,8 +54,10 @@ const int kInstallerLogNames = 10;
 // and the reports send nothing an earlier run left. When something that is
 // not a plain file of ours holds the name, "IXO-<pid>-<n>.log" for the
 // first n that can be made. "" without such a folder or name: the installer
-// then gets no log switch.
-std::wstring InstallerLogPath(int pid)
+// then gets no log switch. The log and its sub-package logs are made before
+// the installer starts and held (into held) until the run ends: the installer
+// writes them by name, elevated, and the folder is the user's.
+std::wstring InstallerLogPath(int pid, std::vector<ScopedFileHandle>& held)
 {
     const std::wstring folder = OwnTempFolder();
     if (folder.empty()) {
@@ -67,13 +69,18 @@ std::wstring InstallerLogPath(int pid)
         const std::wstring stem = folder + L"IXO-" + std::to_wstring(pid) + (n ? L"-" + std::to_wstring(n) : L"");
         const std::wstring path = stem + L".log";
         std::string reason;
-        if (DeletePlainFile(path, &reason)) {
-            ScopedFileHandle made(OpenPlainFile(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, 0, &reason));
-            if (made.Valid()) {
-                for (int subPack = 1; subPack <= 3; ++subPack)
-                    DeletePlainFile(stem + L".SubPack" + std::to_wstring(subPack) + L".log");
-                return path;
-            }
+        std::vector<ScopedFileHandle> made;
+        for (int subPack = 0; subPack <= 3; ++subPack) {
+            const std::wstring name = subPack ? stem + L".SubPack" + std::to_wstring(subPack) + L".log" : path;
+            if (!DeletePlainFile(name, &reason)) break;
+            ScopedFileHandle file(
+                OpenPlainFile(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_NEW, 0, &reason));
+            if (!file.Valid()) break;
+            made.push_back(std::move(file));
+        }
+        if (made.size() == 4) {
+            for (ScopedFileHandle& file : made) held.push_back(std::move(file));
+            return path;
         }
         if (g_simpleLog)
             g_simpleLog->Write(LOG_WARN, "[WARN] BuildInstallPara, installer log name taken, path=[%s], reason=[%s].",
@@ -104,6 +111,8 @@ std::wstring InstallerWindowText(HWND window)
 
 void IxoMgr::BuildInstallPara(const std::wstring& languageCode)
 {
+    // The files of an earlier build of the switches go, and are made afresh.
+    heldNamedFiles.clear();
     UpdateRunConfig([](RunConfig& config) { config.InstallPath = WithBackslash(config.InstallPath); });
     const std::wstring installPath = GetRunConfig().InstallPath;
     const std::wstring brandFolder = installPath + productConfig.ProductBrand + L"\\";
@@ -127,7 +136,7 @@ void IxoMgr::BuildInstallPara(const std::wstring& languageCode)
             if (g_simpleLog)
                 g_simpleLog->Write(LOG_INFO, "[INFO] BuildInstallPara dependent startup=[%d].", task.startup ? 1 : 0);
             std::wstring params = L"/VERYSILENT /NOPAGE /LANG=" + languageCode;
-            params += LogSwitch(InstallerLogPath(task.pid));
+            params += LogSwitch(InstallerLogPath(task.pid, heldNamedFiles));
             params += L" /IXOWIN=" + window;
             params += L" /PID=" + pid;
             if (task.startup) {
@@ -152,7 +161,7 @@ void IxoMgr::BuildInstallPara(const std::wstring& languageCode)
             // Without a startup dependent among the tasks there is no other
             // folder to share: the product goes to its own.
             task.installDir = task.startup || startupDir.empty() ? productDir : startupDir;
-            const std::wstring logPath = InstallerLogPath(task.pid);
+            const std::wstring logPath = InstallerLogPath(task.pid, heldNamedFiles);
             SetInstallerLogPath(logPath);
             task.exePath = task.installDir + task.productExe;
             std::wstring params = L"/VERYSILENT /NOPAGE /SUPPRESSMSGBOXES /LANG=" + languageCode;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "download/download_interfaces.h"
+#include "foundation/system/plain_file.h"
 #include "installer/product_config.h"
 #include "installer/run_config.h"
 #include "installer/server_runtime_config.h"
@@ -271,6 +272,10 @@ public:
     std::wstring dotNetMinVersion;
     std::wstring dotNetUrl;
     std::vector<TaskInfo> tasks;  // insertion order; structure fixed once downloads start
+    // Files of the program's own folder that elevated installers open by name
+    // later (their logs, the host information): held open for reading
+    // without delete sharing, so that nobody can put a link in their place.
+    std::vector<ScopedFileHandle> heldNamedFiles;
     std::unique_ptr<ns_FYR::IDownloaderManager> downloadManager;
     IxoNotifyHandler* notifyHandler = nullptr;
     HWND mainWindow = nullptr;

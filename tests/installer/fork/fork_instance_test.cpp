@@ -253,6 +253,11 @@ TEST_F(HostInfoFileTest, WritesOneCompactJsonObjectInTheOwnFolder)
         EXPECT_EQ(testsupport::ReadFileBytes(path),
                   "{\"product_id\":\"1021\",\"prodcutver\":\"3.2.1.0\",\"ixoversion\":\"" IXO_PROGRAM_VERSION
                   "\",\"selectlang\":\"IND\"}");
+        // Held for the companion's installer, which reads it by name: nobody
+        // can put another file or a link in its place meanwhile.
+        EXPECT_FALSE(DeleteFileW(path.c_str()));
+        EXPECT_FALSE(MoveFileExW(path.c_str(), (world.Own() + L"moved.txt").c_str(), 0));
+        m_mgr.heldNamedFiles.clear();
         std::string what;
         EXPECT_TRUE(world.NothingOutsideChanged(&what)) << what;
     }

@@ -361,7 +361,7 @@ TEST(InstallTask, RunsNothingWhenThePathNoLongerNamesTheHeldPackage) {
     task.md5List = Utf8ToWide(GetFileMd5(checked + L"setup.exe"));
     world.mgr.SetMd5Matched(pid);
     world.mgr.BuildInstallPara(L"ENG");
-    const std::wstring installerLog = GetTempDir() + L"IXO-" + std::to_wstring(pid) + L".log";
+    const std::wstring installerLog = OwnTempFolder() + L"IXO-" + std::to_wstring(pid) + L".log";
     g_roadSwap = RoadSwap{link, other};
     SetPackageHeldHook(SwapTheRoadOnceHeld);
 

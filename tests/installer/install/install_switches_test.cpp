@@ -250,8 +250,14 @@ TEST(BuildInstallPara, TellsEachInstallerANewLogOfItsOwn) {
         EXPECT_NE(s.mgr.tasks[1].installParams.find(L" /LOG=" + Log(10) + L" "), std::wstring::npos);
         EXPECT_EQ(GetInstallerLogPath(), own + L"IXO-10.log");
         EXPECT_EQ(testsupport::ReadFileBytes(own + L"IXO-10.log"), "");
-        EXPECT_EQ(GetFileAttributesW((own + L"IXO-10.SubPack2.log").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(testsupport::ReadFileBytes(own + L"IXO-10.SubPack2.log"), "");
         EXPECT_EQ(testsupport::ReadFileBytes(own + L"IXO-20-3.log"), "");
+        // Held until the run ends: nobody can put a link in a log's place
+        // before its installer writes it, sub-package logs included.
+        for (const wchar_t* name : {L"IXO-10.log", L"IXO-10.SubPack1.log", L"IXO-20-3.SubPack3.log"}) {
+            EXPECT_FALSE(DeleteFileW((own + name).c_str())) << WideToUtf8(name);
+            EXPECT_FALSE(MoveFileExW((own + name).c_str(), (own + L"moved.log").c_str(), 0));
+        }
         std::string what;
         EXPECT_TRUE(world.NothingOutsideChanged(&what)) << what;
     }
