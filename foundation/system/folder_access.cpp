@@ -269,19 +269,7 @@ bool IsFolderPathChangeableOnlyByTrusted(const std::wstring& folder, CurrentUser
 }
 
 bool IsChangeableOnlyByTrusted(const std::wstring& path, std::string* reason) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const std::wstring name = WithoutTrailingBackslash(path);
-    const DWORD error = GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT,
-                                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
-                                              nullptr, nullptr, nullptr, &descriptor);
-    if (error != ERROR_SUCCESS) {
-        SetReason(reason, "security unreadable, err=[" + std::to_string(error) + "]");
-        return false;
-    }
-    const CurrentUser user;
-    const bool trusted = IsDescriptorChangeableOnlyByTrusted(descriptor, user.Sid(), reason);
-    LocalFree(descriptor);
-    return trusted;
+    return IsChangeableOnlyByTrusted(path, CurrentUserTrust::Trusted, reason);
 }
 
 namespace {
@@ -348,7 +336,6 @@ std::wstring CreateNewPrivateFolder(const std::wstring& parent, const std::wstri
 }
 
 bool IsChangeableOnlyByTrusted(const std::wstring& path, CurrentUserTrust trust, std::string* reason) {
-    if (trust == CurrentUserTrust::Trusted) return IsChangeableOnlyByTrusted(path, reason);
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     const std::wstring name = WithoutTrailingBackslash(path);
     const DWORD error = GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT,
@@ -358,8 +345,11 @@ bool IsChangeableOnlyByTrusted(const std::wstring& path, CurrentUserTrust trust,
         SetReason(reason, "security unreadable, err=[" + std::to_string(error) + "]");
         return false;
     }
-    // No current user: the user's own entries and ownership count as another account's.
-    const bool trusted = IsDescriptorChangeableOnlyByTrusted(descriptor, nullptr, reason);
+    // Without the current user trusted, the user's own entries and ownership
+    // count as another account's.
+    const CurrentUser user;
+    const bool trusted = IsDescriptorChangeableOnlyByTrusted(
+        descriptor, trust == CurrentUserTrust::Trusted ? user.Sid() : nullptr, reason);
     LocalFree(descriptor);
     return trusted;
 }
