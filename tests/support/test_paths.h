@@ -2,6 +2,7 @@
 // Paths for test programs that run under Wine: the build machine's folders are
 // reached through drive Z:, and every test gets a fresh scratch folder.
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -42,6 +43,10 @@ private:
 
 // Writes bytes to a file, replacing it; false on failure.
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+// The names of the files (not folders) directly in folder (with its trailing
+// backslash), sorted; empty when there are none.
+std::vector<std::wstring> FileNamesIn(const std::wstring& folder);
+
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);
 

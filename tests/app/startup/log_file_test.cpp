@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,19 +23,6 @@ using testsupport::ScratchDir;
 using testsupport::WriteFileBytes;
 
 namespace {
-
-std::vector<std::wstring> LogFolderFiles(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Starts the program log as the start-up does, in a temporary folder of the
 // test's own, and puts the test's logger back afterwards.
@@ -79,7 +65,7 @@ TEST(ProgramLogFile, ALinkAtTheLogFolderLeavesWhatItLeadsToAndLogsInAFolderOfIts
         for (int day = 1; day <= 7; ++day)
             ASSERT_TRUE(WriteFileBytes(logs + L"vqIXO_2026-11-0" + std::to_wstring(day) + L".log", "dated"));
         ASSERT_TRUE(WriteFileBytes(logs + L"vqIXO.log", "current"));
-        const std::vector<std::wstring> before = LogFolderFiles(logs);
+        const std::vector<std::wstring> before = testsupport::FileNamesIn(logs);
         if (std::wstring(linked) == L"Talvenor") RemoveDirectoryW((temp + L"Talvenor").c_str());
         ASSERT_TRUE(testsupport::MakeUnixLink(std::wstring(linked) == L"Talvenor" ? elsewhere : logs,
                                               temp + linked));
@@ -90,7 +76,7 @@ TEST(ProgramLogFile, ALinkAtTheLogFolderLeavesWhatItLeadsToAndLogsInAFolderOfIts
             folder = OwnTempFolder();
             ASSERT_EQ(folder.compare(0, temp.size() + 4, temp + L"IXO-"), 0) << OwnTempFolderNote();
         }
-        EXPECT_EQ(LogFolderFiles(logs), before);
+        EXPECT_EQ(testsupport::FileNamesIn(logs), before);
         EXPECT_EQ(ReadFileBytes(logs + L"vqIXO.log"), "current");
         const std::string text = ReadFileBytes(folder + L"vqIXO.log");
         EXPECT_NE(text.find("[INFO] this run"), std::string::npos) << text;
@@ -108,5 +94,5 @@ TEST(ProgramLogFile, WithoutAFolderOfItsOwnTheProgramWritesNoLogAndGoesOn) {
         StartedProgramLog log(temp + L"\\");
         EXPECT_EQ(OwnTempFolder(), L"");
     }
-    EXPECT_TRUE(LogFolderFiles(elsewhere).empty());
+    EXPECT_TRUE(testsupport::FileNamesIn(elsewhere).empty());
 }

@@ -48,18 +48,7 @@ void SetModifiedTime(const std::wstring& path, int daysAgo) {
     CloseHandle(file);
 }
 
-std::vector<std::wstring> FilesIn(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::wstring> FilesIn(const std::wstring& folder) { return testsupport::FileNamesIn(folder); }
 
 // Installs a logger as the process's global one for the test's duration.
 class GlobalLogger {

@@ -73,6 +73,8 @@ public:
             if (software.Open(HKEY_LOCAL_MACHINE, L"Software", KEY_ALL_ACCESS | view))
                 RegDeleteTreeW(software.Get(), brand.c_str());
         }
+        // The run ends: its installers' logs are let go, then removed.
+        mgr.heldNamedFiles.clear();
         for (const TaskInfo& task : mgr.tasks)
             DeleteFileW((OwnTempFolder() + L"IXO-" + std::to_wstring(task.pid) + L".log").c_str());
     }
@@ -373,7 +375,7 @@ TEST(InstallTask, RunsNothingWhenThePathNoLongerNamesTheHeldPackage) {
     EXPECT_TRUE(IsFileFolderRoadTrusted(task.filePath, &why)) << "the road's judgement stops it first: " << why;
     EXPECT_EQ(world.mgr.tasks[0].installCode, -1);
     EXPECT_EQ(world.mgr.tasks[0].installState, INSTALL_FAILED);
-    EXPECT_FALSE(Exists(installerLog)) << "a program ran";
+    EXPECT_EQ(testsupport::ReadFileBytes(installerLog), "") << "a program ran";
     EXPECT_TRUE(world.log.Contains("[ERROR] IxoMgr InstallTask, package path no longer names the held file! pid=[" +
                                    std::to_string(pid) + "]."))
         << world.log.Text();

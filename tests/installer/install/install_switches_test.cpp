@@ -213,6 +213,8 @@ TEST(BuildInstallPara, GivesTheForkInstancesCompanionTheHostInfoFile) {
     const std::wstring file = path.substr(0, path.size() - 1);
     EXPECT_EQ(file.substr(file.size() - 4), L".txt");
     EXPECT_NE(testsupport::ReadFileBytes(file).find("\"product_id\":\"10\""), std::string::npos);
+    // That run ends: what it held is let go.
+    s.mgr.heldNamedFiles.clear();
     DeleteFileW(file.c_str());
 
     // The main instance passes the companion no host information.
