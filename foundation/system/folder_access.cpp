@@ -4,6 +4,7 @@
 #include <sddl.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <cwctype>
 #include <vector>
 
@@ -236,7 +237,11 @@ bool IsFolderPathChangeableOnlyByTrusted(const std::wstring& folder, std::string
     return IsFolderPathChangeableOnlyByTrusted(folder, CurrentUserTrust::Trusted, reason);
 }
 
-bool IsFolderPathChangeableOnlyByTrusted(const std::wstring& folder, CurrentUserTrust trust, std::string* reason) {
+namespace {
+
+// Judges the levels of the folder's road from index `from` on (every level
+// above them passed already).
+bool JudgeRoadFrom(const std::wstring& folder, size_t from, CurrentUserTrust trust, std::string* reason) {
     const std::vector<std::wstring> levels = RoadLevels(folder);
     if (levels.empty()) {
         SetReason(reason, "not a folder on a drive");
@@ -244,7 +249,7 @@ bool IsFolderPathChangeableOnlyByTrusted(const std::wstring& folder, CurrentUser
     }
     const CurrentUser user;
     const PSID trustedUser = trust == CurrentUserTrust::Trusted ? user.Sid() : nullptr;
-    for (size_t index = 0; index < levels.size(); ++index) {
+    for (size_t index = from; index < levels.size(); ++index) {
         const std::wstring& level = levels[index];
         const bool root = index == 0;
         const bool last = index + 1 == levels.size();
@@ -266,6 +271,24 @@ bool IsFolderPathChangeableOnlyByTrusted(const std::wstring& folder, CurrentUser
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool IsFolderPathChangeableOnlyByTrusted(const std::wstring& folder, CurrentUserTrust trust, std::string* reason) {
+    return JudgeRoadFrom(folder, 0, trust, reason);
+}
+
+bool IsFolderPathBelowChangeableOnlyByTrusted(const std::wstring& judged, const std::wstring& folder,
+                                              std::string* reason) {
+    const std::vector<std::wstring> above = RoadLevels(judged);
+    std::wstring start = WithoutTrailingBackslash(judged);
+    if (start.back() != L'\\') start += L'\\';
+    if (above.empty() || _wcsnicmp(folder.c_str(), start.c_str(), start.size()) != 0) {
+        SetReason(reason, "not below the judged folder");
+        return false;
+    }
+    return JudgeRoadFrom(folder, above.size(), CurrentUserTrust::Trusted, reason);
 }
 
 bool IsChangeableOnlyByTrusted(const std::wstring& path, std::string* reason) {

@@ -60,3 +60,10 @@ enum class CurrentUserTrust { Trusted, NotTrusted };
 // administrator rights.
 bool IsFolderPathChangeableOnlyByTrusted(const std::wstring& folder, CurrentUserTrust trust, std::string* reason);
 bool IsChangeableOnlyByTrusted(const std::wstring& path, CurrentUserTrust trust, std::string* reason);
+
+// The levels of folder below judged, a folder whose whole road passed
+// IsFolderPathChangeableOnlyByTrusted already (and so passes as a level
+// above): each a real folder, kept by trusted accounts, the last changeable
+// only by them. False for a folder that does not lie below judged.
+bool IsFolderPathBelowChangeableOnlyByTrusted(const std::wstring& judged, const std::wstring& folder,
+                                              std::string* reason);

@@ -62,7 +62,9 @@ std::wstring BrandFolder(const std::wstring& temp, std::vector<HANDLE>& held, st
             break;
         }
     }
-    if (held.size() == tempLevels + 2 && IsFolderPathChangeableOnlyByTrusted(folder, &why)) return folder;
+    // The temporary folder's own road passed above; the two levels below it
+    // are judged now that they are held.
+    if (held.size() == tempLevels + 2 && IsFolderPathBelowChangeableOnlyByTrusted(temp, folder, &why)) return folder;
     if (reason->empty()) *reason = why;
     for (size_t index = tempLevels; index < held.size(); ++index) CloseHandle(held[index]);
     held.resize(tempLevels);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "foundation/system/plain_file.h"
 #include "tools/startup_bench/probe_clock.h"
 #include "uiframework/core/base/framework_log.h"
 #include "uiframework/core/base/text_conversion.h"
@@ -35,6 +36,8 @@ double TimeLineAppends(const std::wstring& folder, int lines)
     const std::string name = SkinUI::WideToAnsi(path.c_str());
     double perLine = 0;
     {
+        // The files as the installer gives them to the framework.
+        SkinUI::SetFrameworkLogPlace(folder, {&OpenPlainFile, &RenamePlainFile});
         SkinUI::FrameworkLog log(name);
         log.Start();
         const double start = NowMs();

@@ -265,3 +265,23 @@ TEST(FolderAccess, ANewPrivateFolderHasANameNobodyPrepared) {
     }
     EXPECT_EQ(CreateNewPrivateFolder(dir.File(L"missing\\deeper"), L"Brand"), L"");
 }
+
+// A road judged once, and levels made below it later: only those levels are
+// judged again, by the same rules.
+TEST(FolderAccess, LevelsBelowAJudgedFolderAreJudgedByTheSameRules) {
+    ScratchDir scratch;
+    const std::wstring judged = scratch.File(L"Temp\\");
+    ASSERT_TRUE(CreatePrivateFolderTree(judged + L"Maker\\Program\\"));
+    std::string reason;
+    ASSERT_TRUE(IsFolderPathChangeableOnlyByTrusted(judged, &reason)) << reason;
+    EXPECT_TRUE(IsFolderPathBelowChangeableOnlyByTrusted(judged, judged + L"Maker\\Program\\", &reason)) << reason;
+
+    ASSERT_TRUE(testsupport::MakeUnixLink(judged + L"Maker", judged + L"Linked"));
+    EXPECT_FALSE(IsFolderPathBelowChangeableOnlyByTrusted(judged, judged + L"Linked\\Program\\", &reason));
+    EXPECT_EQ(reason.rfind("link at=", 0), 0u) << reason;
+    ASSERT_TRUE(OpenToEveryone(judged + L"Maker\\Program\\"));
+    EXPECT_FALSE(IsFolderPathBelowChangeableOnlyByTrusted(judged, judged + L"Maker\\Program\\", &reason));
+    EXPECT_FALSE(IsFolderPathBelowChangeableOnlyByTrusted(judged, scratch.File(L"Other\\"), &reason));
+    EXPECT_EQ(reason, "not below the judged folder");
+    testsupport::RemoveUnixLink(judged + L"Linked");
+}
