@@ -15,6 +15,7 @@
 #include "foundation/system/exe_path.h"
 #include "foundation/system/folder_access.h"
 #include "foundation/system/own_program_file.h"
+#include "foundation/system/process_launch.h"
 #include "foundation/system/text_convert.h"
 
 const wchar_t kForkCopyPrefix[] = L"IxoFork-";
@@ -331,16 +332,8 @@ bool StartForkFromProgramCopy(const std::wstring& parent, const std::wstring& ar
     const std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     if (g_simpleLog)
         g_simpleLog->Write(LOG_INFO, "[INFO] Fork install dependent: \n %s", UnicodeToAnsi(commandLine).c_str());
-    // CreateProcessW may write into the command line: it gets its own buffer.
-    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
-    buffer.push_back(L'\0');
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                        workingFolder.c_str(), &startup, &process)) {
+    if (!CreateHiddenProcess(program, commandLine, workingFolder, &process)) {
         SetReason(reason, ErrorText("create process failed"));
         CloseHandle(copy);
         RemoveCopyFolder(folder);

@@ -139,21 +139,24 @@ int RunExe(const std::wstring& path, const std::wstring& params, const std::wstr
     return result;
 }
 
-bool RunProcessAndWait(const std::wstring& commandLine, const std::wstring& workingFolder) {
-    if (!CheckWorkingFolder("RunProcessAndWait", workingFolder)) return false;
-    // CreateProcessW may write into the command line, so it gets its own
-    // buffer, sized to the command.
-    std::wstring quoted = QuoteProgramPath(commandLine);
-    std::vector<wchar_t> buffer(quoted.begin(), quoted.end());
+bool CreateHiddenProcess(const std::wstring& program, const std::wstring& commandLine,
+                         const std::wstring& workingFolder, PROCESS_INFORMATION* process) {
+    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back(L'\0');
-
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
+    *process = PROCESS_INFORMATION{};
+    return CreateProcessW(program.empty() ? nullptr : program.c_str(), buffer.data(), nullptr, nullptr, TRUE,
+                          CREATE_NO_WINDOW, nullptr, workingFolder.c_str(), &startup, process) != FALSE;
+}
+
+bool RunProcessAndWait(const std::wstring& commandLine, const std::wstring& workingFolder) {
+    if (!CheckWorkingFolder("RunProcessAndWait", workingFolder)) return false;
+    std::wstring quoted = QuoteProgramPath(commandLine);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                        workingFolder.c_str(), &startup, &process)) {
+    if (!CreateHiddenProcess(std::wstring(), quoted, workingFolder, &process)) {
         DWORD error = GetLastError();
         if (g_simpleLog) {
             g_simpleLog->Write(LOG_ERROR, "[ERROR] RunProcessAndWait, create process failed, err=[%d], cmd=[%s].",

@@ -7,6 +7,8 @@
 // only administrators change (the package's own checked folder, the system
 // folder): a child that looks for a library in its working folder must never
 // find one that someone planted in the folder the installer was started from.
+#include <windows.h>
+
 #include <string>
 
 // The one rule for a whole folder path: a folder on a drive ("C:\" and its
@@ -33,3 +35,11 @@ int RunExe(const std::wstring& path, const std::wstring& params, const std::wstr
 // first. True when the process ran and ended with exit code 0 in time; false
 // at once when the working folder is not a full folder path.
 bool RunProcessAndWait(const std::wstring& commandLine, const std::wstring& workingFolder);
+
+// CreateProcessW of the command line, hidden and without a console window, in
+// workingFolder; program names the file that runs (empty: the command line's
+// first part). The command line is copied, since the call may write into it.
+// False, with the system's error left in GetLastError, when no process was
+// created; otherwise the caller owns both handles in process.
+bool CreateHiddenProcess(const std::wstring& program, const std::wstring& commandLine,
+                         const std::wstring& workingFolder, PROCESS_INFORMATION* process);
