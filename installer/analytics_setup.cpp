@@ -29,7 +29,9 @@ void IxoMgr::InitAnalytics(const std::string& project, const std::string& tid)
     std::lock_guard<std::mutex> guard(g_analyticsSetupLock);
     AnalyticsMgr* analytics = AnalyticsMgr::GetInstance();
     const std::wstring clientSign = GetClientSign(kMakerName);
-    analytics->Init(GetAnalyticsServerUrls(project), UnicodeToAnsi(clientSign), tid, IsPrivacyMode());
+    // Events the windows queued meanwhile (the start page's view) wait until
+    // every super property below is set, so that each carries the product's.
+    analytics->Init(GetAnalyticsServerUrls(project), UnicodeToAnsi(clientSign), tid, IsPrivacyMode(), true);
 
     char packageSizeText[24];
     std::snprintf(packageSizeText, sizeof(packageSizeText), "%llu", static_cast<unsigned long long>(packageSize));
@@ -48,6 +50,7 @@ void IxoMgr::InitAnalytics(const std::string& project, const std::string& tid)
     analytics->SetProductProperties(WideToUtf8(productConfig.ProductID), WideToUtf8(serverConfig.version),
                                     WideToUtf8(productConfig.Channel), WideToUtf8(productConfig.ProductBrand),
                                     WideToUtf8(langCode), WideToUtf8(GetProductDisplayName()));
+    analytics->StartSending();
 
     if (startupEventSent) return;
     startupEventSent = true;

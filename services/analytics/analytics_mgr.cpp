@@ -112,7 +112,7 @@ AnalyticsMgr::~AnalyticsMgr() {
 }
 
 void AnalyticsMgr::Init(const std::vector<std::string>& servers, const std::string& distinctId,
-                        const std::string& tid, bool privacyPostpone) {
+                        const std::string& tid, bool privacyPostpone, bool holdEvents) {
     if (m_state->initialised) {
         return;
     }
@@ -128,6 +128,12 @@ void AnalyticsMgr::Init(const std::vector<std::string>& servers, const std::stri
     }
     SetSuperProperty("tid", tid);
     SetOsSuperProperties();
+    if (!holdEvents) StartSending();
+}
+
+void AnalyticsMgr::StartSending() {
+    // Nothing to hand the events to when set-up failed.
+    if (!analytics_sdk::Tracker::Queue()) return;
     // Set last: the worker hands events to the SDK only once the super
     // properties that every event carries are in place.
     m_state->initialised = true;

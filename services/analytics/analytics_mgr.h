@@ -37,9 +37,15 @@ public:
     // Once: starts the SDK with the servers (tried in order), the distinct id
     // and the staging file in the program's own folder in the temporary folder
     // (own_temp_folder.h; none without that folder), and registers the "tid"
-    // and operating-system super properties. Queued events go out after it.
+    // and operating-system super properties. Queued events go out after it,
+    // or, with holdEvents, once StartSending says the caller's own super
+    // properties are set too.
     void Init(const std::vector<std::string>& servers, const std::string& distinctId, const std::string& tid,
-              bool privacyPostpone);
+              bool privacyPostpone, bool holdEvents = false);
+
+    // Lets the worker hand the queued events to the SDK (after Init with
+    // holdEvents): every event then carries every super property.
+    void StartSending();
 
     // Super properties (UTF-8 texts); they take effect once initialised.
     void SetSuperProperty(const std::string& key, const std::string& value);
