@@ -8,8 +8,6 @@
 
 #include "foundation/json/json_doc.h"
 #include "foundation/log/simple_log.h"
-#include "foundation/system/exe_path.h"
-#include "foundation/system/folders.h"
 #include "foundation/system/own_temp_folder.h"
 #include "foundation/system/plain_file.h"
 #include "foundation/system/process_launch.h"
