@@ -1,6 +1,7 @@
 #include "foundation/system/folder_access.h"
 
 #include <aclapi.h>
+#include <ntsecapi.h>
 #include <sddl.h>
 
 #include <cstdio>
@@ -80,15 +81,26 @@ void SetReason(std::string* reason, const std::string& text) {
     if (reason) *reason = text;
 }
 
-// The private access list in the form Windows reads, for the current user.
-std::wstring PrivateDescriptorText(PSID currentUser) {
-    LPWSTR user = nullptr;
-    if (!currentUser || !ConvertSidToStringSidW(currentUser, &user)) return std::wstring();
-    std::wstring text = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FA;;;" + std::wstring(user) +
-                        L")(A;OICI;0x1200a9;;;BU)";
-    LocalFree(user);
+// Reading, listing, running and synchronising: no right to add, change,
+// rename, delete, re-permit or link anything.
+const wchar_t kReadAndRun[] = L"0x1200a9";
+
+}  // namespace
+
+std::wstring PrivateDescriptorText(PSID user) {
+    LPWSTR userText = nullptr;
+    if (!user || !ConvertSidToStringSidW(user, &userText)) return std::wstring();
+    // The user's unelevated programs run with the user's rights, so the user
+    // reads only; the elevated program writes through Administrators. The
+    // owner rights entry stands in for the owner's implicit right to rewrite
+    // the list, which would otherwise give everything back to an owner.
+    std::wstring text = std::wstring(L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;") + kReadAndRun + L";;;" +
+                        userText + L")(A;OICI;" + kReadAndRun + L";;;BU)(A;OICI;" + kReadAndRun + L";;;OW)";
+    LocalFree(userText);
     return text;
 }
+
+namespace {
 
 std::wstring WithoutTrailingBackslash(std::wstring path) {
     // "C:\" keeps its backslash: "C:" would name the drive's current folder.
@@ -341,13 +353,15 @@ bool CreatePrivateFolderTree(const std::wstring& folder) {
 std::wstring CreateNewPrivateFolder(const std::wstring& parent, const std::wstring& prefix) {
     if (parent.empty()) return std::wstring();
     const std::wstring base = parent.back() == L'\\' ? parent : parent + L"\\";
-    static volatile LONG counter = 0;
     std::wstring created;
     WithPrivateAttributes([&](SECURITY_ATTRIBUTES* attributes) {
         for (int attempt = 0; attempt < 16 && created.empty(); ++attempt) {
+            // From the system's random source: a name that another program
+            // cannot foresee and prepare.
+            unsigned long random = 0;
+            if (!RtlGenRandom(&random, sizeof(random))) break;
             wchar_t suffix[32];
-            swprintf(suffix, 32, L"-%08lx", static_cast<unsigned long>(GetTickCount() ^ (GetCurrentProcessId() << 16) ^
-                                                                       InterlockedIncrement(&counter)));
+            swprintf(suffix, 32, L"-%08lx", random & 0xfffffffful);
             const std::wstring folder = base + prefix + suffix;
             // Never a folder that is there already, whoever made it.
             if (CreateDirectoryW(folder.c_str(), attributes)) created = folder + L"\\";

@@ -8,11 +8,19 @@
 
 #include <string>
 
+// The private access list in its text form, for the given user: only
+// Administrators and SYSTEM may change what it covers; the user, Users and
+// the owner (OWNER RIGHTS) may read, list and run; nothing is inherited from
+// the parent, and files and folders made inside inherit it. The installer
+// runs elevated and writes there as an administrator; the user's unelevated
+// programs may not add, change, rename, delete, re-permit or link anything.
+// "" without a user.
+std::wstring PrivateDescriptorText(PSID user);
+
 // Creates the folder and every missing level above it. Each level created
-// here gets the private access list: Administrators, SYSTEM and the current
-// user have full control, Users may read and run, and nothing is inherited
-// from the parent; files and folders made inside inherit it. Levels that
-// exist already are left as they are. True when the folder exists afterwards.
+// here gets the private access list (PrivateDescriptorText for the current
+// user). Levels that exist already are left as they are. True when the
+// folder exists afterwards.
 bool CreatePrivateFolderTree(const std::wstring& folder);
 
 // A new folder parent\prefix-<8 hex digits>\ with the private access list,

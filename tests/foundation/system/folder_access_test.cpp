@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "tests/support/open_access.h"
@@ -264,6 +265,75 @@ TEST(FolderAccess, ANewPrivateFolderHasANameNobodyPrepared) {
         EXPECT_TRUE(IsChangeableOnlyByTrusted(folder, nullptr));
     }
     EXPECT_EQ(CreateNewPrivateFolder(dir.File(L"missing\\deeper"), L"Brand"), L"");
+
+    // Names made one after another do not follow from each other or from
+    // the clock and the process: their upper halves differ too.
+    std::set<std::wstring> upperHalves;
+    for (int index = 0; index < 8; ++index) {
+        const std::wstring folder = CreateNewPrivateFolder(dir.Path(), L"Run");
+        ASSERT_FALSE(folder.empty());
+        upperHalves.insert(folder.substr(dir.Path().size() + 4, 4));
+    }
+    EXPECT_GT(upperHalves.size(), 1u);
+}
+
+// The list the program gives its own folders: the user's unelevated programs,
+// which run with the user's rights, may read and run there but not add,
+// change, rename, delete, re-permit, take over or link anything, not even as
+// the owner; only Administrators (through which the elevated program writes)
+// and SYSTEM may.
+TEST(FolderAccess, ThePrivateListGivesTheUserNoRightToChangeAnything) {
+    SidHolder user(kUser);
+    const std::wstring text = PrivateDescriptorText(user.sid);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(PrivateDescriptorText(nullptr), L"");
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW((L"O:" + std::wstring(L"BA") + text).c_str(),
+                                                                     SDDL_REVISION_1, &descriptor, nullptr));
+    // The judgement the program applies, with the user not trusted.
+    std::string reason;
+    EXPECT_TRUE(IsDescriptorChangeableOnlyByTrusted(descriptor, nullptr, &reason)) << reason;
+
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+    EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing inherited from the parent";
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
+    ASSERT_TRUE(present && dacl);
+    // Every right that changes the folder or what it holds, links included
+    // (a reparse point is set through write or attribute rights).
+    const ACCESS_MASK change = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | FILE_WRITE_ATTRIBUTES |
+                               FILE_WRITE_EA | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+    SidHolder ownerRights("S-1-3-4");
+    bool ownerRightsEntry = false;
+    int fullControl = 0;
+    for (DWORD index = 0; index < dacl->AceCount; ++index) {
+        void* entry = nullptr;
+        ASSERT_TRUE(GetAce(dacl, index, &entry));
+        const ACCESS_ALLOWED_ACE* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        ASSERT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+        PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+        LPSTR sidText = nullptr;
+        ASSERT_TRUE(ConvertSidToStringSidA(sid, &sidText));
+        SCOPED_TRACE(sidText);
+        LocalFree(sidText);
+        EXPECT_TRUE(allowed->Header.AceFlags & OBJECT_INHERIT_ACE);
+        EXPECT_TRUE(allowed->Header.AceFlags & CONTAINER_INHERIT_ACE);
+        if (IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid)) {
+            EXPECT_EQ(allowed->Mask, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS));
+            ++fullControl;
+            continue;
+        }
+        if (EqualSid(sid, ownerRights.sid)) ownerRightsEntry = true;
+        EXPECT_EQ(allowed->Mask & change, 0u) << std::hex << allowed->Mask;
+        EXPECT_TRUE(allowed->Mask & FILE_LIST_DIRECTORY);
+    }
+    EXPECT_EQ(fullControl, 2);
+    EXPECT_TRUE(ownerRightsEntry) << "an owner would keep the right to rewrite the list";
+    LocalFree(descriptor);
 }
 
 // A road judged once, and levels made below it later: only those levels are
