@@ -248,8 +248,11 @@ bool ReplaceWithPlainFile(const std::wstring& from, const std::wstring& to, std:
 
 HANDLE HoldFolder(const std::wstring& folder, std::string* reason) {
     const std::wstring path = WithoutTrailingBackslash(folder);
+    // Sharing reading only: a program that may write the folder could
+    // otherwise open it for writing and, while it is empty, turn it into a
+    // mount point. Creating a file inside opens no handle to the folder.
     HANDLE handle = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         SetReason(reason, "cannot be held, err=[" + std::to_string(GetLastError()) + "]");

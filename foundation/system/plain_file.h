@@ -70,7 +70,8 @@ bool RenamePlainFile(const std::wstring& from, const std::wstring& to, std::stri
 // returned, as when from is no plain file.
 bool ReplaceWithPlainFile(const std::wstring& from, const std::wstring& to, std::string* reason = nullptr);
 
-// Opens the folder for listing, sharing reading and writing but not
-// deletion, so that nobody can rename, move or delete it while it is held,
-// and keeps it only when IsHandleAtPath. INVALID_HANDLE_VALUE otherwise.
+// Opens the folder for listing, sharing reading only, so that nobody can
+// rename, move or delete it, nor open it for writing (to turn it into a
+// mount point) while it is held; files are still made and removed inside.
+// Kept only when IsHandleAtPath; INVALID_HANDLE_VALUE otherwise.
 HANDLE HoldFolder(const std::wstring& folder, std::string* reason = nullptr);

@@ -146,8 +146,26 @@ TEST(PlainFile, AHeldFolderCannotBeRenamedAndALinkedOneIsNotHeld) {
     ASSERT_TRUE(held.Valid()) << reason;
     EXPECT_FALSE(MoveFileExW(world.own.substr(0, world.own.size() - 1).c_str(),
                              world.scratch.File(L"elsewhere").c_str(), 0));
-    // Files in it are still made and removed.
+    // Nobody opens it for writing meanwhile (to make an empty folder a
+    // mount point); another holder still may.
+    for (DWORD access : {static_cast<DWORD>(FILE_ADD_FILE), static_cast<DWORD>(FILE_ADD_SUBDIRECTORY),
+                         static_cast<DWORD>(GENERIC_WRITE)}) {
+        SCOPED_TRACE(access);
+        ScopedFileHandle writer(CreateFileW(world.own.c_str(), access,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        EXPECT_FALSE(writer.Valid());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    }
+    ScopedFileHandle second(HoldFolder(world.own, &reason));
+    EXPECT_TRUE(second.Valid()) << reason;
+    // Files in it are still made, written, renamed and removed.
     ASSERT_TRUE(WriteFileBytes(world.own + L"x.log", "x"));
+    ScopedFileHandle made(OpenPlainFile(world.own + L"y.log", GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, 0, &reason));
+    EXPECT_TRUE(made.Valid()) << reason;
+    made.Reset();
+    EXPECT_TRUE(RenamePlainFile(world.own + L"y.log", world.own + L"z.log", &reason)) << reason;
+    EXPECT_TRUE(DeletePlainFile(world.own + L"z.log", &reason)) << reason;
     EXPECT_TRUE(DeletePlainFile(world.own + L"x.log", &reason)) << reason;
 
     ASSERT_TRUE(testsupport::MakeUnixLink(world.foreign, world.own + L"linked"));
