@@ -98,6 +98,41 @@ TEST(PlainFile, APlainFileInItsFolderIsOpenedCreatedRenamedAndDeleted) {
     }
 }
 
+// Each disposition on a plain file that exists already: what the handle
+// gets, the last error it reports, and the bytes after a shorter write.
+TEST(PlainFile, EachDispositionKeepsTheSystemsMeaningOnAnExistingFile) {
+    struct Case {
+        DWORD disposition;
+        bool opened;
+        DWORD error;
+        const char* after;  // the file after "new" is written through the handle
+    };
+    const Case cases[] = {
+        {CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS, "new"},
+        {TRUNCATE_EXISTING, true, ERROR_SUCCESS, "new"},
+        {OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS, "newer old content"},
+        {OPEN_EXISTING, true, ERROR_SUCCESS, "newer old content"},
+        {CREATE_NEW, false, ERROR_FILE_EXISTS, "older old content"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.disposition);
+        PlainFileWorld world;
+        const std::wstring path = world.own + L"a.log";
+        ASSERT_TRUE(WriteFileBytes(path, "older old content"));
+        std::string reason;
+        ScopedFileHandle file(OpenPlainFile(path, GENERIC_WRITE, FILE_SHARE_READ, c.disposition, 0, &reason));
+        const DWORD error = GetLastError();
+        ASSERT_EQ(file.Valid(), c.opened) << reason;
+        EXPECT_EQ(error, c.error);
+        if (file.Valid()) {
+            DWORD written = 0;
+            ASSERT_TRUE(WriteFile(file.Get(), "new", 3, &written, nullptr));
+        }
+        file.Reset();
+        EXPECT_EQ(ReadFileBytes(path), c.after);
+    }
+}
+
 TEST(PlainFile, ALinkOrASecondNameIsNeverWrittenEmptiedRenamedOrDeletedThrough) {
     for (Plant plant : kPlants) {
         SCOPED_TRACE(static_cast<int>(plant));
