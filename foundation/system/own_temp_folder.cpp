@@ -7,6 +7,8 @@
 
 #include "foundation/system/folder_access.h"
 #include "foundation/system/folders.h"
+#include "foundation/system/named_lock.h"
+#include "foundation/system/own_temp_folder_sweep.h"
 #include "foundation/system/paths.h"
 #include "foundation/system/plain_file.h"
 
@@ -15,6 +17,9 @@ namespace {
 const wchar_t kMakerFolder[] = L"Talvenor\\";
 const wchar_t kProgramFolder[] = L"IXO\\";
 const wchar_t kFreshPrefix[] = L"IXO";
+// A sweep holds the lock only while it judges and empties old folders; when
+// it stays busy longer, the folder is made all the same.
+const DWORD kMakingLockWaitMs = 2000;
 
 struct Choice {
     std::mutex lock;
@@ -89,8 +94,16 @@ void Choose(Choice& choice) {
         LetGo(choice.held);
         return;
     }
-    const std::wstring fresh = CreateNewPrivateFolder(temp, kFreshPrefix);
-    if (!fresh.empty() && Hold(fresh, choice.held, &why) && IsChangeableOnlyByTrusted(fresh, &why)) {
+    // The lock keeps another run's sweep of old folders away from this one
+    // until it is held.
+    std::wstring fresh;
+    bool held = false;
+    {
+        const NamedLock making(kOwnTempFoldersLock, kMakingLockWaitMs);
+        fresh = CreateNewPrivateFolder(temp, kFreshPrefix);
+        held = !fresh.empty() && Hold(fresh, choice.held, &why);
+    }
+    if (held && IsChangeableOnlyByTrusted(fresh, &why)) {
         choice.folder = fresh;
         return;
     }

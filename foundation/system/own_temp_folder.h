@@ -13,7 +13,8 @@
 // - otherwise, while the temporary folder is reached through no link and the
 //   levels above it are kept by trusted accounts, a new folder
 //   "<temp>\IXO-<8 hex digits>\" that this process makes with the private
-//   access list (a name nobody could prepare);
+//   access list under a random name (one nobody could prepare); a later
+//   run removes it (own_temp_folder_sweep.h);
 // - otherwise none, and nothing is written there.
 // Every level from the temporary folder down is held open without delete
 // sharing, so that none can be renamed away and replaced while the program

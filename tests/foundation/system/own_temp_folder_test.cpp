@@ -120,3 +120,22 @@ TEST(OwnTempFolder, ATemporaryFolderReachedThroughALinkGivesNone) {
     EXPECT_NE(OwnTempFolderNote().find("temporary folder"), std::string::npos) << OwnTempFolderNote();
     EXPECT_TRUE(IsEmptyFolder(world.elsewhere));
 }
+
+// A level above the temporary folder that another account may change (it
+// could swap the temporary folder for another): neither the brand folder nor
+// a new one is made there, and nothing is written.
+TEST(OwnTempFolder, ALevelAboveTheTemporaryFolderThatOthersMayChangeGivesNone) {
+    ScratchDir scratch;
+    const std::wstring above = scratch.File(L"Above\\");
+    const std::wstring temp = above + L"Temp\\";
+    ASSERT_TRUE(CreateDirectoryW(above.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+    ASSERT_TRUE(testsupport::OpenToEveryone(above));
+    ScopedEnvironment tmp(L"TMP", temp.c_str());
+    ScopedEnvironment tempVariable(L"TEMP", temp.c_str());
+    ForgetOwnTempFolder();
+    EXPECT_EQ(OwnTempFolder(), L"");
+    EXPECT_NE(OwnTempFolderNote().find("above the temporary folder"), std::string::npos) << OwnTempFolderNote();
+    EXPECT_TRUE(IsEmptyFolder(temp));
+    ForgetOwnTempFolder();
+}
