@@ -7,8 +7,11 @@
 #include "foundation/system/bounded_lock.h"
 #include "foundation/system/error_texts.h"
 #include "foundation/system/own_temp_folder.h"
+#include "foundation/system/own_temp_folder_sweep.h"
 #include "foundation/system/text_convert.h"
 #include "services/analytics/os_properties.h"
+#include "services/analytics/record_queue.h"
+#include "services/analytics/staging_file.h"
 #include "services/analytics/tracker.h"
 
 using analytics_sdk::PropertiesNode;
@@ -35,9 +38,11 @@ std::unique_ptr<PropertiesNode> CrashProperties(const std::string& address, cons
 // Kept wide to the file itself: a temporary folder whose name the ANSI code
 // page cannot spell must still hold the staging file. It lies in the
 // program's own folder; without one there is no staging file ("").
+const wchar_t kStagingName[] = L"ixo_analytics";
+
 std::wstring StagingPath() {
     const std::wstring folder = OwnTempFolder();
-    return folder.empty() ? std::wstring() : folder + L"ixo_analytics";
+    return folder.empty() ? std::wstring() : folder + kStagingName;
 }
 
 // Left for cutting off a batch in flight at the exit and for the worker to
@@ -116,6 +121,12 @@ void AnalyticsMgr::Init(const std::vector<std::string>& servers, const std::stri
     if (m_state->initialised) {
         return;
     }
+    // Earlier runs' fallback folders go, and what they staged joins this
+    // run's staging file, to be sent with it.
+    SweepOldOwnTempFolders([](const std::wstring& oldFolder) {
+        return analytics_sdk::CarryOverStagingFile(oldFolder + kStagingName, StagingPath(),
+                                                   analytics_sdk::RecordQueue::kLimit);
+    });
     const bool result = analytics_sdk::Tracker::Init(StagingPath(), servers, distinctId);
     if (g_simpleLog)
         g_simpleLog->Write(LOG_INFO, "[INFO] analytics init tid=[%s], did=[%s], privacyPostpone=[%d], result=[%d].",

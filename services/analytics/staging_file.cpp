@@ -140,4 +140,21 @@ bool ReplaceStagingFile(const std::wstring& path, const std::vector<std::string>
     return false;
 }
 
+bool CarryOverStagingFile(const std::wstring& from, const std::wstring& to, size_t limit) {
+    std::vector<std::string> records = ReadStagingRecords(from);
+    if (records.empty()) {
+        return true;
+    }
+    if (to.empty()) {
+        return false;
+    }
+    StagingFileLock fileLock(to);
+    const std::vector<std::string> current = ReadStagingRecords(to);
+    records.insert(records.end(), current.begin(), current.end());
+    if (records.size() > limit) {
+        records.erase(records.begin(), records.end() - limit);
+    }
+    return ReplaceStagingFile(to, records);
+}
+
 }  // namespace analytics_sdk

@@ -38,4 +38,11 @@ std::vector<std::string> ReadStagingRecords(const std::wstring& path);
 // one's place; the old file is then left as it was.
 bool ReplaceStagingFile(const std::wstring& path, const std::vector<std::string>& records);
 
+// Adds the records staged in the file at from (left by an earlier run in a
+// folder that is about to be removed) to the file at to, after what that
+// holds, keeping the newest limit records; under to's StagingFileLock. True
+// when from holds no record or they now lie in to; the file at from is left
+// as it was.
+bool CarryOverStagingFile(const std::wstring& from, const std::wstring& to, size_t limit);
+
 }  // namespace analytics_sdk

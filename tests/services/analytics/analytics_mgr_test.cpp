@@ -295,6 +295,47 @@ TEST_F(AnalyticsMgrTest, StagingNeverGoesThroughALinkOrOutOfTheOwnFolder) {
     }
 }
 
+// A run whose brand folder is refused stages in a fallback folder of its
+// own; the next run, whichever folder it gets, removes that folder and sends
+// what it staged first.
+TEST_F(AnalyticsMgrTest, RecordsStagedInAnEarlierRunsFallbackFolderAreSentAndTheFolderGoes) {
+    for (bool linkStays : {true, false}) {
+        SCOPED_TRACE(linkStays ? "the next run falls back too" : "the next run has the brand folder");
+        testsupport::OwnTempWorld world(testsupport::TempRoad::LinkAtMaker);
+        ASSERT_TRUE(world.planted);
+        const std::wstring first = world.Own();
+        ASSERT_EQ(first.compare(0, world.temp.size() + 4, world.temp + L"IXO-"), 0);
+        const std::string down = testsupport::UniqueToken("an-mgr-fallback-down");
+        {
+            AnalyticsMgr run;
+            const std::string failing = CollectorUrl(down, "status=500,bodylen=40");
+            run.Init({failing}, "did-fallback", "tid", false);
+            run.TrackPop("earlier");
+            EXPECT_TRUE(run.Stop());
+        }
+        ASSERT_NE(std::string::npos, testsupport::ReadFileBytes(first + L"ixo_analytics").find("earlier"));
+        // The next process.
+        ForgetOwnTempFolder();
+        if (!linkStays) ASSERT_TRUE(testsupport::RemoveUnixLink(world.temp + L"Talvenor"));
+        const std::string up = testsupport::UniqueToken("an-mgr-fallback-up");
+        {
+            AnalyticsMgr next;
+            next.Init({CollectorUrl(up)}, "did-fallback", "tid", false);
+            next.TrackPop("later");
+            EXPECT_TRUE(next.Stop());
+        }
+        EXPECT_NE(world.Own(), first);
+        EXPECT_EQ(GetFileAttributesW(first.c_str()), INVALID_FILE_ATTRIBUTES) << "the earlier folder is gone";
+        const std::vector<std::string> records = CollectedRecords(up);
+        ASSERT_EQ(2u, records.size());
+        EXPECT_TRUE(Has(records[0], "\"pop_name\":\"earlier\""));
+        EXPECT_TRUE(Has(records[1], "\"pop_name\":\"later\""));
+        std::string what;
+        EXPECT_TRUE(world.NothingOutsideChanged(&what)) << what;
+        if (linkStays) testsupport::RemoveUnixLink(world.temp + L"Talvenor");
+    }
+}
+
 // A collector that takes the connection and never answers, a backlog the
 // worker has taken, and one more event after that: the manager's destruction
 // still ends, and every event is staged for the next run.
