@@ -104,6 +104,12 @@ TEST(SimpleLog, StartKeepsFiveNewestAndArchivesThePreviousLog) {
     }
     ASSERT_TRUE(WriteFileBytes(dir.File(L"a.log"), "previous run"));
     ASSERT_TRUE(WriteFileBytes(dir.File(L"other.txt"), "not ours"));
+    // Older than every archive, each sharing only the name or only the
+    // extension: an installer's log, another log, another file of the name.
+    for (const wchar_t* foreign : {L"IXO-1234.log", L"other.log", L"a_2020-01-01.txt"}) {
+        ASSERT_TRUE(WriteFileBytes(dir.File(foreign), "not ours"));
+        SetModifiedTime(dir.File(foreign), 30);
+    }
 
     GlobalLogger logger(Narrow(dir.File(L"a.log")));
     simpleLog::Log();
@@ -111,7 +117,9 @@ TEST(SimpleLog, StartKeepsFiveNewestAndArchivesThePreviousLog) {
     std::wstring archived = L"a" + Utf8ToWide(TodaySuffix()) + L".log";
     // The run's own log is held from the start.
     std::vector<std::wstring> expected = {L"a_2020-01-03.log", L"a_2020-01-04.log", L"a_2020-01-05.log",
-                                          L"a_2020-01-06.log", archived, L"a.log", L"other.txt"};
+                                          L"a_2020-01-06.log", archived,           L"a.log",
+                                          L"other.txt",        L"IXO-1234.log",    L"other.log",
+                                          L"a_2020-01-01.txt"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FilesIn(dir.Path()), expected);
     EXPECT_EQ(ReadFileBytes(dir.File(archived)), "previous run");
