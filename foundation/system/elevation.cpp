@@ -8,18 +8,14 @@ namespace {
 
 std::atomic<ElevationAnswer> g_answer{ElevationAnswer::Token};
 
-bool IsTokenElevated() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return true;
+}  // namespace
+
+bool IsTokenElevated(HANDLE token) {
     TOKEN_ELEVATION elevation = {};
     DWORD size = 0;
-    const bool elevated = !GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size) ||
-                          elevation.TokenIsElevated != 0;
-    CloseHandle(token);
-    return elevated;
+    return !GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size) ||
+           elevation.TokenIsElevated != 0;
 }
-
-}  // namespace
 
 bool IsRunningElevated() {
     switch (g_answer.load()) {
@@ -30,7 +26,11 @@ bool IsRunningElevated() {
     case ElevationAnswer::Token:
         break;
     }
-    return IsTokenElevated();
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return true;
+    const bool elevated = IsTokenElevated(token);
+    CloseHandle(token);
+    return elevated;
 }
 
 void SetElevationAnswer(ElevationAnswer answer) {
