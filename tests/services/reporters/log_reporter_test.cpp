@@ -116,6 +116,27 @@ TEST(LogReporterTest, UploadsTheInstallerLogAndItsSubPackLogsInOrderWithTheRemar
                                    UploadData("IXO-10.SubPack3.log", "three") + "]}");
 }
 
+// The installer's log is made empty before the installer is told its name:
+// one that stayed empty (an installer that never ran) is not sent, nor is an
+// empty sub-package log.
+TEST(LogReporterTest, AnInstallerLogThatWasNeverWrittenIsNotSent) {
+    TempFolderScope temp;
+    ASSERT_TRUE(temp.WriteProgramLog("program log"));
+    const std::wstring installerLog = temp.Own() + L"IXO-11.log";
+    ASSERT_TRUE(WriteFileBytes(installerLog, ""));
+    ASSERT_TRUE(WriteFileBytes(temp.Own() + L"IXO-11.SubPack1.log", ""));
+    ASSERT_EQ(GetFileAttributesW(installerLog.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    const std::string id = TestId("neverwritten");
+    ApiHostsScope hosts("id=" + id, "id=" + id);
+
+    CLogReporter reporter;
+    EXPECT_TRUE(reporter.SendFile(installerLog));
+
+    std::vector<testsupport::JournalEntry> primary = ApiJournal(id, "https_primary");
+    ASSERT_EQ(RoutePaths(primary), (Paths{kToken, kUpload, kWhitelist, kReport}));
+    EXPECT_EQ(UploadedPart(primary[1]), ExpectedPart("vqIXO.log", "program log"));
+}
+
 TEST(LogReporterTest, AnUploadAnsweredWithoutDataCountsButAddsNoFilesObject) {
     TempFolderScope temp;
     ASSERT_TRUE(temp.WriteProgramLog("log"));
