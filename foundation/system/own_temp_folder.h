@@ -16,9 +16,10 @@
 //   access list under a random name (one nobody could prepare); a later
 //   run removes it (own_temp_folder_sweep.h);
 // - otherwise none, and nothing is written there.
-// Every level from the temporary folder down is held open without delete
-// sharing, so that none can be renamed away and replaced while the program
-// runs. The files inside are opened through plain_file.h.
+// Every level from the temporary folder down is held open sharing reading
+// only (plain_file.h's HoldFolder), so that none can be renamed away and
+// replaced, or opened for writing, while the program runs. The files inside
+// are opened through plain_file.h.
 #include <string>
 
 // The folder with its trailing backslash; "" when there is none.

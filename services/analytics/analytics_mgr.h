@@ -36,7 +36,9 @@ public:
 
     // Once: starts the SDK with the servers (tried in order), the distinct id
     // and the staging file in the program's own folder in the temporary folder
-    // (own_temp_folder.h; none without that folder), and registers the "tid"
+    // (own_temp_folder.h; none without that folder), after sweeping the
+    // fallback folders of earlier runs and carrying what they staged over
+    // into it (own_temp_folder_sweep.h), and registers the "tid"
     // and operating-system super properties. Queued events go out after it,
     // or, with holdEvents, once StartSending says the caller's own super
     // properties are set too.
