@@ -391,16 +391,3 @@ bool IsChangeableOnlyByTrusted(const std::wstring& path, CurrentUserTrust trust,
     return trusted;
 }
 
-bool IsHandleChangeableOnlyByTrusted(HANDLE handle, std::string* reason) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const DWORD error = GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                        nullptr, nullptr, nullptr, nullptr, &descriptor);
-    if (error != ERROR_SUCCESS) {
-        SetReason(reason, "security unreadable, err=[" + std::to_string(error) + "]");
-        return false;
-    }
-    const CurrentUser user;
-    const bool trusted = IsDescriptorChangeableOnlyByTrusted(descriptor, user.Sid(), reason);
-    LocalFree(descriptor);
-    return trusted;
-}

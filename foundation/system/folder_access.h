@@ -35,10 +35,6 @@ std::wstring CreateNewPrivateFolder(const std::wstring& parent, const std::wstri
 // reason says why (the owner's or the account's SID, or the failed call).
 bool IsChangeableOnlyByTrusted(const std::wstring& path, std::string* reason);
 
-// The same judgement over an opened file or folder (opened with
-// READ_CONTROL), with the current user trusted.
-bool IsHandleChangeableOnlyByTrusted(HANDLE handle, std::string* reason);
-
 // The same judgement over a security descriptor that holds its owner and
 // access list, with currentUser as the account the program runs as.
 bool IsDescriptorChangeableOnlyByTrusted(PSECURITY_DESCRIPTOR descriptor, PSID currentUser, std::string* reason);

@@ -50,7 +50,9 @@ HANDLE HoldForSweep(const std::wstring& folder) {
     std::string reason;
     if (!GetFileInformationByHandle(handle, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         reason = "no folder";
-    } else if (IsHandleAtPath(handle, path, &reason) && IsHandleChangeableOnlyByTrusted(handle, &reason)) {
+    } else if (IsHandleAtPath(handle, path, &reason) && IsChangeableOnlyByTrusted(path, &reason)) {
+        // Read by name: held without delete sharing in a held temporary
+        // folder, the name still leads to this folder.
         return handle;
     }
     Log(folder, reason);
