@@ -113,8 +113,11 @@ int SweepOldOwnTempFolders(const std::function<bool(const std::wstring& oldFolde
     if (search == INVALID_HANDLE_VALUE) return 0;
     do {
         const std::wstring name = found.cFileName;
+        // A link of the name is listed too: the listing may be old by the
+        // time the folder is opened, and the judgement of the opened folder
+        // is what keeps a link from being followed.
         if (IsFallbackOwnTempFolderName(name) && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && temp + name + L"\\" != own)
+            temp + name + L"\\" != own)
             names.push_back(name);
     } while (FindNextFileW(search, &found));
     FindClose(search);
