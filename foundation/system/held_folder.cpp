@@ -46,8 +46,8 @@ bool IsBareName(const std::wstring& name) {
     return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/:") == std::wstring::npos;
 }
 
-void CallHook(const std::wstring& folder, const std::wstring& name) {
-    if (const HeldFolderCallHook hook = g_callHook.load()) hook(folder, name);
+void CallHook(const std::wstring& folder, const std::wstring& name, HeldFolderCall call) {
+    if (const HeldFolderCallHook hook = g_callHook.load()) hook(folder, name, call);
 }
 
 DWORD ToError(NTSTATUS status) { return RtlNtStatusToDosError(status); }
@@ -152,7 +152,7 @@ HANDLE HeldFolder::Open(const std::wstring& name, DWORD access, DWORD share, DWO
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (disposition != CREATE_NEW) {
             HANDLE file = INVALID_HANDLE_VALUE;
-            CallHook(m_path, name);
+            CallHook(m_path, name, HeldFolderCall::kOpen);
             const NTSTATUS status = CreateRelative(Handle(), name, access, share, FILE_OPEN, &file);
             if (NT_SUCCESS(status)) {
                 ScopedFileHandle opened(file);
@@ -174,7 +174,7 @@ HANDLE HeldFolder::Open(const std::wstring& name, DWORD access, DWORD share, DWO
             }
         }
         HANDLE file = INVALID_HANDLE_VALUE;
-        CallHook(m_path, name);
+        CallHook(m_path, name, HeldFolderCall::kCreate);
         const NTSTATUS status = CreateRelative(Handle(), name, access, share, FILE_CREATE, &file);
         if (NT_SUCCESS(status)) {
             ScopedFileHandle made(file);
@@ -249,7 +249,7 @@ bool HeldFolder::Move(const std::wstring& from, const std::wstring& to, bool rep
     info->RootDirectory = Handle();
     info->FileNameLength = static_cast<ULONG>(bytes);
     std::memcpy(info->FileName, to.c_str(), bytes);
-    CallHook(m_path, to);
+    CallHook(m_path, to, HeldFolderCall::kRename);
     IO_STATUS_BLOCK io = {};
     const NTSTATUS status = NtSetInformationFile(file.Get(), &io, info, static_cast<ULONG>(buffer.size()),
                                                  FileRenameInformation);

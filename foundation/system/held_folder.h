@@ -77,8 +77,10 @@ bool DeleteHeldFile(const std::wstring& path, std::string* reason = nullptr);
 // from and to must lie in one folder.
 bool MoveHeldFile(const std::wstring& from, const std::wstring& to, bool replace, std::string* reason = nullptr);
 
-// For tests: called with the folder and the file name just before the system
-// is asked to create, open or rename a file in a held folder, after the
-// folder was judged: the moment a level could be swapped for a link.
-using HeldFolderCallHook = void (*)(const std::wstring& folder, const std::wstring& name);
+// For tests: called with the folder, the file name and the kind of call just
+// before the system is asked to open, create or rename (to name) a file in a
+// held folder, after the folder was judged: the moment a level could be
+// swapped for a link.
+enum class HeldFolderCall { kOpen, kCreate, kRename };
+using HeldFolderCallHook = void (*)(const std::wstring& folder, const std::wstring& name, HeldFolderCall call);
 void SetHeldFolderCallHook(HeldFolderCallHook hook);

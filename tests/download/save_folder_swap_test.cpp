@@ -1,10 +1,13 @@
 // The engine's calls on files of the save folder, each with the folder or a
 // level above it swapped for a link to a foreign folder after the folder was
-// judged and held, at the moment the system is asked for the file: nothing
-// in the foreign folder is created, emptied, deleted, moved or changed.
-// Links are planted with the machine's own ln; Wine lets a Unix process move
-// a folder that is held open, the swap a program could make on Windows
-// before the levels were held.
+// judged and held, either before the call or at the moment the system is
+// asked for the file: nothing in the foreign folder is created, emptied,
+// deleted, moved or changed. Links are planted with the machine's own ln;
+// Wine lets a Unix process move a folder that is held open, the swap a
+// program could make on Windows before the levels were held. A swap between
+// a file's open and its rename or delete by handle is not staged: Wine then
+// acts on the Unix path it resolved at the open, where Windows acts on the
+// file itself (and the held levels cannot be renamed there).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -67,7 +70,8 @@ SwapWorld* g_world = nullptr;
 bool g_aboveLevel = false;
 bool g_swapped = false;
 
-void SwapOnce(const std::wstring&, const std::wstring&) {
+void SwapOnce(const std::wstring& = std::wstring(), const std::wstring& = std::wstring(),
+              HeldFolderCall = HeldFolderCall::kOpen) {
     if (g_swapped || !g_world) return;
     g_swapped = true;
     const std::wstring& level = g_aboveLevel ? g_world->road : g_world->save;
@@ -109,9 +113,10 @@ TEST(SaveFolderSwap, NoCallOfTheEngineReachesAFileOutsideTheSaveFolder) {
              if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
          }},
     };
-    for (bool above : {false, true}) {
+    for (bool atCall : {false, true}) for (bool above : {false, true}) {
         for (const Call& call : calls) {
-            SCOPED_TRACE(testing::Message() << call.name << (above ? ", a level above swapped" : ", folder swapped"));
+            SCOPED_TRACE(testing::Message() << call.name << (above ? ", a level above swapped" : ", folder swapped")
+                                            << (atCall ? " at the system call" : " before the call"));
             SwapWorld world;
             const std::map<std::wstring, std::string> before = world.Foreign();
             RecordingObserver observer;
@@ -120,7 +125,14 @@ TEST(SaveFolderSwap, NoCallOfTheEngineReachesAFileOutsideTheSaveFolder) {
             g_world = &world;
             g_aboveLevel = above;
             g_swapped = false;
-            SetHeldFolderCallHook(&SwapOnce);
+            // Either while the folder is held and the call is due (after the
+            // judgement the program made when it chose the folder), or at the
+            // moment the system is asked for the file.
+            if (atCall) {
+                SetHeldFolderCallHook(&SwapOnce);
+            } else {
+                SwapOnce();
+            }
             call.run(downloader, world.save);
             SetHeldFolderCallHook(nullptr);
             g_world = nullptr;

@@ -71,7 +71,7 @@ bool g_swapped = false;
 
 // Swaps the chosen level for a link to the foreign folder, once, at the
 // moment the system is asked for a file in the held folder.
-void SwapLevel(const std::wstring&, const std::wstring&) {
+void SwapLevel(const std::wstring&, const std::wstring&, HeldFolderCall) {
     if (g_swapped || !g_world) return;
     g_swapped = true;
     if (g_level == Level::Folder) {

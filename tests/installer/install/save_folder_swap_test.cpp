@@ -1,8 +1,8 @@
 // The installer's own calls on files of the save folder (the package's
 // delete, the run-config file's write and delete), each with the folder or a
 // level above it swapped for a link to a foreign folder after the judgement,
-// at the moment the system is asked for the file: nothing in the foreign
-// folder is created, deleted, moved or changed. Links are planted with the
+// before the call or at the moment the system is asked for the file: nothing
+// in the foreign folder is created, deleted, moved or changed. Links are planted with the
 // machine's own ln; Wine lets a Unix process move a folder held open.
 #include <windows.h>
 
@@ -61,7 +61,8 @@ SwapWorld* g_world = nullptr;
 bool g_aboveLevel = false;
 bool g_swapped = false;
 
-void SwapOnce(const std::wstring&, const std::wstring&) {
+void SwapOnce(const std::wstring& = std::wstring(), const std::wstring& = std::wstring(),
+              HeldFolderCall = HeldFolderCall::kOpen) {
     if (g_swapped || !g_world) return;
     g_swapped = true;
     const std::wstring& level = g_aboveLevel ? g_world->road : g_world->save;
@@ -81,9 +82,10 @@ TEST(SaveFolderSwap, NoCallOfTheInstallerReachesAFileOutsideTheSaveFolder) {
         {"the run-config file's write", [](IxoMgr& mgr) { mgr.WriteRunConfig(); }},
         {"the run-config file's delete", [](IxoMgr& mgr) { mgr.DeleteRunConfig(); }},
     };
-    for (bool above : {false, true}) {
+    for (bool atCall : {false, true}) for (bool above : {false, true}) {
         for (const Call& call : calls) {
-            SCOPED_TRACE(testing::Message() << call.name << (above ? ", a level above swapped" : ", folder swapped"));
+            SCOPED_TRACE(testing::Message() << call.name << (above ? ", a level above swapped" : ", folder swapped")
+                                            << (atCall ? " at the system call" : " before the call"));
             SwapWorld world;
             const std::map<std::wstring, std::string> before = world.Foreign();
             IxoMgr mgr{DownloadManagerFactory{}};
@@ -98,7 +100,14 @@ TEST(SaveFolderSwap, NoCallOfTheInstallerReachesAFileOutsideTheSaveFolder) {
             g_world = &world;
             g_aboveLevel = above;
             g_swapped = false;
-            SetHeldFolderCallHook(&SwapOnce);
+            // Either while the folder is held and the call is due (after the
+            // judgement the program made when it chose the folder), or at the
+            // moment the system is asked for the file.
+            if (atCall) {
+                SetHeldFolderCallHook(&SwapOnce);
+            } else {
+                SwapOnce();
+            }
             call.run(mgr);
             SetHeldFolderCallHook(nullptr);
             g_world = nullptr;
