@@ -431,7 +431,7 @@ TEST(GetSaveFolder, ASwapAfterTheChoiceWritesNothingOutsideTheSaveFolder) {
         const std::wstring folder = GetSaveFolder(brand, false);
         SetSaveFolderChosenHook(nullptr);
 
-        EXPECT_EQ(folder, c.folderGiven ? brandFolder + L"\\" : std::wstring());
+        EXPECT_EQ(folder, c.folderGiven ? brandFolder + L"\\" : std::wstring()) << log.Text();
         IxoMgr mgr(nullptr);
         mgr.productConfig.ProductID = L"7";
         mgr.saveFolder = folder;
@@ -451,7 +451,6 @@ TEST(GetSaveFolder, ASwapAfterTheChoiceWritesNothingOutsideTheSaveFolder) {
         if (c.kind == 1) EXPECT_TRUE(testsupport::FileNamesIn(target).empty());
         EXPECT_EQ(testsupport::ReadFileBytes(elsewhere + L"QuilloryHelper.exe"), "foreign helper");
         EXPECT_EQ(testsupport::ReadFileBytes(elsewhere + L"QuilloryInstall.exe.~P2S"), "foreign package");
-        testsupport::RemoveUnixLink(brandFolder);
     }
 }
 
