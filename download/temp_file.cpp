@@ -352,8 +352,8 @@ bool CMultiDownloader::ReadResumeTrailer(const std::wstring& path, int64_t total
         return false;
     }
     ranges->clear();
-    FileCloser file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    // A trailer read through a link could name ranges of another file.
+    FileCloser file{OpenHeldFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING)};
     int64_t size = 0;
     if (file.handle == INVALID_HANDLE_VALUE || !GetSize(file.handle, &size) || size <= totalSize) {
         return false;

@@ -266,8 +266,9 @@ void KeepHeldFolder(const std::shared_ptr<HeldFolder>& folder) {
     if (!folder) return;
     Kept& kept = TheKept();
     std::lock_guard<std::mutex> guard(kept.lock);
+    // One hold per folder is enough: a later one of the same path goes.
     for (const auto& held : kept.folders)
-        if (held == folder) return;
+        if (held == folder || SamePath(held->Path(), folder->Path())) return;
     kept.folders.push_back(folder);
 }
 

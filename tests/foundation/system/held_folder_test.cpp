@@ -121,9 +121,11 @@ TEST(HeldFolder, ReachesPlainFilesInTheFolderAndRefusesLinksAtTheirNames) {
     // A link at a name and a file of two names are never opened, replaced
     // or deleted through.
     ASSERT_TRUE(testsupport::MakeUnixLink(world.foreignSave, world.save + L"link.exe"));
+    // Wine shows a link to a file as that file: its final path names it.
+    ASSERT_TRUE(testsupport::MakeUnixLink(world.foreignSave + L"package.exe", world.save + L"filelink.exe"));
     ASSERT_TRUE(CreateHardLinkW((world.save + L"hard.exe").c_str(), (world.foreignSave + L"package.exe").c_str(),
                                 nullptr));
-    for (const wchar_t* name : {L"link.exe", L"hard.exe"}) {
+    for (const wchar_t* name : {L"link.exe", L"filelink.exe", L"hard.exe"}) {
         SCOPED_TRACE(testing::Message() << std::string(name, name + wcslen(name)));
         EXPECT_FALSE(ScopedFileHandle(held->Open(name, GENERIC_WRITE, 0, CREATE_ALWAYS)).Valid());
         EXPECT_FALSE(held->Delete(name));
@@ -131,6 +133,7 @@ TEST(HeldFolder, ReachesPlainFilesInTheFolderAndRefusesLinksAtTheirNames) {
         EXPECT_TRUE(Exists(world.save + name));
     }
     EXPECT_TRUE(testsupport::RemoveUnixLink(world.save + L"link.exe"));
+    EXPECT_TRUE(testsupport::RemoveUnixLink(world.save + L"filelink.exe"));
     EXPECT_EQ(ReadFileBytes(world.foreignSave + L"package.exe"), "foreign");
 }
 
