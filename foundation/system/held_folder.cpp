@@ -50,7 +50,36 @@ void CallHook(const std::wstring& folder, const std::wstring& name, HeldFolderCa
     if (const HeldFolderCallHook hook = g_callHook.load()) hook(folder, name, call);
 }
 
-DWORD ToError(NTSTATUS status) { return RtlNtStatusToDosError(status); }
+// The native calls, looked up in ntdll (always mapped): the program imports
+// nothing but kernel32 and the C runtime at load time.
+struct NativeCalls {
+    decltype(&::NtCreateFile) createFile = nullptr;
+    decltype(&::NtSetInformationFile) setInformation = nullptr;
+    decltype(&::RtlNtStatusToDosError) toError = nullptr;
+};
+
+const NativeCalls& Native() {
+    static const NativeCalls calls = [] {
+        NativeCalls found;
+        if (const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
+            found.createFile = reinterpret_cast<decltype(&::NtCreateFile)>(
+                reinterpret_cast<void*>(GetProcAddress(ntdll, "NtCreateFile")));
+            found.setInformation = reinterpret_cast<decltype(&::NtSetInformationFile)>(
+                reinterpret_cast<void*>(GetProcAddress(ntdll, "NtSetInformationFile")));
+            found.toError = reinterpret_cast<decltype(&::RtlNtStatusToDosError)>(
+                reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+        }
+        return found;
+    }();
+    return calls;
+}
+
+// STATUS_PROCEDURE_NOT_FOUND, when ntdll lacks a call.
+const NTSTATUS kNoCall = static_cast<NTSTATUS>(0xC000007AL);
+
+DWORD ToError(NTSTATUS status) {
+    return Native().toError ? Native().toError(status) : ERROR_CANT_ACCESS_FILE;
+}
 
 // NtCreateFile of name relative to the folder handle, a link at the name
 // opened as itself; synchronous, like a handle of CreateFileW.
@@ -65,8 +94,9 @@ NTSTATUS CreateRelative(HANDLE folder, const std::wstring& name, DWORD access, D
     IO_STATUS_BLOCK io = {};
     *file = INVALID_HANDLE_VALUE;
     HANDLE opened = nullptr;
+    if (!Native().createFile) return kNoCall;
     const NTSTATUS status =
-        NtCreateFile(&opened, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &io, nullptr,
+        Native().createFile(&opened, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &io, nullptr,
                      FILE_ATTRIBUTE_NORMAL, share, disposition,
                      FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
     if (NT_SUCCESS(status)) *file = opened;
@@ -251,8 +281,10 @@ bool HeldFolder::Move(const std::wstring& from, const std::wstring& to, bool rep
     std::memcpy(info->FileName, to.c_str(), bytes);
     CallHook(m_path, to, HeldFolderCall::kRename);
     IO_STATUS_BLOCK io = {};
-    const NTSTATUS status = NtSetInformationFile(file.Get(), &io, info, static_cast<ULONG>(buffer.size()),
-                                                 FileRenameInformation);
+    const NTSTATUS status = Native().setInformation
+                                ? Native().setInformation(file.Get(), &io, info, static_cast<ULONG>(buffer.size()),
+                                                          FileRenameInformation)
+                                : kNoCall;
     if (!NT_SUCCESS(status)) {
         const DWORD error = ToError(status);
         SetReason(reason, "cannot be renamed, err=[" + std::to_string(error) + "]");
