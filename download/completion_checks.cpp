@@ -11,6 +11,7 @@
 #include "download/no_link_file.h"
 #include "foundation/hash/md5.h"
 #include "foundation/log/simple_log.h"
+#include "foundation/system/held_folder.h"
 #include "foundation/system/download_error_code.h"
 #include "foundation/system/string_util.h"
 #include "foundation/system/text_convert.h"
@@ -53,8 +54,7 @@ bool IsLockedError(DWORD error)
 
 int64_t CMultiDownloader::GetLocalFileSize(const std::wstring& path)
 {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(OpenHeldFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
     if (!file.IsValid()) {
         return 0;
     }
@@ -189,13 +189,19 @@ bool CMultiDownloader::StopChecksForCancel()
 bool CMultiDownloader::RenameToTarget(const std::wstring& tempPath, const std::wstring& targetPath)
 {
     for (int attempt = 1; attempt <= kRenameTries; ++attempt) {
-        DeleteFileW(targetPath.c_str());
-        if (MoveFileW(tempPath.c_str(), targetPath.c_str())) {
+        // Through the temporary file's own handle, the name taken in the held
+        // save folder: only a plain file of one name is replaced there.
+        std::string reason;
+        if (MoveHeldFile(tempPath, targetPath, true, &reason)) {
             return true;
         }
         const DWORD error = GetLastError();
         if (g_simpleLog) {
-            g_simpleLog->Write(LOG_ERROR, "[ERROR] rename failed, try=%d, err=%d", attempt, static_cast<int>(error));
+            g_simpleLog->Write(LOG_ERROR, "[ERROR] rename failed, try=%d, err=%d, %s", attempt,
+                               static_cast<int>(error), reason.c_str());
+        }
+        if (error == ERROR_CANT_ACCESS_FILE) {
+            break; // a link or a foreign file: no wait makes it ours
         }
         if (IsLockedError(error)) {
             LogLockingProcesses(tempPath);
@@ -211,6 +217,16 @@ bool CMultiDownloader::RenameToTarget(const std::wstring& tempPath, const std::w
     Notify(TASK_EVT_PKG_OPT_FAILED, nullptr, PKG_OPT_RENAME, result);
     m_status.store(DOWNLOAD_FILE_OPERATION_FAILED);
     return false;
+}
+
+void CMultiDownloader::DiscardTempFile()
+{
+    // Through its own handle in its held folder: never a name read again.
+    std::string reason;
+    if (!DeleteHeldFile(m_tempPath, &reason) && g_simpleLog) {
+        g_simpleLog->Write(LOG_WARN, "[WARN] multi, delete temp file failed! err=[%d], %s",
+                           static_cast<int>(GetLastError()), reason.c_str());
+    }
 }
 
 void CMultiDownloader::LogLockingProcesses(const std::wstring& path)

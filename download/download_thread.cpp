@@ -20,6 +20,8 @@
 #include "foundation/http/tls_settings.h"
 #include "foundation/log/simple_log.h"
 #include "foundation/system/download_error_code.h"
+#include "foundation/system/held_folder.h"
+#include "foundation/system/plain_file.h"
 #include "foundation/system/process_launch.h"
 #include "foundation/system/text_convert.h"
 
@@ -41,6 +43,20 @@ constexpr uint32_t kCancelWaitMs = 10000;
 int64_t Now()
 {
     return static_cast<int64_t>(time(nullptr));
+}
+
+// A finished package's attributes, set through its own handle in its held
+// folder.
+void MakeTargetNormal(const std::wstring& path)
+{
+    ScopedFileHandle file(OpenHeldFile(path, FILE_WRITE_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
+    if (!file.Valid()) {
+        return;
+    }
+    FILE_BASIC_INFO basic = {};
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(file.Get(), FileBasicInfo, &basic, sizeof(basic));
 }
 
 // The status a transfer result code stands for; 0 for the normal endings
@@ -371,7 +387,7 @@ bool CMultiDownloader::RunAttempt()
         }
         ClearConnections();
         m_status.store(DOWNLOAD_OK);
-        SetFileAttributesW(m_targetPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+        MakeTargetNormal(m_targetPath);
         Notify(TASK_EVT_DOWNLOAD_END, nullptr, attempt, 0);
         return false;
     }
@@ -390,7 +406,7 @@ bool CMultiDownloader::RunAttempt()
 
     // The connections go before their file does: none may still write into it.
     ClearConnections();
-    DeleteFileW(m_tempPath.c_str());
+    DiscardTempFile();
     if (status == DOWNLOAD_MD5_MISMATCH) {
         // Fewer connections at a time each time the bytes come out wrong.
         if (m_connectionCount > 12) {

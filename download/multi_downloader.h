@@ -161,6 +161,9 @@ public:
     bool CheckFileMd5(const std::wstring& path, bool report);
     std::string GetFileMd5Upper(const std::wstring& path);
     bool RenameToTarget(const std::wstring& tempPath, const std::wstring& targetPath);
+    // Deletes the temporary file of an attempt that failed, through its own
+    // handle in its held folder.
+    void DiscardTempFile();
     void LogLockingProcesses(const std::wstring& path);
     // A cancel ended a wait of the checks or the rename: false, no status.
     bool StopChecksForCancel();

@@ -14,6 +14,7 @@
 
 #include "download/engine_sleep.h"
 #include "download/no_link_file.h"
+#include "foundation/system/held_folder.h"
 #include "foundation/log/simple_log.h"
 #include "foundation/system/download_error_code.h"
 #include "foundation/system/paths.h"
@@ -166,7 +167,8 @@ int CMultiDownloader::CreatePresizedFile(const std::wstring& path, int* error, i
         return 3;
     }
     const std::string utf8Path = WideToUtf8(path);
-    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES && !DeleteFileW(path.c_str())) {
+    // The old file goes through its own handle, in its held folder.
+    if (!DeleteHeldFile(path)) {
         lastError = static_cast<int>(GetLastError());
         if (g_simpleLog) {
             g_simpleLog->Write(LOG_WARN, "[WARN] before create, delete file=[%s], error=[%d].", utf8Path.c_str(),
@@ -222,7 +224,7 @@ int CMultiDownloader::CreatePresizedFile(const std::wstring& path, int* error, i
     }
     CloseHandle(file);
     if (result != 0) {
-        DeleteFileW(path.c_str());
+        DeleteHeldFile(path);
     }
     return result;
 }
@@ -350,8 +352,8 @@ bool CMultiDownloader::ReadResumeTrailer(const std::wstring& path, int64_t total
         return false;
     }
     ranges->clear();
-    FileCloser file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    // A trailer read through a link could name ranges of another file.
+    FileCloser file{OpenHeldFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING)};
     int64_t size = 0;
     if (file.handle == INVALID_HANDLE_VALUE || !GetSize(file.handle, &size) || size <= totalSize) {
         return false;

@@ -12,6 +12,7 @@
 #include "foundation/http/remote_file_size.h"
 #include "foundation/log/simple_log.h"
 #include "foundation/system/client_sign.h"
+#include "foundation/system/held_folder.h"
 #include "foundation/system/installed_version.h"
 #include "foundation/system/lumahub_install.h"
 #include "foundation/system/text_convert.h"
@@ -193,8 +194,8 @@ TempPackage SettleTempPackage(const std::wstring& path, const std::wstring& save
                                UnicodeToAnsi(path).c_str());
         return TempPackage::kNone;
     }
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // Through the held save folder, judged by its handle's final path.
+    HANDLE file = OpenHeldFile(path, GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING);
     if (file == INVALID_HANDLE_VALUE) return TempPackage::kNone;
     TempPackage result = TempPackage::kNone;
     BY_HANDLE_FILE_INFORMATION info = {};

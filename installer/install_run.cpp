@@ -9,6 +9,7 @@
 #include "foundation/hash/md5.h"
 #include "foundation/log/simple_log.h"
 #include "foundation/system/appcompat.h"
+#include "foundation/system/held_folder.h"
 #include "foundation/system/paths.h"
 #include "foundation/system/process_launch.h"
 #include "foundation/system/text_convert.h"
@@ -77,15 +78,24 @@ bool IsPackageFolderTrusted(const TaskInfo& task, const char* what)
     return false;
 }
 
-// Deletes the package file itself (a link in its place is removed, never
-// followed), and only while its folder's road is trusted.
+// Deletes the package file itself, only while its folder's road is trusted:
+// opened relative to its held folder, judged by its handle's final path and
+// deleted through that handle, so that neither a link at its name nor one
+// put on the road after the judgement is ever followed.
 bool DeletePackageFile(const TaskInfo& task, const char* what)
 {
     if (!IsPackageFolderTrusted(task, what)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    return DeleteFileW(task.filePath.c_str()) != FALSE;
+    std::string reason;
+    if (DeleteHeldFile(task.filePath, &reason)) return true;
+    const DWORD error = GetLastError();
+    if (g_simpleLog && !reason.empty())
+        g_simpleLog->Write(LOG_WARN, "[WARN] IxoMgr %s, package not deleted: pid=[%d], %s.", what, task.pid,
+                           reason.c_str());
+    SetLastError(error);
+    return false;
 }
 
 // Runs the task's installer while its package is held open for reading

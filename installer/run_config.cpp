@@ -2,6 +2,7 @@
 
 #include "foundation/log/simple_log.h"
 #include "foundation/system/folder_access.h"
+#include "foundation/system/held_folder.h"
 #include "foundation/system/paths.h"
 #include "foundation/system/text_convert.h"
 #include "foundation/xml/xml_document.h"
@@ -70,7 +71,9 @@ bool ReplaceFileWith(const std::wstring& path, const std::string& bytes)
     static volatile LONG counter = 0;
     const std::wstring temporary = path + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
                                    std::to_wstring(InterlockedIncrement(&counter)) + L".tmp";
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // In the held save folder, relative to its handle and judged by the new
+    // file's final path; replaced and removed through handles too.
+    HANDLE file = OpenHeldFile(temporary, GENERIC_WRITE, 0, CREATE_NEW);
     if (file == INVALID_HANDLE_VALUE) {
         if (g_simpleLog)
             g_simpleLog->Write(LOG_ERROR, "[ERROR] WriteRunConfig, create file=[%s] failed! err=[%lu].",
@@ -86,14 +89,14 @@ bool ReplaceFileWith(const std::wstring& path, const std::string& bytes)
         if (g_simpleLog)
             g_simpleLog->Write(LOG_ERROR, "[ERROR] WriteRunConfig, write file=[%s] failed! err=[%lu].",
                                UnicodeToAnsi(temporary).c_str(), writeError);
-        DeleteFileW(temporary.c_str());
+        DeleteHeldFile(temporary);
         return false;
     }
     // A reader that has the old file open (a scanner, the next instance)
     // blocks the replacement for a moment: try again briefly before giving up.
     DWORD moveError = ERROR_SUCCESS;
     for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
-        if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (MoveHeldFile(temporary, path, true)) {
             moveError = ERROR_SUCCESS;
             break;
         }
@@ -105,7 +108,7 @@ bool ReplaceFileWith(const std::wstring& path, const std::string& bytes)
         if (g_simpleLog)
             g_simpleLog->Write(LOG_ERROR, "[ERROR] WriteRunConfig, replace file=[%s] failed! err=[%lu].",
                                UnicodeToAnsi(path).c_str(), moveError);
-        DeleteFileW(temporary.c_str());
+        DeleteHeldFile(temporary);
         return false;
     }
     return true;
@@ -184,7 +187,7 @@ void IxoMgr::DeleteRunConfig()
 {
     resume = false;
     if (isForkInstance || runConfigPath.empty()) return;
-    DeleteFileW(runConfigPath.c_str());
+    DeleteHeldFile(runConfigPath);
 }
 
 void IxoMgr::SetSelectLang(const std::wstring& code)

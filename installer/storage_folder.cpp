@@ -2,11 +2,15 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cwchar>
+#include <memory>
 
 #include "foundation/log/simple_log.h"
 #include "foundation/system/folder_access.h"
 #include "foundation/system/folders.h"
+#include "foundation/system/held_folder.h"
+#include "foundation/system/plain_file.h"
 #include "installer/installed_products.h"
 #include "installer/ixo_mgr.h"
 #include "installer/storage_volumes.h"
@@ -54,6 +58,44 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
                                 static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
 }
 
+// A probe file made and deleted through the held folder: it is never written
+// anywhere but in the folder that was judged.
+bool IsHeldFolderWritable(const HeldFolder& held) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::wstring name =
+            L"ixo-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp";
+        ScopedFileHandle probe(held.Open(name, GENERIC_WRITE | DELETE, 0, CREATE_NEW));
+        if (probe.Valid()) {
+            DeleteOpenedFile(probe.Get());
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) return false;
+    }
+    return false;
+}
+
+enum class HoldResult { kHeld, kNotHeld, kNotProtected, kNotWritable };
+
+// The save folder is kept only as a folder held with every level of its road
+// (held_folder.h), judged again while they are held and probed for writing
+// through the held handle; it stays held for the process, and the files
+// there are reached through it. The log names a failure after step.
+HoldResult HoldSaveCandidate(const std::wstring& folder, const std::string& step) {
+    std::string why;
+    const std::shared_ptr<HeldFolder> held = HeldFolder::Hold(folder, &why);
+    if (!held) {
+        if (g_simpleLog)
+            g_simpleLog->Write(LOG_WARN, "[WARN] %s folder=[%ls] not held: %s.", step.c_str(), folder.c_str(),
+                               why.c_str());
+        return HoldResult::kNotHeld;
+    }
+    if (!IsProtectedFolder(folder, step.c_str())) return HoldResult::kNotProtected;
+    if (!IsHeldFolderWritable(*held)) return HoldResult::kNotWritable;
+    KeepHeldFolder(held);
+    return HoldResult::kHeld;
+}
+
 enum class DriveFolderResult { kReady, kCreateFailed, kNotProtected, kNotWritable };
 
 // drive + brand part + "Download", created, checked for other accounts' rights
@@ -64,7 +106,11 @@ DriveFolderResult MakeDriveDownloadFolder(const std::wstring& drive, const std::
     if (!CreateFolderTree(folder)) return DriveFolderResult::kCreateFailed;
     folder += L"\\";
     if (!IsProtectedFolder(folder, step)) return DriveFolderResult::kNotProtected;
-    return IsFolderWritable(folder) ? DriveFolderResult::kReady : DriveFolderResult::kNotWritable;
+    switch (HoldSaveCandidate(folder, step)) {
+    case HoldResult::kHeld: return DriveFolderResult::kReady;
+    case HoldResult::kNotProtected: return DriveFolderResult::kNotProtected;
+    default: return DriveFolderResult::kNotWritable;
+    }
 }
 
 void Log(LogLevel level, const char* format, const std::wstring& text) {
@@ -121,13 +167,16 @@ std::wstring CreateDownloadFolder(const std::wstring& brand) {
 
 namespace {
 
-// The protection check and the writable probe of one step of the save
-// folder's fallbacks, each failure logged with the step's name. The probe
-// writes a file: it comes only after the folder and its road are judged.
+std::atomic<SaveFolderChosenHook> g_chosenHook{nullptr};
+
+// The protection check, the hold and the writable probe of one step of the
+// save folder's fallbacks, each failure logged with the step's name. The
+// probe writes a file: it comes only after the folder and its road are
+// judged, through the held folder.
 bool IsUsableSaveFolder(const std::wstring& folder, const char* step) {
-    if (!folder.empty() && FolderExists(folder) && !IsProtectedFolder(folder, (std::string("get ") + step).c_str()))
-        return false;
-    if (!FolderExists(folder) || !IsFolderWritable(folder)) {
+    const std::string name = std::string("get ") + step;
+    if (!folder.empty() && FolderExists(folder) && !IsProtectedFolder(folder, name.c_str())) return false;
+    if (!FolderExists(folder) || HoldSaveCandidate(folder, name) != HoldResult::kHeld) {
         if (g_simpleLog)
             g_simpleLog->Write(LOG_WARN, "[WARN] get %s folder=[%ls] failed, err=[%lu].", step, folder.c_str(),
                                GetLastError());
@@ -136,9 +185,7 @@ bool IsUsableSaveFolder(const std::wstring& folder, const char* step) {
     return true;
 }
 
-}  // namespace
-
-std::wstring GetSaveFolder(const std::wstring& brand, bool newOnly) {
+std::wstring ChooseSaveFolder(const std::wstring& brand, bool newOnly) {
     const StorageVolumes& volumes = GetStorageVolumes();
     std::wstring folder;
     if (!newOnly) {
@@ -168,32 +215,38 @@ std::wstring GetSaveFolder(const std::wstring& brand, bool newOnly) {
     folder = GetExeWorkFolder(brand);
     if (IsUsableSaveFolder(folder, "exe")) return folder;
     folder = GetTempWorkFolder(brand);
-    bool keep = true;
     if (FolderExists(folder)) {
         if (IsProtectedFolder(folder, "get temp")) {
-            if (IsFolderWritable(folder)) return folder;
+            if (HoldSaveCandidate(folder, "get temp") == HoldResult::kHeld) return folder;
         } else {
             // The brand folder in the temporary folder was made by someone
             // else, or lies on a road others may change: a new one of a name
             // nobody could prepare takes its place, judged like every other.
             const std::wstring fresh = CreateNewPrivateFolder(GetTempDir(), brand.empty() ? kMakerName : brand);
-            if (!fresh.empty() && IsProtectedFolder(fresh, "get temp")) return fresh;
+            if (!fresh.empty() && IsProtectedFolder(fresh, "get temp") &&
+                HoldSaveCandidate(fresh, "get temp") == HoldResult::kHeld)
+                return fresh;
             if (!fresh.empty()) RemoveDirectoryW(fresh.c_str());
-            keep = false;
         }
-    } else {
-        // A name that is no folder is kept only while nobody else could put
-        // a folder or a link of that name in the temporary folder.
-        keep = !folder.empty() && IsProtectedFolder(GetTempDir(), "get temp");
     }
     if (g_simpleLog)
         g_simpleLog->Write(LOG_ERROR, "[ERROR] get temp folder=[%ls] failed! err=[%lu].", folder.c_str(),
                            GetLastError());
-    // Nothing better is left: the downloads will report the failure. A folder
-    // on a road that others may change is never given, so that nothing is
-    // written or run through it.
-    return keep ? folder : std::wstring();
+    // Nothing better is left: no folder, and the downloads report the
+    // failure. A name that is no folder is never kept: a link or a folder
+    // could be put there at any moment after this judgement.
+    return std::wstring();
 }
+
+}  // namespace
+
+std::wstring GetSaveFolder(const std::wstring& brand, bool newOnly) {
+    const std::wstring folder = ChooseSaveFolder(brand, newOnly);
+    if (const SaveFolderChosenHook hook = g_chosenHook.load()) hook(folder);
+    return folder;
+}
+
+void SetSaveFolderChosenHook(SaveFolderChosenHook hook) { g_chosenHook.store(hook); }
 
 std::wstring IxoMgr::GetInstallerStorageFolder(const std::wstring& brand) {
     const StorageVolumes& volumes = GetStorageVolumes();
@@ -202,6 +255,8 @@ std::wstring IxoMgr::GetInstallerStorageFolder(const std::wstring& brand) {
     if (policy == L"1") {
         if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] InstallerStorageDict=1: use max free disk.");
         folder = CreateDownloadFolder(brand);
+        if (!folder.empty() && HoldSaveCandidate(folder, "InstallerStorageDict=1:") != HoldResult::kHeld)
+            folder.clear();
     } else if (policy == L"2") {
         if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] InstallerStorageDict=2: prefer system disk.");
         std::wstring drive = volumes.DriveOf(volumes.WindowsFolder());
@@ -247,6 +302,7 @@ void IxoMgr::UpdateSaveFolder() {
             g_simpleLog->Write(LOG_WARN, "[WARN] update save folder, dir=[%ls], disk_free_size=[%llu]",
                                saveFolder.c_str(), static_cast<unsigned long long>(free));
         std::wstring folder = CreateDownloadFolder(productConfig.ProductBrand);
+        if (!folder.empty() && HoldSaveCandidate(folder, "update save folder,") != HoldResult::kHeld) folder.clear();
         if (folder.empty()) {
             if (g_simpleLog) g_simpleLog->Write(LOG_ERROR, "[ERROR] update save folder, not enough disk space.");
         } else {

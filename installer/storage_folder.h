@@ -29,6 +29,12 @@ std::wstring CreateDownloadFolder(const std::wstring& brand);
 // change it or its road from the drive's root: the brand folder beside the
 // program, then the one in the temporary folder, and when another account can
 // change that one too, a new folder of its own beside it, judged the same
-// way. When even that fails the temporary brand folder is given all the same,
-// unless its road is open to others: then "" (no folder).
+// way. When even that fails: "" (no folder). A folder given is held with every
+// level of its road for the rest of the process (held_folder.h), judged and
+// probed while held: every file there is reached through that held folder.
 std::wstring GetSaveFolder(const std::wstring& brand, bool newOnly);
+
+// For tests: called with GetSaveFolder's answer the moment it is chosen,
+// before anything is written there.
+using SaveFolderChosenHook = void (*)(const std::wstring& folder);
+void SetSaveFolderChosenHook(SaveFolderChosenHook hook);

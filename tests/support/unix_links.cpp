@@ -79,6 +79,21 @@ bool MoveFolderOverUnixLink(const std::wstring& folder, const std::wstring& link
     return moved;
 }
 
+bool SwapFolderForUnixLink(const std::wstring& folder, const std::wstring& movedTo, const std::wstring& target) {
+    const std::string from = UnixPath(folder);
+    const std::string away = UnixPath(movedTo);
+    const std::string to = UnixPath(target);
+    if (from.empty() || away.empty() || to.empty()) return false;
+    const std::wstring done = movedTo + L".done";
+    DeleteFileW(done.c_str());
+    const std::wstring script = L"mv -T " + Quoted(from) + L" " + Quoted(away) + L" && ln -s " + Quoted(to) + L" " +
+                                Quoted(from) + L" && touch " + Quoted(away + ".done");
+    if (!RunUnix(L"Z:\\bin\\sh -c \"" + script + L"\"")) return false;
+    const bool swapped = WaitUntil([&] { return Exists(done); }, 20000);
+    DeleteFileW(done.c_str());
+    return swapped;
+}
+
 bool RemoveUnixLink(const std::wstring& link) {
     const std::string path = UnixPath(link);
     if (path.empty()) return false;

@@ -18,6 +18,11 @@ bool MakeUnixLink(const std::wstring& target, const std::wstring& link);
 // back into a real folder would; true when done.
 bool MoveFolderOverUnixLink(const std::wstring& folder, const std::wstring& link);
 
+// Moves folder to movedTo and puts at its name a link to target, as another
+// program would swap a level of a road between a check and a use; true when
+// done. Wine lets a Unix process do so while the folder is held open.
+bool SwapFolderForUnixLink(const std::wstring& folder, const std::wstring& movedTo, const std::wstring& target);
+
 // Removes the link itself (never what it points at), so that a scratch
 // folder holding it can go without its removal following the link; true
 // when the link is gone.

@@ -11,6 +11,9 @@
 
 #include "foundation/system/exe_path.h"
 #include "foundation/system/folders.h"
+#include "foundation/system/held_folder.h"
+#include "foundation/system/plain_file.h"
+#include "download/multi_downloader.h"
 #include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
 #include "tests/installer/server/support/mapped_volumes.h"
@@ -189,7 +192,7 @@ TEST(GetSaveFolder, FallsBackToTheProgramsFolderThenToTheTemporaryFolder) {
     const Case cases[] = {
         {"the default folder cannot be made", false, false},
         {"nor the program's", true, false},
-        {"nor the temporary one: kept all the same", true, true},
+        {"nor the temporary one: no folder", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,9 +212,11 @@ TEST(GetSaveFolder, FallsBackToTheProgramsFolderThenToTheTemporaryFolder) {
 
         const std::wstring folder = GetSaveFolder(brand, false);
 
-        const std::wstring expected = c.blockExe ? temp.Dir().File(brand) + L"\\" : exeEntry.Path() + L"\\";
+        const std::wstring expected = c.blockTemp  ? std::wstring()
+                                      : c.blockExe ? temp.Dir().File(brand) + L"\\"
+                                                   : exeEntry.Path() + L"\\";
         EXPECT_EQ(folder, expected);
-        EXPECT_EQ(FolderExists(expected), !c.blockTemp);
+        EXPECT_TRUE(c.blockTemp || FolderExists(expected));
         EXPECT_TRUE(log.Contains("[WARN] get default folder=[] failed, err=[")) << log.Text();
         EXPECT_EQ(log.Contains("[WARN] get exe folder=[" + UnicodeToAnsi(exeEntry.Path()) + "\\] failed, err=["),
                   c.blockExe)
@@ -316,8 +321,9 @@ TEST(GetSaveFolder, GivesNoFolderWhenEvenTheTemporaryFoldersRoadIsOpenToOthers) 
     };
     const Case cases[] = {
         {"open to everyone", false, false, "not used: other users can change it, parent=["},
-        {"open to everyone, the brand name taken by a file", false, true,
-         "not used: other users can change it, writable by=[S-1-1-0]"},
+        // A name that is no folder is never kept, whoever may change the
+        // temporary folder: nothing needs judging there.
+        {"open to everyone, the brand name taken by a file", false, true, ""},
         {"reached through a link", true, false, "not used: other users can change it, link at=["},
     };
     for (const Case& c : cases) {
@@ -348,8 +354,8 @@ TEST(GetSaveFolder, GivesNoFolderWhenEvenTheTemporaryFoldersRoadIsOpenToOthers) 
 
         EXPECT_TRUE(log.Contains("[ERROR] get temp folder=[" + UnicodeToAnsi(tempFolder) + "\\] failed! err=["))
             << log.Text();
-        EXPECT_TRUE(log.Contains("[WARN] get temp folder=[")) << log.Text();
-        EXPECT_TRUE(log.Contains(c.why)) << log.Text();
+        EXPECT_EQ(log.Contains("[WARN] get temp folder=["), !c.why.empty()) << log.Text();
+        if (!c.why.empty()) EXPECT_TRUE(log.Contains(c.why)) << log.Text();
         // Nothing but the brand folder (or the blocking file) in the
         // temporary folder: a new folder that was refused is gone again.
         WIN32_FIND_DATAW found;
@@ -360,6 +366,91 @@ TEST(GetSaveFolder, GivesNoFolderWhenEvenTheTemporaryFoldersRoadIsOpenToOthers) 
             EXPECT_TRUE(name == L"." || name == L".." || name == brand) << UnicodeToAnsi(name);
         } while (FindNextFileW(find, &found));
         FindClose(find);
+    }
+}
+
+// What another program may do to the temporary brand folder once the
+// program has chosen its save folder (the log names the moment): a file
+// there replaced by a link to a foreign folder, a link that led nowhere
+// getting a folder at its target, or the chosen folder itself swapped for a
+// link. A name that is no folder is never given; a folder given is held,
+// and the run's writes there (the run-config file, the helper programs, a
+// temporary package) reach nothing in the foreign folder: the run goes on in
+// the folder it holds or has no folder and ends on its failed page.
+struct SwapAfterChoice {
+    std::wstring brandFolder;  // temp\<brand>, no backslash
+    std::wstring elsewhere;    // the foreign folder
+    int kind = 0;
+};
+SwapAfterChoice g_swap;
+
+void SwapChosenFolder(const std::wstring&) {
+    const SwapAfterChoice& s = g_swap;
+    if (s.kind == 0) {
+        EXPECT_TRUE(testsupport::MakeUnixLink(s.elsewhere, s.brandFolder));
+    } else if (s.kind == 1) {
+        EXPECT_TRUE(CreateDirectoryW((s.elsewhere + L"later").c_str(), nullptr));
+    } else {
+        EXPECT_TRUE(testsupport::SwapFolderForUnixLink(s.brandFolder, s.brandFolder + L"-moved", s.elsewhere));
+    }
+}
+
+TEST(GetSaveFolder, ASwapAfterTheChoiceWritesNothingOutsideTheSaveFolder) {
+    RUN_TEST_IN_PROGRAM_COPY();
+    struct Case {
+        const char* name;
+        int kind;
+        bool folderGiven;
+    };
+    const Case cases[] = {
+        {"a file, then a link", 0, false},
+        {"a link to nowhere, then a folder at its target", 1, false},
+        {"the chosen folder, then a link", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = TestId("swap");
+        const std::wstring brand = L"IxoSwap_" + std::wstring(id.begin(), id.end());
+        MappedVolumes volumes({{L'C', 1 * kGiB}, {L'D', 9 * kGiB}}, L'C');
+        ASSERT_TRUE(testsupport::WriteFileBytes(volumes.Root(L'D') + brand, "x"));
+        ExeFolderEntry exeEntry(brand);
+        ASSERT_TRUE(testsupport::WriteFileBytes(exeEntry.Path(), "x"));
+        TempFolderScope temp;
+        ScratchDir foreign;
+        const std::wstring elsewhere = foreign.Path();
+        ASSERT_TRUE(testsupport::WriteFileBytes(elsewhere + L"QuilloryHelper.exe", "foreign helper"));
+        ASSERT_TRUE(testsupport::WriteFileBytes(elsewhere + L"QuilloryInstall.exe.~P2S", "foreign package"));
+        const std::wstring brandFolder = temp.Dir().File(brand);
+        if (c.kind == 0) ASSERT_TRUE(testsupport::WriteFileBytes(brandFolder, "x"));
+        if (c.kind == 1) ASSERT_TRUE(testsupport::MakeUnixLink(elsewhere + L"later", brandFolder));
+        g_swap = {brandFolder, elsewhere, c.kind};
+        const std::wstring target = c.kind == 1 ? elsewhere + L"later\\" : elsewhere;
+        CapturedLog log;
+
+        SetSaveFolderChosenHook(&SwapChosenFolder);
+        const std::wstring folder = GetSaveFolder(brand, false);
+        SetSaveFolderChosenHook(nullptr);
+
+        EXPECT_EQ(folder, c.folderGiven ? brandFolder + L"\\" : std::wstring()) << log.Text();
+        IxoMgr mgr(nullptr);
+        mgr.productConfig.ProductID = L"7";
+        mgr.saveFolder = folder;
+        mgr.runConfigPath = folder.empty() ? std::wstring() : folder + L"IXO_DOWNTASK_7.xml";
+        mgr.WriteRunConfig();
+        if (!folder.empty()) {
+            ScopedFileHandle helper(OpenHeldFile(folder + L"QuilloryHelper.exe", GENERIC_WRITE, 0, CREATE_ALWAYS));
+            EXPECT_FALSE(helper.Valid());
+            EXPECT_NE(ns_FYR::CMultiDownloader::CreatePresizedFile(folder + L"QuilloryInstall.exe.~P2S", nullptr, 64),
+                      0);
+        }
+        mgr.DeleteRunConfig();
+        ForgetHeldFolders();
+
+        const std::vector<std::wstring> expected = {L"QuilloryHelper.exe", L"QuilloryInstall.exe.~P2S"};
+        EXPECT_EQ(testsupport::FileNamesIn(elsewhere), expected);
+        if (c.kind == 1) EXPECT_TRUE(testsupport::FileNamesIn(target).empty());
+        EXPECT_EQ(testsupport::ReadFileBytes(elsewhere + L"QuilloryHelper.exe"), "foreign helper");
+        EXPECT_EQ(testsupport::ReadFileBytes(elsewhere + L"QuilloryInstall.exe.~P2S"), "foreign package");
     }
 }
 

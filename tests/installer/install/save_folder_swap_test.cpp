@@ -1,0 +1,118 @@
+// The installer's own calls on files of the save folder (the package's
+// delete, the run-config file's write and delete), each with the folder or a
+// level above it swapped for a link to a foreign folder after the judgement,
+// before the call or at the moment the system is asked for the file: nothing
+// in the foreign folder is created, deleted, moved or changed. Links are planted with the
+// machine's own ln; Wine lets a Unix process move a folder held open.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "foundation/system/held_folder.h"
+#include "installer/ixo_mgr.h"
+#include "tests/support/test_paths.h"
+#include "tests/support/unix_links.h"
+
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::ScratchDir;
+using testsupport::WriteFileBytes;
+
+const wchar_t* const kNames[] = {L"package.exe", L"IXO_DOWNTASK_10.xml"};
+
+struct SwapWorld {
+    ScratchDir scratch;
+    const std::wstring road = scratch.File(L"road\\");
+    const std::wstring save = road + L"save\\";
+    const std::wstring foreign = scratch.File(L"foreign\\");
+    const std::wstring foreignSave = foreign + L"save\\";
+
+    SwapWorld() {
+        for (const std::wstring& folder : {road, save, foreign, foreignSave}) CreateDirectoryW(folder.c_str(), nullptr);
+        for (const wchar_t* name : kNames) {
+            WriteFileBytes(save + name, "own bytes");
+            WriteFileBytes(foreignSave + name, "foreign bytes");
+        }
+        KeepHeldFolder(HeldFolder::Hold(save));
+    }
+    ~SwapWorld() {
+        ForgetHeldFolders();
+        for (const std::wstring& level : {save, road}) {
+            const std::wstring name = level.substr(0, level.size() - 1);
+            const DWORD attributes = GetFileAttributesW(name.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                testsupport::RemoveUnixLink(name);
+        }
+    }
+
+    std::map<std::wstring, std::string> Foreign() const {
+        std::map<std::wstring, std::string> files;
+        for (const std::wstring& name : testsupport::FileNamesIn(foreignSave))
+            files[name] = ReadFileBytes(foreignSave + name);
+        return files;
+    }
+};
+
+SwapWorld* g_world = nullptr;
+bool g_aboveLevel = false;
+bool g_swapped = false;
+
+void SwapOnce(const std::wstring& = std::wstring(), const std::wstring& = std::wstring(),
+              HeldFolderCall = HeldFolderCall::kOpen) {
+    if (g_swapped || !g_world) return;
+    g_swapped = true;
+    const std::wstring& level = g_aboveLevel ? g_world->road : g_world->save;
+    const std::wstring& target = g_aboveLevel ? g_world->foreign : g_world->foreignSave;
+    const std::wstring name = level.substr(0, level.size() - 1);
+    EXPECT_TRUE(testsupport::SwapFolderForUnixLink(name, name + L"-moved", target));
+}
+
+}  // namespace
+
+TEST(SaveFolderSwap, NoCallOfTheInstallerReachesAFileOutsideTheSaveFolder) {
+    struct Call {
+        const char* name;
+        void (*run)(IxoMgr& mgr);
+    } calls[] = {
+        {"the installed package's delete", [](IxoMgr& mgr) { mgr.DeleteInstalledPackages(); }},
+        {"the run-config file's write", [](IxoMgr& mgr) { mgr.WriteRunConfig(); }},
+        {"the run-config file's delete", [](IxoMgr& mgr) { mgr.DeleteRunConfig(); }},
+    };
+    for (bool atCall : {false, true}) for (bool above : {false, true}) {
+        for (const Call& call : calls) {
+            SCOPED_TRACE(testing::Message() << call.name << (above ? ", a level above swapped" : ", folder swapped")
+                                            << (atCall ? " at the system call" : " before the call"));
+            SwapWorld world;
+            const std::map<std::wstring, std::string> before = world.Foreign();
+            IxoMgr mgr{DownloadManagerFactory{}};
+            mgr.saveFolder = world.save;
+            mgr.runConfigPath = world.save + L"IXO_DOWNTASK_10.xml";
+            TaskInfo task;
+            task.pid = 10;
+            task.type = PT_PRODUCT;
+            task.installState = INSTALL_INSTALLED;
+            task.filePath = world.save + L"package.exe";
+            mgr.tasks = {task};
+            g_world = &world;
+            g_aboveLevel = above;
+            g_swapped = false;
+            // Either while the folder is held and the call is due (after the
+            // judgement the program made when it chose the folder), or at the
+            // moment the system is asked for the file.
+            if (atCall) {
+                SetHeldFolderCallHook(&SwapOnce);
+            } else {
+                SwapOnce();
+            }
+            call.run(mgr);
+            SetHeldFolderCallHook(nullptr);
+            g_world = nullptr;
+            EXPECT_TRUE(g_swapped);
+            EXPECT_EQ(world.Foreign(), before);
+        }
+    }
+}
