@@ -139,17 +139,43 @@ int RunExe(const std::wstring& path, const std::wstring& params, const std::wstr
     return result;
 }
 
-bool CreateHiddenProcess(const std::wstring& program, const std::wstring& commandLine,
-                         const std::wstring& workingFolder, PROCESS_INFORMATION* process) {
+namespace {
+
+// CreateProcessW with a copy of the command line, which the call may write
+// into.
+bool CreateProcessWithShow(const std::wstring& program, const std::wstring& commandLine,
+                           const std::wstring& workingFolder, WORD show, BOOL inheritHandles, DWORD flags,
+                           PROCESS_INFORMATION* process) {
     std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back(L'\0');
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
+    startup.wShowWindow = show;
     *process = PROCESS_INFORMATION{};
-    return CreateProcessW(program.empty() ? nullptr : program.c_str(), buffer.data(), nullptr, nullptr, TRUE,
-                          CREATE_NO_WINDOW, nullptr, workingFolder.c_str(), &startup, process) != FALSE;
+    return CreateProcessW(program.empty() ? nullptr : program.c_str(), buffer.data(), nullptr, nullptr,
+                          inheritHandles, flags, nullptr, workingFolder.c_str(), &startup, process) != FALSE;
+}
+
+}  // namespace
+
+bool CreateHiddenProcess(const std::wstring& program, const std::wstring& commandLine,
+                         const std::wstring& workingFolder, PROCESS_INFORMATION* process) {
+    return CreateProcessWithShow(program, commandLine, workingFolder, SW_HIDE, TRUE, CREATE_NO_WINDOW, process);
+}
+
+bool StartShownProcess(const std::wstring& program, const std::wstring& commandLine,
+                       const std::wstring& workingFolder, int show) {
+    if (!CheckWorkingFolder("StartShownProcess", workingFolder)) {
+        SetLastError(ERROR_DIRECTORY);
+        return false;
+    }
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessWithShow(program, commandLine, workingFolder, static_cast<WORD>(show), FALSE, 0, &process))
+        return false;
+    ScopedHandle processHandle(process.hProcess);
+    ScopedHandle threadHandle(process.hThread);
+    return true;
 }
 
 bool RunProcessAndWait(const std::wstring& commandLine, const std::wstring& workingFolder) {

@@ -43,3 +43,12 @@ bool RunProcessAndWait(const std::wstring& commandLine, const std::wstring& work
 // created; otherwise the caller owns both handles in process.
 bool CreateHiddenProcess(const std::wstring& program, const std::wstring& commandLine,
                          const std::wstring& workingFolder, PROCESS_INFORMATION* process);
+
+// CreateProcessW of the command line with program as the file that runs
+// (never found through an association or the search path), its window shown
+// as show, in workingFolder, inheriting none of this process's handles; not
+// waited for. False, with the system's error left in GetLastError, when no
+// process was created (ERROR_DIRECTORY, without a call, when the working
+// folder is not a full folder path).
+bool StartShownProcess(const std::wstring& program, const std::wstring& commandLine,
+                       const std::wstring& workingFolder, int show);
