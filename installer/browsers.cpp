@@ -137,10 +137,10 @@ std::wstring GetOperaPath()
 {
     // The classes view merges the user's own classes, which the user's
     // unelevated programs write: an elevated run reads the machine's alone.
-    const std::wstring command =
-        IsRunningElevated()
-            ? ReadDefaultValue(HKEY_LOCAL_MACHINE, kMachineClassesKey + std::wstring(kOperaCommandKey), OwnRegistryView())
-            : ReadDefaultValue(g_classesView ? g_classesView : HKEY_CLASSES_ROOT, kOperaCommandKey, OwnRegistryView());
+    const bool machineOnly = IsRunningElevated();
+    const HKEY root = machineOnly ? HKEY_LOCAL_MACHINE : g_classesView ? g_classesView : HKEY_CLASSES_ROOT;
+    const std::wstring subKey = (machineOnly ? kMachineClassesKey : L"") + std::wstring(kOperaCommandKey);
+    const std::wstring command = ReadDefaultValue(root, subKey, OwnRegistryView());
     std::wstring path = command;
     if (!command.empty() && command[0] == L'"') {
         const size_t close = command.find(L'"', 1);

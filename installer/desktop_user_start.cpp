@@ -115,7 +115,8 @@ int StartAsDesktopUser(const std::wstring& exePath, const std::wstring& params, 
                                           elevated ? CurrentUserTrust::NotTrusted : CurrentUserTrust::Trusted,
                                           &reason)) {
         if (g_simpleLog)
-            g_simpleLog->Write(LOG_ERROR, "[ERROR] StartAsDesktopUser, no desktop shell; not started! program=[%s], %s.",
+            g_simpleLog->Write(LOG_ERROR,
+                               "[ERROR] StartAsDesktopUser, no desktop shell; not started! program=[%s], %s.",
                                UnicodeToAnsi(exePath).c_str(), reason.c_str());
         return SE_ERR_ACCESSDENIED;
     }
