@@ -20,7 +20,9 @@ namespace {
 
 const wchar_t kAppPathsKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 std::wstring g_appPathsKeyOverride;  // set by tests before the code under test runs
+HKEY g_classesView = nullptr;        // likewise
 const wchar_t kOperaCommandKey[] = L"Applications\\opera.exe\\shell\\open\\command";
+const wchar_t kMachineClassesKey[] = L"Software\\Classes\\";
 
 // The default value of the key in one view; "" when the key or value is missing.
 std::wstring ReadDefaultValue(HKEY root, const std::wstring& subKey, REGSAM view)
@@ -126,9 +128,19 @@ void SetAppPathsKey(const std::wstring& key)
     g_appPathsKeyOverride = key;
 }
 
+void SetClassesView(HKEY key)
+{
+    g_classesView = key;
+}
+
 std::wstring GetOperaPath()
 {
-    std::wstring command = ReadDefaultValue(HKEY_CLASSES_ROOT, kOperaCommandKey, OwnRegistryView());
+    // The classes view merges the user's own classes, which the user's
+    // unelevated programs write: an elevated run reads the machine's alone.
+    const bool machineOnly = IsRunningElevated();
+    const HKEY root = machineOnly ? HKEY_LOCAL_MACHINE : g_classesView ? g_classesView : HKEY_CLASSES_ROOT;
+    const std::wstring subKey = (machineOnly ? kMachineClassesKey : L"") + std::wstring(kOperaCommandKey);
+    const std::wstring command = ReadDefaultValue(root, subKey, OwnRegistryView());
     std::wstring path = command;
     if (!command.empty() && command[0] == L'"') {
         const size_t close = command.find(L'"', 1);

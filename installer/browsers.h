@@ -6,6 +6,8 @@
 // registration may name a program that the user's unelevated programs can
 // change. So every page opens as the desktop's user, through the desktop's
 // shell.
+#include <windows.h>
+
 #include <string>
 
 // Opens the URL; true when the shell reported success. A URL holding a quote
@@ -19,7 +21,8 @@ bool OpenUrlInBrowser(const std::wstring& url, bool track);
 // argument (StartAsDesktopUser, in the system folder); with browser "", the
 // desktop's shell opens the address with its handler. Where no desktop shell
 // answers, the browser is started by the installer itself only under
-// StartAsDesktopUser's judgement of its folders, and the address is handed
+// StartAsDesktopUser's judgement of its folders (run elevated: by
+// CreateProcessW, never through an association), and the address is handed
 // to the installer's own shell call only when the installer does not run
 // elevated (the handler that would run cannot be judged). The shell's
 // convention: above 32 when opened; SE_ERR_ACCESSDENIED when refused (also
@@ -45,6 +48,16 @@ std::wstring GetAppPathFromRegistry(const std::wstring& exeName);
 // seen under a key that the views keep apart.
 void SetAppPathsKey(const std::wstring& key);
 
-// The quoted program of HKEY_CLASSES_ROOT "Applications\opera.exe\shell\open
-// \command"; "" unless it names an existing file.
+// The quoted program of Opera's open command, "Applications\opera.exe\shell
+// \open\command": in an elevated run from the machine's classes alone
+// (HKEY_LOCAL_MACHINE "Software\Classes"), never from the classes view that
+// merges the user's own, which the user's unelevated programs write;
+// otherwise from that view (HKEY_CLASSES_ROOT). "" unless it names an
+// existing file.
 std::wstring GetOperaPath();
+
+// For tests: the key read in place of the classes view (HKEY_CLASSES_ROOT);
+// null restores it. Windows shows an elevated program the user's own classes
+// merged over the machine's there; Wine's view holds the machine's alone, so
+// a test stands for that view with a key of the user's classes.
+void SetClassesView(HKEY key);

@@ -14,6 +14,7 @@
 #include "foundation/system/system_programs.h"
 #include "foundation/system/text_convert.h"
 #include "installer/fork_program_copy.h"
+#include "installer/host_info_file.h"
 #include "installer/ixo_mgr.h"
 
 namespace {
@@ -126,12 +127,12 @@ bool IxoMgr::ForkInstallDependent()
 
 std::wstring IxoMgr::WriteHostInfoFile()
 {
-    // In the program's own folder, as a plain file there: a link at the name
-    // is never written through. Without that folder, or when something that
-    // is not a plain file of ours holds the name, the companion is told no
-    // path: it never reads a file the program did not make.
+    // In the program's own folder, as a new plain file there (host_info_file.h).
+    // Without that folder, or when no file of ours can be made and held
+    // there, the companion is told no path: it never reads a file the
+    // program did not make.
     const std::wstring folder = OwnTempFolder();
-    const std::wstring path = folder.empty() ? std::wstring() : folder + L"ixo_fork_lhb_" + LocalTimeStamp() + L".txt";
+    const std::wstring stem = L"ixo_fork_lhb_" + LocalTimeStamp();
     const RunConfig run = GetRunConfig();
 
     jsondoc::CJsonDoc info;
@@ -141,43 +142,18 @@ std::wstring IxoMgr::WriteHostInfoFile()
     info.AddString("selectlang", WideToUtf8(run.SelectLang));
     const std::string text = UnicodeToAnsi(Utf8ToWide(info.ToString()));
 
-    if (g_simpleLog) {
-        g_simpleLog->Write(LOG_INFO, "[INFO] host info path=[%s]", UnicodeToAnsi(path).c_str());
-        g_simpleLog->Write(LOG_INFO, "[INFO] host info=[%s]", text.c_str());
-    }
-    if (path.empty()) {
+    if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] host info=[%s]", text.c_str());
+    if (folder.empty()) {
         if (g_simpleLog)
             g_simpleLog->Write(LOG_ERROR, "[ERROR] host info file, no folder of our own: %s.",
                                OwnTempFolderNote().c_str());
-        return path;
-    }
-    std::string reason;
-    ScopedFileHandle file(OpenPlainFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, 0,
-                                        &reason));
-    if (!file.Valid()) {
-        if (g_simpleLog) {
-            g_simpleLog->Write(LOG_ERROR, "[ERROR] host info file cannot be created, err=[%d], reason=[%s].",
-                               static_cast<int>(GetLastError()), reason.c_str());
-        }
         return std::wstring();
     }
-    DWORD written = 0;
-    if (!WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-        written != text.size()) {
-        if (g_simpleLog) {
-            g_simpleLog->Write(LOG_ERROR, "[ERROR] host info file write failed, err=[%d].",
-                               static_cast<int>(GetLastError()));
-        }
-    }
-    // The companion's installer reads it by name, elevated: it stays held for
-    // reading, without delete sharing, so that its name keeps naming it.
-    ScopedFileHandle held(ReOpenFile(file.Get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0));
-    if (!held.Valid()) {
-        if (g_simpleLog)
-            g_simpleLog->Write(LOG_ERROR, "[ERROR] host info file cannot be held, err=[%d].",
-                               static_cast<int>(GetLastError()));
-        return std::wstring();
-    }
-    heldNamedFiles.push_back(std::move(held));
+    // Held until the run ends: the companion's installer reads it by name,
+    // elevated.
+    ScopedFileHandle held;
+    const std::wstring path = MakeHeldHostInfoFile(folder, stem, text, &held);
+    if (g_simpleLog) g_simpleLog->Write(LOG_INFO, "[INFO] host info path=[%s]", UnicodeToAnsi(path).c_str());
+    if (held.Valid()) heldNamedFiles.push_back(std::move(held));
     return path;
 }

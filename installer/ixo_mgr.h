@@ -140,7 +140,8 @@ public:
     // was attempted.
     bool ForkInstallDependent();
     // Writes the host-info file for the companion's installer in the fork
-    // instance; returns its path (also when it could not be written).
+    // instance, new and held in heldNamedFiles (host_info_file.h); returns
+    // its path, "" when no such file could be made.
     std::wstring WriteHostInfoFile();
 
     // --- end of block ---
@@ -274,7 +275,8 @@ public:
     std::vector<TaskInfo> tasks;  // insertion order; structure fixed once downloads start
     // Files of the program's own folder that elevated installers open by name
     // later (their logs, the host information): held open for reading
-    // without delete sharing, so that nobody can put a link in their place.
+    // without delete sharing, so that nobody can put a link in their place
+    // (the host information without write sharing as well).
     std::vector<ScopedFileHandle> heldNamedFiles;
     std::unique_ptr<ns_FYR::IDownloaderManager> downloadManager;
     IxoNotifyHandler* notifyHandler = nullptr;

@@ -14,6 +14,7 @@ namespace {
 
 std::atomic<ShellExecuteFn> g_shellExecute{nullptr};
 std::atomic<DesktopShellExecuteFn> g_desktopShellExecute{nullptr};
+std::atomic<ProcessStartFn> g_processStart{nullptr};
 
 std::wstring Text(const wchar_t* text)
 {
@@ -76,4 +77,26 @@ DesktopShellStart DesktopShellExecuteCall(const wchar_t* file, const wchar_t* pa
 void SetDesktopShellExecuteFn(DesktopShellExecuteFn fn)
 {
     g_desktopShellExecute.store(fn);
+}
+
+int RealProcessStart(const wchar_t* file, const wchar_t* commandLine, const wchar_t* directory, int show)
+{
+    if (StartShownProcess(Text(file), Text(commandLine), Text(directory), show)) return kStartedByInstaller;
+    const DWORD error = GetLastError();
+    if (g_simpleLog)
+        g_simpleLog->Write(LOG_ERROR, "[ERROR] process start failed, err=[%d], program=[%s].", static_cast<int>(error),
+                           UnicodeToAnsi(Text(file)).c_str());
+    return error > 0 && error <= 32 ? static_cast<int>(error) : ERROR_INVALID_FUNCTION;
+}
+
+int ProcessStartCall(const wchar_t* file, const wchar_t* commandLine, const wchar_t* directory, int show)
+{
+    if (!HasFullWorkingFolder(file, directory)) return SE_ERR_ACCESSDENIED;
+    ProcessStartFn fn = g_processStart.load();
+    return fn ? fn(file, commandLine, directory, show) : RealProcessStart(file, commandLine, directory, show);
+}
+
+void SetProcessStartFn(ProcessStartFn fn)
+{
+    g_processStart.store(fn);
 }

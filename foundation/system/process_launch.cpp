@@ -3,15 +3,19 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <vector>
 
 #include "foundation/log/simple_log.h"
+#include "foundation/system/elevation.h"
 #include "foundation/system/paths.h"
 #include "foundation/system/text_convert.h"
 
 namespace {
 
 constexpr DWORD kAuxiliaryWaitMs = 20000;
+
+std::atomic<RunExeStartObserver> g_startObserver{nullptr};
 
 // Owns one kernel handle; invalid values of both kinds mean "none".
 class ScopedHandle {
@@ -26,6 +30,11 @@ public:
     void Reset() {
         if (Valid()) CloseHandle(m_handle);
         m_handle = nullptr;
+    }
+    HANDLE Release() {
+        HANDLE handle = m_handle;
+        m_handle = nullptr;
+        return handle;
     }
 
 private:
@@ -63,6 +72,62 @@ std::wstring QuoteProgramPath(const std::wstring& commandLine) {
         if (blank == std::wstring::npos || blank == 0) return commandLine;
         end = blank;
     }
+}
+
+// CreateProcessW with a copy of the command line, which the call may write
+// into.
+bool CreateProcessWithShow(const std::wstring& program, const std::wstring& commandLine,
+                           const std::wstring& workingFolder, WORD show, BOOL inheritHandles, DWORD flags,
+                           PROCESS_INFORMATION* process) {
+    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(L'\0');
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = show;
+    *process = PROCESS_INFORMATION{};
+    return CreateProcessW(program.empty() ? nullptr : program.c_str(), buffer.data(), nullptr, nullptr,
+                          inheritHandles, flags, nullptr, workingFolder.c_str(), &startup, process) != FALSE;
+}
+
+// The program file itself as the application name, never looked up through
+// an association or the search path; its command line the quoted path, then
+// the parameters as given. The process handle, or null with the system's
+// error in GetLastError.
+HANDLE CreateProgramProcess(const std::wstring& path, const std::wstring& params,
+                            const std::wstring& workingFolder) {
+    // Without an application name the command line's first part would be
+    // looked up along the search path.
+    if (path.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    const std::wstring commandLine = L"\"" + path + L"\"" + (params.empty() ? std::wstring() : L" " + params);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessWithShow(path, commandLine, workingFolder, SW_SHOWNORMAL, FALSE, 0, &process))
+        return nullptr;
+    ScopedHandle thread(process.hThread);
+    return process.hProcess;
+}
+
+// The shell's verb for the program ("runas", "open" before Vista, whose shell
+// has no such verb). The process handle, or null with the system's error in
+// GetLastError.
+HANDLE ShellStartProcess(const std::wstring& path, const std::wstring& params, const std::wstring& workingFolder) {
+    DWORD major = 0;
+    const wchar_t* verb = GetWindowsMajorVersion(major) && major >= 6 ? L"runas" : L"open";
+
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = verb;
+    info.lpFile = path.c_str();
+    info.lpParameters = params.empty() ? nullptr : params.c_str();
+    info.lpDirectory = workingFolder.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    const BOOL started = ShellExecuteExW(&info);
+    ScopedHandle process(info.hProcess);
+    return started ? process.Release() : nullptr;
 }
 
 // Logs a working folder that a launch refuses.
@@ -111,20 +176,15 @@ int RunExe(const std::wstring& path, const std::wstring& params, const std::wstr
         return -1;
     }
 
-    DWORD major = 0;
-    const wchar_t* verb = GetWindowsMajorVersion(major) && major >= 6 ? L"runas" : L"open";
-
-    SHELLEXECUTEINFOW info = {};
-    info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
-    info.lpVerb = verb;
-    info.lpFile = path.c_str();
-    info.lpParameters = params.empty() ? nullptr : params.c_str();
-    info.lpDirectory = workingFolder.c_str();
-    info.nShow = SW_SHOWNORMAL;
-    BOOL started = ShellExecuteExW(&info);
-    ScopedHandle process(info.hProcess);
-    if (!started || !process.Valid()) {
+    // The shell looks up how to run even a program in the classes view that
+    // merges the user's own classes (exefile, .exe), which the user's
+    // unelevated programs write: an elevated run creates the program's
+    // process itself.
+    const RunExeStart start = IsRunningElevated() ? RunExeStart::CreatedProcess : RunExeStart::ShellVerb;
+    if (RunExeStartObserver observer = g_startObserver.load()) observer(start, path);
+    ScopedHandle process(start == RunExeStart::CreatedProcess ? CreateProgramProcess(path, params, workingFolder)
+                                                              : ShellStartProcess(path, params, workingFolder));
+    if (!process.Valid()) {
         DWORD error = GetLastError();
         if (g_simpleLog) g_simpleLog->Write(LOG_ERROR, "[ERROR] RunExe failed! err=[%d]", static_cast<int>(error));
         return -1;
@@ -139,17 +199,27 @@ int RunExe(const std::wstring& path, const std::wstring& params, const std::wstr
     return result;
 }
 
+void SetRunExeStartObserver(RunExeStartObserver observer) {
+    g_startObserver.store(observer);
+}
+
 bool CreateHiddenProcess(const std::wstring& program, const std::wstring& commandLine,
                          const std::wstring& workingFolder, PROCESS_INFORMATION* process) {
-    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
-    buffer.push_back(L'\0');
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    *process = PROCESS_INFORMATION{};
-    return CreateProcessW(program.empty() ? nullptr : program.c_str(), buffer.data(), nullptr, nullptr, TRUE,
-                          CREATE_NO_WINDOW, nullptr, workingFolder.c_str(), &startup, process) != FALSE;
+    return CreateProcessWithShow(program, commandLine, workingFolder, SW_HIDE, TRUE, CREATE_NO_WINDOW, process);
+}
+
+bool StartShownProcess(const std::wstring& program, const std::wstring& commandLine,
+                       const std::wstring& workingFolder, int show) {
+    if (!CheckWorkingFolder("StartShownProcess", workingFolder)) {
+        SetLastError(ERROR_DIRECTORY);
+        return false;
+    }
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessWithShow(program, commandLine, workingFolder, static_cast<WORD>(show), FALSE, 0, &process))
+        return false;
+    ScopedHandle processHandle(process.hProcess);
+    ScopedHandle threadHandle(process.hThread);
+    return true;
 }
 
 bool RunProcessAndWait(const std::wstring& commandLine, const std::wstring& workingFolder) {

@@ -1,7 +1,8 @@
 #pragma once
 // Starting other programs: the downloaded installers and the disk cleaner
-// through the shell (elevated, waiting for the exit code), and small auxiliary
-// programs hidden, with a time limit.
+// with administrator rights, waiting for the exit code (created by the
+// installer itself when it runs elevated, else through the shell's "runas"
+// verb), and small auxiliary programs hidden, with a time limit.
 //
 // Every child is given its working folder, and the caller chooses one that
 // only administrators change (the package's own checked folder, the system
@@ -20,14 +21,28 @@
 // accept, and of save folder the download engine writes into.
 bool IsFullFolderPath(const std::wstring& folder);
 
-// Starts the program through the shell, in workingFolder, and waits for it
-// without a time limit. Unless doNotHold is set, the program file is held open
-// for reading (others may only read it) while the program runs, so that nobody
-// can replace or delete it meanwhile. Returns the exit code, or -1 when the
-// working folder is not a full folder path, the file cannot be held or the
-// shell starts no process.
+// Starts the program file path with params, in workingFolder, and waits for
+// it without a time limit. An elevated run (IsRunningElevated) creates its
+// process itself, with path as the application name and the quoted path
+// followed by params as the command line: the shell would look up how to run
+// even a program in the classes view that merges the user's own classes,
+// which the user's unelevated programs write. A run that is not elevated asks
+// the shell to start it with the verb "runas" ("open" before Vista), so that
+// it gets administrator rights. Unless doNotHold is set, the program file is
+// held open for reading (others may only read it) while the program runs, so
+// that nobody can replace or delete it meanwhile. Returns the exit code, or
+// -1 when the working folder is not a full folder path, the file cannot be
+// held or no process was started.
 int RunExe(const std::wstring& path, const std::wstring& params, const std::wstring& workingFolder,
            bool doNotHold = false);
+
+// For tests: told, just before each start, which way RunExe starts path.
+// Wine's shell runs a program directly, never through a class's command, so
+// a planted command cannot show there which way was taken.
+enum class RunExeStart { CreatedProcess, ShellVerb };
+using RunExeStartObserver = void (*)(RunExeStart start, const std::wstring& path);
+// Null stops telling.
+void SetRunExeStartObserver(RunExeStartObserver observer);
 
 // Runs the command line hidden, in workingFolder, without a console window,
 // and waits at most 20 seconds; a process still running then is terminated
@@ -43,3 +58,12 @@ bool RunProcessAndWait(const std::wstring& commandLine, const std::wstring& work
 // created; otherwise the caller owns both handles in process.
 bool CreateHiddenProcess(const std::wstring& program, const std::wstring& commandLine,
                          const std::wstring& workingFolder, PROCESS_INFORMATION* process);
+
+// CreateProcessW of the command line with program as the file that runs
+// (never found through an association or the search path), its window shown
+// as show, in workingFolder, inheriting none of this process's handles; not
+// waited for. False, with the system's error left in GetLastError, when no
+// process was created (ERROR_DIRECTORY, without a call, when the working
+// folder is not a full folder path).
+bool StartShownProcess(const std::wstring& program, const std::wstring& commandLine,
+                       const std::wstring& workingFolder, int show);

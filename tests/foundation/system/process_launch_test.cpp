@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "foundation/log/simple_log.h"
+#include "foundation/system/elevation.h"
 #include "foundation/system/system_programs.h"
+#include "tests/foundation/system/registry_test_util.h"
 #include "tests/support/test_paths.h"
 
 using testsupport::ReadFileBytes;
@@ -93,6 +95,59 @@ private:
     std::thread m_thread;
 };
 
+// How the user's own classes would run any program, with a command that the
+// user's unelevated programs may write: the recorder, given the program and
+// its arguments. Both verbs are planted; the keys of the prefix that were
+// there before come back afterwards.
+class PlantedProgramCommand {
+public:
+    explicit PlantedProgramCommand(const std::wstring& recorder) {
+        const std::wstring command = L"\"" + recorder + L"\" \"%1\" %*";
+        for (const wchar_t* verb : {L"runas", L"open"}) {
+            EXPECT_TRUE(regtest::SetString(HKEY_CURRENT_USER, std::wstring(kExeFile) + L"\\shell\\" + verb +
+                                               L"\\command", KEY_WOW64_64KEY, nullptr, command));
+        }
+        EXPECT_TRUE(regtest::SetString(HKEY_CURRENT_USER, kExeExtension, KEY_WOW64_64KEY, nullptr, L"exefile"));
+    }
+
+private:
+    static constexpr const wchar_t* kExeFile = L"Software\\Classes\\exefile";
+    static constexpr const wchar_t* kExeExtension = L"Software\\Classes\\.exe";
+    regtest::SavedKey m_exeFile{HKEY_CURRENT_USER, kExeFile, KEY_WOW64_64KEY};
+    regtest::SavedKey m_exeExtension{HKEY_CURRENT_USER, kExeExtension, KEY_WOW64_64KEY};
+};
+
+// The run declared elevated or not for the object's lifetime.
+class ElevationAs {
+public:
+    explicit ElevationAs(bool elevated) {
+        SetElevationAnswer(elevated ? ElevationAnswer::Elevated : ElevationAnswer::NotElevated);
+    }
+    ~ElevationAs() { SetElevationAnswer(ElevationAnswer::Token); }
+    ElevationAs(const ElevationAs&) = delete;
+    ElevationAs& operator=(const ElevationAs&) = delete;
+};
+
+// Records which way RunExe starts each program while it is in scope:
+// "created" by the process itself, or "shell" for the shell's verb.
+class StartsSeen {
+public:
+    StartsSeen() {
+        Seen().clear();
+        SetRunExeStartObserver([](RunExeStart start, const std::wstring&) {
+            Seen().push_back(start == RunExeStart::CreatedProcess ? "created" : "shell");
+        });
+    }
+    ~StartsSeen() { SetRunExeStartObserver(nullptr); }
+    StartsSeen(const StartsSeen&) = delete;
+    StartsSeen& operator=(const StartsSeen&) = delete;
+
+    static std::vector<std::string>& Seen() {
+        static std::vector<std::string> seen;
+        return seen;
+    }
+};
+
 }  // namespace
 
 TEST(RunExeTest, ReturnsTheProgramsExitCode) {
@@ -127,9 +182,61 @@ TEST(RunExeTest, MissingProgramGivesMinusOneAndIsLogged) {
     EXPECT_NE(std::string::npos, text.find("[ERROR] RunExe failed! err=[2]")) << text;
     EXPECT_NE(std::string::npos, text.find("param=[/VERYSILENT]")) << text;
 
-    // Without the held file the shell itself finds nothing to start.
-    BoxCloser closer;
-    EXPECT_EQ(-1, RunExe(missing, L"", dir.Path(), true));
+    // Without the held file, the process creation (elevated) or the shell
+    // itself finds nothing to start.
+    for (bool elevated : {true, false}) {
+        SCOPED_TRACE(elevated ? "elevated" : "not elevated");
+        ElevationAs elevation(elevated);
+        BoxCloser closer;
+        EXPECT_EQ(-1, RunExe(missing, L"", dir.Path(), true));
+    }
+    EXPECT_NE(std::string::npos, log.Text().find("[ERROR] RunExe failed! err=[2]")) << log.Text();
+}
+
+// An elevated run starts the package itself: the shell would look up how to
+// run even a program in the classes view that merges the user's own classes,
+// which the user's unelevated programs write. The program gets its quoted
+// path and the parameters as given, and its exit code comes back; the
+// planted command never runs. Wine's shell reads no user classes and runs a
+// program directly whatever a class says, so the way each start took is
+// seen through RunExe's observer as well.
+TEST(RunExeTest, AnElevatedRunCreatesTheProgramItselfWhateverTheUsersClassesSay) {
+    ScratchDir dir;
+    const std::wstring planted = dir.File(L"planted.exe");
+    ASSERT_TRUE(CopyFileW(kLaunchRecorder.c_str(), planted.c_str(), FALSE));
+    const std::wstring package = dir.File(L"setup package.exe");
+    ASSERT_TRUE(CopyFileW(kRecordCommandLine.c_str(), package.c_str(), FALSE));
+    PlantedProgramCommand command(planted);
+    ElevationAs elevated(true);
+    StartsSeen starts;
+
+    for (bool doNotHold : {false, true}) {
+        SCOPED_TRACE(doNotHold ? "not held" : "held");
+        EXPECT_EQ(7, RunExe(kExitWithCode, L"7", kSystemFolder, doNotHold));
+        EXPECT_EQ(0, RunExe(package, L"/VERYSILENT /LOG=\"a b.log\"", dir.Path(), doNotHold));
+        EXPECT_EQ(L"\"" + package + L"\" /VERYSILENT /LOG=\"a b.log\"", RecordedCommandLine(package));
+        EXPECT_EQ(0, RunExe(package, L"", dir.Path(), doNotHold));
+        EXPECT_EQ(L"\"" + package + L"\"", RecordedCommandLine(package));
+    }
+    EXPECT_EQ(StartsSeen::Seen(), std::vector<std::string>(6, "created"));
+    EXPECT_FALSE(FileExists(planted + L".calls")) << ReadFileBytes(planted + L".calls");
+    EXPECT_FALSE(FileExists(planted + L".starts"));
+}
+
+// A run that is not elevated still asks the shell, whose "runas" verb gives
+// the package administrator rights; the exit code and the parameters arrive
+// the same way.
+TEST(RunExeTest, ARunThatIsNotElevatedStartsThroughTheShellsVerb) {
+    ScratchDir dir;
+    const std::wstring package = dir.File(L"setup package.exe");
+    ASSERT_TRUE(CopyFileW(kRecordCommandLine.c_str(), package.c_str(), FALSE));
+    ElevationAs notElevated(false);
+    StartsSeen starts;
+
+    EXPECT_EQ(7, RunExe(kExitWithCode, L"7", kSystemFolder));
+    EXPECT_EQ(0, RunExe(package, L"/VERYSILENT /LOG=\"a b.log\"", dir.Path(), true));
+    EXPECT_EQ(L"\"" + package + L"\" /VERYSILENT /LOG=\"a b.log\"", RecordedCommandLine(package));
+    EXPECT_EQ(StartsSeen::Seen(), std::vector<std::string>(2, "shell"));
 }
 
 TEST(RunProcessAndWaitTest, TrueOnlyForExitCodeZero) {

@@ -231,6 +231,51 @@ protected:
         m_mgr.hostVersion = L"3.2.1.0";
         m_mgr.SetSelectLang(L"IND");
     }
+
+    // The names the file may be given within the next seconds: its name is
+    // its local second.
+    static std::vector<std::wstring> NamesOfTheNextSeconds(int seconds)
+    {
+        SYSTEMTIME now = {};
+        GetLocalTime(&now);
+        FILETIME start = {};
+        EXPECT_TRUE(SystemTimeToFileTime(&now, &start));
+        std::vector<std::wstring> names;
+        for (int second = 0; second < seconds; ++second) {
+            ULARGE_INTEGER at;
+            at.LowPart = start.dwLowDateTime;
+            at.HighPart = start.dwHighDateTime;
+            at.QuadPart += static_cast<ULONGLONG>(second) * 10000000ULL;
+            const FILETIME time = {at.LowPart, at.HighPart};
+            SYSTEMTIME stamp = {};
+            EXPECT_TRUE(FileTimeToSystemTime(&time, &stamp));
+            wchar_t name[64];
+            swprintf(name, 64, L"ixo_fork_lhb_%04u%02u%02u%02u%02u%02u.txt", stamp.wYear, stamp.wMonth, stamp.wDay,
+                     stamp.wHour, stamp.wMinute, stamp.wSecond);
+            names.push_back(name);
+        }
+        return names;
+    }
+
+    // The program's file: the host information, and nobody else may write,
+    // rename or delete it while it is held, though a reader that shares
+    // reading alone (as the companion's installer may) opens it.
+    static void ExpectHeldWithTheProgramsContent(const std::wstring& path, const std::wstring& folder)
+    {
+        EXPECT_EQ(testsupport::ReadFileBytes(path),
+                  "{\"product_id\":\"1021\",\"prodcutver\":\"3.2.1.0\",\"ixoversion\":\"" IXO_PROGRAM_VERSION
+                  "\",\"selectlang\":\"IND\"}");
+        const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(writer, INVALID_HANDLE_VALUE) << "another program may write the held file";
+        if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+        HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "a reader sharing reading alone is shut out, err="
+                                                << GetLastError();
+        if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+        EXPECT_FALSE(DeleteFileW(path.c_str()));
+        EXPECT_FALSE(MoveFileExW(path.c_str(), (folder + L"moved.txt").c_str(), 0));
+    }
 };
 
 // The host information lies in the program's own folder, whatever another
@@ -250,44 +295,69 @@ TEST_F(HostInfoFileTest, WritesOneCompactJsonObjectInTheOwnFolder)
         EXPECT_EQ(path.substr(0, prefix.size()), prefix);
         EXPECT_EQ(path.find_first_not_of(L"0123456789", prefix.size()), prefix.size() + 14);
         EXPECT_EQ(path.substr(path.size() - 4), L".txt");
-        EXPECT_EQ(testsupport::ReadFileBytes(path),
-                  "{\"product_id\":\"1021\",\"prodcutver\":\"3.2.1.0\",\"ixoversion\":\"" IXO_PROGRAM_VERSION
-                  "\",\"selectlang\":\"IND\"}");
         // Held for the companion's installer, which reads it by name: nobody
-        // can put another file or a link in its place meanwhile.
-        EXPECT_FALSE(DeleteFileW(path.c_str()));
-        EXPECT_FALSE(MoveFileExW(path.c_str(), (world.Own() + L"moved.txt").c_str(), 0));
+        // can put another file or a link in its place, or write it, meanwhile.
+        ExpectHeldWithTheProgramsContent(path, world.Own());
         m_mgr.heldNamedFiles.clear();
         std::string what;
         EXPECT_TRUE(world.NothingOutsideChanged(&what)) << what;
     }
 }
 
-// The file's name is known in advance (its second): a link planted there is
-// never written through, and the companion is told no path rather than a
-// file the program did not make. Without a folder of its own, nothing is
-// written and no path named.
-TEST_F(HostInfoFileTest, NamesNoFileItCouldNotMakeItself)
+// The file's name is known in advance, to its second. A plain file that the
+// user's programs made at that name first and keep open for writing is never
+// taken for the program's: the program's file is a new one under another
+// name, with the program's content, and, held, cannot be written by those
+// programs; what they write into theirs reaches no file of the program's.
+TEST_F(HostInfoFileTest, AFileMadeFirstAtTheNameAndHeldForWritingIsNeverTheProgramsFile)
 {
     testsupport::OwnTempWorld world;
-    SYSTEMTIME now = {};
-    GetLocalTime(&now);
-    FILETIME start = {};
-    ASSERT_TRUE(SystemTimeToFileTime(&now, &start));
-    for (int second = 0; second < 8; ++second) {
-        ULARGE_INTEGER at;
-        at.LowPart = start.dwLowDateTime;
-        at.HighPart = start.dwHighDateTime;
-        at.QuadPart += static_cast<ULONGLONG>(second) * 10000000ULL;
-        const FILETIME time = {at.LowPart, at.HighPart};
-        SYSTEMTIME stamp = {};
-        ASSERT_TRUE(FileTimeToSystemTime(&time, &stamp));
-        wchar_t name[64];
-        swprintf(name, 64, L"ixo_fork_lhb_%04u%02u%02u%02u%02u%02u.txt", stamp.wYear, stamp.wMonth, stamp.wDay,
-                 stamp.wHour, stamp.wMinute, stamp.wSecond);
-        ASSERT_TRUE(world.LinkInOwnFolder(name));
+    ASSERT_FALSE(world.Own().empty());
+    std::vector<std::wstring> planted;
+    std::vector<HANDLE> writers;
+    const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    for (const std::wstring& name : NamesOfTheNextSeconds(8)) {
+        planted.push_back(world.Own() + name);
+        writers.push_back(CreateFileW(planted.back().c_str(), GENERIC_READ | GENERIC_WRITE, shareAll, nullptr,
+                                      CREATE_NEW, 0, nullptr));
+        ASSERT_NE(writers.back(), INVALID_HANDLE_VALUE) << GetLastError();
     }
-    EXPECT_EQ(m_mgr.WriteHostInfoFile(), L"");
+
+    const std::wstring path = m_mgr.WriteHostInfoFile();
+
+    ASSERT_FALSE(path.empty());
+    for (const std::wstring& taken : planted) EXPECT_NE(path, taken) << "a file made by another program reused";
+    const std::wstring prefix = world.Own() + L"ixo_fork_lhb_";
+    ASSERT_EQ(path.size(), prefix.size() + 14 + 9 + 4) << std::string(path.begin(), path.end());
+    EXPECT_EQ(path.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(path[prefix.size() + 14], L'-');
+    EXPECT_EQ(path.find_first_not_of(L"0123456789abcdef", prefix.size() + 15), path.size() - 4);
+    ExpectHeldWithTheProgramsContent(path, world.Own());
+    for (size_t i = 0; i < writers.size(); ++i) {
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(writers[i], "planted", 7, &written, nullptr));
+        CloseHandle(writers[i]);
+        EXPECT_EQ(testsupport::ReadFileBytes(planted[i]), "planted");
+    }
+    ExpectHeldWithTheProgramsContent(path, world.Own());
+    m_mgr.heldNamedFiles.clear();
+}
+
+// A link at the name is never written through: the program's file is a new
+// one under another name, and nothing outside its folder changes. Without a
+// folder of its own, nothing is written and no path named.
+TEST_F(HostInfoFileTest, ALinkAtTheNameIsNeverWrittenThroughAndNoFolderNamesNoFile)
+{
+    testsupport::OwnTempWorld world;
+    for (const std::wstring& name : NamesOfTheNextSeconds(8)) ASSERT_TRUE(world.LinkInOwnFolder(name));
+
+    const std::wstring path = m_mgr.WriteHostInfoFile();
+
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.find(world.Own()), 0u);
+    EXPECT_EQ(path.size(), world.Own().size() + 13 + 14 + 9 + 4);
+    ExpectHeldWithTheProgramsContent(path, world.Own());
+    m_mgr.heldNamedFiles.clear();
     std::string what;
     EXPECT_TRUE(world.NothingOutsideChanged(&what)) << what;
 

@@ -10,6 +10,7 @@
 
 #include "foundation/system/system_programs.h"
 #include "foundation/system/text_convert.h"
+#include "installer/shell_execute.h"
 #include "services/track/track_records.h"
 #include "tests/installer/start/support/launch_world.h"
 #include "tests/services/support/web_services.h"
@@ -149,7 +150,8 @@ TEST_F(BrowsersTest, DesktopShellFailureIsReportedAsFalseAndTracked)
 // rights: run elevated, the current user's own folders count as changeable
 // (a browser registered under the user's classes, as Opera's command may be,
 // lies in the user's own folders), and the handler of a bare address, which
-// cannot be judged, is not started at all.
+// cannot be judged, is not started at all. The log says who may change a
+// refused browser.
 TEST_F(BrowsersTest, WithoutADesktopShellAnElevatedRunStartsNoBrowserFromAUserChangeableFolderAndNoHandler)
 {
     const std::wstring own = m_recorders.Install(L"chrome.exe");
@@ -163,14 +165,18 @@ TEST_F(BrowsersTest, WithoutADesktopShellAnElevatedRunStartsNoBrowserFromAUserCh
         bool elevated;
         Browser browser;
         bool installerStarts;  // the installer's own shell call is made
+        const char* logged;    // for a refusal
     };
+    const char kOwn[] = "is the current user's own, changeable by the user's unelevated programs";
+    const char kOther[] = "may be changed by another account";
+    const char kHandler[] = "no desktop shell and the installer runs elevated";
     const Case cases[] = {
-        {"elevated, browser in the user's own folder", true, Browser::OwnChrome, false},
-        {"elevated, Opera's command naming a folder open to all", true, Browser::OpenOpera, false},
-        {"elevated, no browser: the address's handler", true, Browser::None, false},
-        {"not elevated, browser in the user's own folder", false, Browser::OwnChrome, true},
-        {"not elevated, Opera's command naming a folder open to all", false, Browser::OpenOpera, false},
-        {"not elevated, no browser: the address's handler", false, Browser::None, true},
+        {"elevated, browser in the user's own folder", true, Browser::OwnChrome, false, kOwn},
+        {"elevated, Opera's command naming a folder open to all", true, Browser::OpenOpera, false, kOther},
+        {"elevated, no browser: the address's handler", true, Browser::None, false, kHandler},
+        {"not elevated, browser in the user's own folder", false, Browser::OwnChrome, true, ""},
+        {"not elevated, Opera's command naming a folder open to all", false, Browser::OpenOpera, false, kOther},
+        {"not elevated, no browser: the address's handler", false, Browser::None, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,19 +196,91 @@ TEST_F(BrowsersTest, WithoutADesktopShellAnElevatedRunStartsNoBrowserFromAUserCh
         EXPECT_TRUE(calls[0].desktop);
         if (c.installerStarts) {
             EXPECT_FALSE(calls[1].desktop);
+            EXPECT_FALSE(calls[1].process);
             EXPECT_EQ(calls[1].file, c.browser == Browser::None ? url : own);
             EXPECT_EQ(calls[1].directory, SystemFolder());
         } else {
             EXPECT_EQ(GetTrackValue("installpageopencode"), std::to_string(SE_ERR_ACCESSDENIED));
-            EXPECT_TRUE(log.Contains(c.browser == Browser::None ? "no desktop shell and the installer runs elevated"
-                                                                 : "no desktop shell and another account may change"))
-                << log.Text();
+            EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
         }
     }
     EXPECT_EQ(m_recorders.WaitForCalls(own, 1).size(), 1u);
     ASSERT_EQ(Recorders::Starts(own).size(), 1u) << "only the run that is not elevated starts it";
     EXPECT_EQ(Recorders::Starts(own)[0].parentProcessId, GetCurrentProcessId());
     EXPECT_TRUE(Recorders::Starts(open).empty()) << "a program others may change ran";
+}
+
+// A browser that passes the judgement (its folder and the system folder kept
+// by administrators alone, as on Windows) is created by an elevated run
+// itself when no desktop shell answers, with its quoted path and the quoted
+// address as its command line: no association decides what runs.
+TEST_F(BrowsersTest, WithoutADesktopShellAnElevatedRunCreatesAJudgedBrowserItself)
+{
+    const std::wstring chrome = m_recorders.Install(L"chrome.exe");
+    m_registrations.SetAppPath(L"chrome.exe", View::Own, chrome);
+    starttest::AdministratorsOnlyFolders kept({m_recorders.Folder(), SystemFolder()});
+    starttest::ElevationAs elevation(true);
+    m_shell.WithoutDesktopShell();
+    const std::wstring url = L"https://privacy.example.test/policy?a=1&b=two words";
+
+    EXPECT_TRUE(OpenUrlInBrowser(url, true));
+
+    const std::vector<starttest::ShellCall> calls = m_shell.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].desktop);
+    EXPECT_TRUE(calls[1].process) << "an elevated run reached the shell's associations";
+    EXPECT_EQ(calls[1].file, chrome);
+    EXPECT_EQ(calls[1].params, L"\"" + chrome + L"\" \"" + url + L"\"");
+    EXPECT_EQ(calls[1].directory, SystemFolder());
+    EXPECT_EQ(calls[1].show, SW_SHOWNOACTIVATE);
+    EXPECT_EQ(GetTrackValue("installpageopencode"), std::to_string(kStartedByInstaller));
+    const std::vector<std::wstring> lines = m_recorders.WaitForCalls(chrome, 1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], L"\"" + chrome + L"\" \"" + url + L"\"");
+}
+
+// Opera's command lies in the classes, which Windows shows an elevated
+// program merged with the user's own (the user's keys first), and which the
+// user's unelevated programs write. An elevated run reads the machine's
+// classes alone: a command planted in the user's classes is never read,
+// even one naming a program the judgement would pass; a run that is not
+// elevated reads the classes view as before.
+TEST_F(BrowsersTest, AnElevatedRunReadsOperasCommandFromTheMachinesClassesAlone)
+{
+    const std::wstring machine = m_recorders.Install(L"opera.exe");
+    Recorders planted;
+    const std::wstring user = planted.Install(L"opera.exe");
+    starttest::AdministratorsOnlyFolders kept({planted.Folder(), m_recorders.Folder(), SystemFolder()});
+    starttest::UserClassesFirst merged;
+    struct Case {
+        const char* name;
+        bool elevated;
+        bool inMachineClasses;
+        bool inUserClasses;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"elevated, the user's classes alone", true, false, true, L""},
+        {"elevated, both", true, true, true, machine},
+        {"elevated, the machine's classes alone", true, true, false, machine},
+        {"not elevated, the user's classes", false, false, true, user},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        starttest::ElevationAs elevation(c.elevated);
+        BrowserRegistrations registrations;
+        if (c.inMachineClasses) registrations.SetOperaCommand(L"\"" + machine + L"\" %1");
+        if (c.inUserClasses) registrations.SetUserOperaCommand(L"\"" + user + L"\" %1");
+        EXPECT_EQ(GetPriorityBrowserPath(), c.expected);
+    }
+    // Whole, with no desktop shell: the planted program never runs.
+    starttest::ElevationAs elevation(true);
+    BrowserRegistrations registrations;
+    registrations.SetUserOperaCommand(L"\"" + user + L"\" %1");
+    m_shell.WithoutDesktopShell();
+    EXPECT_FALSE(OpenUrlInBrowser(L"https://privacy.example.test/policy", false));
+    for (const starttest::ShellCall& call : m_shell.Calls()) EXPECT_NE(call.file, user);
+    EXPECT_TRUE(Recorders::Starts(user).empty()) << "the user's classes chose what ran";
 }
 
 // Server text reaches the browser as one argument: a quote would end it early

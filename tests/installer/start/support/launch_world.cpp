@@ -12,7 +12,9 @@
 #include "foundation/system/elevation.h"
 #include "foundation/system/registry.h"
 #include "foundation/system/wow64.h"
+#include "foundation/system/folder_access.h"
 #include "installer/browsers.h"
+#include "installer/desktop_user_start.h"
 #include "installer/shell_execute.h"
 
 namespace starttest {
@@ -22,7 +24,8 @@ namespace {
 // The browsers' App Paths entries live under a key of the tests' own that the
 // two registry views keep apart (Wine shares the system's key between them).
 const wchar_t kAppPaths[] = L"SOFTWARE\\IxoTests\\App Paths\\";
-const wchar_t kOperaKey[] = L"Applications\\opera.exe";
+const wchar_t kClasses[] = L"Software\\Classes";
+const wchar_t kOperaKey[] = L"Software\\Classes\\Applications\\opera.exe";
 
 struct GuardState {
     std::mutex lock;
@@ -32,6 +35,9 @@ struct GuardState {
     std::vector<ShellCall> calls;
 };
 GuardState g_guard;
+
+std::mutex g_judgementLock;
+std::vector<std::wstring> g_administratorsOnly;
 
 std::wstring Text(const wchar_t* text)
 {
@@ -57,11 +63,40 @@ int GuardedShellExecute(const wchar_t* verb, const wchar_t* file, const wchar_t*
     int answer = 0;
     {
         std::lock_guard<std::mutex> guard(g_guard.lock);
-        g_guard.calls.push_back({false, Text(verb), Text(file), Text(params), Text(directory), show});
+        g_guard.calls.push_back({false, false, Text(verb), Text(file), Text(params), Text(directory), show});
         allowed = IsAllowed(file);
         answer = g_guard.answerOthers;
     }
     return allowed ? RealShellExecute(verb, file, params, directory, show) : answer;
+}
+
+int GuardedProcessStart(const wchar_t* file, const wchar_t* commandLine, const wchar_t* directory, int show)
+{
+    bool allowed = false;
+    int answer = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_guard.lock);
+        g_guard.calls.push_back({false, true, L"", Text(file), Text(commandLine), Text(directory), show});
+        allowed = IsAllowed(file);
+        answer = g_guard.answerOthers;
+    }
+    return allowed ? RealProcessStart(file, commandLine, directory, show) : answer;
+}
+
+bool AdministratorsOnlyJudgement(const std::wstring& path, bool folder, CurrentUserTrust trust, std::string* reason)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_judgementLock);
+        for (const std::wstring& kept : g_administratorsOnly) {
+            std::wstring prefix = kept;
+            if (!prefix.empty() && prefix.back() != L'\\') prefix += L'\\';
+            std::wstring name = path;
+            if (!name.empty() && name.back() != L'\\') name += L'\\';
+            if (StartsWithNoCase(name, prefix) && path.find(L"..") == std::wstring::npos) return true;
+        }
+    }
+    return folder ? IsFolderPathChangeableOnlyByTrusted(path, trust, reason)
+                  : IsChangeableOnlyByTrusted(path, trust, reason);
 }
 
 DesktopShellStart GuardedDesktopShellExecute(const wchar_t* file, const wchar_t* params, const wchar_t* directory,
@@ -71,7 +106,7 @@ DesktopShellStart GuardedDesktopShellExecute(const wchar_t* file, const wchar_t*
     DesktopShellStart answer = DesktopShellStart::Started;
     {
         std::lock_guard<std::mutex> guard(g_guard.lock);
-        g_guard.calls.push_back({true, L"", Text(file), Text(params), Text(directory), show});
+        g_guard.calls.push_back({true, false, L"", Text(file), Text(params), Text(directory), show});
         if (g_guard.noDesktopShell) return DesktopShellStart::NoDesktopShell;
         allowed = IsAllowed(file);
         if (g_guard.answerOthers <= 32) answer = DesktopShellStart::Failed;
@@ -111,6 +146,7 @@ ShellGuard::ShellGuard(const std::wstring& allowedFolder, int answerOthers)
     }
     SetShellExecuteFn(GuardedShellExecute);
     SetDesktopShellExecuteFn(GuardedDesktopShellExecute);
+    SetProcessStartFn(GuardedProcessStart);
 }
 
 void ShellGuard::WithoutDesktopShell()
@@ -131,6 +167,22 @@ std::vector<ShellCall> ShellGuard::Calls() const
 {
     std::lock_guard<std::mutex> guard(g_guard.lock);
     return g_guard.calls;
+}
+
+AdministratorsOnlyFolders::AdministratorsOnlyFolders(const std::vector<std::wstring>& folders)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_judgementLock);
+        g_administratorsOnly = folders;
+    }
+    SetStartPathJudgementFn(AdministratorsOnlyJudgement);
+}
+
+AdministratorsOnlyFolders::~AdministratorsOnlyFolders()
+{
+    SetStartPathJudgementFn(nullptr);
+    std::lock_guard<std::mutex> guard(g_judgementLock);
+    g_administratorsOnly.clear();
 }
 
 ElevationAs::ElevationAs(bool elevated)
@@ -236,9 +288,11 @@ void BrowserRegistrations::Clear()
             RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kAppPaths) + exe).c_str(), ViewFlag(view), 0);
         }
     }
-    RegKey applications;
-    if (applications.Open(HKEY_CLASSES_ROOT, L"Applications", KEY_ALL_ACCESS | OwnRegistryView()))
-        RegDeleteTreeW(applications.Get(), L"opera.exe");
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        RegKey applications;
+        if (applications.Open(root, std::wstring(kClasses) + L"\\Applications", KEY_ALL_ACCESS | OwnRegistryView()))
+            RegDeleteTreeW(applications.Get(), L"opera.exe");
+    }
 }
 
 void BrowserRegistrations::SetAppPath(const std::wstring& exeName, View view, const std::wstring& path)
@@ -248,12 +302,37 @@ void BrowserRegistrations::SetAppPath(const std::wstring& exeName, View view, co
     ASSERT_TRUE(WriteRegStringValue(key.Get(), nullptr, path));
 }
 
-void BrowserRegistrations::SetOperaCommand(const std::wstring& command)
+namespace {
+
+void SetOperaCommandUnder(HKEY root, const std::wstring& command)
 {
     RegKey key;
-    ASSERT_TRUE(key.Create(HKEY_CLASSES_ROOT, std::wstring(kOperaKey) + L"\\shell\\open\\command",
-                           KEY_SET_VALUE | OwnRegistryView()));
+    ASSERT_TRUE(
+        key.Create(root, std::wstring(kOperaKey) + L"\\shell\\open\\command", KEY_SET_VALUE | OwnRegistryView()));
     ASSERT_TRUE(WriteRegStringValue(key.Get(), nullptr, command));
+}
+
+}  // namespace
+
+void BrowserRegistrations::SetOperaCommand(const std::wstring& command)
+{
+    SetOperaCommandUnder(HKEY_LOCAL_MACHINE, command);
+}
+
+void BrowserRegistrations::SetUserOperaCommand(const std::wstring& command)
+{
+    SetOperaCommandUnder(HKEY_CURRENT_USER, command);
+}
+
+UserClassesFirst::UserClassesFirst()
+{
+    EXPECT_TRUE(m_classes.Create(HKEY_CURRENT_USER, kClasses, KEY_READ | OwnRegistryView()));
+    SetClassesView(m_classes.Get());
+}
+
+UserClassesFirst::~UserClassesFirst()
+{
+    SetClassesView(nullptr);
 }
 
 }  // namespace starttest

@@ -9,14 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "foundation/system/registry.h"
 #include "tests/support/test_paths.h"
 
 namespace starttest {
 
-// One call the installer core made to the shell, or to the desktop's shell
-// (desktop set; the verb is then always the default one).
+// One call the installer core made to the shell, to the desktop's shell
+// (desktop set; the verb is then always the default one), or to its own
+// process start (process set: no association; params holds the whole
+// command line).
 struct ShellCall {
     bool desktop = false;
+    bool process = false;
     std::wstring verb;
     std::wstring file;
     std::wstring params;
@@ -24,10 +28,11 @@ struct ShellCall {
     int show = 0;
 };
 
-// While it lives, every shell call is recorded. A call whose file lies in the
-// allowed folder goes to the real shell (the desktop's one for a desktop
-// call); any other is answered with answerOthers (for a desktop call: Started
-// when it is above 32, else Failed) and opens nothing.
+// While it lives, every shell call and process start is recorded. A call
+// whose file lies in the allowed folder goes to the real shell (the desktop's
+// one for a desktop call, CreateProcessW for a process start); any other is
+// answered with answerOthers (for a desktop call: Started when it is above
+// 32, else Failed) and opens nothing.
 class ShellGuard {
 public:
     explicit ShellGuard(const std::wstring& allowedFolder, int answerOthers = 42);
@@ -50,6 +55,18 @@ public:
     ~ElevationAs();
     ElevationAs(const ElevationAs&) = delete;
     ElevationAs& operator=(const ElevationAs&) = delete;
+};
+
+// While it lives, the judgement of a start without a desktop shell passes
+// every path in or below the given folders, whoever the run is, as it would
+// for folders that only administrators change on Windows (Wine reads every
+// file as the user's own); other paths get the real judgement.
+class AdministratorsOnlyFolders {
+public:
+    explicit AdministratorsOnlyFolders(const std::vector<std::wstring>& folders);
+    ~AdministratorsOnlyFolders();
+    AdministratorsOnlyFolders(const AdministratorsOnlyFolders&) = delete;
+    AdministratorsOnlyFolders& operator=(const AdministratorsOnlyFolders&) = delete;
 };
 
 // Waits (up to 60 seconds) until the desktop's shell of the test prefix
@@ -84,8 +101,9 @@ private:
 enum class View { Own, Bits64 };
 
 // Removes every browser registration that the lookup reads (App Paths of
-// chrome.exe, firefox.exe and Safari.exe in both views, Opera's open command),
-// at its start and again at its end.
+// chrome.exe, firefox.exe and Safari.exe in both views, Opera's open command
+// in the machine's and the user's classes), at its start and again at its
+// end.
 class BrowserRegistrations {
 public:
     BrowserRegistrations();
@@ -94,10 +112,28 @@ public:
     BrowserRegistrations& operator=(const BrowserRegistrations&) = delete;
 
     void SetAppPath(const std::wstring& exeName, View view, const std::wstring& path);
+    // Opera's open command in the machine's classes (HKLM "Software\Classes").
     void SetOperaCommand(const std::wstring& command);
+    // Opera's open command in the user's own classes (HKCU
+    // "Software\Classes"), which the user's unelevated programs may write.
+    void SetUserOperaCommand(const std::wstring& command);
 
 private:
     void Clear();
+};
+
+// While it lives, the browser lookup's classes view shows the user's own
+// classes (SetClassesView), as the merged classes view of Windows does for a
+// key the user's classes hold: Wine's view holds the machine's classes alone.
+class UserClassesFirst {
+public:
+    UserClassesFirst();
+    ~UserClassesFirst();
+    UserClassesFirst(const UserClassesFirst&) = delete;
+    UserClassesFirst& operator=(const UserClassesFirst&) = delete;
+
+private:
+    RegKey m_classes;
 };
 
 }  // namespace starttest
