@@ -25,7 +25,7 @@ using testsupport::WriteFileBytes;
 
 namespace {
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool IsThere(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // An old folder as an earlier run leaves it: made private, with a log and
 // the analytics staging file.
@@ -80,9 +80,9 @@ TEST(OwnTempFolderSweep, OldFoldersAreHandedOverAndRemovedBesideTheRunsOwn) {
         EXPECT_EQ(sweep.removed, 2);
         EXPECT_EQ(std::set<std::wstring>(sweep.handed.begin(), sweep.handed.end()),
                   (std::set<std::wstring>{first, second}));
-        EXPECT_FALSE(Exists(first));
-        EXPECT_FALSE(Exists(second));
-        EXPECT_TRUE(Exists(own)) << "the run's own folder is never swept";
+        EXPECT_FALSE(IsThere(first));
+        EXPECT_FALSE(IsThere(second));
+        EXPECT_TRUE(IsThere(own)) << "the run's own folder is never swept";
         std::string what;
         EXPECT_TRUE(world.NothingOutsideChanged(&what)) << what;
     }
@@ -141,10 +141,10 @@ TEST(OwnTempFolderSweep, FoldersNotPlainlyTheProgramsOwnStayAsTheyAre) {
         EXPECT_EQ(ReadFileBytes(kept + L"vqIXO.log"), "old log");
         EXPECT_EQ(ReadFileBytes(kept + L"ixo_analytics"), "{\"event\":\"old\"}\n");
     }
-    EXPECT_TRUE(Exists(world.temp + L"IXO-0000c002"));
-    EXPECT_FALSE(Exists(mixed + L"vqIXO.log"));
-    EXPECT_TRUE(Exists(mixed + L"linked.log"));
-    EXPECT_TRUE(Exists(mixed + L"second.log"));
+    EXPECT_TRUE(IsThere(world.temp + L"IXO-0000c002"));
+    EXPECT_FALSE(IsThere(mixed + L"vqIXO.log"));
+    EXPECT_TRUE(IsThere(mixed + L"linked.log"));
+    EXPECT_TRUE(IsThere(mixed + L"second.log"));
     EXPECT_EQ(ReadFileBytes(mixed + L"sub\\inner.log"), "inner");
     testsupport::RemoveUnixLink(mixed + L"linked.log");
     testsupport::RemoveUnixLink(mixed + L"folder");
