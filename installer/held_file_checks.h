@@ -1,9 +1,9 @@
 #pragma once
-// The last checks before a file of the save folder is used by a program
-// started from there (a package, the .NET check program and its
-// configuration): the file is held open so that nobody can replace it, and
-// right before the start its folder's whole road from the drive's root is
-// judged again, and its path must still name the very file held. Since the
+// The last checks before a package of the save folder is copied to the
+// folder its installer runs from (package_run_copy.h): the file is held open
+// so that nobody can replace it, and right before the copy its folder's
+// whole road from the drive's root is judged again, and its path must still
+// name the very file held. Since the
 // folder was chosen, a level of it may have been swapped for a link to
 // another folder, or the folder for another one.
 #include <windows.h>

@@ -6,16 +6,14 @@
 #include <ctime>
 #include <vector>
 
-#include "foundation/hash/md5.h"
 #include "foundation/log/simple_log.h"
-#include "foundation/system/appcompat.h"
 #include "foundation/system/held_folder.h"
 #include "foundation/system/paths.h"
-#include "foundation/system/process_launch.h"
 #include "foundation/system/text_convert.h"
 #include "installer/held_file_checks.h"
 #include "installer/installed_products.h"
 #include "installer/ixo_mgr.h"
+#include "installer/package_run_copy.h"
 #include "installer/task_queries.h"
 #include "services/analytics/analytics_mgr.h"
 #include "services/analytics/download_event_info.h"
@@ -98,11 +96,11 @@ bool DeletePackageFile(const TaskInfo& task, const char* what)
     return false;
 }
 
-// Runs the task's installer while its package is held open for reading
-// only: from the MD5 check here until the installer has ended nobody can
-// replace, change or delete the file that runs elevated. The package's
-// folder is judged again once the file is held, and the path must still name
-// the held file. A package that no longer matches its MD5 list is not run
+// Runs the task's installer from a copy of its package (package_run_copy.h)
+// made while the package is held open for reading only, so that nobody can
+// replace, change or delete it while it is copied. The package's folder is
+// judged again once the file is held, and the path must still name the held
+// file. A package whose copy no longer matches its MD5 list is not run
 // (changed is set). -1 when the package cannot be held, lies on a road others
 // could change, does not match or does not start.
 int RunHeldPackage(const TaskInfo& task, bool& changed)
@@ -118,26 +116,15 @@ int RunHeldPackage(const TaskInfo& task, bool& changed)
     }
     if (const PackageHeldHook hook = g_packageHeldHook.load()) hook(task.filePath);
     int result = -1;
-    // The engine checks no digest for an expected text this short.
-    const std::string expected = WideToUtf8(task.md5List);
     if (!IsPackageFolderTrusted(task, "InstallTask")) {
-        // Not run: the path could lead elsewhere by the time the shell opens it.
+        // Not copied: the held file may be another than the package.
     } else if (!PathNamesHeldFile(held, task.filePath)) {
         if (g_simpleLog)
             g_simpleLog->Write(LOG_ERROR, "[ERROR] IxoMgr InstallTask, package path no longer names the held file! "
                                           "pid=[%d].",
                                task.pid);
-    } else if (const std::string md5 = expected.size() >= 4 ? GetHandleMd5(held) : std::string();
-               expected.size() >= 4 && !Md5ListHolds(expected, md5)) {
-        changed = true;
-        if (g_simpleLog)
-            g_simpleLog->Write(LOG_ERROR,
-                               "[ERROR] IxoMgr InstallTask, package no longer matches its md5! pid=[%d], md5=[%s].",
-                               task.pid, md5.c_str());
     } else {
-        // In the package's own folder, just judged: never in the folder the
-        // installer was started from, where a library may have been put.
-        result = RunExe(task.filePath, task.installParams, GetParentDir(task.filePath), true);
+        result = RunPackageCopy(held, task, changed);
     }
     CloseHandle(held);
     return result;
@@ -175,7 +162,6 @@ uint64_t IxoMgr::InstallTask(TaskType type)
 
         task.installStart = Now();
         task.installState = INSTALL_INSTALLING;
-        if (!task.compatLayer.empty()) SetAppCompatLayer(task.compatLayer, task.filePath);
         bool packageChanged = false;
         task.installCode = RunHeldPackage(task, packageChanged);
         // A changed package is downloaded again rather than kept.

@@ -9,3 +9,8 @@
 // more than 50 characters is refused and nothing is written. True when both
 // views were written.
 bool SetAppCompatLayer(const std::wstring& layer, const std::wstring& programPath);
+
+// Removes the program path's value from both views (a program that ran from
+// a folder made for its run leaves no layer behind). True when neither view
+// holds it afterwards.
+bool RemoveAppCompatLayer(const std::wstring& programPath);

@@ -252,8 +252,10 @@ bool IsFolderPathChangeableOnlyByTrusted(const std::wstring& folder, std::string
 namespace {
 
 // Judges the levels of the folder's road from index `from` on (every level
-// above them passed already).
-bool JudgeRoadFrom(const std::wstring& folder, size_t from, CurrentUserTrust trust, std::string* reason) {
+// above them passed already); with lastKept the folder itself is judged as
+// the levels above are (others may add entries to it).
+bool JudgeRoadFrom(const std::wstring& folder, size_t from, CurrentUserTrust trust, std::string* reason,
+                   bool lastKept = false) {
     const std::vector<std::wstring> levels = RoadLevels(folder);
     if (levels.empty()) {
         SetReason(reason, "not a folder on a drive");
@@ -264,7 +266,7 @@ bool JudgeRoadFrom(const std::wstring& folder, size_t from, CurrentUserTrust tru
     for (size_t index = from; index < levels.size(); ++index) {
         const std::wstring& level = levels[index];
         const bool root = index == 0;
-        const bool last = index + 1 == levels.size();
+        const bool last = index + 1 == levels.size() && !lastKept;
         const DWORD attributes = GetFileAttributesW(level.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             SetReason(reason, "no folder at=[" + WideToNarrow(level) + "]");
@@ -289,6 +291,10 @@ bool JudgeRoadFrom(const std::wstring& folder, size_t from, CurrentUserTrust tru
 
 bool IsFolderPathChangeableOnlyByTrusted(const std::wstring& folder, CurrentUserTrust trust, std::string* reason) {
     return JudgeRoadFrom(folder, 0, trust, reason);
+}
+
+bool IsFolderRoadKeptByTrusted(const std::wstring& folder, std::string* reason) {
+    return JudgeRoadFrom(folder, 0, CurrentUserTrust::Trusted, reason, true);
 }
 
 bool IsFolderPathBelowChangeableOnlyByTrusted(const std::wstring& judged, const std::wstring& folder,

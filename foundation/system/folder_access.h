@@ -57,6 +57,12 @@ bool IsAncestorDescriptorKeptByTrusted(PSECURITY_DESCRIPTOR descriptor, PSID cur
 // false, and reason names the level and why.
 bool IsFolderPathChangeableOnlyByTrusted(const std::wstring& folder, std::string* reason);
 
+// The road to a folder that others may add entries to but only trusted
+// accounts keep (the Windows folder's Temp): every level, the folder too, is
+// a real folder that passes IsAncestorDescriptorKeptByTrusted. Otherwise
+// false, and reason names the level and why.
+bool IsFolderRoadKeptByTrusted(const std::wstring& folder, std::string* reason);
+
 // Whether the current user counts among the trusted accounts of the two
 // judgements below.
 enum class CurrentUserTrust { Trusted, NotTrusted };

@@ -85,8 +85,20 @@ private:
     const ImageCopy& m_atStart;
 };
 
-bool ReadAt(HANDLE file, DWORD offset, unsigned char* to, DWORD size)
+// Where the compared bytes come from: an open file or bytes read from one.
+struct FileSource {
+    HANDLE file;
+    const std::string* bytes;  // used when set
+};
+
+bool ReadAt(const FileSource& source, DWORD offset, unsigned char* to, DWORD size)
 {
+    if (source.bytes) {
+        if (offset > source.bytes->size() || size > source.bytes->size() - offset) return false;
+        std::memcpy(to, source.bytes->data() + offset, size);
+        return true;
+    }
+    const HANDLE file = source.file;
     while (size > 0) {
         OVERLAPPED at = {};
         at.Offset = offset;
@@ -241,9 +253,8 @@ DWORD FirstDifference(const unsigned char* file, const unsigned char* image, DWO
     return end;
 }
 
-}  // namespace
-
-bool FileHoldsLoadedImage(HANDLE file, const unsigned char* base, const ImageCopy& atStart, std::string* reason)
+bool HoldsLoadedImage(const FileSource& file, const unsigned char* base, const ImageCopy& atStart,
+                      std::string* reason)
 {
     const IMAGE_NT_HEADERS* nt = ImageHeaders(base);
     if (!nt) return Fail(reason, "the loaded image's headers cannot be read");
@@ -305,4 +316,17 @@ bool FileHoldsLoadedImage(HANDLE file, const unsigned char* base, const ImageCop
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool FileHoldsLoadedImage(HANDLE file, const unsigned char* base, const ImageCopy& atStart, std::string* reason)
+{
+    return HoldsLoadedImage(FileSource{file, nullptr}, base, atStart, reason);
+}
+
+bool BytesHoldLoadedImage(const std::string& bytes, const unsigned char* base, const ImageCopy& atStart,
+                          std::string* reason)
+{
+    return HoldsLoadedImage(FileSource{INVALID_HANDLE_VALUE, &bytes}, base, atStart, reason);
 }

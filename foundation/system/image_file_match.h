@@ -20,3 +20,8 @@
 // cookie) are left out. Reads the file through the handle, never by name.
 // False when anything differs or cannot be read; reason says what and where.
 bool FileHoldsLoadedImage(HANDLE file, const unsigned char* base, const ImageCopy& atStart, std::string* reason);
+
+// The same judgement over a whole file's bytes, read once: what is proven is
+// exactly what a copy made from these bytes holds.
+bool BytesHoldLoadedImage(const std::string& bytes, const unsigned char* base, const ImageCopy& atStart,
+                          std::string* reason);

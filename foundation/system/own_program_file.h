@@ -8,8 +8,8 @@
 // files in the program's folder can move the running program away and put
 // another file at its name before the hold. So a copy of the held file
 // needs it proven to be the program's image in memory (image_file_match.h);
-// the proof reads the whole program and runs once, when a start from the
-// file is first due. Nothing is started by the file's path: a link above the
+// the proof reads the whole program once, when a start from the file is first
+// due, and keeps the bytes it proved. Nothing is started by the file's path: a link above the
 // program may have been re-pointed since the hold.
 #include <string>
 
@@ -25,8 +25,9 @@ bool ProveOwnProgramFile();
 // Why no proven file is held: "" once one is proven.
 std::string OwnProgramFileProblem();
 
-// The whole held file, read through the held handle (never by name again),
-// once it is proven to be the program: what a copy of the program is made
-// from. False and reason (when given) when nothing proven is held or the
-// read fails.
+// The held file's bytes as they were read, once, through the held handle and
+// proven to be the program: what every copy of the program is made from. The
+// file is never read again for a copy, since a second read need not return
+// the bytes the proof saw. False and reason (when given) when nothing proven
+// is held or the read fails.
 bool ReadHeldProgramFile(std::string* bytes, std::string* reason = nullptr);

@@ -106,6 +106,20 @@ bool RemoveUnixLink(const std::wstring& link) {
     return removed && !Exists(link);
 }
 
+bool OverwriteByteAsUnix(const std::wstring& file, long long offset, char value) {
+    const std::string path = UnixPath(file);
+    if (path.empty() || !((value >= 'A' && value <= 'Z') || (value >= 'a' && value <= 'z'))) return false;
+    const std::wstring done = file + L".done";
+    DeleteFileW(done.c_str());
+    const std::wstring script = L"printf " + std::wstring(1, static_cast<wchar_t>(value)) + L" | dd of=" +
+                                Quoted(path) + L" bs=1 seek=" + std::to_wstring(offset) +
+                                L" conv=notrunc 2>/dev/null && touch " + Quoted(path + ".done");
+    if (!RunUnix(L"Z:\\bin\\sh -c \"" + script + L"\"")) return false;
+    const bool written = WaitUntil([&] { return Exists(done); }, 20000);
+    DeleteFileW(done.c_str());
+    return written;
+}
+
 LinkFlipper::LinkFlipper(const std::wstring& first, const std::wstring& second, const std::wstring& link)
     : m_stop(link + L".stop"), m_started(link + L".started") {
     const std::string a = UnixPath(first);

@@ -28,6 +28,11 @@ bool SwapFolderForUnixLink(const std::wstring& folder, const std::wstring& moved
 // when the link is gone.
 bool RemoveUnixLink(const std::wstring& link);
 
+// Writes value at offset of file as another Unix process would, past
+// Windows sharing: a file held open without write sharing changes too. True
+// when dd ended.
+bool OverwriteByteAsUnix(const std::wstring& file, long long offset, char value);
+
 // A process that re-points link between two targets, each time in one step
 // (a new link renamed over the old one), until the object goes out of scope.
 class LinkFlipper {

@@ -2,7 +2,8 @@
 // through the environment, which the installer's hidden start passes on:
 //   IXO_CHECKER_EXIT_CODE  the exit code (0 when unset)
 //   IXO_CHECKER_REPORT     a file that receives the program's own path on the
-//                          first line; "config locked" when the configuration
+//                          first line, its working folder on the second;
+//                          "config locked" when the configuration
 //                          file beside it ("<own path>.config") cannot be
 //                          opened for writing, else "config writable"; then
 //                          that file's bytes, or "no config" when there is none
@@ -43,6 +44,16 @@ void WriteReport(const std::wstring& reportPath)
     WideCharToMultiByte(CP_UTF8, 0, selfPath.c_str(), static_cast<int>(selfPath.size()), &report[0], bytes, nullptr,
                         nullptr);
     report += "\n";
+    wchar_t folder[MAX_PATH] = {};
+    const DWORD folderLength = GetCurrentDirectoryW(MAX_PATH, folder);
+    const std::wstring working(folder, folderLength < MAX_PATH ? folderLength : 0);
+    const int folderBytes = WideCharToMultiByte(CP_UTF8, 0, working.c_str(), static_cast<int>(working.size()),
+                                                nullptr, 0, nullptr, nullptr);
+    std::string folderText(static_cast<size_t>(folderBytes > 0 ? folderBytes : 0), '\0');
+    if (folderBytes > 0)
+        WideCharToMultiByte(CP_UTF8, 0, working.c_str(), static_cast<int>(working.size()), &folderText[0],
+                            folderBytes, nullptr, nullptr);
+    report += folderText + "\n";
     HANDLE writer = CreateFileW((selfPath + L".config").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     report += writer == INVALID_HANDLE_VALUE ? "config locked\n" : "config writable\n";

@@ -63,6 +63,18 @@ std::wstring ProgramPath() {
     }
 }
 
+std::wstring ModulePath(HMODULE module) {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(path, length) : std::wstring();
+}
+
+std::wstring CurrentFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
+    return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
+}
+
 std::wstring PlanPath() {
     std::wstring beside = ProgramPath() + L".plan";
     if (GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES) return beside;
@@ -112,6 +124,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     InstallLog log(logPath);
     log.Line(L"fake installer started");
+    log.Line(L"program " + ProgramPath());
+    log.Line(L"folder " + CurrentFolder());
     log.Line(L"arguments " + arguments);
     for (const InstallSwitch& item : switches) log.Line(L"switch " + item.name + L"=" + item.value);
 
@@ -123,6 +137,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         log.Line(L"plan unreadable: " + planPath);
         log.Line(L"exit " + std::to_wstring(kPlanFailedExitCode));
         return kPlanFailedExitCode;
+    }
+
+    if (!plan.load.empty()) {
+        const HMODULE library = LoadLibraryW(plan.load.c_str());
+        log.Line(L"load " + plan.load + L" " + (library ? ModulePath(library) : L"failed"));
     }
 
     if (!plan.hold.empty()) {

@@ -17,8 +17,9 @@ std::wstring FromUtf8(const std::string& text) {
 }
 
 bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A test may put a new plan at the name while this one is read.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     char buffer[4096];
     DWORD got = 0;
@@ -97,6 +98,8 @@ bool ReadInstallPlan(const std::wstring& path, const std::wstring& pid, InstallP
             plan.standIn = value == L"1";
         } else if (key == L"hold") {
             plan.hold = value;
+        } else if (key == L"load") {
+            plan.load = value;
         }
     }
     return true;

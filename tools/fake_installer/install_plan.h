@@ -20,6 +20,9 @@
 //   hold=C:\run\hold.txt     once its switches are logged, wait while this
 //                           file exists (at most two minutes), so that a test
 //                           can act while the install is under way
+//   load=version.dll        at start, load this library by its bare name with
+//                           the default search (the program's own folder
+//                           first), as many real installers do
 //
 // One plan serves every installer of a run: lines after a header "[<pid>]"
 // apply only to the run whose /PID= switch is that id, and lines after
@@ -42,6 +45,7 @@ struct InstallPlan {
     std::wstring exe = L"Quillory.exe";
     bool standIn = false;
     std::wstring hold;  // empty: no wait
+    std::wstring load;  // empty: no library loaded by name
 };
 
 // Reads the plan file for the run of that product id ("" when the run has no

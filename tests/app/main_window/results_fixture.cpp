@@ -4,6 +4,7 @@
 
 #include "app/main_window/result_waits.h"
 #include "foundation/system/text_convert.h"
+#include "installer/dotnet_prerequisite.h"
 #include "services/webapi/api_hosts.h"
 #include "tests/services/support/web_services.h"
 #include "tests/support/local_server.h"
@@ -137,7 +138,19 @@ void ScriptedEngine::Complete(int pid, const std::string& plan)
     CreateDirectoryW(saveDir.c_str(), nullptr);
     EXPECT_TRUE(CopyFileW(testsupport::WinePath(IXO_FAKE_INSTALLER).c_str(), path.c_str(), FALSE))
         << "the fake installer could not be copied to " << WideToUtf8(path);
-    EXPECT_TRUE(WriteBytes(path + L".plan", plan + "\n"));
+    {
+        // Sections by product id; the .NET installer gets none.
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_downloadedPlans[pid] = plan;
+        std::string plans;
+        for (const auto& planned : m_downloadedPlans)
+            plans += (planned.first == kDotNetTaskPid ? std::string("[nopid]") : "[" + std::to_string(planned.first) + "]") +
+                     "\n" + planned.second + "\n";
+        // Whole at its name at once: another package's installer may be reading it.
+        const std::wstring planPath = m_planFolder.Path() + L"install.plan";
+        EXPECT_TRUE(WriteBytes(planPath + L".new", plans));
+        EXPECT_TRUE(MoveFileExW((planPath + L".new").c_str(), planPath.c_str(), MOVEFILE_REPLACE_EXISTING));
+    }
     m_mgr.OnStarted(pid);
     m_mgr.OnFileName(pid, fileName);
     m_mgr.OnFileSize(pid, kPackageBytes);

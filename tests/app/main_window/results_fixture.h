@@ -22,6 +22,8 @@
 #include "download/download_interfaces.h"
 #include "tests/app/main_window/main_window_fixture.h"
 #include "tests/services/track/track_test_support.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/test_paths.h"
 
 namespace mainwindowtest {
 
@@ -87,6 +89,12 @@ private:
     std::mutex m_lock;
     std::vector<std::string> m_commands;
     std::map<int, std::string> m_plans;
+    // The plans of the packages downloaded so far, read by the fake installer
+    // wherever its copy runs (IXO_FAKE_INSTALLER_PLAN).
+    std::map<int, std::string> m_downloadedPlans;
+    testsupport::ScratchDir m_planFolder;
+    testsupport::ScopedEnvironment m_planVariable{L"IXO_FAKE_INSTALLER_PLAN",
+                                                  (m_planFolder.Path() + L"install.plan").c_str()};
     std::set<int> m_running;
     std::vector<std::thread> m_completions;
     bool m_removalsReturned = true;

@@ -47,4 +47,19 @@ TEST_F(AppCompatTest, RefusesALayerLongerThan50CharactersAndWritesNothing)
     }
 }
 
+TEST_F(AppCompatTest, RemovesTheLayerFromBothViewsAndNothingElse)
+{
+    const std::wstring other = m_program + L".other.exe";
+    ASSERT_TRUE(SetAppCompatLayer(L"RUNASADMIN", m_program));
+    ASSERT_TRUE(SetAppCompatLayer(L"WIN7RTM", other));
+    EXPECT_TRUE(RemoveAppCompatLayer(m_program));
+    EXPECT_TRUE(RemoveAppCompatLayer(m_program)) << "a value that is gone already";
+    EXPECT_FALSE(RemoveAppCompatLayer(L"")) << "no program: nothing to name";
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        EXPECT_FALSE(regtest::GetRaw(HKEY_LOCAL_MACHINE, kLayers, view, m_program.c_str()).present) << view;
+        EXPECT_EQ(regtest::AsText(regtest::GetRaw(HKEY_LOCAL_MACHINE, kLayers, view, other.c_str())), L"WIN7RTM");
+    }
+    RemoveAppCompatLayer(other);
+}
+
 }  // namespace

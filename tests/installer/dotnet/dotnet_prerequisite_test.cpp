@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/log/simple_log.h"
 #include "foundation/system/folder_access.h"
+#include "foundation/system/system_programs.h"
 #include "foundation/system/text_convert.h"
+#include "installer/admin_run_folder.h"
 #include "installer/exe_resource.h"
 #include "installer/ixo_mgr.h"
 #include "installer/xml_resource.h"
@@ -24,6 +25,12 @@ namespace {
 using testsupport::ReadFileBytes;
 using testsupport::ScratchDir;
 using testsupport::WriteFileBytes;
+
+std::string Lower(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 const std::wstring kNdp = L"Software\\Microsoft\\NET Framework Setup\\NDP";
 // The 32-bit program reads the .NET keys in its own view, the 32-bit one.
@@ -155,32 +162,53 @@ TEST_F(DotNetPrerequisiteTest, MissingFrameworkAddsTheTask)
     EXPECT_EQ(GetTrackValue("dotnetver"), "4.5");
 }
 
-// The registry says yes, the checker says no: the checker wins. It ran from
-// the save folder with the configuration file of resource 109 beside it, even
-// though an earlier run had left a longer configuration file there; nobody
-// could change that file while the checker ran, and both files are gone
-// afterwards.
+// The check program runs with its configuration from a folder made for the
+// check, in the system folder, never in the folder the installer was started
+// from: nobody could change the configuration while it ran, the folder is
+// gone afterwards, and a configuration an earlier run left in the save folder
+// is neither read nor touched.
 TEST_F(DotNetPrerequisiteTest, Minimum20IsConfirmedByTheChecker)
 {
     Register(L"v2.0.50727", L"2.0.50727.4927");
-    ASSERT_TRUE(WriteFileBytes(m_save.File(L"NFWCHK.exe.config"), std::string(800, 'x')));
+    const std::string earlier(800, 'x');
+    ASSERT_TRUE(WriteFileBytes(m_save.File(L"NFWCHK.exe.config"), earlier));
     CheckerExitsWith(1);
     m_mgr.dotNetMinVersion = L"2.0";
     m_mgr.dotNetUrl = L"https://dl.example.test/dotnetfx.exe";
+    ScratchDir downloads;
+    wchar_t saved[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, saved);
+    ASSERT_TRUE(SetCurrentDirectoryW(downloads.Path().c_str()));
     m_mgr.AddDotNetTask();
+    SetCurrentDirectoryW(saved);
 
     ASSERT_EQ(m_mgr.tasks.size(), 1u);
     EXPECT_EQ(m_mgr.tasks[0].type, PT_DOTNET);
     EXPECT_EQ(m_mgr.tasks[0].url, L"https://dl.example.test/dotnetfx.exe");
     EXPECT_EQ(GetTrackValue("dotnetver"), "2.0");
-    EXPECT_EQ(ReadFileBytes(m_report),
-              WideToUtf8(m_save.File(L"NFWCHK.exe")) + "\nconfig locked\n" + ReadResource109());
-    EXPECT_TRUE(SaveFolderFiles().empty());
+    const std::string report = ReadFileBytes(m_report);
+    const size_t first = report.find('\n');
+    const size_t second = report.find('\n', first + 1);
+    ASSERT_NE(second, std::string::npos) << report;
+    const std::string program = report.substr(0, first);
+    const std::string prefix = WideToUtf8(AdminRunFolderParent() + kPackageRunPrefix);
+    EXPECT_EQ(Lower(program).rfind(Lower(prefix), 0), 0u) << report;
+    EXPECT_EQ(program.substr(program.find_last_of('\\') + 1), "NFWCHK.exe");
+    std::string system = WideToUtf8(SystemFolder());
+    while (!system.empty() && system.back() == '\\') system.pop_back();
+    EXPECT_EQ(Lower(report.substr(first + 1, second - first - 1)), Lower(system)) << "the working folder";
+    EXPECT_EQ(report.substr(second + 1), "config locked\n" + ReadResource109());
+    EXPECT_EQ(GetFileAttributesW(Utf8ToWide(program.substr(0, program.find_last_of('\\'))).c_str()),
+              INVALID_FILE_ATTRIBUTES)
+        << "the run folder was left behind";
+    EXPECT_EQ(SaveFolderFiles(), std::vector<std::wstring>{L"NFWCHK.exe.config"});
+    EXPECT_EQ(ReadFileBytes(m_save.File(L"NFWCHK.exe.config")), earlier);
 }
 
-// Names in the save folder that link to files elsewhere: the check writes
-// its own files in their place and leaves the linked files as they were.
-TEST_F(DotNetPrerequisiteTest, LinksPlantedInTheSaveFolderAreReplacedNotWrittenThrough)
+// Names in the save folder that link to files elsewhere: the check runs
+// its own files from its own folder and leaves the names and the linked files
+// as they were.
+TEST_F(DotNetPrerequisiteTest, LinksPlantedInTheSaveFolderAreNeitherWrittenThroughNorRun)
 {
     const std::string precious = "not to be overwritten";
     const std::wstring checkerTarget = m_work.File(L"precious-checker.bin");
@@ -198,25 +226,8 @@ TEST_F(DotNetPrerequisiteTest, LinksPlantedInTheSaveFolderAreReplacedNotWrittenT
     EXPECT_TRUE(CheckerRan()) << "the check ran its own program";
     EXPECT_EQ(ReadFileBytes(checkerTarget), precious);
     EXPECT_EQ(ReadFileBytes(configTarget), precious);
-    EXPECT_TRUE(SaveFolderFiles().empty());
+    EXPECT_EQ(SaveFolderFiles(), (std::vector<std::wstring>{L"NFWCHK.exe", L"NFWCHK.exe.config"}));
 }
-
-// The program log in a scratch file while the object lives.
-class LogCapture {
-public:
-    LogCapture() : m_previous(g_simpleLog), m_log(UnicodeToAnsi(m_dir.File(L"test.log")))
-    {
-        g_simpleLog = &m_log;
-        simpleLog::Log();
-    }
-    ~LogCapture() { g_simpleLog = m_previous; }
-    std::string Text() const { return ReadFileBytes(m_dir.File(L"test.log")); }
-
-private:
-    ScratchDir m_dir;
-    simpleLog* m_previous;
-    simpleLog m_log;
-};
 
 bool IsEmptyFolder(const std::wstring& folder)
 {
@@ -231,114 +242,74 @@ bool IsEmptyFolder(const std::wstring& folder)
     return empty;
 }
 
-// The save folder was judged when it was chosen; since then the folder, or a
-// level above it, was moved away and a link to another folder put in its
-// place. The check program runs with the installer's rights, so, like a
-// package, it is started only after the road is judged again: it is not
-// started, nothing is written or deleted through the link, the registry
-// answers, and the log says why.
-TEST_F(DotNetPrerequisiteTest, ACheckerFolderSwappedForALinkSinceItWasChosenIsNeverStarted)
+// The save folder swapped for a link to another account's folder since it
+// was chosen, with files of the check's names there: the check never uses
+// the save folder, so it runs from its own folder, and nothing is written,
+// deleted or run through the link.
+TEST_F(DotNetPrerequisiteTest, ASaveFolderSwappedForALinkIsNeitherWrittenNorRunFrom)
 {
-    struct Case {
-        const char* name;
-        const wchar_t* swapped;  // the level of Brand\\Download\\ moved away, a link put in its place
-        const wchar_t* moved;    // where the chosen folder is afterwards
-    };
-    const Case cases[] = {
-        {"the save folder itself", L"Brand\\Download", L"Brand\\Download-moved\\"},
-        {"the level above it", L"Brand", L"Brand-moved\\Download\\"},
-    };
     Register(L"v2.0.50727", L"2.0.50727.4927");
     CheckerExitsWith(0);
     m_mgr.dotNetMinVersion = L"2.0";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchDir road;
-        const std::wstring chosen = road.File(L"Brand\\Download\\");
-        ASSERT_TRUE(CreatePrivateFolderTree(chosen));
-        std::string reason;
-        ASSERT_TRUE(IsFolderPathChangeableOnlyByTrusted(chosen, &reason)) << reason;
-        m_mgr.saveFolder = chosen;
+    ScratchDir road;
+    const std::wstring chosen = road.File(L"Brand\\Download\\");
+    ASSERT_TRUE(CreatePrivateFolderTree(chosen));
+    m_mgr.saveFolder = chosen;
+    const std::wstring level = road.File(L"Brand\\Download");
+    ASSERT_TRUE(MoveFileW(level.c_str(), (level + L"-moved").c_str())) << GetLastError();
+    ScratchDir elsewhere;
+    const std::wstring theirs = elsewhere.File(L"Download\\");
+    ASSERT_TRUE(CreateDirectoryW(theirs.c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(theirs + L"NFWCHK.exe", "their program"));
+    ASSERT_TRUE(WriteFileBytes(theirs + L"NFWCHK.exe.config", "their configuration"));
+    ASSERT_TRUE(testsupport::MakeUnixLink(theirs, level));
+    struct LinkGone {
+        std::wstring link;
+        ~LinkGone() { testsupport::RemoveUnixLink(link); }
+    } linkGone{level};
 
-        // Whichever level is swapped, the save folder's text leads to
-        // elsewhere\Download, where a file of another account lies.
-        const std::wstring level = road.File(c.swapped);
-        ASSERT_TRUE(MoveFileW(level.c_str(), (level + L"-moved").c_str())) << GetLastError();
-        ScratchDir elsewhere;
-        const std::wstring theirs = elsewhere.File(L"Download\\");
-        ASSERT_TRUE(CreateDirectoryW(theirs.c_str(), nullptr));
-        ASSERT_TRUE(WriteFileBytes(theirs + L"NFWCHK.exe.config", "theirs"));
-        ASSERT_TRUE(testsupport::MakeUnixLink(level == road.File(L"Brand") ? elsewhere.Path() : theirs, level));
-        DeleteFileW(m_report.c_str());
-        LogCapture log;
+    EXPECT_TRUE(m_mgr.CheckDotNetFramework());
 
-        EXPECT_TRUE(m_mgr.CheckDotNetFramework()) << "the registry answers";
-
-        EXPECT_FALSE(CheckerRan()) << "the check program was started through the link";
-        EXPECT_EQ(ReadFileBytes(theirs + L"NFWCHK.exe.config"), "theirs");
-        EXPECT_EQ(GetFileAttributesW((theirs + L"NFWCHK.exe").c_str()), INVALID_FILE_ATTRIBUTES);
-        EXPECT_TRUE(IsEmptyFolder(road.File(c.moved)));
-        EXPECT_NE(log.Text().find("[ERROR] CheckDotNetFramework, save folder not trusted! path=[" +
-                                  UnicodeToAnsi(chosen) + "NFWCHK.exe], link at=[" + UnicodeToAnsi(level) + "]"),
-                  std::string::npos)
-            << log.Text();
-    }
+    EXPECT_TRUE(CheckerRan()) << "the check ran its own program";
+    EXPECT_EQ(ReadFileBytes(m_report).rfind(WideToUtf8(theirs), 0), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(theirs + L"NFWCHK.exe"), "their program");
+    EXPECT_EQ(ReadFileBytes(theirs + L"NFWCHK.exe.config"), "their configuration");
+    EXPECT_TRUE(IsEmptyFolder(level + L"-moved\\"));
 }
 
-// The save folder's road changes after the check's files were written and
-// held, right before the check program would start: a level is moved away and
-// a link put in its place. The program is not started, even where the link
-// leads to the moved folder and so the paths still name the held files
-// (only the road's judgement sees the link there). The files written are
-// deleted wherever their names still lead to them, and a file of another
-// account reached through the link is left as it was.
-TEST_F(DotNetPrerequisiteTest, ARoadChangedAfterTheFilesWereWrittenStartsNothingAndLeavesNoFile)
+// While the check runs, its two files lie in its run folder, and nobody can
+// open them for writing.
+TEST_F(DotNetPrerequisiteTest, TheChecksFilesAreHeldInTheirRunFolderUntilItStarts)
 {
-    struct Case {
-        const char* name;
-        bool toTheMovedFolder;  // else to another account's folder with files of the same names
-    };
-    const Case cases[] = {
-        {"a link to where the folder went", true},
-        {"a link to another account's folder", false},
-    };
     Register(L"v2.0.50727", L"2.0.50727.4927");
-    CheckerExitsWith(1);
+    CheckerExitsWith(0);
     m_mgr.dotNetMinVersion = L"2.0";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchDir road;
-        const std::wstring chosen = road.File(L"Brand\\Download\\");
-        ASSERT_TRUE(CreatePrivateFolderTree(chosen));
-        m_mgr.saveFolder = chosen;
-        const std::wstring level = road.File(L"Brand");
-        const std::wstring moved = road.File(L"Brand-moved");
-        ScratchDir elsewhere;
-        const std::wstring theirs = elsewhere.File(L"Download\\");
-        ASSERT_TRUE(CreateDirectoryW(theirs.c_str(), nullptr));
-        ASSERT_TRUE(WriteFileBytes(theirs + L"NFWCHK.exe", "their program"));
-        ASSERT_TRUE(WriteFileBytes(theirs + L"NFWCHK.exe.config", "their configuration"));
-        bool swapped = false;
-        SetDotNetCheckerHeldHook([&] {
-            swapped = MoveFileW(level.c_str(), moved.c_str()) &&
-                      testsupport::MakeUnixLink(c.toTheMovedFolder ? moved : elsewhere.Path(), level);
-        });
-        DeleteFileW(m_report.c_str());
-        LogCapture log;
+    std::wstring seen;
+    std::vector<std::wstring> files;
+    int writable = 0;
+    SetDotNetCheckerHeldHook([&](const std::wstring& folder) {
+        seen = folder;
+        for (const wchar_t* name : {kDotNetCheckerName, kDotNetCheckerConfigName}) {
+            // Listing the held folder by name would need its delete sharing.
+            if (GetFileAttributesW((folder + name).c_str()) != INVALID_FILE_ATTRIBUTES) files.push_back(name);
+            const HANDLE file = CreateFileW((folder + name).c_str(), GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file != INVALID_HANDLE_VALUE) {
+                ++writable;
+                CloseHandle(file);
+            }
+        }
+    });
 
-        EXPECT_TRUE(m_mgr.CheckDotNetFramework()) << "the registry answers";
+    EXPECT_TRUE(m_mgr.CheckDotNetFramework());
 
-        ASSERT_TRUE(swapped);
-        EXPECT_FALSE(CheckerRan()) << "the check program was started through the link";
-        EXPECT_NE(log.Text().find("[ERROR] CheckDotNetFramework, save folder not trusted! path=[" +
-                                  UnicodeToAnsi(chosen) + "NFWCHK.exe], link at=[" + UnicodeToAnsi(level) + "]"),
-                  std::string::npos)
-            << log.Text();
-        if (c.toTheMovedFolder) EXPECT_TRUE(IsEmptyFolder(moved + L"\\Download\\")) << log.Text();
-        EXPECT_EQ(ReadFileBytes(theirs + L"NFWCHK.exe"), "their program");
-        EXPECT_EQ(ReadFileBytes(theirs + L"NFWCHK.exe.config"), "their configuration");
-        SetDotNetCheckerHeldHook(nullptr);
-    }
+    ASSERT_FALSE(seen.empty()) << "the check's files were never held";
+    EXPECT_EQ(Lower(WideToUtf8(seen)).rfind(Lower(WideToUtf8(AdminRunFolderParent() + kPackageRunPrefix)), 0), 0u);
+    EXPECT_EQ(files, (std::vector<std::wstring>{L"NFWCHK.exe", L"NFWCHK.exe.config"}));
+    EXPECT_EQ(writable, 0);
+    EXPECT_TRUE(CheckerRan());
+    EXPECT_EQ(GetFileAttributesW(seen.c_str()), INVALID_FILE_ATTRIBUTES) << "the run folder was left behind";
 }
 
 TEST_F(DotNetPrerequisiteTest, Minimum20CheckerAloneDecides)

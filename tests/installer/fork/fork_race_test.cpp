@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,24 @@ std::string Utf8(const std::wstring& text)
 
 bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// The fork's part: its command line, working folder and own path, a line
-// each, in a file of its own, which appears whole under its final name.
+// The last bytes of a program file, in hexadecimal: past the sections, where
+// a change leaves the running program as it is.
+std::string TailOf(const std::wstring& program)
+{
+    const std::string bytes = testsupport::ReadFileBytes(program);
+    const size_t length = bytes.size() < 16 ? bytes.size() : 16;
+    std::string hex;
+    for (size_t at = bytes.size() - length; at < bytes.size(); ++at) {
+        char pair[3];
+        snprintf(pair, sizeof(pair), "%02x", static_cast<unsigned char>(bytes[at]));
+        hex += pair;
+    }
+    return hex;
+}
+
+// The fork's part: its command line, working folder, own path and the tail
+// of its own file, a line each, in a file of its own, which appears whole
+// under its final name.
 void RecordFork()
 {
     wchar_t folder[MAX_PATH] = {};
@@ -79,7 +96,8 @@ void RecordFork()
         EnvironmentValue(kRecordVariable) + L"fork-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
     ASSERT_TRUE(testsupport::WriteFileBytes(record + L".part", Utf8(GetCommandLineW()) + "\n" +
                                                                    Utf8(std::wstring(folder, length)) + "\n" +
-                                                                   Utf8(GetExePath()) + "\n"));
+                                                                   Utf8(GetExePath()) + "\n" +
+                                                                   TailOf(GetExePath()) + "\n"));
     ASSERT_TRUE(MoveFileW((record + L".part").c_str(), record.c_str()));
 }
 
@@ -87,6 +105,7 @@ struct ForkRecord {
     std::string commandLine;
     std::string workingFolder;
     std::string program;
+    std::string tail;
 };
 
 std::vector<ForkRecord> ReadForkRecords(const std::wstring& folder)
@@ -101,10 +120,12 @@ std::vector<ForkRecord> ReadForkRecords(const std::wstring& folder)
         const size_t first = text.find('\n');
         const size_t second = text.find('\n', first + 1);
         const size_t third = text.find('\n', second + 1);
-        if (third == std::string::npos) continue;
+        const size_t fourth = text.find('\n', third + 1);
+        if (fourth == std::string::npos) continue;
         record.commandLine = text.substr(0, first);
         record.workingFolder = text.substr(first + 1, second - first - 1);
         record.program = text.substr(second + 1, third - second - 1);
+        record.tail = text.substr(third + 1, fourth - third - 1);
         records.push_back(record);
     } while (FindNextFileW(find, &entry));
     FindClose(find);
@@ -382,6 +403,47 @@ TEST(ForkRace, ALinkAboveTheProgramRepointedWhileForksAreDueNeverStartsAnotherPr
         SCOPED_TRACE(fork.program);
         ExpectRealFork(fork);
         EXPECT_FALSE(PathExists(CopyFolderOf(fork))) << "the copy was left behind";
+    }
+}
+
+// The held program's file changed after its proof, past Windows sharing
+// (another Unix process): every copy holds the bytes that were proven, read
+// once, never the file's bytes of a later read.
+TEST(ForkRace, AChangeToTheProgramAfterItsProofNeverReachesACopy)
+{
+    testsupport::ScratchDir dir;
+    const std::wstring program = dir.File(L"QuilloryInstaller.exe");
+    const std::wstring records = dir.File(L"records\\");
+    ASSERT_TRUE(CreateDirectoryW(records.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(GetExePath().c_str(), program.c_str(), FALSE));
+    const std::string bytes = testsupport::ReadFileBytes(program);
+    ASSERT_GT(bytes.size(), 16u);
+    const std::string proven = TailOf(program);
+
+    Event go(L"changed-go");
+    Event ready(L"changed-ready");
+    ASSERT_NE(go.handle, nullptr);
+    ASSERT_NE(ready.handle, nullptr);
+    Child child;
+    ASSERT_TRUE(StartChild(child, program, kFlipMode, go, &ready, records, dir.Path())) << GetLastError();
+    const HANDLE waits[] = {ready.handle, child.process};
+    ASSERT_EQ(WaitForMultipleObjects(2, waits, FALSE, kChildLimitMs), WAIT_OBJECT_0)
+        << testsupport::ReadFileBytes(records + L"child.log");
+    // Held and proven: the change comes now.
+    const char last = bytes.back() == 'A' ? 'B' : 'A';
+    ASSERT_TRUE(testsupport::OverwriteByteAsUnix(program, static_cast<long long>(bytes.size() - 1), last));
+    ASSERT_NE(TailOf(program), proven) << "the change did not reach the held file";
+    SetEvent(go.handle);
+    const DWORD exitCode = ExitCodeAfterEnd(child);
+    const std::string log = testsupport::ReadFileBytes(records + L"child.log");
+    EXPECT_EQ(exitCode, 0u) << log;
+
+    const std::vector<ForkRecord> forks = ReadForkRecords(records);
+    EXPECT_EQ(forks.size(), size_t(kFlipForks)) << log;
+    for (const ForkRecord& fork : forks) {
+        SCOPED_TRACE(fork.program);
+        ExpectRealFork(fork);
+        EXPECT_EQ(fork.tail, proven) << "the copy holds bytes read after the proof";
     }
 }
 

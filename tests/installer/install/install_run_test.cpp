@@ -13,13 +13,18 @@
 #include "foundation/hash/md5.h"
 #include "foundation/system/folders.h"
 #include "foundation/system/own_temp_folder.h"
+#include "foundation/system/process_launch.h"
 #include "foundation/system/string_util.h"
+#include "foundation/system/system_programs.h"
 #include "foundation/system/registry.h"
 #include "foundation/system/text_convert.h"
 #include "installer/held_file_checks.h"
 #include "installer/ixo_mgr.h"
 #include "services/track/track_records.h"
+#include "installer/admin_run_folder.h"
+#include "installer/package_run_copy.h"
 #include "tests/services/support/web_services.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/unix_links.h"
 
 using testsupport::ApiHostsScope;
@@ -79,8 +84,8 @@ public:
             DeleteFileW((OwnTempFolder() + L"IXO-" + std::to_wstring(task.pid) + L".log").c_str());
     }
 
-    // A downloaded package: the fake installer with its plan beside it. The
-    // plan's "{brand}" becomes the world's brand. The relation query of the
+    // A downloaded package: the fake installer with its plan. The plan's
+    // "{brand}" becomes the world's brand. The relation query of the
     // pid answers the pid alone.
     TaskInfo& AddPackage(int pid, TaskType type, std::string plan) {
         const size_t at = plan.find("{brand}");
@@ -97,7 +102,10 @@ public:
         task.saveDir = m_scratch.Path();
         task.filePath = m_scratch.File(task.fileName);
         EXPECT_TRUE(CopyFileW(testsupport::WinePath(IXO_FAKE_INSTALLER).c_str(), task.filePath.c_str(), FALSE));
-        EXPECT_TRUE(testsupport::WriteFileBytes(task.filePath + L".plan", plan));
+        // The installer runs from a copy elsewhere: its plan is named in the
+        // environment, a section per product id (the .NET installer gets none).
+        m_plans += (type == PT_DOTNET ? std::string("[nopid]") : "[" + std::to_string(pid) + "]") + "\n" + plan + "\n";
+        EXPECT_TRUE(testsupport::WriteFileBytes(m_planPath, m_plans));
         EXPECT_TRUE(ScriptReply(m_id, "/v5/product/get-relation-pid/" + std::to_string(pid),
                                 R"({"code":0,"msg":"ok","data":[)" + std::to_string(pid) + "]}"));
         mgr.tasks.push_back(task);
@@ -123,6 +131,9 @@ private:
     ScratchDir m_scratch;
     std::string m_id;
     ApiHostsScope m_api;
+    std::wstring m_planPath = m_scratch.File(L"install.plan");
+    std::string m_plans;
+    testsupport::ScopedEnvironment m_planVariable{L"IXO_FAKE_INSTALLER_PLAN", m_planPath.c_str()};
 
 public:
     CapturedLog log;
@@ -469,24 +480,42 @@ TEST(InstallTask, RunsOnlyDownloadedTasksAndEncodesDoneAndCount) {
     EXPECT_TRUE(onlyOptional.window.calls.empty());
 }
 
-TEST(InstallTask, WritesTheCompatibilityLayerOfThePackageFirst) {
+// What the copy's start sees: its path and its layer in the 64-bit view.
+std::wstring g_copyStarted;
+std::wstring g_layerAtStart;
+const wchar_t kLayers[] = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers";
+
+std::wstring LayerOf(const std::wstring& program, REGSAM view) {
+    RegKey key;
+    std::wstring layer;
+    if (key.Open(HKEY_LOCAL_MACHINE, kLayers, KEY_READ | view)) ReadRegStringValue(key.Get(), program.c_str(), 64, layer);
+    return layer;
+}
+
+void RecordLayerAtStart(const std::wstring& copy) {
+    g_copyStarted = copy;
+    g_layerAtStart = LayerOf(copy, KEY_WOW64_64KEY) + L"|" + LayerOf(copy, KEY_WOW64_32KEY);
+}
+
+// The layer is written for the program that runs, the copy, right before it
+// starts, and goes with it: its path is never used again.
+TEST(InstallTask, WritesTheCompatibilityLayerOfTheCopyThatRunsAndRemovesItAfter) {
     InstallWorld world;
     TaskInfo& task = world.AddPackage(FreshPid(), PT_PRODUCT, "exit=0\n");
     task.compatLayer = L"RUNASADMIN";
-    const std::wstring path = task.filePath;
     world.mgr.BuildInstallPara(L"ENG");
+    g_copyStarted.clear();
+    SetPackageCopyHook(RecordLayerAtStart);
     world.mgr.InstallTask(PT_PRODUCT);
+    SetPackageCopyHook(nullptr);
 
-    const wchar_t layers[] = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers";
-    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
-        RegKey key;
-        ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, layers, KEY_ALL_ACCESS | view));
-        std::wstring layer;
-        EXPECT_TRUE(ReadRegStringValue(key.Get(), path.c_str(), 64, layer));
-        EXPECT_EQ(layer, L"RUNASADMIN");
-        RegDeleteValueW(key.Get(), path.c_str());
-    }
     EXPECT_EQ(world.mgr.tasks[0].installState, INSTALL_INSTALLED);
+    ASSERT_FALSE(g_copyStarted.empty()) << "no copy started";
+    EXPECT_EQ(g_layerAtStart, L"RUNASADMIN|RUNASADMIN");
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        EXPECT_EQ(LayerOf(g_copyStarted, view), L"") << view;
+        EXPECT_EQ(LayerOf(task.filePath, view), L"") << view;
+    }
 }
 
 TEST(InstalledVersionMatches, AcceptsTheTargetAndItsFurtherPartsOnly) {
@@ -577,29 +606,98 @@ TEST(DeleteInstalledPackages, DeletesNothingThroughALink) {
 
 }  // namespace
 
-// The package starts in its own folder, which was judged right before it
-// runs, never in the folder the installer was started from (often the
-// downloads folder), where a library the package looks for may lie.
-TEST(InstallTask, RunsThePackageInItsOwnFolder) {
+namespace {
+
+// A line of the fake installer's log that starts with key and a blank, without them.
+std::string LogValue(const std::string& log, const std::string& key) {
+    const size_t at = log.find(key + " ");
+    if (at == std::string::npos) return std::string();
+    const size_t end = log.find_first_of("\r\n", at);
+    return log.substr(at + key.size() + 1, end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The run folder a package ran from, as its installer logged it: a folder
+// made for the run under the Windows folder's Temp; its working folder was
+// the system folder.
+std::string ExpectRunFolder(const std::string& installerLog, const TaskInfo& task) {
+    const std::string program = LogValue(installerLog, "program");
+    const std::string prefix = WideToUtf8(AdminRunFolderParent() + kPackageRunPrefix);
+    EXPECT_EQ(Lower(program).rfind(Lower(prefix), 0), 0u) << installerLog;
+    const std::string name = "\\" + WideToUtf8(task.filePath.substr(task.filePath.find_last_of(L'\\') + 1));
+    EXPECT_TRUE(program.size() > name.size() && program.compare(program.size() - name.size(), name.size(), name) == 0)
+        << "the copy keeps the package's name: " << program;
+    const std::string folder = program.substr(0, program.find_last_of('\\'));
+    std::string system = WideToUtf8(SystemFolder());
+    while (!system.empty() && system.back() == '\\') system.pop_back();
+    EXPECT_EQ(Lower(LogValue(installerLog, "folder")), Lower(system)) << "the working folder";
+    return folder;
+}
+
+}  // namespace
+
+// The package runs from a copy in a folder made for its run, in the system
+// folder, never in its save folder or the folder the installer was started
+// from (often the downloads folder), where a library the package looks for
+// may lie. The folder is gone once the installer has ended.
+TEST(InstallTask, RunsThePackageFromAFolderMadeForItsRunAndRemovesIt) {
+    for (const int exitCode : {0, 5}) {
+        SCOPED_TRACE(exitCode);
+        InstallWorld world;
+        const int pid = FreshPid();
+        TaskInfo& task = world.AddPackage(pid, PT_PRODUCT, "exit=" + std::to_string(exitCode) + "\n");
+        world.mgr.BuildInstallPara(L"ENG");
+        const std::wstring installerLog = OwnTempFolder() + L"IXO-" + std::to_wstring(pid) + L".log";
+        ScratchDir downloads;
+        wchar_t saved[MAX_PATH] = {};
+        GetCurrentDirectoryW(MAX_PATH, saved);
+        ASSERT_TRUE(SetCurrentDirectoryW(downloads.Path().c_str()));
+
+        world.mgr.InstallTask(PT_PRODUCT);
+        SetCurrentDirectoryW(saved);
+
+        EXPECT_EQ(world.mgr.tasks[0].installCode, exitCode);
+        const std::string log = testsupport::ReadFileBytes(installerLog);
+        const std::string folder = ExpectRunFolder(log, task);
+        EXPECT_FALSE(Exists(Utf8ToWide(folder))) << "the run folder was left behind";
+    }
+}
+
+// Many installers load a library by its bare name at start, which the system
+// looks for beside the program first. One put in the save folder (where the
+// user's programs may write) never loads into the elevated package: the
+// package runs elsewhere, and the install succeeds.
+TEST(InstallTask, ALibraryPutInTheSaveFolderNeverLoadsIntoThePackage) {
     InstallWorld world;
-    TaskInfo& task = world.AddPackage(FreshPid(), PT_DEPENDENT, "exit=0\n");
-    ASSERT_TRUE(CopyFileW(testsupport::WinePath(IXO_LAUNCH_RECORDER).c_str(), task.filePath.c_str(), FALSE));
+    const int pid = FreshPid();
+    TaskInfo& task = world.AddPackage(pid, PT_PRODUCT, "exit=0\nload=version.dll\n");
+    const std::wstring planted = task.saveDir + L"version.dll";
+    ASSERT_TRUE(CopyFileW(testsupport::WinePath(IXO_PLANTED_LIBRARY).c_str(), planted.c_str(), FALSE));
+    // Windows takes a library that is not a known one from beside the
+    // program first; Wine does when told to prefer native files of the name
+    // (the test program runs with WINEDLLOVERRIDES version=n,b, which a
+    // child takes from its parent's start). Shown once: started from the
+    // save folder, the package loads the planted library.
+    ASSERT_EQ(RunExe(task.filePath, L"/PID=" + std::to_wstring(pid), SystemFolder()), 0);
+    ASSERT_TRUE(Exists(planted + L".loaded")) << "Wine takes no library from beside the program here";
+    ASSERT_TRUE(DeleteFileW((planted + L".loaded").c_str()));
     world.mgr.BuildInstallPara(L"ENG");
-    ScratchDir downloads;
-    wchar_t saved[MAX_PATH] = {};
-    GetCurrentDirectoryW(MAX_PATH, saved);
-    ASSERT_TRUE(SetCurrentDirectoryW(downloads.Path().c_str()));
+    const std::wstring installerLog = OwnTempFolder() + L"IXO-" + std::to_wstring(pid) + L".log";
 
-    world.mgr.InstallTask(PT_DEPENDENT);
-    SetCurrentDirectoryW(saved);
+    world.mgr.InstallTask(PT_PRODUCT);
 
+    EXPECT_EQ(world.mgr.tasks[0].installCode, 0);
     EXPECT_EQ(world.mgr.tasks[0].installState, INSTALL_INSTALLED);
-    const std::string starts = testsupport::ReadFileBytes(task.filePath + L".starts");
-    const size_t tab = starts.find('\t');
-    ASSERT_NE(tab, std::string::npos) << "the package did not run: " << starts;
-    std::wstring folder = task.saveDir;
-    folder.pop_back();
-    EXPECT_EQ(starts.substr(tab + 1), WideToUtf8(folder) + "\n");
+    const std::string log = testsupport::ReadFileBytes(installerLog);
+    EXPECT_NE(log.find("load version.dll "), std::string::npos) << log;
+    EXPECT_EQ(Lower(LogValue(log, "load")).find(Lower(WideToUtf8(task.saveDir))), std::string::npos) << log;
+    EXPECT_FALSE(Exists(planted + L".loaded")) << "the planted library ran in the package: " << log;
+    const std::string folder = ExpectRunFolder(log, task);
+    EXPECT_FALSE(Exists(Utf8ToWide(folder))) << "the run folder was left behind";
 }
 
 // A link at the package's own name to a checked package elsewhere, whose

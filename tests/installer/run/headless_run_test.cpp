@@ -21,6 +21,7 @@
 #include "foundation/system/folders.h"
 #include "foundation/system/registry.h"
 #include "foundation/system/text_convert.h"
+#include "installer/admin_run_folder.h"
 #include "installer/running_processes.h"
 #include "tests/support/run_world.h"
 #include "tests/support/wait_until.h"
@@ -151,13 +152,35 @@ std::vector<std::string> ProductStarts(const RunWorld& world)
     return Lines(testsupport::ReadFileBytes(world.ProductFolder() + L"Quillory.exe.commands.log"));
 }
 
+// The installers that run from a copy of a package of that name, in a
+// folder made for their run; true when there is one.
+bool RunningPackageCopies(const std::wstring& name, std::vector<DWORD>& ids)
+{
+    std::vector<DWORD> copies;
+    ids.clear();
+    GetRunningProcesses(std::wstring(L"\\") + kPackageRunPrefix, copies);
+    const std::wstring ending = L"\\" + name;
+    for (DWORD id : copies) {
+        const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+        if (!process) continue;
+        wchar_t path[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        const bool named = QueryFullProcessImageNameW(process, 0, path, &size) && size >= ending.size() &&
+                           _wcsicmp(path + size - ending.size(), ending.c_str()) == 0;
+        CloseHandle(process);
+        if (named) ids.push_back(id);
+    }
+    return !ids.empty();
+}
+
 // No installer and no product started from the run's folders outlives it.
 bool NothingLeftRunning(const RunWorld& world)
 {
     return WaitUntil(
         [&] {
             std::vector<DWORD> ids;
-            return !GetRunningProcesses(world.SaveFolder(), ids) && !GetRunningProcesses(world.ProductFolder(), ids);
+            return !GetRunningProcesses(world.SaveFolder(), ids) && !GetRunningProcesses(world.ProductFolder(), ids) &&
+                   !RunningPackageCopies(RunWorld::ProductFileName(), ids);
         },
         60000);
 }
@@ -605,7 +628,6 @@ TEST(HeadlessRun, FinishesAfterBeingEndedWhileTheInstallerRuns)
         RunWorld world(options);
         const std::wstring hold = world.HoldFile("product-installer");
         ASSERT_TRUE(testsupport::WriteFileBytes(hold, ""));
-        const std::wstring package = world.SaveFolder() + RunWorld::ProductFileName();
         std::vector<DWORD> installers;
         {
             DriverProcess driver = world.Start();
@@ -615,7 +637,8 @@ TEST(HeadlessRun, FinishesAfterBeingEndedWhileTheInstallerRuns)
             driver.Kill();
         }
         EXPECT_NE(RunConfigText(world).find("<Status>1</Status>"), std::string::npos) << RunConfigText(world);
-        ASSERT_TRUE(GetRunningProcesses(package, installers)) << "the installer outlives the driver";
+        // It runs from a copy in a folder made for its run.
+        ASSERT_TRUE(RunningPackageCopies(RunWorld::ProductFileName(), installers)) << "the installer outlives the driver";
         if (c.installerEndsToo) TerminateAllRunningProcesses(installers);
         DeleteFileW(hold.c_str());
         ASSERT_TRUE(NothingLeftRunning(world));
