@@ -406,6 +406,8 @@ private:
     std::atomic<bool> m_exitPosted{false};
     bool m_closed = false;  // the closing sequence ran
     bool m_initialised = false;  // the window was set up: a run began
+    bool m_firstPaintMarked = false;  // the first WM_PAINT was marked (MarkStart)
+    bool m_prepareAfterPaint = false;  // WM_PREPARE_START waits for the next paint
 
     // Retries.
     std::mutex m_retryLock;
