@@ -268,11 +268,7 @@ LRESULT IxoWnd::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam)
         const LRESULT result = SkinUI::WindowImplBase::ProcessMessage(message, wParam, lParam);
         if (!m_firstPaintMarked) MarkStart("first paint");
         m_firstPaintMarked = true;
-        if (m_prepareAfterPaint) {
-            m_prepareAfterPaint = false;
-            StartPrepareThread();
-            MarkStart("prepare thread started");
-        }
+        if (m_prepareAfterPaint) BeginPreparation();
         return result;
     }
     default:
@@ -369,20 +365,23 @@ LRESULT IxoWnd::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, 
         return 0;
     case WM_PREPARE_START:
         handled = true;
-        // The preparation (the server's configuration, the package's size,
-        // its first TLS connections) takes the CPU for a while, and nothing it
-        // brings can be shown before the start page is: it begins once the
-        // window that is about to paint has painted. A window with nothing to
-        // paint (the hidden companion, a window painted already) begins at once.
+        // The preparation (the product series request, the server's
+        // configuration, the package's size, their first TLS connections)
+        // takes the CPU for a while, and nothing it brings can be shown
+        // before the start page is: it begins once the window that is about
+        // to paint has painted. A window with nothing to paint (the hidden
+        // companion, a window painted already) begins at once.
         if (IsWindowVisible(GetHWND()) && GetUpdateRect(GetHWND(), nullptr, FALSE)) {
             m_prepareAfterPaint = true;
             return 0;
         }
-        StartPrepareThread();
-        MarkStart("prepare thread started");
+        BeginPreparation();
         return 0;
     case WM_DOWNLOAD_START:
         handled = true;
+        // The downloads wait for the preparation: one that waits for the
+        // paint begins now (a resumed or privacy-mode run downloads at once).
+        if (m_prepareAfterPaint) BeginPreparation();
         if (DownloadsUnderWay()) {
             IxoLog(LOG_WARN, "[WARN] WM_DOWNLOAD_START refused: the downloads are under way.");
             return 0;
@@ -589,6 +588,13 @@ void IxoWnd::ShowBannerContent()
 }
 
 // ---- threads started by the window's messages -----------------------------
+
+void IxoWnd::BeginPreparation()
+{
+    m_prepareAfterPaint = false;
+    StartPrepareThread();
+    MarkStart("prepare thread started");
+}
 
 void IxoWnd::StartPrepareThread()
 {
