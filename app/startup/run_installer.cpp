@@ -8,6 +8,7 @@
 #include "app/startup/admin_check.h"
 #include "app/startup/command_line_args.h"
 #include "app/startup/crash_filter.h"
+#include "app/startup/dll_search.h"
 #include "app/startup/log_file.h"
 #include "app/startup/single_instance.h"
 #include "app/startup/skin_source.h"
@@ -40,6 +41,7 @@ void ShowStartError(bool fork, const wchar_t* text)
 int RunInstaller(HINSTANCE instance, int showCommand)
 {
     MarkStart("entry");
+    StartLoadingSystemLibraries();
     const CommandLineArgs args = ReadCommandLineArgs();
     const bool fork = IsForkInstance(args);
     InitLogFile(fork ? L"vqForkIXO.log" : L"vqIXO.log");
@@ -132,6 +134,11 @@ int RunInstaller(HINSTANCE instance, int showCommand)
     window->ShowWindow(!fork, true);
     MarkStart("shown");
 
+    // What the start did not need of the libraries loaded at start (those of
+    // secure connections, web pages and dialogs) was loaded beside it; the
+    // loop runs all of those.
+    WaitForSystemLibraries(INFINITE);
+    MarkStart("system libraries");
     g_simpleLog->Write(LOG_INFO, "[INFO] MessageLoop");
     SkinUI::CPaintManagerUI::RunMessageLoop();
     g_simpleLog->Write(LOG_INFO, "[INFO] MessageLoop end");
