@@ -132,7 +132,8 @@ void StartLoadingSystemLibraries() {
 }
 
 bool WaitForSystemLibraries(DWORD timeoutMs) {
-    StartLoadingSystemLibraries();
-    // The handle stays open: a crash may wait for it from any thread.
+    // Nothing is started here: the crash filter calls it, and a thread start
+    // takes the loader's lock, which a crash may hold. The handle stays open:
+    // a crash may wait for it from any thread.
     return !g_besideThread || WaitForSingleObject(g_besideThread, timeoutMs) == WAIT_OBJECT_0;
 }

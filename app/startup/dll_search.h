@@ -24,11 +24,12 @@ bool RestrictDllSearch();
 // calls it; later calls do nothing.
 void StartLoadingSystemLibraries();
 
-// True once every library of SystemLibrariesLoadedAtStart is loaded (or
-// missing from this Windows), waiting up to timeoutMs for that (and starting
-// the loading when nobody did). The start waits for it before its message
-// loop runs anything, that is before any secure connection, web page or
-// dialog; the crash filter before its reports.
+// True once the loading that StartLoadingSystemLibraries began has ended
+// (every library of SystemLibrariesLoadedAtStart loaded, or missing from
+// this Windows), waiting up to timeoutMs for that; true at once when it was
+// never begun. The start waits for it before its message loop runs
+// anything, that is before any secure connection, web page or dialog; the
+// crash filter before its reports.
 bool WaitForSystemLibraries(DWORD timeoutMs);
 
 // The libraries loaded from the system folder at start, by file name.
