@@ -39,6 +39,16 @@ and the program log write during the start and during the close, and the
 probe times one line written by the framework log's own writer on a scratch
 file (its lock, the local time, one write to the file it keeps open).
 
+Where our start goes: the window driver keeps the moments of the start's
+steps (app/startup/start_marks.h: the program's entry, its logs, its
+configuration, the window's creation, skin and set-up, the first paint) on
+the clock the probe reads, and the script prints the median of each step.
+
+BEFORE=<another build folder> runs that build's window driver as well, in
+turn with this build's and the native program's in every round (the same
+Wine prefix, display, test server and run folder), and compares the two
+builds: a change and the commit before it, measured side by side in one run.
+
 Goals: the start at most 1.3 times the native program's; the close at most
 1 s.
 """
@@ -59,6 +69,8 @@ PROBE = os.path.join(bl.B, "tools", "startup_bench", "startup_probe.exe")
 NATIVE = os.path.join(bl.B, "tools", "startup_bench", "startup_native.exe")
 INSTALLER = os.path.join(bl.B, "tools", "window_run", "window_run.exe")
 SKIN = os.path.join(SOURCE, "resources", "skin", "skin.xml")
+BEFORE = os.environ.get("BEFORE", "")
+BEFORE_INSTALLER = os.path.join(BEFORE, "tools", "window_run", "window_run.exe") if BEFORE else ""
 BASE = os.path.join(bl.WORK, "startup")
 STATE = os.path.join(BASE, "server")
 RUN = os.path.join(BASE, "run")
@@ -155,10 +167,36 @@ def probe(name, window_class, program, extra=()):
     return figures
 
 
-def run_installer(name, close_button):
-    return probe(name, "IXO", [bl.winpath(INSTALLER), bl.winpath(RUN)],
-                 ["--close-click", "%d,%d" % close_button, "--box", "ixo_",
-                  "--lines", FRAMEWORK_LOG, "--lines", PROGRAM_LOG])
+def start_marks(path, start_clock_ms):
+    """The steps the driver marked, in their order: (step, ms since the start
+    at its end); a step that comes again later is left out."""
+    steps, seen = [], set()
+    if not os.path.exists(path):
+        return steps
+    for line in open(path, encoding="utf-8"):
+        at, _, step = line.rstrip("\n").partition(" ")
+        if step and step not in seen:
+            seen.add(step)
+            steps.append((step, float(at) - start_clock_ms))
+    return steps
+
+
+def run_installer(name, close_button, installer=INSTALLER, marks=True):
+    """marks: this build's driver keeps the start's marks (a build from before
+    the marks refuses the option)."""
+    marks_file = os.path.join(BASE, "marks", name + ".txt")
+    extra = []
+    if marks:
+        os.makedirs(os.path.dirname(marks_file), exist_ok=True)
+        if os.path.exists(marks_file):
+            os.remove(marks_file)
+        extra = ["--start-marks=" + bl.winpath(marks_file)]
+    figures = probe(name, "IXO", [bl.winpath(installer)] + extra + [bl.winpath(RUN)],
+                    ["--close-click", "%d,%d" % close_button, "--box", "ixo_",
+                     "--lines", FRAMEWORK_LOG, "--lines", PROGRAM_LOG])
+    if marks:
+        figures["marks"] = start_marks(marks_file, figures["start_clock_ms"])
+    return figures
 
 
 def run_native(name, width, height, controls):
@@ -179,22 +217,80 @@ def print_runs(label, runs):
         print(line)
 
 
+def print_steps(runs):
+    """Medians of each marked step of our start (its length and its end),
+    and what the probe saw after the last mark."""
+    order, lengths, ends = [], {}, {}
+    for run in runs:
+        before = 0.0
+        for step, end in run.get("marks", []):
+            if step not in lengths:
+                order.append(step)
+                lengths[step], ends[step] = [], []
+            lengths[step].append(end - before)
+            ends[step].append(end)
+            before = end
+        if run.get("marks"):
+            lengths.setdefault("(probe) painted seen", []).append(run["start_painted_ms"] - before)
+            ends.setdefault("(probe) painted seen", []).append(run["start_painted_ms"])
+    if not order:
+        print("where our start goes: no marks (a driver without --start-marks)")
+        return
+    order.append("(probe) painted seen")
+    print("where our start goes (medians over %d runs; each step ends at the mark of its name):" % len(runs))
+    print("  %-34s %9s %9s" % ("step", "length", "ends at"))
+    for step in order:
+        print("  %-34s %7.1f ms %7.1f ms" % (step, bl.median(lengths[step]), bl.median(ends[step])))
+
+
+def print_before(ours, before, native):
+    print("side by side with the build before (%s), the same rounds:" % BEFORE)
+    print_runs("build before", before)
+    for label, key in (("window exists", "start_created_ms"), ("window visible", "start_visible_ms"),
+                       ("first paint done", "start_painted_ms"), ("close", "close_ms")):
+        print("  %-22s before %8.1f ms   ours %8.1f ms   native %8.1f ms" % (
+            label, median_of(before, key), median_of(ours, key), median_of(native, key)))
+    for label, runs in (("before", before), ("ours", ours)):
+        ratio = median_of(runs, "start_painted_ms") / median_of(native, "start_painted_ms")
+        print("  start ratio %-6s / native %.2f   goal <= %.1f  %s" % (
+            label, ratio, START_GOAL, "met" if ratio <= START_GOAL else "MISSED"))
+    # Per round, against the native run of the same round: less open to a
+    # busy moment of the machine than the medians of the whole run.
+    per_round = [(o["start_painted_ms"] / n["start_painted_ms"], b["start_painted_ms"] / n["start_painted_ms"])
+                 for o, b, n in zip(ours, before, native)]
+    print("  median of the rounds' ratios: before %.2f   ours %.2f" % (
+        bl.median([b for _, b in per_round]), bl.median([o for o, _ in per_round])))
+    for label, log in (("framework log", FRAMEWORK_LOG), ("program log", PROGRAM_LOG)):
+        print("  %-14s start lines before %5.0f   ours %5.0f" % (
+            label, median_of(before, "lines_at_paint " + log), median_of(ours, "lines_at_paint " + log)))
+
+
 def main():
-    for program in (PROBE, NATIVE, INSTALLER):
+    for program in (PROBE, NATIVE, INSTALLER) + ((BEFORE_INSTALLER,) if BEFORE else ()):
         if not os.path.exists(program):
             sys.exit("build startup_probe, startup_native, window_run, fake_installer and launch_recorder first: "
                  "%s is missing" % program)
     controls, close_button = skin_facts()
-    ours, native = [], []
+    ours, native, before = [], [], []
     with bl.Wine(), World():
         warm = run_installer("warm-installer", close_button)
         width, height = int(warm["window_width"]), int(warm["window_height"])
         run_native("warm-native", width, height, controls)
+        if BEFORE:
+            run_installer("warm-before", close_button, BEFORE_INSTALLER, marks=False)
         for i in range(ROUNDS):
             # Alternating order, so that neither side always runs after the other.
-            pair = [lambda: ours.append(run_installer("installer-%d" % i, close_button)),
-                    lambda: native.append(run_native("native-%d" % i, width, height, controls))]
-            for measure in (pair if i % 2 == 0 else reversed(pair)):
+            sides = [lambda: ours.append(run_installer("installer-%d" % i, close_button)),
+                     lambda: native.append(run_native("native-%d" % i, width, height, controls))]
+            if BEFORE:
+                sides.append(lambda: before.append(
+                    run_installer("before-%d" % i, close_button, BEFORE_INSTALLER, marks=False)))
+                # Every order of the three in turn.
+                orders = ((0, 1, 2), (2, 1, 0), (1, 0, 2), (2, 0, 1), (0, 2, 1), (1, 2, 0))
+                sides = [sides[k] for k in orders[i % len(orders)]]
+            elif i % 2:
+                sides.reverse()
+            for measure in sides:
                 measure()
 
     print("start-up benchmark (%s): the installer (tools/window_run) against a native window of %d x %d\n"
@@ -221,6 +317,9 @@ def main():
         close_lines = median_of(ours, "close_lines " + log)
         print("  %-14s start %5.0f lines (about %6.1f ms)   close %5.0f lines (about %6.1f ms)" % (
             label, start_lines, start_lines * line_ms, close_lines, close_lines * line_ms))
+    print_steps(ours)
+    if BEFORE:
+        print_before(ours, before, native)
 
 
 if __name__ == "__main__":

@@ -57,9 +57,14 @@ public:
     IxoMgr& operator=(const IxoMgr&) = delete;
 
     // Product configuration from resource 106; settles the save folder and
-    // the run-config path and sends the product series request. False when
-    // the resource is missing, empty, unparsable or has no <Product>.
+    // the run-config path. False when the resource is missing, empty,
+    // unparsable or has no <Product>.
     bool LoadLocalXml();
+    // The start's product series request (PostProductSeries with the loaded
+    // product id and the client sign). The program makes it first thing on
+    // its preparation thread, which begins once the start page has painted,
+    // before any other web request of the run. Its result does not matter.
+    void PostProductInfo();
 
     // The run-config file (runConfigPath). A file that other accounts can
     // change, or that lies in a folder they can change, is not read at all

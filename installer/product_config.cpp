@@ -197,7 +197,10 @@ bool IxoMgr::LoadLocalXml()
     SetTrackString("channel", c.Channel);
     SetTrackString("defchannel", ReadUlvCXDefault());
     SetTrackString("scene_code", c.SceneCode);
-
-    PostProductSeries(WideToUtf8(c.ProductID), WideToUtf8(clientSign));
     return true;
+}
+
+void IxoMgr::PostProductInfo()
+{
+    PostProductSeries(WideToUtf8(productConfig.ProductID), WideToUtf8(GetClientSign(kMakerName)));
 }

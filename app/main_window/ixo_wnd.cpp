@@ -10,6 +10,7 @@
 #include "app/bridge/web_browser_event_handler_ex.h"
 #include "app/bridge/web_browser_ex.h"
 #include "app/main_window/window_text.h"
+#include "app/startup/start_marks.h"
 #include "foundation/system/registry.h"
 #include "foundation/system/text_convert.h"
 #include "installer/browsers.h"
@@ -169,6 +170,7 @@ void IxoWnd::SetClientHeight(int height)
 
 void IxoWnd::InitWindow()
 {
+    MarkStart("skin built");
     m_initialised = true;
     GetWindowRect(GetHWND(), &m_windowRect);
     FindControls();
@@ -228,6 +230,7 @@ void IxoWnd::InitWindow()
     }
     if (m_mgr.productConfig.FoldBottom == L"0") ShowExtendAera(1);
     LayoutAgreementRow();
+    MarkStart("window initialised");
 }
 
 // Web pages of old systems need TLS 1.1 and 1.2 switched on for the current
@@ -260,6 +263,14 @@ LRESULT IxoWnd::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCLBUTTONDBLCLK:
     case 0x8001:
         return 0;
+    case WM_PAINT: {
+        if (!m_firstPaintMarked) MarkStart("first paint begins");
+        const LRESULT result = SkinUI::WindowImplBase::ProcessMessage(message, wParam, lParam);
+        if (!m_firstPaintMarked) MarkStart("first paint");
+        m_firstPaintMarked = true;
+        if (m_prepareAfterPaint) BeginPreparation();
+        return result;
+    }
     default:
         return SkinUI::WindowImplBase::ProcessMessage(message, wParam, lParam);
     }
@@ -354,10 +365,23 @@ LRESULT IxoWnd::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, 
         return 0;
     case WM_PREPARE_START:
         handled = true;
-        StartPrepareThread();
+        // The preparation (the product series request, the server's
+        // configuration, the package's size, their first TLS connections)
+        // takes the CPU for a while, and nothing it brings can be shown
+        // before the start page is: it begins once the window that is about
+        // to paint has painted. A window with nothing to paint (the hidden
+        // companion, a window painted already) begins at once.
+        if (IsWindowVisible(GetHWND()) && GetUpdateRect(GetHWND(), nullptr, FALSE)) {
+            m_prepareAfterPaint = true;
+            return 0;
+        }
+        BeginPreparation();
         return 0;
     case WM_DOWNLOAD_START:
         handled = true;
+        // The downloads wait for the preparation: one that waits for the
+        // paint begins now (a resumed or privacy-mode run downloads at once).
+        if (m_prepareAfterPaint) BeginPreparation();
         if (DownloadsUnderWay()) {
             IxoLog(LOG_WARN, "[WARN] WM_DOWNLOAD_START refused: the downloads are under way.");
             return 0;
@@ -564,6 +588,13 @@ void IxoWnd::ShowBannerContent()
 }
 
 // ---- threads started by the window's messages -----------------------------
+
+void IxoWnd::BeginPreparation()
+{
+    m_prepareAfterPaint = false;
+    StartPrepareThread();
+    MarkStart("prepare thread started");
+}
 
 void IxoWnd::StartPrepareThread()
 {

@@ -338,6 +338,8 @@ private:
     void StartBannerLoad();
     void NavigateBanner(const std::wstring& url);
     void ApplyTlsSupport(const char* logLine);
+    // Starts the preparation thread; UI thread.
+    void BeginPreparation();
     void StartPrepareThread();
     void StartDownloadThread();
     // The tasks went to the engine, or a download thread is about to hand
@@ -406,6 +408,9 @@ private:
     std::atomic<bool> m_exitPosted{false};
     bool m_closed = false;  // the closing sequence ran
     bool m_initialised = false;  // the window was set up: a run began
+    bool m_firstPaintMarked = false;  // the first WM_PAINT was marked (MarkStart)
+    bool m_prepareAfterPaint = false;  // WM_PREPARE_START waits for the next paint
+    std::atomic<bool> m_productInfoPosted{false};  // the start's product series request was made
 
     // Retries.
     std::mutex m_retryLock;

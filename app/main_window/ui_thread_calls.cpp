@@ -100,6 +100,8 @@ bool IxoWnd::WaitPumping(HANDLE handle, DWORD timeoutMs)
 
 bool IxoWnd::WaitForPrepare(DWORD timeoutMs)
 {
+    // A preparation that still waits for the paint is what is waited for.
+    if (IsUiThread() && m_prepareAfterPaint) BeginPreparation();
     std::shared_ptr<void> prepare;
     {
         std::lock_guard<std::mutex> guard(m_threadLock);

@@ -67,6 +67,12 @@ unsigned __stdcall IxoWnd::InstallThreadProc(void* window)
 void IxoWnd::Prepare()
 {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // The start's first web request, once per run, ahead of everything the
+    // preparation asks and of the downloads, which wait for it. Made here
+    // rather than on the UI thread before the window: it took the start
+    // some 30 to 40 ms of the first TLS connection, and its answer changes
+    // nothing the window shows.
+    if (!m_productInfoPosted.exchange(true)) m_mgr.PostProductInfo();
     m_mgr.PrepareDown();
     if (m_mgr.IsPrivacyMode()) Prepare_PrivacyMode();
     FilterLanglist(m_mgr.GetLanguages());

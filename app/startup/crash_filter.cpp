@@ -6,6 +6,7 @@
 
 #include "app/startup/crash_dump.h"
 #include "app/startup/crash_module.h"
+#include "app/startup/dll_search.h"
 #include "foundation/log/simple_log.h"
 #include "foundation/system/text_convert.h"
 #include "installer/ixo_mgr.h"
@@ -106,8 +107,12 @@ LONG WINAPI IxoUnhandledExceptionFilter(EXCEPTION_POINTERS* pointers) {
     g_crashInfo = crash;
 
     const bool closeType = TrySetTrackInt("closetype", kCloseTypeCrash, kLockWaitMs);
+    // The reports go over secure connections, whose libraries a crash early
+    // in the start may meet still loading: without them loaded from the
+    // system folder no report is sent.
+    const bool libraries = WaitForSystemLibraries(kLockWaitMs);
     bool reported = false;
-    if (TrackLocksAvailable(kLockWaitMs) && g_ixoMgr.ReportRunStatistics()) {
+    if (libraries && TrackLocksAvailable(kLockWaitMs) && g_ixoMgr.ReportRunStatistics()) {
         reported = TryReportTrack(false, kLockWaitMs);
     }
 
@@ -118,7 +123,7 @@ LONG WINAPI IxoUnhandledExceptionFilter(EXCEPTION_POINTERS* pointers) {
     const bool queued = analytics->TryTrackCrash(addressText, std::to_string(crash.moduleOffset),
                                                  Utf8(crash.moduleFileName), Utf8(crash.sectionName),
                                                  static_cast<int>(code), kLockWaitMs);
-    const bool sent = queued && analytics->TryStop(kLockWaitMs, kAnalyticsSendMs);
+    const bool sent = libraries && queued && analytics->TryStop(kLockWaitMs, kAnalyticsSendMs);
 
     if (g_simpleLog) {
         g_simpleLog->Write(LOG_ERROR,

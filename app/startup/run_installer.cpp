@@ -8,9 +8,11 @@
 #include "app/startup/admin_check.h"
 #include "app/startup/command_line_args.h"
 #include "app/startup/crash_filter.h"
+#include "app/startup/dll_search.h"
 #include "app/startup/log_file.h"
 #include "app/startup/single_instance.h"
 #include "app/startup/skin_source.h"
+#include "app/startup/start_marks.h"
 #include "foundation/log/simple_log.h"
 #include "foundation/system/own_program_file.h"
 #include "foundation/system/own_temp_folder.h"
@@ -38,12 +40,16 @@ void ShowStartError(bool fork, const wchar_t* text)
 
 int RunInstaller(HINSTANCE instance, int showCommand)
 {
+    MarkStart("entry");
+    StartLoadingSystemLibraries();
     const CommandLineArgs args = ReadCommandLineArgs();
     const bool fork = IsForkInstance(args);
     InitLogFile(fork ? L"vqForkIXO.log" : L"vqIXO.log");
+    MarkStart("program log open");
     // The framework's log lies in the program's own folder too (none without
     // one), its files reached only as plain files there.
     SkinUI::SetFrameworkLogPlace(OwnTempFolder(), {&OpenPlainFile, &RenamePlainFile});
+    MarkStart("framework log place");
     g_simpleLog->Write(LOG_INFO, "[INFO] start, fork=[%d].", fork ? 1 : 0);
     InstallCrashFilter();
     // The fork starts only from this file, and only once it is proven to be
@@ -51,6 +57,7 @@ int RunInstaller(HINSTANCE instance, int showCommand)
     // at its name since the start gets no fork of it.
     if (!HoldOwnProgramFile())
         g_simpleLog->Write(LOG_WARN, "[WARN] own program file not held: %s.", OwnProgramFileProblem().c_str());
+    MarkStart("crash filter, own program file");
 
     if (!IsUserAdministrator()) {
         g_simpleLog->Write(LOG_ERROR, "[ERROR] You must be logged in as administrator when installing this program.");
@@ -58,6 +65,7 @@ int RunInstaller(HINSTANCE instance, int showCommand)
         return -1;
     }
 
+    MarkStart("administrator check");
     IxoMgr& mgr = g_ixoMgr;
     mgr.isForkInstance = fork;
     if (!mgr.LoadLocalXml()) {
@@ -65,7 +73,9 @@ int RunInstaller(HINSTANCE instance, int showCommand)
         ShowStartError(fork, L"Load product xml error.");
         return -1;
     }
+    MarkStart("product configuration");
     mgr.ReadRunConfig();
+    MarkStart("run configuration");
     if (fork) {
         mgr.SetSelectLang(ArgValue(args, L"HostLang"));
         mgr.hostVersion = ArgValue(args, L"HostVersion");
@@ -84,22 +94,27 @@ int RunInstaller(HINSTANCE instance, int showCommand)
         return -1;
     }
 
+    MarkStart("language strings");
     CSingleInstance instanceLock;
     if (instanceLock.Acquire(mgr.productConfig.ProductName, fork) == CSingleInstance::kAlreadyRunning) {
         g_simpleLog->Write(LOG_WARN, "[WARN] Already exist PreInstance.");
         return -1;
     }
 
+    MarkStart("single instance");
     const HRESULT com = CoInitialize(nullptr);
     if (FAILED(com)) {
         g_simpleLog->Write(LOG_ERROR, "[ERROR] CoInitialize failed! err=[%d]", static_cast<int>(GetLastError()));
         return -1;
     }
     SkinUI::CPaintManagerUI::SetInstance(instance);
+    MarkStart("COM");
     InitSkin();
+    MarkStart("skin source");
 
     // The window deletes itself when it is destroyed.
     auto* window = new IxoWnd(instance, mgr, languages);
+    MarkStart("window object");
     const HWND hwnd = window->Create(nullptr, mgr.productConfig.ProductName.c_str(), 0x80B, 0, 0, 0, 500, 400);
     if (!hwnd) {
         // A window that could not be made has already deleted itself when
@@ -108,14 +123,22 @@ int RunInstaller(HINSTANCE instance, int showCommand)
         CoUninitialize();
         return -1;
     }
+    MarkStart("window created");
     g_simpleLog->Write(LOG_INFO, "[INFO] IxoWnd handle=[%p]", hwnd);
     mgr.mainWindow = hwnd;
     window->SetIcon(101);
     window->CenterWindow();
+    MarkStart("icon, centre");
     // Shown unless this is the hidden companion: some launchers pass SW_HIDE,
     // and an installer nobody can see would never end.
     window->ShowWindow(!fork, true);
+    MarkStart("shown");
 
+    // What the start did not need of the libraries loaded at start (those of
+    // secure connections, web pages and dialogs) was loaded beside it; the
+    // loop runs all of those.
+    WaitForSystemLibraries(INFINITE);
+    MarkStart("system libraries");
     g_simpleLog->Write(LOG_INFO, "[INFO] MessageLoop");
     SkinUI::CPaintManagerUI::RunMessageLoop();
     g_simpleLog->Write(LOG_INFO, "[INFO] MessageLoop end");

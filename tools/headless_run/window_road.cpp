@@ -176,6 +176,8 @@ void WindowRoad::InitWindow()
 void WindowRoad::Prepare()
 {
     Guarded("Prepare", [this] {
+        // As the window's preparation: the start's product series request first.
+        m_mgr.PostProductInfo();
         m_mgr.PrepareDown();
         m_mgr.InitAnalytics(kAnalyticsProject, kAnalyticsTid);
         if (m_window.IsStopped()) return;

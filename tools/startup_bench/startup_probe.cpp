@@ -25,9 +25,11 @@
 //   --append-lines <n>     time n log lines written in --temp afterwards (200)
 //   --timeout <ms>         give up on any one step after this long (60000)
 //
-// Prints key=value lines. Exit code 0, or 2 for bad arguments, 3 when the
-// program could not be started or ended early, 4 when a step timed out (the
-// program is then ended).
+// Prints key=value lines (start_clock_ms: the start's moment on the clock of
+// QueryPerformanceCounter in milliseconds, for the program's own marks).
+// Exit code 0, or 2 for bad arguments, 3 when the program could not be
+// started or ended early, 4 when a step timed out (the program is then
+// ended).
 #include <windows.h>
 
 #include <cstdio>
@@ -206,6 +208,7 @@ int wmain(int argc, wchar_t** argv)
 
     RECT frame = {};
     GetWindowRect(window, &frame);
+    std::printf("start_clock_ms=%.3f\n", start);
     std::printf("start_created_ms=%.2f\nstart_visible_ms=%.2f\nstart_painted_ms=%.2f\n", created, visible, painted);
     std::printf("window_width=%ld\nwindow_height=%ld\n", frame.right - frame.left, frame.bottom - frame.top);
     for (size_t i = 0; i < options.lineFiles.size(); ++i)

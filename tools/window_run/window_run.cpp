@@ -20,6 +20,9 @@
 //                          prepared (crash_worker.h).
 //   --show=hide            the installer's show command is SW_HIDE, as some
 //                          launchers start it (otherwise SW_SHOWNORMAL).
+//   --start-marks=<file>   keeps the moments of the start's steps and writes
+//                          them to the file when the installer returns
+//                          (start_mark_file.h; the start-up benchmark).
 //
 // The run folder is also handed to the installer's own children through the
 // environment (IXO_WINDOW_RUN_FOLDER): the companion ("fork") instance that
@@ -38,12 +41,14 @@
 
 #include "app/startup/admin_check.h"
 #include "app/startup/run_installer.h"
+#include "app/startup/start_marks.h"
 #include "foundation/system/text_convert.h"
 #include "installer/xml_resource.h"
 #include "tools/headless_run/run_folder_seams.h"
 #include "tools/headless_run/run_settings.h"
 #include "tools/window_run/autopilot.h"
 #include "tools/window_run/crash_worker.h"
+#include "tools/window_run/start_mark_file.h"
 
 namespace {
 
@@ -72,6 +77,7 @@ bool StartsWith(const wchar_t* text, const wchar_t* prefix)
 int wmain(int argc, wchar_t** argv)
 {
     std::wstring runFolder;
+    std::wstring marksPath;
     bool autopilot = false;
     bool screenShots = false;
     std::wstring scriptPath;
@@ -90,6 +96,9 @@ int wmain(int argc, wchar_t** argv)
             scriptPath = arg + wcslen(L"--autopilot=");
         } else if (wcscmp(arg, L"--show=hide") == 0) {
             showCommand = SW_HIDE;
+        } else if (StartsWith(arg, L"--start-marks=")) {
+            marksPath = arg + wcslen(L"--start-marks=");
+            KeepStartMarks();
         } else if (StartsWith(arg, L"--crash=")) {
             crashMode = arg + wcslen(L"--crash=");
             if (!IsCrashMode(crashMode)) return Refuse("unknown crash mode \"" + WideToUtf8(crashMode) + "\"");
@@ -106,7 +115,7 @@ int wmain(int argc, wchar_t** argv)
     }
     if (runFolder.empty()) {
         return Refuse("usage: window_run [--not-admin] [--autopilot[=<script>]] [--screen-shots] [--crash=<mode>] "
-                      "[--show=hide] <run folder> [KEY=VALUE ...]");
+                      "[--show=hide] [--start-marks=<file>] <run folder> [KEY=VALUE ...]");
     }
     if (runFolder.back() != L'\\') runFolder += L'\\';
 
@@ -140,6 +149,9 @@ int wmain(int argc, wchar_t** argv)
     ReplaceXmlResource(kProductResourceId, settings.productXml);
     if (pilot && !pilot->Start()) return kExitBadArguments;
     if (!crashMode.empty() && !StartCrashWorker(crashMode)) return Refuse("cannot start the crash worker");
+    MarkStart("driver set-up");
     const int result = RunInstaller(GetModuleHandleW(nullptr), showCommand);
+    if (!marksPath.empty() && !WriteStartMarks(marksPath))
+        std::fprintf(stderr, "window_run: cannot write the start's marks to %ls\n", marksPath.c_str());
     return pilot ? pilot->Finish(result) : result;
 }

@@ -91,9 +91,12 @@ protected:
             RegDeleteTreeW(parent.Get(), Utf8ToWide(m_id).c_str());
     }
 
+    // The configuration, then the series request the start makes with it.
     bool Load(const std::string& inner) {
         ProductResourceScope resource(ProductDocument(inner));
-        return mgr.LoadLocalXml();
+        if (!mgr.LoadLocalXml()) return false;
+        mgr.PostProductInfo();
+        return true;
     }
 
     std::string m_id;

@@ -101,6 +101,13 @@ void* CStdStringPtrMap::Find(const wchar_t* key, bool moveToFront) const {
     return item ? item->Data : nullptr;
 }
 
+void* CStdStringPtrMap::FindIfAny(const wchar_t* key, bool moveToFront) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_nCount == 0) return nullptr;
+    TITEM* item = FindItem(key, moveToFront);
+    return item ? item->Data : nullptr;
+}
+
 bool CStdStringPtrMap::Insert(const wchar_t* key, void* value) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (!key || m_nBuckets == 0) return false;

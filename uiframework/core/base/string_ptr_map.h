@@ -36,6 +36,13 @@ public:
     // The value stored under the key (exact, case-sensitive), or null. With
     // moveToFront the found node becomes the head of its chain.
     void* Find(const wchar_t* key, bool moveToFront = true) const;
+    // Find where there is something to find: an empty map gives null without
+    // a lookup, and so without the lookup's log line, which would only say
+    // that an empty map was searched. The resource and attribute lookups of
+    // a skin build search maps that stay empty for most skins (styles,
+    // default attributes, the other set of a two-set lookup) hundreds of
+    // times per window.
+    void* FindIfAny(const wchar_t* key, bool moveToFront = true) const;
     // False when there are no buckets or the key is already present.
     bool Insert(const wchar_t* key, void* value);
     // Replaces and returns the old value of an existing key; otherwise inserts

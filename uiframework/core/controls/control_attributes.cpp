@@ -306,13 +306,13 @@ void CControlUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 void CControlUI::AddCustomAttribute(const wchar_t* name, const wchar_t* value) {
     if (name == nullptr || *name == 0 || value == nullptr || *value == 0) return;
     if (m_mCustomAttributes.GetSize() >= kMaxCustomAttributes) return;
-    if (m_mCustomAttributes.Find(name) != nullptr) return;
+    if (m_mCustomAttributes.FindIfAny(name) != nullptr) return;
     m_mCustomAttributes.Set(name, new CUIString(value));
 }
 
 const wchar_t* CControlUI::GetCustomAttribute(const wchar_t* name) const {
     if (name == nullptr || *name == 0) return nullptr;
-    const CUIString* value = static_cast<const CUIString*>(m_mCustomAttributes.Find(name));
+    const CUIString* value = static_cast<const CUIString*>(m_mCustomAttributes.FindIfAny(name));
     return value != nullptr ? value->GetData() : nullptr;
 }
 

@@ -125,8 +125,8 @@ HFONT CPaintManagerUI::AddFont(int id, const wchar_t* faceName, int size, bool b
 TFontData* CPaintManagerUI::FindFontData(int id) {
     if (id < 0) return nullptr;
     const CUIString key = FontKey(id);
-    TFontData* data = static_cast<TFontData*>(m_ResInfo.fonts.Find(key.GetData()));
-    return data ? data : static_cast<TFontData*>(GetSharedResources().fonts.Find(key.GetData()));
+    TFontData* data = static_cast<TFontData*>(m_ResInfo.fonts.FindIfAny(key.GetData()));
+    return data ? data : static_cast<TFontData*>(GetSharedResources().fonts.FindIfAny(key.GetData()));
 }
 
 HFONT CPaintManagerUI::GetFont(int id) {

@@ -41,8 +41,8 @@ TImageData* CPaintManagerUI::AddImage(const wchar_t* name, const wchar_t* type, 
 
 TImageData* CPaintManagerUI::FindImage(const wchar_t* name) {
     if (!name || !*name) return nullptr;
-    TImageData* data = static_cast<TImageData*>(m_ResInfo.images.Find(name));
-    return data ? data : static_cast<TImageData*>(GetSharedResources().images.Find(name));
+    TImageData* data = static_cast<TImageData*>(m_ResInfo.images.FindIfAny(name));
+    return data ? data : static_cast<TImageData*>(GetSharedResources().images.FindIfAny(name));
 }
 
 TImageData* CPaintManagerUI::GetOrLoadImage(const wchar_t* name, const wchar_t* type, DWORD mask, bool useHSL,
@@ -50,7 +50,7 @@ TImageData* CPaintManagerUI::GetOrLoadImage(const wchar_t* name, const wchar_t* 
     TImageData* data = FindImage(name);
     if (data || !name || !*name) return data;
     CStdStringPtrMap& failed = m_ResInfo.failedImages;
-    if (failed.Find(name)) return nullptr;
+    if (failed.FindIfAny(name)) return nullptr;
     data = AddImage(name, type, mask, useHSL, false, instance);
     if (!data) failed.Insert(name, &failed);
     return data;
@@ -71,7 +71,7 @@ TImageDesc* CPaintManagerUI::GetImageDesc(const wchar_t* description, const wcha
     CUIString key(description);
     key += modifier;
     if (key.IsEmpty()) return nullptr;
-    if (TImageDesc* cached = static_cast<TImageDesc*>(m_ResInfo.imageDescs.Find(key.GetData()))) return cached;
+    if (TImageDesc* cached = static_cast<TImageDesc*>(m_ResInfo.imageDescs.FindIfAny(key.GetData()))) return cached;
     TImageDesc* desc = new TImageDesc;
     desc->Parse(description, modifier, this);
     if (!m_ResInfo.imageDescs.Insert(key.GetData(), desc)) {

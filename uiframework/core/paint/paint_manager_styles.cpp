@@ -8,8 +8,8 @@ namespace {
 
 const wchar_t* FindText(const CStdStringPtrMap& own, const CStdStringPtrMap& shared, const wchar_t* key) {
     if (!key) return nullptr;
-    const CUIString* text = static_cast<const CUIString*>(own.Find(key));
-    if (!text) text = static_cast<const CUIString*>(shared.Find(key));
+    const CUIString* text = static_cast<const CUIString*>(own.FindIfAny(key));
+    if (!text) text = static_cast<const CUIString*>(shared.FindIfAny(key));
     return text ? text->GetData() : nullptr;
 }
 

@@ -100,18 +100,18 @@ void CResourceRegistry::RegisterResourceNode(CSkinXmlNode& node) {
 }
 
 const wchar_t* CResourceRegistry::GetImagePath(const wchar_t* id) {
-    CUIString* path = static_cast<CUIString*>(m_mImageHashMap.Find(id));
+    CUIString* path = static_cast<CUIString*>(m_mImageHashMap.FindIfAny(id));
     return path ? path->GetData() : nullptr;
 }
 
 const wchar_t* CResourceRegistry::GetXmlPath(const wchar_t* id) {
-    CUIString* path = static_cast<CUIString*>(m_mXmlHashMap.Find(id));
+    CUIString* path = static_cast<CUIString*>(m_mXmlHashMap.FindIfAny(id));
     return path ? path->GetData() : nullptr;
 }
 
 CUIString CResourceRegistry::GetText(const wchar_t* id, const wchar_t* param) {
     if (!id) return CUIString();
-    CUIString* cached = static_cast<CUIString*>(m_mTextResourceHashMap.Find(id));
+    CUIString* cached = static_cast<CUIString*>(m_mTextResourceHashMap.FindIfAny(id));
     if (cached) return *cached;
     if (!m_pQueryText) return CUIString(id);
     CUIString* answer = new CUIString(m_pQueryText->QueryControlText(id, param));

@@ -178,16 +178,22 @@ TEST(StringPtrMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
         skinuitest::FrameworkLogCapture log;
         CStdStringPtrMap map(83);
         map.Find(L"none");  // empty map: only the first line
+        // FindIfAny looks nothing up in an empty map, and so writes nothing.
+        EXPECT_EQ(nullptr, map.FindIfAny(L"none"));
         map.Insert(L"key_aa", P(1));
         map.Insert(L"key_bf", P(2));
         map.Find(L"key_aa");
         map.Set(L"key_c", P(3));  // a new key: one lookup before it is linked
+        // In a map with items it is the lookup Find is, lines included.
+        EXPECT_EQ(P(3), map.FindIfAny(L"key_c"));
+        EXPECT_EQ(nullptr, map.FindIfAny(L"key_d"));
         std::string text = log.Text();
         unsigned id = GetCurrentThreadId();
         std::string tid = std::to_string(id);
         // Find on the empty map, Insert(key_aa) on the empty map, Insert(key_bf)
         // visiting key_aa, Find(key_aa) visiting key_bf then key_aa, Set(key_c)
-        // on a bucket of its own.
+        // on a bucket of its own, FindIfAny(key_c) finding it at once,
+        // FindIfAny(key_d) on an empty bucket.
         std::vector<std::string> expected = {
             "[INFO] " + tid + " - CStdStringPtrMap::Find_: 83, 0",
             "[INFO] " + tid + " - CStdStringPtrMap::Find_: 83, 0",
@@ -197,6 +203,9 @@ TEST(StringPtrMapTest, EveryLookupIsLoggedWithNarrowTextsOnly) {
             "[INFO] " + tid + " - CStdStringPtrMap::Find: key_bf, key_aa",
             "[INFO] " + tid + " - CStdStringPtrMap::Find: key_aa, key_aa",
             "[INFO] " + tid + " - CStdStringPtrMap::Find_: 83, 2",
+            "[INFO] " + tid + " - CStdStringPtrMap::Find_: 83, 3",
+            "[INFO] " + tid + " - CStdStringPtrMap::Find: key_c, key_c",
+            "[INFO] " + tid + " - CStdStringPtrMap::Find_: 83, 3",
         };
         std::vector<std::string> messages;
         size_t start = 0;
