@@ -120,6 +120,10 @@ bool IsHandleAtPath(HANDLE handle, const std::wstring& path, std::string* reason
         return false;
     }
     const std::wstring final = WithoutTrailingBackslash(WithoutLongPrefix(FinalPath(handle)));
+    // A final path is in long form already: the path's own long form (a
+    // walk of every level, slow under Wine) is needed only when they differ.
+    const std::wstring given = WithoutTrailingBackslash(WithoutLongPrefix(path));
+    if (!final.empty() && SamePath(final, given)) return true;
     const std::wstring expected = WithoutTrailingBackslash(LongForm(WithoutLongPrefix(path)));
     if (final.empty() || !SamePath(final, expected)) {
         SetReason(reason, "reached through a link: at=[" + Narrow(expected) + "], lies at=[" + Narrow(final) + "]");
