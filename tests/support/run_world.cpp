@@ -15,7 +15,9 @@
 #include "foundation/system/text_convert.h"
 #include "installer/running_processes.h"
 #include "tests/services/support/web_services.h"
+#include "tests/support/desktop_shell.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/wait_until.h"
 
 using testsupport::Escape;
 using testsupport::JournalEntry;
@@ -119,7 +121,8 @@ void DriverProcess::Kill()
     if (!m_process) return;
     TerminateProcess(m_process, 255);
     // What the driver leaves is read right after: its end is what counts,
-    // not the request to end it.
+    // not the request to end it (a write of that very moment may still land:
+    // ReadResumeTrailerAfterKill).
     if (WaitForSingleObject(m_process, 120000) != WAIT_OBJECT_0)
         ADD_FAILURE() << "the killed driver did not end within 120 s";
 }
@@ -400,6 +403,14 @@ const char* DriverPath(Driver driver)
 
 DriverProcess RunWorld::Start(const DriverLaunch& launch) const
 {
+    // The run starts the product and opens its pages through the desktop's
+    // shell, which a user's desktop always has. The headless driver makes no
+    // window that would start it, and a shell that went away (ended, or its
+    // desktop closed between two drivers) would leave every later run
+    // without one: the product, rightly, not started.
+    std::string shellFailure;
+    if (!testsupport::WaitForDesktopShell(&shellFailure))
+        ADD_FAILURE() << "the test prefix's desktop shell never answered, " << shellFailure;
     const std::wstring program = DriverProgram(launch.driver);
     std::wstring commandLine = L"\"" + program + L"\"";
     for (const std::wstring& option : launch.options) commandLine += L" \"" + option + L"\"";
@@ -598,6 +609,12 @@ bool ReadResumeTrailer(const std::wstring& path, int64_t total, std::vector<std:
     }
     std::sort(missing.begin(), missing.end());
     return true;
+}
+
+bool ReadResumeTrailerAfterKill(const std::wstring& path, int64_t total,
+                                std::vector<std::pair<int64_t, int64_t>>& missing)
+{
+    return testsupport::WaitUntil([&] { return ReadResumeTrailer(path, total, missing); }, 20000);
 }
 
 }  // namespace runtest

@@ -218,5 +218,12 @@ bool ParseRange(const testsupport::JournalEntry& entry, int64_t& first, int64_t&
 // The missing ranges a resume trailer at the end of a ".~P2S" file names for
 // a package of total bytes; false when the file holds no whole trailer.
 bool ReadResumeTrailer(const std::wstring& path, int64_t total, std::vector<std::pair<int64_t, int64_t>>& missing);
+// ReadResumeTrailer for a file that a driver wrote until it was killed. Wine
+// tells the killer that the process has ended as soon as its server has let
+// it go, while its threads still finish the system call they are in: a
+// trailer write of that moment may still be landing when Kill returns. Reads
+// until a whole trailer is there, up to 20 seconds.
+bool ReadResumeTrailerAfterKill(const std::wstring& path, int64_t total,
+                                std::vector<std::pair<int64_t, int64_t>>& missing);
 
 }  // namespace runtest

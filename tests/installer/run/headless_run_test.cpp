@@ -442,7 +442,7 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
     for (const auto& range : RangesOf(first))
         EXPECT_TRUE(std::find(fresh.begin(), fresh.end(), range) != fresh.end())
             << "both starts plan the whole file alike: " << range.first << "-" << range.second;
-    ASSERT_TRUE(runtest::ReadResumeTrailer(temporary, total, missing)) << EngineLines(world);
+    ASSERT_TRUE(runtest::ReadResumeTrailerAfterKill(temporary, total, missing)) << EngineLines(world);
     const Ranges afterTrailer = missing;
     // Written once 30 MiB have arrived, of which each of the four
     // connections may still hold up to its 5 MiB buffer unsaved.
@@ -463,7 +463,7 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
     }
     for (const auto& range : RangesOf(EngineGets(world.Journal(), product, from)))
         EXPECT_TRUE(Inside(range, afterTrailer)) << range.first << "-" << range.second;
-    ASSERT_TRUE(runtest::ReadResumeTrailer(temporary, total, missing));
+    ASSERT_TRUE(runtest::ReadResumeTrailerAfterKill(temporary, total, missing)) << EngineLines(world);
     EXPECT_EQ(missing, afterTrailer);
 
     // 4. To the end: only the missing bytes are asked for.

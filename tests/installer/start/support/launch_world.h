@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/desktop_shell.h"
 #include "tests/support/test_paths.h"
 
 namespace starttest {
@@ -52,10 +53,7 @@ public:
     ElevationAs& operator=(const ElevationAs&) = delete;
 };
 
-// Waits (up to 60 seconds) until the desktop's shell of the test prefix
-// answers for its desktop window, as a shell that runs does; true when it
-// does; otherwise lastFailure tells the last call's result.
-bool WaitForDesktopShell(std::string* lastFailure);
+using testsupport::WaitForDesktopShell;
 
 // How one copy of the recorder was started.
 struct RecordedStart {
