@@ -16,7 +16,10 @@ bool WaitForDesktopShell(std::string* lastFailure)
     GetDesktopWindow();
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     bool answered = false;
-    for (int waited = 0; !answered && waited <= 60000; waited += 100) {
+    // By the clock: a call to a shell that is starting, or gone, can itself
+    // take seconds.
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    while (!answered) {
         IShellWindows* windows = nullptr;
         HRESULT result = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
                                           reinterpret_cast<void**>(&windows));
@@ -38,6 +41,7 @@ bool WaitForDesktopShell(std::string* lastFailure)
             char text[64];
             snprintf(text, sizeof(text), "hr=0x%08lx", static_cast<unsigned long>(result));
             if (lastFailure) *lastFailure = text;
+            if (GetTickCount64() >= deadline) break;
             Sleep(100);
         }
     }

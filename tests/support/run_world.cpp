@@ -17,7 +17,6 @@
 #include "tests/services/support/web_services.h"
 #include "tests/support/desktop_shell.h"
 #include "tests/support/scoped_environment.h"
-#include "tests/support/wait_until.h"
 
 using testsupport::Escape;
 using testsupport::JournalEntry;
@@ -121,8 +120,7 @@ void DriverProcess::Kill()
     if (!m_process) return;
     TerminateProcess(m_process, 255);
     // What the driver leaves is read right after: its end is what counts,
-    // not the request to end it (a write of that very moment may still land:
-    // ReadResumeTrailerAfterKill).
+    // not the request to end it.
     if (WaitForSingleObject(m_process, 120000) != WAIT_OBJECT_0)
         ADD_FAILURE() << "the killed driver did not end within 120 s";
 }
@@ -609,12 +607,6 @@ bool ReadResumeTrailer(const std::wstring& path, int64_t total, std::vector<std:
     }
     std::sort(missing.begin(), missing.end());
     return true;
-}
-
-bool ReadResumeTrailerAfterKill(const std::wstring& path, int64_t total,
-                                std::vector<std::pair<int64_t, int64_t>>& missing)
-{
-    return testsupport::WaitUntil([&] { return ReadResumeTrailer(path, total, missing); }, 20000);
 }
 
 }  // namespace runtest

@@ -216,14 +216,12 @@ bool IsProbe(const testsupport::JournalEntry& entry);
 bool ParseRange(const testsupport::JournalEntry& entry, int64_t& first, int64_t& last);
 
 // The missing ranges a resume trailer at the end of a ".~P2S" file names for
-// a package of total bytes; false when the file holds no whole trailer.
+// a package of total bytes; false when the file holds no whole trailer. The
+// file is opened for a moment, shared for deletion: under Wine a delete that
+// the program asks for meanwhile lands only when the last handle to the file
+// closes, and on a file the program has created anew under the same name
+// (the same inode) when the program's own handle goes. A test reads a file
+// only once the program can no longer be replacing it.
 bool ReadResumeTrailer(const std::wstring& path, int64_t total, std::vector<std::pair<int64_t, int64_t>>& missing);
-// ReadResumeTrailer for a file that a driver wrote until it was killed. Wine
-// tells the killer that the process has ended as soon as its server has let
-// it go, while its threads still finish the system call they are in: a
-// trailer write of that moment may still be landing when Kill returns. Reads
-// until a whole trailer is there, up to 20 seconds.
-bool ReadResumeTrailerAfterKill(const std::wstring& path, int64_t total,
-                                std::vector<std::pair<int64_t, int64_t>>& missing);
 
 }  // namespace runtest

@@ -85,7 +85,7 @@ TEST(Scenario, RunEndedDuringItsDownloadResumesAtTheNextStart)
     ASSERT_TRUE(world.LiftProductPause());
     world.KeepPictures("scenarios/resumed_run/first");
     EXPECT_NE(world.AutopilotLog().find("] page download"), std::string::npos) << run.Explain();
-    ASSERT_TRUE(runtest::ReadResumeTrailerAfterKill(temporary, total, missing));
+    ASSERT_TRUE(runtest::ReadResumeTrailer(temporary, total, missing));
 
     // The second start resumes on its own: no start page, no click.
     const size_t from = world.Journal().size();

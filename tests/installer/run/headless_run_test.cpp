@@ -428,11 +428,17 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
     // 2. A resumed start without a trailer downloads the package from its
     //    first byte; it is ended once its first trailer is on disk (40 MiB
     //    of the package at most: past the first trailer, short of the end).
+    //    The file is read only once the ranged requests have begun: before
+    //    them the start deletes the earlier file and creates it anew under
+    //    its name, and a read of that moment would hold the old file open
+    //    across the delete, which Wine then carries out on the new file when
+    //    the driver's handle goes (at the kill).
     ASSERT_TRUE(world.PauseProductAt(40 * kMiB));
     from = world.Journal().size();
     {
         DriverProcess driver = world.Start();
-        ASSERT_TRUE(WaitUntil([&] { return runtest::ReadResumeTrailer(temporary, total, missing); }, 120000))
+        ASSERT_TRUE(WaitUntil(
+            [&] { return startedGets(from) >= 1 && runtest::ReadResumeTrailer(temporary, total, missing); }, 120000))
             << "no resume trailer was written";
         driver.Kill();
     }
@@ -442,7 +448,7 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
     for (const auto& range : RangesOf(first))
         EXPECT_TRUE(std::find(fresh.begin(), fresh.end(), range) != fresh.end())
             << "both starts plan the whole file alike: " << range.first << "-" << range.second;
-    ASSERT_TRUE(runtest::ReadResumeTrailerAfterKill(temporary, total, missing)) << EngineLines(world);
+    ASSERT_TRUE(runtest::ReadResumeTrailer(temporary, total, missing)) << EngineLines(world);
     const Ranges afterTrailer = missing;
     // Written once 30 MiB have arrived, of which each of the four
     // connections may still hold up to its 5 MiB buffer unsaved.
@@ -463,7 +469,7 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
     }
     for (const auto& range : RangesOf(EngineGets(world.Journal(), product, from)))
         EXPECT_TRUE(Inside(range, afterTrailer)) << range.first << "-" << range.second;
-    ASSERT_TRUE(runtest::ReadResumeTrailerAfterKill(temporary, total, missing)) << EngineLines(world);
+    ASSERT_TRUE(runtest::ReadResumeTrailer(temporary, total, missing)) << EngineLines(world);
     EXPECT_EQ(missing, afterTrailer);
 
     // 4. To the end: only the missing bytes are asked for.
