@@ -218,10 +218,10 @@ bool ParseRange(const testsupport::JournalEntry& entry, int64_t& first, int64_t&
 // The missing ranges a resume trailer at the end of a ".~P2S" file names for
 // a package of total bytes; false when the file holds no whole trailer. The
 // file is opened for a moment, shared for deletion: under Wine a delete that
-// the program asks for meanwhile lands only when the last handle to the file
-// closes, and on a file the program has created anew under the same name
-// (the same inode) when the program's own handle goes. A test reads a file
-// only once the program can no longer be replacing it.
+// the program asks for meanwhile waits for the last handle to the file, and
+// a file the program then opens again under that name goes when the
+// program's own handle goes. A test reads a file only once the program can
+// no longer be replacing it.
 bool ReadResumeTrailer(const std::wstring& path, int64_t total, std::vector<std::pair<int64_t, int64_t>>& missing);
 
 }  // namespace runtest

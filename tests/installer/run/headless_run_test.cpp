@@ -430,9 +430,10 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
     //    of the package at most: past the first trailer, short of the end).
     //    The file is read only once the ranged requests have begun: before
     //    them the start deletes the earlier file and creates it anew under
-    //    its name, and a read of that moment would hold the old file open
-    //    across the delete, which Wine then carries out on the new file when
-    //    the driver's handle goes (at the kill).
+    //    its name. A read of that moment holds the old file open across the
+    //    delete: under Wine the delete then waits for the last handle, the
+    //    create finds the file still there and reopens it, and the file goes
+    //    when the driver's handle goes, at the kill.
     ASSERT_TRUE(world.PauseProductAt(40 * kMiB));
     from = world.Journal().size();
     {
