@@ -134,6 +134,15 @@ def wineserver_cpu():
 
 
 def winpath(path):
+    """The path as a program of the build's prefix names it: on C: where it
+    lies on the prefix's own drive (a road that no other account can change,
+    wherever the prefix lies), on Z: elsewhere."""
+    try:
+        drive = os.path.join(wine_prefix(), "drive_c") + os.sep
+    except OSError:
+        drive = None  # a build without the test harness: no prefix
+    if drive and path.startswith(drive):
+        return "C:\\" + path[len(drive):].replace("/", "\\")
     return "Z:" + path.replace("/", "\\")
 
 

@@ -37,7 +37,10 @@ Every run has a temporary folder of its own (TEMP of the measured program),
 so its logs start empty: the script counts the lines that the framework log
 and the program log write during the start and during the close, and the
 probe times one line written by the framework log's own writer on a scratch
-file (its lock, the local time, one write to the file it keeps open).
+file (its lock, the local time, one write to the file it keeps open). The
+temporary folders and the run folder lie on the prefix's own drive (C:),
+whose road no other account can change wherever the checkout and WORK lie:
+the installer writes its logs only in such a folder.
 
 Where our start goes: the window driver keeps the moments of the start's
 steps (app/startup/start_marks.h: the program's entry, its logs, its
@@ -73,7 +76,6 @@ BEFORE = os.environ.get("BEFORE", "")
 BEFORE_INSTALLER = os.path.join(BEFORE, "tools", "window_run", "window_run.exe") if BEFORE else ""
 BASE = os.path.join(bl.WORK, "startup")
 STATE = os.path.join(BASE, "server")
-RUN = os.path.join(BASE, "run")
 FRAMEWORK_LOG = "Talvenor\\IXO\\vqskinui.log"
 PROGRAM_LOG = "Talvenor\\IXO\\vqIXO.log"
 # Fast enough that the package size and bandwidth probes of the start end
@@ -100,6 +102,11 @@ def cache_value(name):
     sys.exit("%s is not in %s/CMakeCache.txt" % (name, bl.B))
 
 
+def on_drive(*parts):
+    """A folder of the benchmark on the prefix's own drive (C:)."""
+    return os.path.join(bl.wine_prefix(), "drive_c", "ixo-startup-bench", *parts)
+
+
 class World:
     """The test server (its own state folder; it also ends with this
     process) and a run folder for the window driver."""
@@ -116,7 +123,7 @@ class World:
             sys.exit("the test server did not start (see %s/server.log)" % STATE)
         try:
             subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "run_world", "run_world.py"), "prepare",
-                            "--build", bl.B, "--state", STATE, "--run", RUN, "--size-mib", "1",
+                            "--build", bl.B, "--state", STATE, "--run", on_drive("run"), "--size-mib", "1",
                             "--rate", str(PACKAGE_RATE)], check=True, stdout=subprocess.DEVNULL)
         except BaseException:
             self.__exit__()
@@ -144,7 +151,7 @@ def lines_of(folder, name):
 def probe(name, window_class, program, extra=()):
     """One measured run: the probe's figures, plus the log lines of the start
     and of the close for the installer."""
-    temp = os.path.join(BASE, "temp", name)
+    temp = on_drive("temp", name)
     shutil.rmtree(temp, ignore_errors=True)
     os.makedirs(temp)
     cmd = ([bl.WINE_RUN, PROBE, "--class", window_class, "--temp", bl.winpath(temp), "--settle", str(SETTLE_MS)]
@@ -191,7 +198,7 @@ def run_installer(name, close_button, installer=INSTALLER, marks=True):
         if os.path.exists(marks_file):
             os.remove(marks_file)
         extra = ["--start-marks=" + bl.winpath(marks_file)]
-    figures = probe(name, "IXO", [bl.winpath(installer)] + extra + [bl.winpath(RUN)],
+    figures = probe(name, "IXO", [bl.winpath(installer)] + extra + [bl.winpath(on_drive("run"))],
                     ["--close-click", "%d,%d" % close_button, "--box", "ixo_",
                      "--lines", FRAMEWORK_LOG, "--lines", PROGRAM_LOG])
     if marks:

@@ -122,7 +122,9 @@ DesktopShellStart ExecuteOnDesktop(const std::wstring& file, const std::wstring&
     Variant shown(show);
     const HRESULT hr = shell->ShellExecute(program.Get(), arguments.Value(), folder.Value(), operation.Value(),
                                            shown.Value());
-    if (FAILED(hr)) {
+    // S_OK alone means started: the shell answers S_FALSE when it could not
+    // start the program, which would otherwise count as running.
+    if (hr != S_OK) {
         if (g_simpleLog)
             g_simpleLog->Write(LOG_ERROR, "[ERROR] StartThroughDesktopShell, start failed, hr=[0x%08lx], file=[%s].",
                                static_cast<unsigned long>(hr), UnicodeToAnsi(file).c_str());

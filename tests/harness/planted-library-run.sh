@@ -30,10 +30,11 @@ wine=$build/wine-run.sh
 winpath() { printf 'Z:%s' "$(printf '%s' "$1" | sed 's#/#\\#g')"; }
 
 temp=$(mktemp -d "$build/planted-library-run.XXXXXX")
-# Each run's TEMP lies on the prefix's own drive (C:), linked from its world
-# folder: the installer keeps its downloads under TEMP only where no other
-# account can change any level of the road, and a checkout under /tmp lies
-# under a folder that every account may change.
+# Each run's world folder and TEMP lie on the prefix's own drive (C:; the
+# world's tool names such folders on C:): the installer keeps its downloads
+# and its logs only where no other account can change any level of the road,
+# and a checkout under /tmp lies under a folder that every account may
+# change. Only the driver and its planted libraries stay in the build folder.
 prefix=$(. "$build/wine-env.sh" && printf '%s' "$WINEPREFIX")
 drive_temp_name=ixo-planted-library-$(basename "$temp")
 drive_temp=$prefix/drive_c/$drive_temp_name
@@ -41,7 +42,7 @@ drive_temp=$prefix/drive_c/$drive_temp_name
 # build's prefix: forgotten afterwards, as the world's own preparation
 # forgets an earlier one, so that no later test finds it installed.
 forget() {
-    for file in "$temp"/*/registry.reg; do
+    for file in "$drive_temp"/*/registry.reg; do
         [ -f "$file" ] || continue
         key=$(sed -n 's/^\[HKEY_LOCAL_MACHINE\\\(.*\)\\chrome\.exe\]$/\1/p' "$file" | tr -d '\r\000' | head -n 1)
         printf 'Windows Registry Editor Version 5.00\r\n\r\n' >"$temp/forget.reg"
@@ -72,38 +73,37 @@ fail() { failures="$failures
 $1"; }
 
 # run <name> <world option or ""> <driver options...>: prepares a world of
-# its own in $temp/<name> (--fail: the product's installer fails), starts
-# the driver on it with a TEMP of the run's own (through a batch file: Wine
-# takes TEMP from the prefix, not from this shell), keeps its load log in
+# its own in $drive_temp/<name> (--fail: the product's installer fails),
+# starts the driver on it with a TEMP of the run's own (through a batch file:
+# Wine takes TEMP from the prefix, not from this shell), keeps its load log in
 # $temp/<name>.loads and its exit status in $status.
 run() {
     name=$1
     variant=$2
     shift 2
-    folder=$temp/$name
+    folder=$drive_temp/$name
+    (umask 022 && mkdir -p "$folder.temp")
     env=$(python3 "$world" prepare --build "$build" --state "$state" --run "$folder" --size-mib 2 --rate 0 \
         ${variant:+"$variant"})
-    (umask 022 && mkdir -p "$drive_temp/$name")
-    ln -s "$drive_temp/$name" "$folder/temp"
     plan=$(printf '%s\n' "$env" | sed -n 's/^IXO_FAKE_INSTALLER_PLAN=//p')
     registry=$(printf '%s\n' "$env" | sed -n 's/^IXO_REGISTRY_FILE=//p')
     WINEDEBUG=-all "$wine" reg import "$registry" /reg:64 >/dev/null 2>&1 ||
         { echo "$name: the world's registry entries could not be written"; exit 1; }
     {
-        printf '@set TEMP=%s\r\n@set TMP=%s\r\n' "C:\\$drive_temp_name\\$name" "C:\\$drive_temp_name\\$name"
-        printf '@%s %s %s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$(winpath "$program")" "$*" "$(winpath "$folder")"
-    } >"$folder.cmd"
+        printf '@set TEMP=%s\r\n@set TMP=%s\r\n' "C:\\$drive_temp_name\\$name.temp" "C:\\$drive_temp_name\\$name.temp"
+        printf '@%s %s %s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$(winpath "$program")" "$*" "C:\\$drive_temp_name\\$name"
+    } >"$temp/$name.cmd"
     printf '== %s: %s %s (world in %s)\n' "$name" "$(basename "$program")" "$*" "$folder"
     status=0
     # Bounded: the autopilot's own steps give up well before.
-    IXO_FAKE_INSTALLER_PLAN=$plan WINEDEBUG=+pid,+loaddll timeout 600 "$wine" cmd /c "$(winpath "$folder.cmd")" \
-        </dev/null >"$folder.out" 2>"$folder.loads" || status=$?
-    tr -d '\r' <"$folder.out"
+    IXO_FAKE_INSTALLER_PLAN=$plan WINEDEBUG=+pid,+loaddll timeout 600 "$wine" cmd /c "$(winpath "$temp/$name.cmd")" \
+        </dev/null >"$temp/$name.out" 2>"$temp/$name.loads" || status=$?
+    tr -d '\r' <"$temp/$name.out"
 }
 
 # summary <name> <driver status> [--fail]: what the run left, as the run command says it.
 summary() {
-    python3 "$world" summary --state "$state" --run "$temp/$1" --installer-exit "$2" ${3:+"$3"} 2>&1 || true
+    python3 "$world" summary --state "$state" --run "$drive_temp/$1" --installer-exit "$2" ${3:+"$3"} 2>&1 || true
 }
 
 run ordinary "" --autopilot

@@ -17,8 +17,13 @@ planted=$4
 names_file=$5
 unshare -n true 2>/dev/null || { echo "no network namespace can be made here: skipped"; exit 77; }
 temp=$(mktemp -d "$build/planted-library.XXXXXX")
-trap 'rm -rf "$temp"' EXIT
-mkdir "$temp/app" "$temp/temp"
+# The program's temporary folder lies on the prefix's own drive (C:), as in
+# shipped-start.sh: its road is sound wherever the checkout lies, so the
+# program does there what it does for a user (its logs included).
+prefix=$(. "$build/wine-env.sh" && printf '%s' "$WINEPREFIX")
+drive_temp=$(mktemp -d "$prefix/drive_c/ixo-planted-library.XXXXXX")
+trap 'rm -rf "$temp" "$drive_temp"' EXIT
+mkdir "$temp/app"
 cp "$program" "$temp/app/"
 names=$(sed 's/#.*//' "$names_file")
 overrides=""
@@ -28,7 +33,7 @@ for name in $names; do
 done
 export IXO_EXTRA_DLLOVERRIDES="$overrides=n,b"
 winpath() { printf 'Z:%s' "$(printf '%s' "$1" | sed 's#/#\\#g')"; }
-out=$(unshare -n "$build/wine-run.sh" "$probe" --class IXO --temp "$(winpath "$temp/temp")" \
+out=$(unshare -n "$build/wine-run.sh" "$probe" --class IXO --temp "C:\\$(basename "$drive_temp")" \
     --settle 300 --close-click 580,16 --box ixo_ --timeout 60000 -- "$(winpath "$temp/app/$(basename "$program")")" \
     2>&1 | tr -d "\r") || true
 echo "$out"

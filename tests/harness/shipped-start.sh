@@ -4,16 +4,21 @@
 # network namespace of its own: its placeholder hosts reach nothing, not even
 # a name server), waits for its skinned start page to be shown and painted,
 # and closes it through its close button and the box that asks. Passes when
-# the program reports a painted 600-wide window and exits with 0. Skipped (77)
-# where no network namespace can be made.
+# the program reports a painted 600-wide window and exits with 0 and its log
+# in the temporary folder ends its message loop. Skipped (77) where no network
+# namespace can be made.
 set -eu
 build=$1
 probe=$2
 program=$3
 unshare -n true 2>/dev/null || { echo "no network namespace can be made here: skipped"; exit 77; }
-temp=$(mktemp -d "$build/shipped-start.XXXXXX")
+# The temporary folder lies on the prefix's own drive (C:): the program writes
+# its log only where no other account can change any level of the road, and
+# a checkout under /tmp lies under a folder that every account may change.
+prefix=$(. "$build/wine-env.sh" && printf '%s' "$WINEPREFIX")
+temp=$(mktemp -d "$prefix/drive_c/ixo-shipped-start.XXXXXX")
 trap 'rm -rf "$temp"' EXIT
-out=$(unshare -n "$build/wine-run.sh" "$probe" --class IXO --temp "Z:$(echo "$temp" | sed 's#/#\\#g')" \
+out=$(unshare -n "$build/wine-run.sh" "$probe" --class IXO --temp "C:\\$(basename "$temp")" \
     --settle 300 --close-click 580,16 --box ixo_ --timeout 60000 -- "$program" 2>&1 | tr -d "\r") || true
 echo "$out"
 echo "$out" | grep -q '^start_painted_ms=' || { echo "the start page was not painted"; exit 1; }

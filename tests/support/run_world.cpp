@@ -15,6 +15,7 @@
 #include "foundation/system/text_convert.h"
 #include "installer/running_processes.h"
 #include "tests/services/support/web_services.h"
+#include "tests/support/desktop_shell.h"
 #include "tests/support/scoped_environment.h"
 
 using testsupport::Escape;
@@ -400,6 +401,14 @@ const char* DriverPath(Driver driver)
 
 DriverProcess RunWorld::Start(const DriverLaunch& launch) const
 {
+    // The run starts the product and opens its pages through the desktop's
+    // shell, which a user's desktop always has. The headless driver makes no
+    // window that would start it, and a shell that went away (ended, or its
+    // desktop closed between two drivers) would leave every later run
+    // without one: the product, rightly, not started.
+    std::string shellFailure;
+    if (!testsupport::WaitForDesktopShell(&shellFailure))
+        ADD_FAILURE() << "the test prefix's desktop shell never answered, " << shellFailure;
     const std::wstring program = DriverProgram(launch.driver);
     std::wstring commandLine = L"\"" + program + L"\"";
     for (const std::wstring& option : launch.options) commandLine += L" \"" + option + L"\"";

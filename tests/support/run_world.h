@@ -216,7 +216,12 @@ bool IsProbe(const testsupport::JournalEntry& entry);
 bool ParseRange(const testsupport::JournalEntry& entry, int64_t& first, int64_t& last);
 
 // The missing ranges a resume trailer at the end of a ".~P2S" file names for
-// a package of total bytes; false when the file holds no whole trailer.
+// a package of total bytes; false when the file holds no whole trailer. The
+// file is opened for a moment, shared for deletion: under Wine a delete that
+// the program asks for meanwhile waits for the last handle to the file, and
+// a file the program then opens again under that name goes when the
+// program's own handle goes. A test reads a file only once the program can
+// no longer be replacing it.
 bool ReadResumeTrailer(const std::wstring& path, int64_t total, std::vector<std::pair<int64_t, int64_t>>& missing);
 
 }  // namespace runtest

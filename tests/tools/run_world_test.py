@@ -194,6 +194,24 @@ class FreshPrefix(unittest.TestCase):
         self.assertEqual(tree(self.prefix), self.as_booted)
 
 
+class WinePaths(unittest.TestCase):
+    def test_a_folder_on_a_prefixs_own_drive_is_named_on_c_and_every_other_on_z(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        prefix = os.path.join(folder, "wine-prefix")
+        write(os.path.join(prefix, "system.reg"), b"WINE REGISTRY Version 2\n")
+        os.makedirs(os.path.join(folder, "no-prefix", "drive_c"))
+        cases = [  # path, as the run's programs name it
+            (os.path.join(prefix, "drive_c", "ixo-run", "world"), "C:\\ixo-run\\world"),
+            # Only a prefix's own drive: a folder merely named drive_c elsewhere stays on Z:.
+            (os.path.join(folder, "no-prefix", "drive_c", "world"),
+             "Z:" + os.path.join(folder, "no-prefix", "drive_c", "world").replace("/", "\\")),
+            (os.path.join(folder, "build", "world"), "Z:" + os.path.join(folder, "build", "world").replace("/", "\\")),
+        ]
+        for path, named in cases:
+            self.assertEqual(run_world.wine_path(path), named, path)
+
+
 class ScreenShots(unittest.TestCase):
     def test_the_window_is_cut_from_the_screen_with_its_shadow_inside_the_screen(self):
         screen = (1024, 768)

@@ -136,7 +136,16 @@ def verdict(fail, installer_exit, close_type, installed, started, interrupted, p
 
 
 def wine_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
+    """The path as the run's programs name it. A folder on a Wine prefix's
+    own drive (<prefix>/drive_c, the prefix holding system.reg) is named on
+    C:, whose road is sound wherever the prefix lies; everything else on Z:,
+    whose road shows every level above it (under /tmp, one that every
+    account may change)."""
+    path = os.path.abspath(path)
+    head, marker, rest = path.partition(os.sep + "drive_c" + os.sep)
+    if marker and os.path.isfile(os.path.join(head, "system.reg")):
+        return "C:\\" + rest.replace("/", "\\")
+    return "Z:" + path.replace("/", "\\")
 
 
 def read_ports(state):

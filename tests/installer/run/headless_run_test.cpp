@@ -173,6 +173,28 @@ bool RunningPackageCopies(const std::wstring& name, std::vector<DWORD>& ids)
     return !ids.empty();
 }
 
+// The program log's lines about the product's start, the desktop shell's
+// answers among them: what a start that left no record went through.
+std::string StartLines(const RunWorld& world)
+{
+    std::string lines;
+    for (const std::string& line : Lines(ProgramLog(world)))
+        if (line.find("startup ret") != std::string::npos || line.find("DesktopShell") != std::string::npos ||
+            line.find("StartAsDesktopUser") != std::string::npos || line.find("desktop shell") != std::string::npos)
+            lines += line + "\n";
+    return lines;
+}
+
+// The download engine's lines in the program log: what became of a file and
+// its trailer (created, resumed, an attempt that ended, failed or cut it).
+std::string EngineLines(const RunWorld& world)
+{
+    std::string lines;
+    for (const std::string& line : Lines(ProgramLog(world)))
+        if (line.find("multi,") != std::string::npos) lines += line + "\n";
+    return lines;
+}
+
 // No installer and no product started from the run's folders outlives it.
 bool NothingLeftRunning(const RunWorld& world)
 {
@@ -429,11 +451,18 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
     // 2. A resumed start without a trailer downloads the package from its
     //    first byte; it is ended once its first trailer is on disk (40 MiB
     //    of the package at most: past the first trailer, short of the end).
+    //    The file is read only once the ranged requests have begun: before
+    //    them the start deletes the earlier file and creates it anew under
+    //    its name. A read of that moment holds the old file open across the
+    //    delete: under Wine the delete then waits for the last handle, the
+    //    create finds the file still there and reopens it, and the file goes
+    //    when the driver's handle goes, at the kill.
     ASSERT_TRUE(world.PauseProductAt(40 * kMiB));
     from = world.Journal().size();
     {
         DriverProcess driver = world.Start();
-        ASSERT_TRUE(WaitUntil([&] { return runtest::ReadResumeTrailer(temporary, total, missing); }, 120000))
+        ASSERT_TRUE(WaitUntil(
+            [&] { return startedGets(from) >= 1 && runtest::ReadResumeTrailer(temporary, total, missing); }, 120000))
             << "no resume trailer was written";
         driver.Kill();
     }
@@ -443,7 +472,7 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
     for (const auto& range : RangesOf(first))
         EXPECT_TRUE(std::find(fresh.begin(), fresh.end(), range) != fresh.end())
             << "both starts plan the whole file alike: " << range.first << "-" << range.second;
-    ASSERT_TRUE(runtest::ReadResumeTrailer(temporary, total, missing));
+    ASSERT_TRUE(runtest::ReadResumeTrailer(temporary, total, missing)) << EngineLines(world);
     const Ranges afterTrailer = missing;
     // Written once 30 MiB have arrived, of which each of the four
     // connections may still hold up to its 5 MiB buffer unsaved.
@@ -464,7 +493,7 @@ TEST(HeadlessRun, ResumesAfterBeingEndedWithoutWarningMidDownload)
     }
     for (const auto& range : RangesOf(EngineGets(world.Journal(), product, from)))
         EXPECT_TRUE(Inside(range, afterTrailer)) << range.first << "-" << range.second;
-    ASSERT_TRUE(runtest::ReadResumeTrailer(temporary, total, missing));
+    ASSERT_TRUE(runtest::ReadResumeTrailer(temporary, total, missing)) << EngineLines(world);
     EXPECT_EQ(missing, afterTrailer);
 
     // 4. To the end: only the missing bytes are asked for.
@@ -647,7 +676,7 @@ TEST(HeadlessRun, FinishesAfterBeingEndedWhileTheInstallerRuns)
         DriverProcess driver = world.Start();
         ASSERT_EQ(driver.Wait(kRunTimeoutMs), 0) << ProgramLog(world);
         EXPECT_TRUE(NothingLeftRunning(world));
-        EXPECT_EQ(ProductStarts(world), std::vector<std::string>{"--welcome"});
+        EXPECT_EQ(ProductStarts(world), std::vector<std::string>{"--welcome"}) << StartLines(world);
         const ProductRecord installed = ReadProductRecord(world.Brand(), L"Quillory");
         EXPECT_EQ(installed.version, kPackageVersion);
         EXPECT_EQ(installed.installPath, world.ProductFolder());
@@ -689,7 +718,7 @@ TEST(HeadlessRun, StartsTheProductAfterBeingEndedBeforeItsStart)
         DriverProcess driver = world.Start();
         ASSERT_EQ(driver.Wait(kRunTimeoutMs), 0) << ProgramLog(world);
         EXPECT_TRUE(NothingLeftRunning(world));
-        EXPECT_EQ(ProductStarts(world), std::vector<std::string>{"--welcome"});
+        EXPECT_EQ(ProductStarts(world), std::vector<std::string>{"--welcome"}) << StartLines(world);
         EXPECT_EQ(ReadProductRecord(world.Brand(), L"Quillory").installPath, world.ProductFolder());
         EXPECT_EQ(RunWorld::FilesBelow(world.RunFolder() + L"Programs"), InstalledFiles(world));
         EXPECT_EQ(RunWorld::FilesBelow(world.SaveFolder()), std::vector<std::wstring>());
@@ -724,7 +753,7 @@ TEST(HeadlessRun, RemovesTheSmallerTemporaryPackageAnEarlierRunLeft)
     EXPECT_FALSE(Exists(leftover));
     EXPECT_EQ(RunWorld::FilesBelow(world.SaveFolder()), std::vector<std::wstring>());
     EXPECT_TRUE(CoverExactly(RangesOf(EngineGets(world.Journal(), world.ProductPath())), world.ProductBytes().size()));
-    EXPECT_EQ(ProductStarts(world), std::vector<std::string>{"--welcome"});
+    EXPECT_EQ(ProductStarts(world), std::vector<std::string>{"--welcome"}) << StartLines(world);
     EXPECT_EQ(world.OnlyTrackReport()["resumedown"], "1");
 }
 
@@ -775,7 +804,7 @@ TEST(HeadlessRun, InstallsEveryKindOfTaskIntoTheSystemDrivesFolder)
     EXPECT_EQ(ReadProductRecord(world.Brand(), L"DotNet").pid, static_cast<DWORD>(runtest::kDotNetPid));
     EXPECT_TRUE(ReadProductRecord(world.Brand(), L"QuilloryHelper").found);
     EXPECT_FALSE(ReadProductRecord(world.Brand(), L"QuilloryExtra").found);
-    EXPECT_EQ(ProductStarts(world), std::vector<std::string>{"--welcome"});
+    EXPECT_EQ(ProductStarts(world), std::vector<std::string>{"--welcome"}) << StartLines(world);
 
     // The folders: every package on the system drive, nothing in the
     // default save folder, where the run-config file was and is gone.

@@ -208,10 +208,16 @@ TEST_F(ProductStartTest, WithoutADesktopShellStartsOnlyFromAFolderNoOtherAccount
 
 // A product path that is empty or a working folder that is not a full path
 // reaches no shell: the product would otherwise inherit the installer's own
-// working folder. A program that is not there starts nothing.
+// working folder. A program that is not there starts nothing, and one that
+// the desktop's shell could not start counts as not started.
 TEST_F(ProductStartTest, StartsNothingWithoutAProgramOrAFullWorkingFolder)
 {
+    std::string failure;
+    ASSERT_TRUE(starttest::WaitForDesktopShell(&failure)) << "the test prefix's desktop shell never answered, "
+                                                          << failure;
     const std::wstring product = m_recorders.Install(L"Quillory.exe");
+    const std::wstring noProgram = m_recorders.Folder() + L"NoProgram.exe";
+    ASSERT_TRUE(testsupport::WriteFileBytes(noProgram, "text, not a program"));
     struct Case {
         const char* name;
         std::wstring exePath;
@@ -222,6 +228,7 @@ TEST_F(ProductStartTest, StartsNothingWithoutAProgramOrAFullWorkingFolder)
     const Case cases[] = {
         {"no program", L"", m_recorders.Folder(), ERROR_FILE_NOT_FOUND, 0},
         {"missing program", m_recorders.Folder() + L"Missing.exe", m_recorders.Folder(), ERROR_FILE_NOT_FOUND, 1},
+        {"no program the shell can start", noProgram, m_recorders.Folder(), ERROR_INVALID_FUNCTION, 1},
         {"relative working folder", product, L"Programs\\Quillory\\", SE_ERR_ACCESSDENIED, 0},
         {"drive-relative working folder", product, L"C:Programs\\", SE_ERR_ACCESSDENIED, 0},
         {"working folder with ..", product, m_recorders.Folder() + L"..\\", SE_ERR_ACCESSDENIED, 0},

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <exdisp.h>
 #include <shlobj.h>
 
 #include <cstdio>
@@ -233,41 +232,6 @@ std::vector<RecordedStart> Recorders::Starts(const std::wstring& path)
         starts.push_back(recorded);
     }
     return starts;
-}
-
-bool WaitForDesktopShell(std::string* lastFailure)
-{
-    // Any window of the prefix has its desktop process started.
-    GetDesktopWindow();
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    bool answered = false;
-    for (int waited = 0; !answered && waited <= 60000; waited += 100) {
-        IShellWindows* windows = nullptr;
-        HRESULT result = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
-                                          reinterpret_cast<void**>(&windows));
-        if (SUCCEEDED(result)) {
-            VARIANT location;
-            VariantInit(&location);
-            V_VT(&location) = VT_I4;
-            V_I4(&location) = CSIDL_DESKTOP;
-            VARIANT root;
-            VariantInit(&root);
-            long window = 0;
-            IDispatch* desktop = nullptr;
-            result = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &desktop);
-            answered = result == S_OK && desktop != nullptr;
-            if (desktop) desktop->Release();
-            windows->Release();
-        }
-        if (!answered) {
-            char text[64];
-            snprintf(text, sizeof(text), "hr=0x%08lx", static_cast<unsigned long>(result));
-            if (lastFailure) *lastFailure = text;
-            Sleep(100);
-        }
-    }
-    if (SUCCEEDED(com)) CoUninitialize();
-    return answered;
 }
 
 BrowserRegistrations::BrowserRegistrations()

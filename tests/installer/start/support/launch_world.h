@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/system/registry.h"
+#include "tests/support/desktop_shell.h"
 #include "tests/support/test_paths.h"
 
 namespace starttest {
@@ -69,10 +70,7 @@ public:
     AdministratorsOnlyFolders& operator=(const AdministratorsOnlyFolders&) = delete;
 };
 
-// Waits (up to 60 seconds) until the desktop's shell of the test prefix
-// answers for its desktop window, as a shell that runs does; true when it
-// does; otherwise lastFailure tells the last call's result.
-bool WaitForDesktopShell(std::string* lastFailure);
+using testsupport::WaitForDesktopShell;
 
 // How one copy of the recorder was started.
 struct RecordedStart {
