@@ -13,48 +13,14 @@
 
 #include "foundation/system/held_folder.h"
 #include "installer/ixo_mgr.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/unix_links.h"
+#include "tests/support/folder_swap_world.h"
 
 namespace {
 
-using testsupport::ReadFileBytes;
-using testsupport::ScratchDir;
-using testsupport::WriteFileBytes;
-
-const wchar_t* const kNames[] = {L"package.exe", L"IXO_DOWNTASK_10.xml"};
-
-struct SwapWorld {
-    ScratchDir scratch;
-    const std::wstring road = scratch.File(L"road\\");
-    const std::wstring save = road + L"save\\";
-    const std::wstring foreign = scratch.File(L"foreign\\");
-    const std::wstring foreignSave = foreign + L"save\\";
-
-    SwapWorld() {
-        for (const std::wstring& folder : {road, save, foreign, foreignSave}) CreateDirectoryW(folder.c_str(), nullptr);
-        for (const wchar_t* name : kNames) {
-            WriteFileBytes(save + name, "own bytes");
-            WriteFileBytes(foreignSave + name, "foreign bytes");
-        }
-        KeepHeldFolder(HeldFolder::Hold(save));
-    }
-    ~SwapWorld() {
-        ForgetHeldFolders();
-        for (const std::wstring& level : {save, road}) {
-            const std::wstring name = level.substr(0, level.size() - 1);
-            const DWORD attributes = GetFileAttributesW(name.c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                testsupport::RemoveUnixLink(name);
-        }
-    }
-
-    std::map<std::wstring, std::string> Foreign() const {
-        std::map<std::wstring, std::string> files;
-        for (const std::wstring& name : testsupport::FileNamesIn(foreignSave))
-            files[name] = ReadFileBytes(foreignSave + name);
-        return files;
-    }
+// The save folder is held for the run, and let go before the links go.
+struct SwapWorld : testsupport::FolderSwapWorld {
+    SwapWorld() : FolderSwapWorld({L"package.exe", L"IXO_DOWNTASK_10.xml"}) { KeepHeldFolder(HeldFolder::Hold(save)); }
+    ~SwapWorld() { ForgetHeldFolders(); }
 };
 
 SwapWorld* g_world = nullptr;
@@ -65,10 +31,7 @@ void SwapOnce(const std::wstring& = std::wstring(), const std::wstring& = std::w
               HeldFolderCall = HeldFolderCall::kOpen) {
     if (g_swapped || !g_world) return;
     g_swapped = true;
-    const std::wstring& level = g_aboveLevel ? g_world->road : g_world->save;
-    const std::wstring& target = g_aboveLevel ? g_world->foreign : g_world->foreignSave;
-    const std::wstring name = level.substr(0, level.size() - 1);
-    EXPECT_TRUE(testsupport::SwapFolderForUnixLink(name, name + L"-moved", target));
+    EXPECT_TRUE(g_world->SwapForLink(g_aboveLevel));
 }
 
 }  // namespace
