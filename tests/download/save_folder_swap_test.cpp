@@ -18,29 +18,12 @@
 #include "download/no_link_file.h"
 #include "foundation/system/held_folder.h"
 #include "tests/download/downloader_probe.h"
-#include "tests/support/folder_swap_world.h"
+#include "tests/support/held_save_swap.h"
 
 namespace {
 
 using dlprobe::ProbeDownloader;
 using dlprobe::RecordingObserver;
-// The save folder is held for the run, and let go before the links go.
-struct SwapWorld : testsupport::FolderSwapWorld {
-    SwapWorld() : FolderSwapWorld({L"package.exe", L"package.exe.~P2S"}) { KeepHeldFolder(HeldFolder::Hold(save)); }
-    ~SwapWorld() { ForgetHeldFolders(); }
-};
-
-SwapWorld* g_world = nullptr;
-bool g_aboveLevel = false;
-bool g_swapped = false;
-
-void SwapOnce(const std::wstring& = std::wstring(), const std::wstring& = std::wstring(),
-              HeldFolderCall = HeldFolderCall::kOpen) {
-    if (g_swapped || !g_world) return;
-    g_swapped = true;
-    EXPECT_TRUE(g_world->SwapForLink(g_aboveLevel));
-}
-
 }  // namespace
 
 TEST(SaveFolderSwap, NoCallOfTheEngineReachesAFileOutsideTheSaveFolder) {
@@ -78,26 +61,17 @@ TEST(SaveFolderSwap, NoCallOfTheEngineReachesAFileOutsideTheSaveFolder) {
         for (const Call& call : calls) {
             SCOPED_TRACE(testing::Message() << call.name << (above ? ", a level above swapped" : ", folder swapped")
                                             << (atCall ? " at the system call" : " before the call"));
-            SwapWorld world;
+            testsupport::HeldSaveSwap world({L"package.exe", L"package.exe.~P2S"});
             const std::map<std::wstring, std::string> before = world.Foreign();
             RecordingObserver observer;
             ProbeDownloader downloader{&observer};
             dlprobe::RecordedWaits waits;
-            g_world = &world;
-            g_aboveLevel = above;
-            g_swapped = false;
             // Either while the folder is held and the call is due (after the
             // judgement the program made when it chose the folder), or at the
             // moment the system is asked for the file.
-            if (atCall) {
-                SetHeldFolderCallHook(&SwapOnce);
-            } else {
-                SwapOnce();
-            }
+            world.SwapOnce(above, atCall);
             call.run(downloader, world.save);
-            SetHeldFolderCallHook(nullptr);
-            g_world = nullptr;
-            EXPECT_TRUE(g_swapped);
+            EXPECT_TRUE(world.EndSwap());
             EXPECT_EQ(world.Foreign(), before);
         }
     }

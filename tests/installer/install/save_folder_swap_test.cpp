@@ -13,28 +13,7 @@
 
 #include "foundation/system/held_folder.h"
 #include "installer/ixo_mgr.h"
-#include "tests/support/folder_swap_world.h"
-
-namespace {
-
-// The save folder is held for the run, and let go before the links go.
-struct SwapWorld : testsupport::FolderSwapWorld {
-    SwapWorld() : FolderSwapWorld({L"package.exe", L"IXO_DOWNTASK_10.xml"}) { KeepHeldFolder(HeldFolder::Hold(save)); }
-    ~SwapWorld() { ForgetHeldFolders(); }
-};
-
-SwapWorld* g_world = nullptr;
-bool g_aboveLevel = false;
-bool g_swapped = false;
-
-void SwapOnce(const std::wstring& = std::wstring(), const std::wstring& = std::wstring(),
-              HeldFolderCall = HeldFolderCall::kOpen) {
-    if (g_swapped || !g_world) return;
-    g_swapped = true;
-    EXPECT_TRUE(g_world->SwapForLink(g_aboveLevel));
-}
-
-}  // namespace
+#include "tests/support/held_save_swap.h"
 
 TEST(SaveFolderSwap, NoCallOfTheInstallerReachesAFileOutsideTheSaveFolder) {
     struct Call {
@@ -49,7 +28,7 @@ TEST(SaveFolderSwap, NoCallOfTheInstallerReachesAFileOutsideTheSaveFolder) {
         for (const Call& call : calls) {
             SCOPED_TRACE(testing::Message() << call.name << (above ? ", a level above swapped" : ", folder swapped")
                                             << (atCall ? " at the system call" : " before the call"));
-            SwapWorld world;
+            testsupport::HeldSaveSwap world({L"package.exe", L"IXO_DOWNTASK_10.xml"});
             const std::map<std::wstring, std::string> before = world.Foreign();
             IxoMgr mgr{DownloadManagerFactory{}};
             mgr.saveFolder = world.save;
@@ -60,21 +39,12 @@ TEST(SaveFolderSwap, NoCallOfTheInstallerReachesAFileOutsideTheSaveFolder) {
             task.installState = INSTALL_INSTALLED;
             task.filePath = world.save + L"package.exe";
             mgr.tasks = {task};
-            g_world = &world;
-            g_aboveLevel = above;
-            g_swapped = false;
             // Either while the folder is held and the call is due (after the
             // judgement the program made when it chose the folder), or at the
             // moment the system is asked for the file.
-            if (atCall) {
-                SetHeldFolderCallHook(&SwapOnce);
-            } else {
-                SwapOnce();
-            }
+            world.SwapOnce(above, atCall);
             call.run(mgr);
-            SetHeldFolderCallHook(nullptr);
-            g_world = nullptr;
-            EXPECT_TRUE(g_swapped);
+            EXPECT_TRUE(world.EndSwap());
             EXPECT_EQ(world.Foreign(), before);
         }
     }
