@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "foundation/system/plain_file.h"
+#include "foundation/system/plain_file_parts.h"
+#include "foundation/system/text_convert.h"
 
 namespace {
 
@@ -17,28 +19,12 @@ const NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035L);
 // STATUS_FILE_IS_A_DIRECTORY: a folder, or a link to one, at a file's name.
 const NTSTATUS kIsAFolder = static_cast<NTSTATUS>(0xC00000BAL);
 
-void SetReason(std::string* reason, const std::string& text) {
-    if (reason) *reason = text;
-}
-
-std::string Narrow(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    const int size =
-        WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(size > 0 ? size : 0, '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &narrow[0], size, nullptr,
-                            nullptr);
-    return narrow;
-}
+using plainfile::CanCreate;
+using plainfile::SamePath;
+using plainfile::SetReason;
 
 std::wstring WithTrailingBackslash(const std::wstring& folder) {
     return (folder.empty() || folder.back() == L'\\') ? folder : folder + L"\\";
-}
-
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                TRUE) == CSTR_EQUAL;
 }
 
 // A bare file name: nothing that would lead out of the folder.
@@ -111,10 +97,6 @@ bool SameFile(HANDLE a, HANDLE b) {
            first.nFileIndexLow == second.nFileIndexLow;
 }
 
-bool CanCreate(DWORD disposition) {
-    return disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
-}
-
 HANDLE Fail(DWORD error) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
@@ -152,7 +134,7 @@ HeldFolder::~HeldFolder() {
 std::shared_ptr<HeldFolder> HeldFolder::Hold(const std::wstring& folder, std::string* reason) {
     const std::wstring path = WithTrailingBackslash(folder);
     if (path.size() < 3 || path[1] != L':' || path[2] != L'\\') {
-        SetReason(reason, "not on a drive: [" + Narrow(path) + "]");
+        SetReason(reason, "not on a drive: [" + UnicodeToAnsi(path) + "]");
         SetLastError(ERROR_BAD_PATHNAME);
         return nullptr;
     }
@@ -175,7 +157,7 @@ std::shared_ptr<HeldFolder> HeldFolder::Hold(const std::wstring& folder, std::st
 HANDLE HeldFolder::Open(const std::wstring& name, DWORD access, DWORD share, DWORD disposition,
                         std::string* reason) const {
     if (!IsBareName(name)) {
-        SetReason(reason, "no file name: [" + Narrow(name) + "]");
+        SetReason(reason, "no file name: [" + UnicodeToAnsi(name) + "]");
         return Fail(ERROR_INVALID_NAME);
     }
     const std::wstring path = m_path + name;
@@ -230,7 +212,7 @@ HANDLE HeldFolder::Open(const std::wstring& name, DWORD access, DWORD share, DWO
         SetReason(reason, "cannot be created, err=[" + std::to_string(error) + "]");
         return Fail(error);
     }
-    SetReason(reason, "appears and disappears at=[" + Narrow(path) + "]");
+    SetReason(reason, "appears and disappears at=[" + UnicodeToAnsi(path) + "]");
     return Fail(ERROR_CANT_ACCESS_FILE);
 }
 
@@ -250,7 +232,7 @@ bool HeldFolder::Delete(const std::wstring& name, std::string* reason) const {
 
 bool HeldFolder::Move(const std::wstring& from, const std::wstring& to, bool replace, std::string* reason) const {
     if (!IsBareName(to)) {
-        SetReason(reason, "no file name: [" + Narrow(to) + "]");
+        SetReason(reason, "no file name: [" + UnicodeToAnsi(to) + "]");
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
@@ -265,7 +247,7 @@ bool HeldFolder::Move(const std::wstring& from, const std::wstring& to, bool rep
         if (!old.Valid()) {
             const DWORD error = GetLastError();
             if (error != ERROR_FILE_NOT_FOUND) {
-                if (reason && reason->empty()) *reason = "no plain file at=[" + Narrow(m_path + to) + "]";
+                if (reason && reason->empty()) *reason = "no plain file at=[" + UnicodeToAnsi(m_path + to) + "]";
                 SetLastError(error);
                 return false;
             }
@@ -325,7 +307,7 @@ HANDLE OpenHeldFile(const std::wstring& path, DWORD access, DWORD share, DWORD d
     std::wstring folder;
     std::wstring name;
     if (!Split(path, &folder, &name)) {
-        SetReason(reason, "no file path: [" + Narrow(path) + "]");
+        SetReason(reason, "no file path: [" + UnicodeToAnsi(path) + "]");
         return Fail(ERROR_INVALID_NAME);
     }
     const std::shared_ptr<HeldFolder> held = HeldFolderFor(folder, reason);
@@ -341,7 +323,7 @@ bool DeleteHeldFile(const std::wstring& path, std::string* reason) {
     std::wstring folder;
     std::wstring name;
     if (!Split(path, &folder, &name)) {
-        SetReason(reason, "no file path: [" + Narrow(path) + "]");
+        SetReason(reason, "no file path: [" + UnicodeToAnsi(path) + "]");
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
@@ -360,7 +342,7 @@ bool MoveHeldFile(const std::wstring& from, const std::wstring& to, bool replace
     std::wstring toFolder;
     std::wstring toName;
     if (!Split(from, &folder, &fromName) || !Split(to, &toFolder, &toName) || !SamePath(folder, toFolder)) {
-        SetReason(reason, "not two names in one folder: [" + Narrow(from) + "], [" + Narrow(to) + "]");
+        SetReason(reason, "not two names in one folder: [" + UnicodeToAnsi(from) + "], [" + UnicodeToAnsi(to) + "]");
         SetLastError(ERROR_NOT_SAME_DEVICE);
         return false;
     }

@@ -3,22 +3,14 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/system/plain_file_parts.h"
+#include "foundation/system/text_convert.h"
+
 namespace {
 
-void SetReason(std::string* reason, const std::string& text) {
-    if (reason) *reason = text;
-}
-
-std::string Narrow(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    const int size =
-        WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(size > 0 ? size : 0, '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &narrow[0], size, nullptr,
-                            nullptr);
-    return narrow;
-}
+using plainfile::CanCreate;
+using plainfile::SamePath;
+using plainfile::SetReason;
 
 std::wstring WithoutLongPrefix(std::wstring path) {
     if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + path.substr(8);
@@ -52,15 +44,6 @@ std::wstring FinalPath(HANDLE handle) {
         buffer.resize(length + 1);
     }
     return std::wstring();
-}
-
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                TRUE) == CSTR_EQUAL;
-}
-
-bool CanCreate(DWORD disposition) {
-    return disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
 }
 
 bool CanOpenExisting(DWORD disposition) { return disposition != CREATE_NEW; }
@@ -110,13 +93,13 @@ bool IsHandleAtPath(HANDLE handle, const std::wstring& path, std::string* reason
         return false;
     }
     if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        SetReason(reason, "a link at=[" + Narrow(path) + "]");
+        SetReason(reason, "a link at=[" + UnicodeToAnsi(path) + "]");
         return false;
     }
     // A second name may lie anywhere on the volume: writing through one
     // would change a file of someone else's.
     if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && info.nNumberOfLinks != 1) {
-        SetReason(reason, "a file of " + std::to_string(info.nNumberOfLinks) + " names at=[" + Narrow(path) + "]");
+        SetReason(reason, "a file of " + std::to_string(info.nNumberOfLinks) + " names at=[" + UnicodeToAnsi(path) + "]");
         return false;
     }
     const std::wstring final = WithoutTrailingBackslash(WithoutLongPrefix(FinalPath(handle)));
@@ -126,7 +109,7 @@ bool IsHandleAtPath(HANDLE handle, const std::wstring& path, std::string* reason
     if (!final.empty() && SamePath(final, given)) return true;
     const std::wstring expected = WithoutTrailingBackslash(LongForm(WithoutLongPrefix(path)));
     if (final.empty() || !SamePath(final, expected)) {
-        SetReason(reason, "reached through a link: at=[" + Narrow(expected) + "], lies at=[" + Narrow(final) + "]");
+        SetReason(reason, "reached through a link: at=[" + UnicodeToAnsi(expected) + "], lies at=[" + UnicodeToAnsi(final) + "]");
         return false;
     }
     return true;
@@ -175,7 +158,7 @@ HANDLE OpenPlainFile(const std::wstring& path, DWORD access, DWORD share, DWORD 
         SetLastError(error);
         return INVALID_HANDLE_VALUE;
     }
-    SetReason(reason, "appears and disappears at=[" + Narrow(path) + "]");
+    SetReason(reason, "appears and disappears at=[" + UnicodeToAnsi(path) + "]");
     SetLastError(ERROR_CANT_ACCESS_FILE);
     return INVALID_HANDLE_VALUE;
 }
@@ -235,14 +218,14 @@ bool ReplaceWithPlainFile(const std::wstring& from, const std::wstring& to, std:
     if (!old.Valid()) {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND) {
-            if (reason && reason->empty()) *reason = "no plain file at=[" + Narrow(to) + "]";
+            if (reason && reason->empty()) *reason = "no plain file at=[" + UnicodeToAnsi(to) + "]";
             return false;
         }
         if (reason) reason->clear();
     } else {
         BY_HANDLE_FILE_INFORMATION info = {};
         if (!GetFileInformationByHandle(old.Get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            SetReason(reason, "no plain file at=[" + Narrow(to) + "]");
+            SetReason(reason, "no plain file at=[" + UnicodeToAnsi(to) + "]");
             return false;
         }
     }
@@ -264,7 +247,7 @@ HANDLE HoldFolder(const std::wstring& folder, std::string* reason) {
     }
     BY_HANDLE_FILE_INFORMATION info = {};
     if (!GetFileInformationByHandle(handle, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        SetReason(reason, "no folder at=[" + Narrow(path) + "]");
+        SetReason(reason, "no folder at=[" + UnicodeToAnsi(path) + "]");
         CloseHandle(handle);
         return INVALID_HANDLE_VALUE;
     }

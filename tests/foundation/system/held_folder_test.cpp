@@ -12,13 +12,14 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "foundation/system/plain_file.h"
+#include "tests/support/folder_swap_world.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/unix_links.h"
 
 using testsupport::ReadFileBytes;
-using testsupport::ScratchDir;
 using testsupport::WriteFileBytes;
 
 namespace {
@@ -27,41 +28,8 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) 
 
 // road\save\ is the held folder; foreign\save\ beside it holds files of the
 // same names, which nothing may touch.
-struct HeldWorld {
-    ScratchDir scratch;
-    const std::wstring road = scratch.File(L"road\\");
-    const std::wstring save = road + L"save\\";
-    const std::wstring foreign = scratch.File(L"foreign\\");
-    const std::wstring foreignSave = foreign + L"save\\";
-
-    HeldWorld() {
-        CreateDirectoryW(road.c_str(), nullptr);
-        CreateDirectoryW(save.c_str(), nullptr);
-        CreateDirectoryW(foreign.c_str(), nullptr);
-        CreateDirectoryW(foreignSave.c_str(), nullptr);
-        for (const wchar_t* name : {L"package.exe", L"package.exe.~P2S"}) {
-            WriteFileBytes(save + name, "own");
-            WriteFileBytes(foreignSave + name, "foreign");
-        }
-    }
-    ~HeldWorld() {
-        // The links go first, so that removing the scratch folder never
-        // follows one.
-        for (const std::wstring& level : {save, road}) {
-            const std::wstring name = level.substr(0, level.size() - 1);
-            const DWORD attributes = GetFileAttributesW(name.c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                testsupport::RemoveUnixLink(name);
-        }
-    }
-
-    std::map<std::wstring, std::string> Foreign() const {
-        std::map<std::wstring, std::string> files;
-        for (const std::wstring& name : testsupport::FileNamesIn(foreignSave))
-            files[name] = ReadFileBytes(foreignSave + name);
-        return files;
-    }
-};
+using HeldWorld = testsupport::FolderSwapWorld;
+const std::vector<std::wstring> kHeldNames = {L"package.exe", L"package.exe.~P2S"};
 
 enum class Level { Folder, Above };
 
@@ -74,19 +42,13 @@ bool g_swapped = false;
 void SwapLevel(const std::wstring&, const std::wstring&, HeldFolderCall) {
     if (g_swapped || !g_world) return;
     g_swapped = true;
-    if (g_level == Level::Folder) {
-        const std::wstring level = g_world->save.substr(0, g_world->save.size() - 1);
-        EXPECT_TRUE(testsupport::SwapFolderForUnixLink(level, level + L"-moved", g_world->foreignSave));
-    } else {
-        const std::wstring level = g_world->road.substr(0, g_world->road.size() - 1);
-        EXPECT_TRUE(testsupport::SwapFolderForUnixLink(level, level + L"-moved", g_world->foreign));
-    }
+    EXPECT_TRUE(g_world->SwapForLink(g_level == Level::Above));
 }
 
 }  // namespace
 
 TEST(HeldFolder, ReachesPlainFilesInTheFolderAndRefusesLinksAtTheirNames) {
-    HeldWorld world;
+    HeldWorld world(kHeldNames);
     std::string reason;
     const std::shared_ptr<HeldFolder> held = HeldFolder::Hold(world.save, &reason);
     ASSERT_TRUE(held) << reason;
@@ -134,11 +96,11 @@ TEST(HeldFolder, ReachesPlainFilesInTheFolderAndRefusesLinksAtTheirNames) {
     }
     EXPECT_TRUE(testsupport::RemoveUnixLink(world.save + L"link.exe"));
     EXPECT_TRUE(testsupport::RemoveUnixLink(world.save + L"filelink.exe"));
-    EXPECT_EQ(ReadFileBytes(world.foreignSave + L"package.exe"), "foreign");
+    EXPECT_EQ(ReadFileBytes(world.foreignSave + L"package.exe"), "foreign bytes");
 }
 
 TEST(HeldFolder, IsNeverHeldThroughALinkOrAtAName) {
-    HeldWorld world;
+    HeldWorld world(kHeldNames);
     ASSERT_TRUE(testsupport::MakeUnixLink(world.foreignSave, world.road + L"linked"));
     WriteFileBytes(world.road + L"file", "x");
     std::string reason;
@@ -177,7 +139,7 @@ TEST(HeldFolder, ALevelSwappedForALinkAfterTheHoldLeadsNowhere) {
     for (Level level : {Level::Folder, Level::Above}) {
         for (const Call& call : calls) {
             SCOPED_TRACE(testing::Message() << call.name << (level == Level::Folder ? ", folder" : ", level above"));
-            HeldWorld world;
+            HeldWorld world(kHeldNames);
             const std::map<std::wstring, std::string> before = world.Foreign();
             std::string reason;
             const std::shared_ptr<HeldFolder> held = HeldFolder::Hold(world.save, &reason);

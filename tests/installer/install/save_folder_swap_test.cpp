@@ -13,65 +13,7 @@
 
 #include "foundation/system/held_folder.h"
 #include "installer/ixo_mgr.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/unix_links.h"
-
-namespace {
-
-using testsupport::ReadFileBytes;
-using testsupport::ScratchDir;
-using testsupport::WriteFileBytes;
-
-const wchar_t* const kNames[] = {L"package.exe", L"IXO_DOWNTASK_10.xml"};
-
-struct SwapWorld {
-    ScratchDir scratch;
-    const std::wstring road = scratch.File(L"road\\");
-    const std::wstring save = road + L"save\\";
-    const std::wstring foreign = scratch.File(L"foreign\\");
-    const std::wstring foreignSave = foreign + L"save\\";
-
-    SwapWorld() {
-        for (const std::wstring& folder : {road, save, foreign, foreignSave}) CreateDirectoryW(folder.c_str(), nullptr);
-        for (const wchar_t* name : kNames) {
-            WriteFileBytes(save + name, "own bytes");
-            WriteFileBytes(foreignSave + name, "foreign bytes");
-        }
-        KeepHeldFolder(HeldFolder::Hold(save));
-    }
-    ~SwapWorld() {
-        ForgetHeldFolders();
-        for (const std::wstring& level : {save, road}) {
-            const std::wstring name = level.substr(0, level.size() - 1);
-            const DWORD attributes = GetFileAttributesW(name.c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                testsupport::RemoveUnixLink(name);
-        }
-    }
-
-    std::map<std::wstring, std::string> Foreign() const {
-        std::map<std::wstring, std::string> files;
-        for (const std::wstring& name : testsupport::FileNamesIn(foreignSave))
-            files[name] = ReadFileBytes(foreignSave + name);
-        return files;
-    }
-};
-
-SwapWorld* g_world = nullptr;
-bool g_aboveLevel = false;
-bool g_swapped = false;
-
-void SwapOnce(const std::wstring& = std::wstring(), const std::wstring& = std::wstring(),
-              HeldFolderCall = HeldFolderCall::kOpen) {
-    if (g_swapped || !g_world) return;
-    g_swapped = true;
-    const std::wstring& level = g_aboveLevel ? g_world->road : g_world->save;
-    const std::wstring& target = g_aboveLevel ? g_world->foreign : g_world->foreignSave;
-    const std::wstring name = level.substr(0, level.size() - 1);
-    EXPECT_TRUE(testsupport::SwapFolderForUnixLink(name, name + L"-moved", target));
-}
-
-}  // namespace
+#include "tests/support/held_save_swap.h"
 
 TEST(SaveFolderSwap, NoCallOfTheInstallerReachesAFileOutsideTheSaveFolder) {
     struct Call {
@@ -86,7 +28,7 @@ TEST(SaveFolderSwap, NoCallOfTheInstallerReachesAFileOutsideTheSaveFolder) {
         for (const Call& call : calls) {
             SCOPED_TRACE(testing::Message() << call.name << (above ? ", a level above swapped" : ", folder swapped")
                                             << (atCall ? " at the system call" : " before the call"));
-            SwapWorld world;
+            testsupport::HeldSaveSwap world({L"package.exe", L"IXO_DOWNTASK_10.xml"});
             const std::map<std::wstring, std::string> before = world.Foreign();
             IxoMgr mgr{DownloadManagerFactory{}};
             mgr.saveFolder = world.save;
@@ -97,21 +39,12 @@ TEST(SaveFolderSwap, NoCallOfTheInstallerReachesAFileOutsideTheSaveFolder) {
             task.installState = INSTALL_INSTALLED;
             task.filePath = world.save + L"package.exe";
             mgr.tasks = {task};
-            g_world = &world;
-            g_aboveLevel = above;
-            g_swapped = false;
             // Either while the folder is held and the call is due (after the
             // judgement the program made when it chose the folder), or at the
             // moment the system is asked for the file.
-            if (atCall) {
-                SetHeldFolderCallHook(&SwapOnce);
-            } else {
-                SwapOnce();
-            }
+            world.SwapOnce(above, atCall);
             call.run(mgr);
-            SetHeldFolderCallHook(nullptr);
-            g_world = nullptr;
-            EXPECT_TRUE(g_swapped);
+            EXPECT_TRUE(world.EndSwap());
             EXPECT_EQ(world.Foreign(), before);
         }
     }
