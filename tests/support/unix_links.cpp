@@ -12,7 +12,10 @@ namespace {
 
 // Starts a Unix program through Wine with one command line; true when it
 // started. Wine gives no handle that waits for a Unix process: the scripts
-// below leave a file behind when they are done.
+// below leave a file behind when they are done. Nor does it fill in the
+// process information for one: the thread's handle is whatever its stack
+// held, often a handle of this process that something else still uses, so
+// neither handle is closed.
 bool RunUnix(const std::wstring& commandLine) {
     std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back(L'\0');
@@ -21,8 +24,6 @@ bool RunUnix(const std::wstring& commandLine) {
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
-    if (process.hThread) CloseHandle(process.hThread);
-    if (process.hProcess) CloseHandle(process.hProcess);
     return true;
 }
 
